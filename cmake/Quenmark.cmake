@@ -1,0 +1,53 @@
+# Helpers shared by every folder: one library per folder, its widgets in a
+# target of their own, and one gtest binary per folder labelled after it.
+
+set(QM_PCH_HEADERS <QtCore/QObject> <QtCore/QString> <QtCore/QList> <QtCore/QHash>
+                   <QtCore/QVariant> <QtCore/QJsonObject> <QtCore/QJsonArray>
+                   <QtGui/QColor> <QtGui/QPainterPath> <vector> <memory> <functional>)
+
+# qm_library(NAME SOURCES_DIR DEPS...) : builds every .cpp directly in the folder
+function(qm_library name)
+    cmake_parse_arguments(ARG "" "" "DEPS;EXTRA_SOURCES" ${ARGN})
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+                                     ${CMAKE_CURRENT_SOURCE_DIR}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+    add_library(${name} STATIC ${srcs} ${ARG_EXTRA_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    target_precompile_headers(${name} PRIVATE ${QM_PCH_HEADERS})
+endfunction()
+
+# qm_tests(LABEL DEPS...) : every tests/*.cpp of the folder in one binary
+function(qm_tests label)
+    if(NOT QM_TESTS)
+        return()
+    endif()
+    cmake_parse_arguments(ARG "WIDGETS" "" "DEPS" ${ARGN})
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
+    if(NOT srcs)
+        return()
+    endif()
+    string(REPLACE "/" "_" tname "${label}_tests")
+    add_executable(${tname} ${srcs})
+    if(ARG_WIDGETS)
+        target_link_libraries(${tname} PRIVATE qm_testmain_widgets)
+    else()
+        target_link_libraries(${tname} PRIVATE qm_testmain)
+    endif()
+    target_link_libraries(${tname} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
+    target_compile_definitions(${tname} PRIVATE QM_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+    target_precompile_headers(${tname} PRIVATE ${QM_PCH_HEADERS} <gtest/gtest.h>)
+    gtest_discover_tests(${tname}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# qm_bench(NAME SOURCES DEPS) : Google Benchmark binaries, run by ./dev bench only
+function(qm_bench name)
+    if(NOT QM_BENCH)
+        return()
+    endif()
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark_main)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
