@@ -57,6 +57,13 @@ void Offset(const Rings& in, int joinType, int endType, double delta, double mit
     out = ToRings(solution);
 }
 
+void Simplify(const Rings& in, int fill, Rings& out)
+{
+    ClipperLib::Paths solution;
+    ClipperLib::SimplifyPolygons(ToPaths(in), solution, static_cast<ClipperLib::PolyFillType>(fill));
+    out = ToRings(solution);
+}
+
 double Area(const Ring& r)
 {
     ClipperLib::Path p;

@@ -22,5 +22,6 @@ bool Clip(int clipType, const Rings& subjects, const Rings& clips, int subjFill,
 void Offset(const Rings& in, int joinType, int endType, double delta, double miterLimit, double arcTolerance,
             Rings& out);
 double Area(const Ring& r);
+void Simplify(const Rings& in, int fill, Rings& out);
 
 } // namespace oracle
