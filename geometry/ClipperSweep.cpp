@@ -529,11 +529,26 @@ void Clipper::FindIntersectionsByMergeSort(cInt topY)
         m_SortEdges.push_back(SortEntry{e, e->Current.X, pos++});
     }
     if (ordered) return;
-    m_SortScratch.resize(m_SortEdges.size());
+    // Entries left of every smaller X and right of every larger X are already in place
+    // and cross nothing: only the window between them is sorted.
+    const std::size_t n = m_SortEdges.size();
+    std::size_t hi = 0;
+    cInt runningMax = m_SortEdges[0].X;
+    for (std::size_t i = 1; i < n; ++i) {
+        if (m_SortEdges[i].X < runningMax) hi = i;
+        else runningMax = m_SortEdges[i].X;
+    }
+    std::size_t lo = n - 1;
+    cInt runningMin = m_SortEdges[n - 1].X;
+    for (std::size_t i = n - 1; i-- > 0;) {
+        if (m_SortEdges[i].X > runningMin) lo = i;
+        else runningMin = m_SortEdges[i].X;
+    }
+    m_SortScratch.resize(n);
     m_CrossingKeys.clear();
     const std::size_t first = m_IntersectList.size();
-    MergeSortRange(0, m_SortEdges.size(), topY);
-    OrderLikeSwaps(first);
+    MergeSortRange(lo, hi - lo + 1, topY);
+    if (m_IntersectList.size() - first > 1) OrderLikeSwaps(first);
 }
 
 void Clipper::AddSortedCrossing(const SortEntry& left, const SortEntry& right, cInt topY)
@@ -586,6 +601,7 @@ void Clipper::MergeSortRange(std::size_t start, std::size_t count, cInt topY)
     const std::size_t half = count / 2;
     MergeSortRange(start, half, topY);
     MergeSortRange(start + half, count - half, topY);
+    if (a[half - 1].X <= a[half].X) return; // the halves are already in order: nothing crosses
 
     SortEntry* out = m_SortScratch.data() + start;
     std::size_t l = 0, r = half, o = 0;
