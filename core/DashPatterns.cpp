@@ -1,11 +1,11 @@
 #include "core/DashPatterns.h"
 
-const std::array<QList<qreal>, DashPatternCount> BaseDashPatterns{
-    QList<qreal>{20, 20},
-    QList<qreal>{7.5, 2.5},
-    QList<qreal>{7.5, 2.5, 2.5, 2.5, 2.5, 2.5},
-    QList<qreal>{3, 1},
-    QList<qreal>{3, 1, 1, 1, 1, 1},
+const std::array<QList<qreal>, DashPatternCount> BaseDashPatterns {
+    QList<qreal> { 20, 20 },
+    QList<qreal> { 7.5, 2.5 },
+    QList<qreal> { 7.5, 2.5, 2.5, 2.5, 2.5, 2.5 },
+    QList<qreal> { 3, 1 },
+    QList<qreal> { 3, 1, 1, 1, 1, 1 },
 };
 
 std::array<QList<qreal>, DashPatternCount> WorkingDashPatterns = BaseDashPatterns;

@@ -7,7 +7,8 @@
 // Dash patterns of the design view, in pen widths. The working copies are the
 // base patterns scaled to the backing image's device pixel ratio; they belong
 // to the GUI thread.
-enum DashPatternKind {
+enum DashPatternKind
+{
     DashLongGap,
     DashLongDash,
     DashLongDashDotDot,

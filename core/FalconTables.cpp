@@ -1,40 +1,45 @@
 #include "core/FalconTables.h"
 
-const QMap<QString, FalconModel> FalconModelByName{
-    {QStringLiteral("Creality Falcon A1 Pro"), 1},
-    {QStringLiteral("Creality Falcon A1C"), 2},
-    {QStringLiteral("Creality Falcon T1"), 3},
+const QMap<QString, FalconModel> FalconModelByName {
+    { QStringLiteral("Creality Falcon A1 Pro"), 1 },
+    { QStringLiteral("Creality Falcon A1C"), 2 },
+    { QStringLiteral("Creality Falcon T1"), 3 },
 };
 
-const QMap<FalconModel, QString> FalconModelKeys{
-    {0, QString()},
-    {1, QStringLiteral("A1_Pro")},
-    {2, QStringLiteral("A1_C")},
-    {3, QStringLiteral("T1")},
+const QMap<FalconModel, QString> FalconModelKeys {
+    { 0, QString() },
+    { 1, QStringLiteral("A1_Pro") },
+    { 2, QStringLiteral("A1_C") },
+    { 3, QStringLiteral("T1") },
 };
 
 // The machine's own spelling, "UNKONW" included.
-const QMap<QString, FalconLaserSource> FalconLaserByType{
-    {QStringLiteral("BLUE-20W-UNKONW"), 1}, {QStringLiteral("RED-1.2W-IR"), 2},
-    {QStringLiteral("RED-2W-IR"), 3},       {QStringLiteral("RED-20W-FIBER"), 4},
-    {QStringLiteral("BLUE-5W-DIODE"), 5},   {QStringLiteral("BLUE-10W-DIODE"), 6},
-    {QStringLiteral("BLUE-20W-DIODE"), 7},  {QStringLiteral("BLUE-40W-DIODE"), 8},
-    {QStringLiteral("PURPLE-5W-SOLID"), 9}, {QStringLiteral("MOPA-60W-MOPA"), 10},
+const QMap<QString, FalconLaserSource> FalconLaserByType {
+    { QStringLiteral("BLUE-20W-UNKONW"), 1 },
+    { QStringLiteral("RED-1.2W-IR"), 2 },
+    { QStringLiteral("RED-2W-IR"), 3 },
+    { QStringLiteral("RED-20W-FIBER"), 4 },
+    { QStringLiteral("BLUE-5W-DIODE"), 5 },
+    { QStringLiteral("BLUE-10W-DIODE"), 6 },
+    { QStringLiteral("BLUE-20W-DIODE"), 7 },
+    { QStringLiteral("BLUE-40W-DIODE"), 8 },
+    { QStringLiteral("PURPLE-5W-SOLID"), 9 },
+    { QStringLiteral("MOPA-60W-MOPA"), 10 },
 };
 
 // Id order is not key order: the A1 source comes ahead of every T1 source.
-const QMap<FalconLaserSource, QString> FalconLaserKeys{
-    {0, QString()},
-    {1, QStringLiteral("A1_Blue_20W")},
-    {2, QStringLiteral("T1_IR_1W")},
-    {3, QStringLiteral("T1_IR_2W")},
-    {4, QStringLiteral("T1_IR_20W")},
-    {5, QStringLiteral("T1_Blue_5W")},
-    {6, QStringLiteral("T1_Blue_10W")},
-    {7, QStringLiteral("T1_Blue_20W")},
-    {8, QStringLiteral("T1_Blue_40W")},
-    {9, QStringLiteral("T1_UV_5W")},
-    {10, QStringLiteral("T1_MOPA_60W")},
+const QMap<FalconLaserSource, QString> FalconLaserKeys {
+    { 0, QString() },
+    { 1, QStringLiteral("A1_Blue_20W") },
+    { 2, QStringLiteral("T1_IR_1W") },
+    { 3, QStringLiteral("T1_IR_2W") },
+    { 4, QStringLiteral("T1_IR_20W") },
+    { 5, QStringLiteral("T1_Blue_5W") },
+    { 6, QStringLiteral("T1_Blue_10W") },
+    { 7, QStringLiteral("T1_Blue_20W") },
+    { 8, QStringLiteral("T1_Blue_40W") },
+    { 9, QStringLiteral("T1_UV_5W") },
+    { 10, QStringLiteral("T1_MOPA_60W") },
 };
 
 namespace {
@@ -53,10 +58,10 @@ QMap<QString, FalconLaserSource> InvertLaserKeys()
 // therefore constructed first.
 const QMap<QString, FalconLaserSource> FalconLaserByKey = InvertLaserKeys();
 
-const QMap<QString, FalconFieldLens> FalconLensByName{
-    {QStringLiteral("FLT_Red_Blue"), 1},
-    {QStringLiteral("FLT_Ultraviolet_F254"), 2},
-    {QStringLiteral("FLT_Ultraviolet_F130"), 3},
+const QMap<QString, FalconFieldLens> FalconLensByName {
+    { QStringLiteral("FLT_Red_Blue"), 1 },
+    { QStringLiteral("FLT_Ultraviolet_F254"), 2 },
+    { QStringLiteral("FLT_Ultraviolet_F130"), 3 },
 };
 
 FalconModel FalconModelFromName(const QString& reportedName)

@@ -1,12 +1,11 @@
 #include "core/InterfaceVocabulary.h"
 
-const QStringList RestAxisValues{QStringLiteral("all"), QStringLiteral("x"), QStringLiteral("y"),
-                                 QStringLiteral("z")};
-const QStringList RestJogActions{QStringLiteral("increment"), QStringLiteral("decrement"),
-                                 QStringLiteral("increment_large"), QStringLiteral("decrement_large"),
-                                 QStringLiteral("reset")};
-const QStringList RestSpeedUnits{QStringLiteral("mm/s"), QStringLiteral("mm/min"), QStringLiteral("in/s"),
-                                 QStringLiteral("in/min")};
+const QStringList RestAxisValues { QStringLiteral("all"), QStringLiteral("x"), QStringLiteral("y"),
+    QStringLiteral("z") };
+const QStringList RestJogActions { QStringLiteral("increment"), QStringLiteral("decrement"),
+    QStringLiteral("increment_large"), QStringLiteral("decrement_large"), QStringLiteral("reset") };
+const QStringList RestSpeedUnits { QStringLiteral("mm/s"), QStringLiteral("mm/min"), QStringLiteral("in/s"),
+    QStringLiteral("in/min") };
 
 const QString HiddenOfficialToolsKey = QStringLiteral("HiddenOfficialTools");
 const QString OperationsLibraryMimeType = QStringLiteral("Quenmark/operationslibrary-entries.json");
@@ -19,14 +18,14 @@ const QString KeyCapMediumPicture = QStringLiteral(":/res/icons/InputDevices/img
 const QString KeyCapLargePicture = QStringLiteral(":/res/icons/InputDevices/imgKeyLge_128.png");
 const QString MouseBasePicture = QStringLiteral(":/res/icons/InputDevices/imgMouseBase_128.png");
 
-const QMap<InputDevice, QString> MouseOverlayPictures{
-    {0x2000001, QStringLiteral(":/res/icons/InputDevices/imgMouseButton1_128.png")},
-    {0x2000002, QStringLiteral(":/res/icons/InputDevices/imgMouseButton2_128.png")},
-    {0x2000003, QStringLiteral(":/res/icons/InputDevices/imgMouseButton3_128.png")},
-    {0x2000004, QString()},
-    {0x2000005, QString()},
-    {0x2000006, QString()},
-    {0x2000007, QStringLiteral(":/res/icons/InputDevices/imgMouseScrollY_128.png")},
+const QMap<InputDevice, QString> MouseOverlayPictures {
+    { 0x2000001, QStringLiteral(":/res/icons/InputDevices/imgMouseButton1_128.png") },
+    { 0x2000002, QStringLiteral(":/res/icons/InputDevices/imgMouseButton2_128.png") },
+    { 0x2000003, QStringLiteral(":/res/icons/InputDevices/imgMouseButton3_128.png") },
+    { 0x2000004, QString() },
+    { 0x2000005, QString() },
+    { 0x2000006, QString() },
+    { 0x2000007, QStringLiteral(":/res/icons/InputDevices/imgMouseScrollY_128.png") },
 };
 
 QString MouseOverlayPicture(InputDevice id)

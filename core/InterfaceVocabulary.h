@@ -10,9 +10,9 @@
 // lists are read from the server threads without locks.
 
 // Values the local REST interface accepts, compared exactly (case included).
-extern const QStringList RestAxisValues;  // request member "axes"
-extern const QStringList RestJogActions;  // request member "action"
-extern const QStringList RestSpeedUnits;  // request member "units"
+extern const QStringList RestAxisValues; // request member "axes"
+extern const QStringList RestJogActions; // request member "action"
+extern const QStringList RestSpeedUnits; // request member "units"
 
 // Member of the preferences' "UserWebTools" object listing hidden official tools.
 extern const QString HiddenOfficialToolsKey;

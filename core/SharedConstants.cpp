@@ -2,9 +2,13 @@
 
 #include <cmath>
 
-const QMap<QString, int> BuildTypeLevels{
-    {QStringLiteral("Dev"), 0},  {QStringLiteral("Nightly"), 1}, {QStringLiteral("Alpha"), 2},
-    {QStringLiteral("Beta"), 3}, {QStringLiteral("RC"), 4},      {QStringLiteral("Release"), 5},
+const QMap<QString, int> BuildTypeLevels {
+    { QStringLiteral("Dev"), 0 },
+    { QStringLiteral("Nightly"), 1 },
+    { QStringLiteral("Alpha"), 2 },
+    { QStringLiteral("Beta"), 3 },
+    { QStringLiteral("RC"), 4 },
+    { QStringLiteral("Release"), 5 },
 };
 
 const QString SwitchStyleSheet = QStringLiteral(

@@ -2,13 +2,19 @@
 
 #include <QCoreApplication>
 
-const QStringList BundleManifestTextKeys{
-    QStringLiteral("action"), QStringLiteral("name"),  QStringLiteral("filename"),  QStringLiteral("source"),
-    QStringLiteral("group"),  QStringLiteral("icon"), QStringLiteral("link-name"), QStringLiteral("link-filename"),
+const QStringList BundleManifestTextKeys {
+    QStringLiteral("action"),
+    QStringLiteral("name"),
+    QStringLiteral("filename"),
+    QStringLiteral("source"),
+    QStringLiteral("group"),
+    QStringLiteral("icon"),
+    QStringLiteral("link-name"),
+    QStringLiteral("link-filename"),
 };
-const QStringList BundleManifestIntKeys{QStringLiteral("size")};
+const QStringList BundleManifestIntKeys { QStringLiteral("size") };
 
-const QStringList VendorEditKeptActions{
+const QStringList VendorEditKeptActions {
     QStringLiteral("actionExport_Vendor_Bundle"),
     QStringLiteral("actionExit"),
     QStringLiteral("actionUndo"),
@@ -19,11 +25,11 @@ const QStringList VendorEditKeptActions{
     QStringLiteral("actionTool_Library"),
     QStringLiteral("actionReset_to_Default_Layout"),
 };
-const QStringList VendorEditKeptMenus{QStringLiteral("menuHelp")};
+const QStringList VendorEditKeptMenus { QStringLiteral("menuHelp") };
 
 const QString SystemThemeName = QStringLiteral("System");
 
-const std::array<QString, OperationKindCount + 1> OperationTypeKeys{
+const std::array<QString, OperationKindCount + 1> OperationTypeKeys {
     QString(),
     QStringLiteral("Profile"),
     QStringLiteral("Pocket"),
@@ -49,8 +55,7 @@ const std::array<QString, OperationKindCount + 1> OperationTypeKeys{
 
 const QString& OperationTypeKey(int kind)
 {
-    if (kind < 0 || kind >= OperationKindCount)
-        return OperationTypeKeys[0];
+    if (kind < 0 || kind >= OperationKindCount) return OperationTypeKeys[0];
     return OperationTypeKeys[kind + 1];
 }
 

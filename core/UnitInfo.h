@@ -19,8 +19,8 @@ public:
 
     // Convert a spin box that holds a stored value to these units. Defined in
     // core_widgets, which users of these two must link.
-    void SetDistanceSpinBox(QDoubleSpinBox* spin, float minimum, float maximum, float step,
-                            int precision) const;
+    void SetDistanceSpinBox(
+        QDoubleSpinBox* spin, float minimum, float maximum, float step, int precision) const;
     void SetSpeedSpinBox(QDoubleSpinBox* spin, float minimum, float maximum, float step, int precision) const;
 
     // Decimals that show precision stored digits at the given scale; may be

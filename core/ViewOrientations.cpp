@@ -9,7 +9,7 @@ QQuaternion Rot(float x, float y, float z, float degrees)
 
 } // namespace
 
-const std::array<QQuaternion, ViewOrientationCount> ViewOrientations{
+const std::array<QQuaternion, ViewOrientationCount> ViewOrientations {
     QQuaternion(),
     Rot(0, 1, 0, 180),
     Rot(-1, 0, 0, 90),

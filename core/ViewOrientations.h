@@ -8,7 +8,8 @@
 // rotate menu of the model import. The last entry is the identity, which
 // leaves an orientation unchanged.
 constexpr int ViewOrientationCount = 27;
-enum ViewOrientationIndex {
+enum ViewOrientationIndex
+{
     ViewTop = 0,
     ViewFront = 2,
     ViewSide = 4,

@@ -13,10 +13,14 @@ TEST(FalconTables, ReportedLaserTypesAndTheirKeys)
         const char* key;
     };
     const Case cases[] = {
-        {"BLUE-20W-UNKONW", 1, "A1_Blue_20W"}, {"RED-1.2W-IR", 2, "T1_IR_1W"},
-        {"RED-20W-FIBER", 4, "T1_IR_20W"},     {"MOPA-60W-MOPA", 10, "T1_MOPA_60W"},
-        {"blue-20w-unkonw", 0, ""},            {"BLUE-20W-UNKNOWN", 0, ""},
-        {"BLUE-20W-UNKONW ", 0, ""},           {"", 0, ""},
+        { "BLUE-20W-UNKONW", 1, "A1_Blue_20W" },
+        { "RED-1.2W-IR", 2, "T1_IR_1W" },
+        { "RED-20W-FIBER", 4, "T1_IR_20W" },
+        { "MOPA-60W-MOPA", 10, "T1_MOPA_60W" },
+        { "blue-20w-unkonw", 0, "" },
+        { "BLUE-20W-UNKNOWN", 0, "" },
+        { "BLUE-20W-UNKONW ", 0, "" },
+        { "", 0, "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reported);
@@ -46,11 +50,11 @@ TEST(FalconTables, Models)
         const char* key;
     };
     const Case cases[] = {
-        {"Creality Falcon A1 Pro", 1, "A1_Pro"},
-        {"Creality Falcon A1C", 2, "A1_C"},
-        {"Creality Falcon T1", 3, "T1"},
-        {"Creality Falcon A1", 0, ""},
-        {"creality falcon t1", 0, ""},
+        { "Creality Falcon A1 Pro", 1, "A1_Pro" },
+        { "Creality Falcon A1C", 2, "A1_C" },
+        { "Creality Falcon T1", 3, "T1" },
+        { "Creality Falcon A1", 0, "" },
+        { "creality falcon t1", 0, "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reported);
@@ -62,9 +66,9 @@ TEST(FalconTables, Models)
 
 TEST(FalconTables, IdsOutsideTheTablesGiveTheEmptyKey)
 {
-    for (int id : {-1, 4, 100})
+    for (int id : { -1, 4, 100 })
         EXPECT_TRUE(FalconModelKey(id).isEmpty()) << id;
-    for (int id : {-1, 11, 100})
+    for (int id : { -1, 11, 100 })
         EXPECT_TRUE(FalconLaserKey(id).isEmpty()) << id;
     EXPECT_TRUE(FalconModelKey(0).isEmpty());
     EXPECT_TRUE(FalconLaserKey(0).isEmpty());

@@ -16,27 +16,27 @@ TEST(InputDevices, NamedIds)
         int id;
     };
     const Case cases[] = {
-        {"Mouse1", 0x2000001},
-        {"MouseScrollY", 0x2000007},
-        {"TouchScrollX", 0x2000008},
-        {"TouchGestureSwipe4Down", 0x2000017},
-        {"GamepadStickLeftX", 0x2000018},
-        {"GamepadButton0", 0x2000020},
-        {"GamepadButtonA", 0x2000020},
-        {"GamepadButtonPSCircle", 0x2000020},
-        {"GamepadButtonPSX", 0x2000021},
-        {"GamepadButtonB", 0x2000021},
-        {"GamepadButton1", 0x2000021},
-        {"GamepadButtonPSSquare", 0x2000023},
-        {"GamepadButtonL1", 0x2000024},
-        {"GamepadButtonL3", 0x2000026},
-        {"GamepadButtonL5", 0x2000026},
-        {"GamepadButtonR1", 0x2000027},
-        {"GamepadButtonR5", 0x200002b},
-        {"GamepadButtonStickLeft", 0x200002c},
-        {"GamepadButtonHome", 0x2000030},
-        {"GamepadTouchX", 0x2000031},
-        {"GamepadButtonTouchRight", 0x2000039},
+        { "Mouse1", 0x2000001 },
+        { "MouseScrollY", 0x2000007 },
+        { "TouchScrollX", 0x2000008 },
+        { "TouchGestureSwipe4Down", 0x2000017 },
+        { "GamepadStickLeftX", 0x2000018 },
+        { "GamepadButton0", 0x2000020 },
+        { "GamepadButtonA", 0x2000020 },
+        { "GamepadButtonPSCircle", 0x2000020 },
+        { "GamepadButtonPSX", 0x2000021 },
+        { "GamepadButtonB", 0x2000021 },
+        { "GamepadButton1", 0x2000021 },
+        { "GamepadButtonPSSquare", 0x2000023 },
+        { "GamepadButtonL1", 0x2000024 },
+        { "GamepadButtonL3", 0x2000026 },
+        { "GamepadButtonL5", 0x2000026 },
+        { "GamepadButtonR1", 0x2000027 },
+        { "GamepadButtonR5", 0x200002b },
+        { "GamepadButtonStickLeft", 0x200002c },
+        { "GamepadButtonHome", 0x2000030 },
+        { "GamepadTouchX", 0x2000031 },
+        { "GamepadButtonTouchRight", 0x2000039 },
     };
     for (const Case& c : cases) {
         const auto id = FindInputDevice(QString::fromLatin1(c.name));
@@ -47,7 +47,7 @@ TEST(InputDevices, NamedIds)
 
 TEST(InputDevices, LookupIsExactAndInsertsNothing)
 {
-    for (const char* name : {"mouse1", "Mouse1 ", " Mouse1", "GamepadButtonpsx", "", "Mouse6"})
+    for (const char* name : { "mouse1", "Mouse1 ", " Mouse1", "GamepadButtonpsx", "", "Mouse6" })
         EXPECT_FALSE(FindInputDevice(QString::fromLatin1(name)).has_value()) << '"' << name << '"';
     EXPECT_EQ(InputDeviceByName.size(), 67);
 }
@@ -76,11 +76,16 @@ TEST(KeyGlyphs, TextsAndMisses)
         const char* utf8; // null: no glyph
     };
     const Case cases[] = {
-        {Qt::Key_Left, "\u2190"},           {Qt::Key_Down, "\u2193"},
-        {Qt::Key_Return, "\u21B5 Enter"},   {Qt::Key_Enter, "\u21B5 Enter"},
-        {Qt::Key_Space, "\u23B5 Space"},    {Qt::Key_Control, "Ctrl"},
-        {Qt::Key_Shift, "\u21E7 Shift"},    {Qt::Key_A, nullptr},
-        {Qt::Key_Alt, nullptr},             {0x2000001, nullptr},
+        { Qt::Key_Left, "\u2190" },
+        { Qt::Key_Down, "\u2193" },
+        { Qt::Key_Return, "\u21B5 Enter" },
+        { Qt::Key_Enter, "\u21B5 Enter" },
+        { Qt::Key_Space, "\u23B5 Space" },
+        { Qt::Key_Control, "Ctrl" },
+        { Qt::Key_Shift, "\u21E7 Shift" },
+        { Qt::Key_A, nullptr },
+        { Qt::Key_Alt, nullptr },
+        { 0x2000001, nullptr },
     };
     for (const Case& c : cases) {
         const auto glyph = FindKeyGlyph(c.key);
@@ -110,7 +115,7 @@ TEST(InterfaceVocabulary, RestValuesAreExact)
     EXPECT_FALSE(RestSpeedUnits.contains("IN/MIN"));
     EXPECT_FALSE(RestSpeedUnits.contains("mm/sec"));
     EXPECT_EQ(RestJogActions,
-              (QStringList{"increment", "decrement", "increment_large", "decrement_large", "reset"}));
+        (QStringList { "increment", "decrement", "increment_large", "decrement_large", "reset" }));
 }
 
 TEST(InterfaceVocabulary, TextsAndPictures)
@@ -127,13 +132,13 @@ TEST(InterfaceVocabulary, TextsAndPictures)
         const char* overlay;
     };
     const Case cases[] = {
-        {"Mouse1", ":/res/icons/InputDevices/imgMouseButton1_128.png"},
-        {"Mouse3", ":/res/icons/InputDevices/imgMouseButton3_128.png"},
-        {"Mouse4", ""},
-        {"Mouse5", ""},
-        {"MouseScrollX", ""},
-        {"MouseScrollY", ":/res/icons/InputDevices/imgMouseScrollY_128.png"},
-        {"TouchScrollX", ""},
+        { "Mouse1", ":/res/icons/InputDevices/imgMouseButton1_128.png" },
+        { "Mouse3", ":/res/icons/InputDevices/imgMouseButton3_128.png" },
+        { "Mouse4", "" },
+        { "Mouse5", "" },
+        { "MouseScrollX", "" },
+        { "MouseScrollY", ":/res/icons/InputDevices/imgMouseScrollY_128.png" },
+        { "TouchScrollX", "" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(MouseOverlayPicture(*FindInputDevice(c.input)), QString::fromLatin1(c.overlay)) << c.input;

@@ -17,12 +17,12 @@ struct UnitCase
 };
 
 const UnitCase kUnitCases[] = {
-    {0, 1.0f, 1.0f, "mm", "millimeters", "mm/sec", "mm/s", "mm/sec"},
-    {1, 1.0f, 60.0f, "mm", "millimeters", "mm/min", "mm/m", "mm/min"},
-    {2, 0.0393700786f, 0.0393700786f, "in", "inches", "in/sec", "in/s", "in/sec"},
-    {3, 0.0393700786f, 2.36220479f, "in", "inches", "in/min", "in/m", "in/min"},
-    {4, 0.0393700786f, 1.0f, "in", "inches", "mm/sec", "mm/s", "in / mm/sec"},
-    {5, 0.0393700786f, 60.0f, "in", "inches", "mm/min", "mm/m", "in / mm/min"},
+    { 0, 1.0f, 1.0f, "mm", "millimeters", "mm/sec", "mm/s", "mm/sec" },
+    { 1, 1.0f, 60.0f, "mm", "millimeters", "mm/min", "mm/m", "mm/min" },
+    { 2, 0.0393700786f, 0.0393700786f, "in", "inches", "in/sec", "in/s", "in/sec" },
+    { 3, 0.0393700786f, 2.36220479f, "in", "inches", "in/min", "in/m", "in/min" },
+    { 4, 0.0393700786f, 1.0f, "in", "inches", "mm/sec", "mm/s", "in / mm/sec" },
+    { 5, 0.0393700786f, 60.0f, "in", "inches", "mm/min", "mm/m", "in / mm/min" },
 };
 
 class UnitInfoTypes : public ::testing::TestWithParam<UnitCase>
@@ -64,7 +64,7 @@ TEST(UnitInfo, ConstructedAsMillimetres)
 
 TEST(UnitInfo, UnknownTypeKeepsScalesAndLabels)
 {
-    for (int bad : {7, 6, -1}) {
+    for (int bad : { 7, 6, -1 }) {
         UnitInfo u;
         u.SetType(5);
         u.SetType(bad);
@@ -87,11 +87,13 @@ TEST(UnitInfo, DecimalsForPrecision)
         int decimals;
     };
     const Case cases[] = {
-        {2, 1.0f, 2},          // mm, mm/s
-        {2, 0.0393700786f, 4}, // in, in/s
-        {2, 60.0f, 1},         // mm/min
-        {2, 2.36220479f, 2},   // in/min
-        {0, 60.0f, -1},        {3, 1.0f, 3}, {0, 1.0f, 0},
+        { 2, 1.0f, 2 }, // mm, mm/s
+        { 2, 0.0393700786f, 4 }, // in, in/s
+        { 2, 60.0f, 1 }, // mm/min
+        { 2, 2.36220479f, 2 }, // in/min
+        { 0, 60.0f, -1 },
+        { 3, 1.0f, 3 },
+        { 0, 1.0f, 0 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(UnitInfo::DecimalsFor(c.precision, c.scale), c.decimals) << c.precision << " " << c.scale;

@@ -2,8 +2,8 @@
 
 #include <QDoubleSpinBox>
 
-void SetSpinBoxValues(QDoubleSpinBox* spin, float value, float minimum, float maximum, float step,
-                      int decimals)
+void SetSpinBoxValues(
+    QDoubleSpinBox* spin, float value, float minimum, float maximum, float step, int decimals)
 {
     const bool wasBlocked = spin->blockSignals(true);
     spin->setRange(minimum, maximum);
@@ -21,4 +21,3 @@ void SetSpinBoxValuesKeep(QDoubleSpinBox* spin, float minimum, float maximum, fl
 {
     SetSpinBoxValues(spin, static_cast<float>(spin->value()), minimum, maximum, step, decimals);
 }
-

@@ -25,7 +25,7 @@ TEST(SpinBoxValues, ClampsIntoTheRangeWithoutSignals)
         float value;
         double shown;
     };
-    const Case cases[] = {{50, 10}, {-3, 1}, {5.25f, 5.25}};
+    const Case cases[] = { { 50, 10 }, { -3, 1 }, { 5.25f, 5.25 } };
     for (const Case& c : cases) {
         QDoubleSpinBox spin;
         spin.setValue(7);
@@ -72,9 +72,12 @@ TEST(UnitInfoSpinBox, ConvertsStoredValuesToTheUnits)
         double maximum; // of a 0..100 stored range
     };
     const Case cases[] = {
-        {2, false, 25.4, 1.0, 4, 3.937},  {0, false, 25.4, 25.4, 2, 100},
-        {1, true, 10, 600, 1, 6000},      {3, true, 25.4, 60, 2, 236.22},
-        {4, true, 10, 10, 2, 100},        {5, false, 50.8, 2, 4, 3.937},
+        { 2, false, 25.4, 1.0, 4, 3.937 },
+        { 0, false, 25.4, 25.4, 2, 100 },
+        { 1, true, 10, 600, 1, 6000 },
+        { 3, true, 25.4, 60, 2, 236.22 },
+        { 4, true, 10, 10, 2, 100 },
+        { 5, false, 50.8, 2, 4, 3.937 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
