@@ -36,7 +36,15 @@ bool sameDirection(const IntPoint& p, const IntPoint& s, const IntPoint& t)
     return sx * ty - sy * tx == 0 && sx * tx + sy * ty > 0;
 }
 
-quint64 key(const IntPoint& p) { return (quint64(quint32(p.x)) << 32) | quint32(p.y); }
+// Loop neighbours share their end points as exact copies, so the unsnapped
+// coordinates identify a point; distinct points that snap together stay apart.
+struct PointKey
+{
+    double x;
+    double y;
+    bool operator==(const PointKey& o) const { return x == o.x && y == o.y; }
+};
+size_t qHash(const PointKey& k, size_t seed = 0) { return qHashMulti(seed, k.x, k.y); }
 
 struct GridPoint
 {
@@ -102,7 +110,7 @@ private:
         gp.at.x = snapCoordinate(p.x, grid.centre.x, scale);
         gp.at.y = snapCoordinate(p.y, grid.centre.y, scale);
         gp.original = medialmath::pt((p.x - grid.centre.x) * scale, (p.y - grid.centre.y) * scale);
-        const quint64 k = key(gp.at);
+        const PointKey k { p.x, p.y };
         auto it = m_ids.constFind(k);
         if (it != m_ids.constEnd())
             return it.value();
@@ -158,8 +166,7 @@ private:
             WorkSegment& wt = m_segs[c.second];
             if (!live(ws) || !live(wt))
                 continue;
-            const IntSegment s = seg(ws), t = seg(wt);
-            if ((s.a == t.a && s.b == t.b) || (s.a == t.b && s.b == t.a)) {
+            if ((ws.a == wt.a && ws.b == wt.b) || (ws.a == wt.b && ws.b == wt.a)) {
                 // A segment doubled back onto another: no nudge of shared
                 // points can separate them.
                 wt.dropped = true;
@@ -173,11 +180,9 @@ private:
             const WorkSegment* bestOwn = nullptr;
             double bestDist = std::numeric_limits<double>::max();
             auto consider = [&](int pid, const WorkSegment& own, const WorkSegment& other) {
-                const IntSegment o = seg(other);
-                const IntPoint p = m_points[pid].at;
-                if (p == o.a || p == o.b)
+                if (pid == other.a || pid == other.b)
                     return;
-                const double d = distance(p, o);
+                const double d = distance(m_points[pid].at, seg(other));
                 if (d < bestDist) {
                     bestDist = d;
                     best = pid;
@@ -238,7 +243,7 @@ private:
 
     std::vector<GridPoint> m_points;
     std::vector<WorkSegment> m_segs;
-    QHash<quint64, int> m_ids;
+    QHash<PointKey, int> m_ids;
 };
 
 } // namespace
