@@ -28,8 +28,7 @@ Box3 Box3::FromCoords(float x1, float y1, float z1, float x2, float y2, float z2
 
 void Box3::AddPoint(const Point3& p)
 {
-    if (Contains(p))
-        return;
+    if (Contains(p)) return;
     GrowAxis(x, width, p.x);
     GrowAxis(y, height, p.y);
     GrowAxis(z, depth, p.z);
@@ -38,6 +37,6 @@ void Box3::AddPoint(const Point3& p)
 std::array<Point3, 8> Box3::Corners() const
 {
     const float x1 = x + width, y1 = y + height, z1 = z + depth;
-    return { Point3(x, y, z),    Point3(x1, y, z),   Point3(x1, y1, z),  Point3(x, y1, z),
-             Point3(x, y1, z1), Point3(x1, y1, z1), Point3(x1, y, z1), Point3(x, y, z1) };
+    return { Point3(x, y, z), Point3(x1, y, z), Point3(x1, y1, z), Point3(x, y1, z), Point3(x, y1, z1),
+        Point3(x1, y1, z1), Point3(x1, y, z1), Point3(x, y, z1) };
 }

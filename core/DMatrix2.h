@@ -14,7 +14,12 @@ struct DMatrix2
 
     constexpr DMatrix2() = default;
     constexpr DMatrix2(double a11, double a12, double a21, double a22, double tx, double ty)
-        : m11(a11), m12(a12), m21(a21), m22(a22), dx(tx), dy(ty)
+        : m11(a11)
+        , m12(a12)
+        , m21(a21)
+        , m22(a22)
+        , dx(tx)
+        , dy(ty)
     {
     }
 
@@ -22,8 +27,8 @@ struct DMatrix2
     static constexpr DMatrix2 Multiply(const DMatrix2& a, const DMatrix2& b)
     {
         return DMatrix2(a.m11 * b.m11 + a.m12 * b.m21, a.m11 * b.m12 + a.m12 * b.m22,
-                        a.m21 * b.m11 + a.m22 * b.m21, a.m21 * b.m12 + a.m22 * b.m22,
-                        a.dx * b.m11 + a.dy * b.m21 + b.dx, a.dx * b.m12 + a.dy * b.m22 + b.dy);
+            a.m21 * b.m11 + a.m22 * b.m21, a.m21 * b.m12 + a.m22 * b.m22, a.dx * b.m11 + a.dy * b.m21 + b.dx,
+            a.dx * b.m12 + a.dy * b.m22 + b.dy);
     }
     constexpr DPoint2 Map(const DPoint2& p) const
     {

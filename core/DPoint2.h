@@ -13,8 +13,16 @@ struct DPoint2
     static constexpr double ZeroLengthSq = 1e-21;
 
     constexpr DPoint2() = default;
-    constexpr DPoint2(double px, double py) : x(px), y(py) { }
-    constexpr explicit DPoint2(const Point2& p) : x(p.x), y(p.y) { }
+    constexpr DPoint2(double px, double py)
+        : x(px)
+        , y(py)
+    {
+    }
+    constexpr explicit DPoint2(const Point2& p)
+        : x(p.x)
+        , y(p.y)
+    {
+    }
 
     constexpr Point2 ToPoint2() const { return Point2(float(x), float(y)); }
 
@@ -28,19 +36,16 @@ struct DPoint2
     void Normalize()
     {
         const double sq = LengthSquared();
-        if (sq < ZeroLengthSq)
-            return;
+        if (sq < ZeroLengthSq) return;
         const double len = std::sqrt(sq);
-        if (!(len > 1e-21))
-            return;
+        if (!(len > 1e-21)) return;
         x /= len;
         y /= len;
     }
     DPoint2 Normalized() const
     {
         const double sq = LengthSquared();
-        if (sq < ZeroLengthSq)
-            return *this;
+        if (sq < ZeroLengthSq) return *this;
         const double len = std::sqrt(sq);
         return len > 1e-13 ? *this * (1.0 / len) : *this;
     }
@@ -73,4 +78,7 @@ struct DPoint2
     constexpr bool operator==(const DPoint2& o) const { return x == o.x && y == o.y; }
 };
 
-constexpr DPoint2 operator*(double s, const DPoint2& p) { return p * s; }
+constexpr DPoint2 operator*(double s, const DPoint2& p)
+{
+    return p * s;
+}

@@ -15,8 +15,7 @@ DRect2 DRect2::FromPoints(const DPoint2& a, const DPoint2& b)
 
 void DRect2::AddPoint(const DPoint2& p)
 {
-    if (Contains(p))
-        return;
+    if (Contains(p)) return;
     const double nx = std::min(x, p.x);
     const double ny = std::min(y, p.y);
     width = std::max(p.x, x + width) - nx;

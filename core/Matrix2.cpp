@@ -19,8 +19,8 @@ bool SameBits(float a, float b)
 
 Matrix2 Matrix2::FromQTransform(const QTransform& t)
 {
-    return Matrix2(float(t.m11()), float(t.m12()), float(t.m21()), float(t.m22()), float(t.dx()),
-                   float(t.dy()));
+    return Matrix2(
+        float(t.m11()), float(t.m12()), float(t.m21()), float(t.m22()), float(t.dx()), float(t.dy()));
 }
 
 QTransform Matrix2::ToQTransform() const
@@ -32,9 +32,8 @@ QTransform Matrix2::ToQTransform(const QTransform& t) const
 {
     // This transform as a full 3x3 (third column 0, 0, 1) times t.
     const double a[3][3] = { { m11, m12, 0.0 }, { m21, m22, 0.0 }, { dx, dy, 1.0 } };
-    const double b[3][3] = { { t.m11(), t.m12(), t.m13() },
-                             { t.m21(), t.m22(), t.m23() },
-                             { t.m31(), t.m32(), t.m33() } };
+    const double b[3][3]
+        = { { t.m11(), t.m12(), t.m13() }, { t.m21(), t.m22(), t.m23() }, { t.m31(), t.m32(), t.m33() } };
     float r[3][3];
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j)
@@ -71,10 +70,9 @@ void Matrix2::SetRotation(float a)
 Matrix2 Matrix2::Inverted() const
 {
     float det = m11 * m22 - m21 * m12;
-    if (std::fabs(det) < 1e-10f)
-        det = det < 0.0f ? -1e-10f : 1e-10f;
+    if (std::fabs(det) < 1e-10f) det = det < 0.0f ? -1e-10f : 1e-10f;
     return Matrix2(m22 / det, -m12 / det, -m21 / det, m11 / det, (dy * m21 - dx * m22) / det,
-                   (dx * m12 - dy * m11) / det);
+        (dx * m12 - dy * m11) / det);
 }
 
 void Matrix2::Decompose(float& rotation, Point2& translation, Point2& scale, float& shear) const

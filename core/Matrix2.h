@@ -21,13 +21,26 @@ struct Matrix2
 
     constexpr Matrix2() = default;
     constexpr Matrix2(float a11, float a12, float a21, float a22, float tx, float ty)
-        : m11(a11), m12(a12), m21(a21), m22(a22), dx(tx), dy(ty)
+        : m11(a11)
+        , m12(a12)
+        , m21(a21)
+        , m22(a22)
+        , dx(tx)
+        , dy(ty)
     {
     }
     // Uniform scale.
-    constexpr explicit Matrix2(float s) : m11(s), m22(s) { }
+    constexpr explicit Matrix2(float s)
+        : m11(s)
+        , m22(s)
+    {
+    }
     // Pure translation.
-    constexpr explicit Matrix2(const Point2& t) : dx(t.x), dy(t.y) { }
+    constexpr explicit Matrix2(const Point2& t)
+        : dx(t.x)
+        , dy(t.y)
+    {
+    }
 
     static Matrix2 FromQTransform(const QTransform& t);
     QTransform ToQTransform() const;
@@ -38,8 +51,8 @@ struct Matrix2
     static constexpr Matrix2 Multiply(const Matrix2& a, const Matrix2& b)
     {
         return Matrix2(a.m11 * b.m11 + a.m12 * b.m21, a.m11 * b.m12 + a.m12 * b.m22,
-                       a.m21 * b.m11 + a.m22 * b.m21, a.m21 * b.m12 + a.m22 * b.m22,
-                       a.dx * b.m11 + a.dy * b.m21 + b.dx, a.dx * b.m12 + a.dy * b.m22 + b.dy);
+            a.m21 * b.m11 + a.m22 * b.m21, a.m21 * b.m12 + a.m22 * b.m22, a.dx * b.m11 + a.dy * b.m21 + b.dx,
+            a.dx * b.m12 + a.dy * b.m22 + b.dy);
     }
     constexpr Matrix2 operator*(const Matrix2& b) const { return Multiply(*this, b); }
 
@@ -50,7 +63,7 @@ struct Matrix2
     constexpr DPoint2 Map(const DPoint2& p) const
     {
         return DPoint2(double(m11) * p.x + double(m21) * p.y + double(dx),
-                       double(m12) * p.x + double(m22) * p.y + double(dy));
+            double(m12) * p.x + double(m22) * p.y + double(dy));
     }
 
     constexpr void Translate(const Point2& p)

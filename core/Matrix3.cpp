@@ -12,8 +12,8 @@ namespace {
 constexpr float DegToRad = 0.017453292f;
 
 // Linear part with rows (r11 r12 r13), (r21 r22 r23), (r31 r32 r33) and no translation.
-Matrix3 Linear(float r11, float r12, float r13, float r21, float r22, float r23, float r31, float r32,
-               float r33)
+Matrix3 Linear(
+    float r11, float r12, float r13, float r21, float r22, float r23, float r31, float r32, float r33)
 {
     Matrix3 m;
     m.m11 = r11;

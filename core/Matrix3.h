@@ -18,9 +18,19 @@ struct Matrix3
 
     constexpr Matrix3() = default;
     // Uniform scale.
-    constexpr explicit Matrix3(float s) : m11(s), m22(s), m33(s) { }
+    constexpr explicit Matrix3(float s)
+        : m11(s)
+        , m22(s)
+        , m33(s)
+    {
+    }
     // Pure translation.
-    constexpr explicit Matrix3(const Point3& t) : dx(t.x), dy(t.y), dz(t.z) { }
+    constexpr explicit Matrix3(const Point3& t)
+        : dx(t.x)
+        , dy(t.y)
+        , dz(t.z)
+    {
+    }
 
     static Matrix3 FromQMatrix4x4(const QMatrix4x4& m);
     QMatrix4x4 ToQMatrix4x4() const;
@@ -32,7 +42,7 @@ struct Matrix3
     constexpr Point3 Map(const Point3& p) const
     {
         return Point3(m11 * p.x + m21 * p.y + m31 * p.z + dx, m12 * p.x + m22 * p.y + m32 * p.z + dy,
-                      m13 * p.x + m23 * p.y + m33 * p.z + dz);
+            m13 * p.x + m23 * p.y + m33 * p.z + dz);
     }
 
     // The transform followed by a rotation about x (or z).

@@ -17,7 +17,11 @@ struct Point2
     static constexpr float EqualTolerance = 1e-4f;
 
     constexpr Point2() = default;
-    constexpr Point2(float px, float py) : x(px), y(py) { }
+    constexpr Point2(float px, float py)
+        : x(px)
+        , y(py)
+    {
+    }
 
     constexpr float LengthSquared() const { return x * x + y * y; }
     float Length() const
@@ -29,11 +33,9 @@ struct Point2
     void Normalize()
     {
         const float sq = LengthSquared();
-        if (sq < ZeroLengthSq)
-            return;
+        if (sq < ZeroLengthSq) return;
         const float len = std::sqrt(sq);
-        if (!(len > 1e-9f))
-            return;
+        if (!(len > 1e-9f)) return;
         x /= len;
         y /= len;
     }
@@ -87,13 +89,15 @@ private:
     float NormalizeFactor() const
     {
         const float sq = LengthSquared();
-        if (sq < ZeroLengthSq)
-            return 1.0f;
+        if (sq < ZeroLengthSq) return 1.0f;
         const float len = std::sqrt(sq);
         return len > 1e-9f ? 1.0f / len : 1.0f;
     }
 };
 
-constexpr Point2 operator*(float s, const Point2& p) { return p * s; }
+constexpr Point2 operator*(float s, const Point2& p)
+{
+    return p * s;
+}
 
 QDebug operator<<(QDebug dbg, const Point2& p);

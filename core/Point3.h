@@ -10,7 +10,12 @@ struct Point3
     float z = 0.0f;
 
     constexpr Point3() = default;
-    constexpr Point3(float px, float py, float pz) : x(px), y(py), z(pz) { }
+    constexpr Point3(float px, float py, float pz)
+        : x(px)
+        , y(py)
+        , z(pz)
+    {
+    }
 
     constexpr Point3 operator+(const Point3& o) const { return Point3(x + o.x, y + o.y, z + o.z); }
     constexpr Point3 operator-(const Point3& o) const { return Point3(x - o.x, y - o.y, z - o.z); }

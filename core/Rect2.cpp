@@ -16,8 +16,7 @@ Rect2 Rect2::FromCoords(float x1, float y1, float x2, float y2)
 void Rect2::AddPoint(const Point2& p)
 {
     // Leave the rectangle bit-exact when nothing grows.
-    if (Contains(p))
-        return;
+    if (Contains(p)) return;
     const float nx = std::min(x, p.x);
     const float ny = std::min(y, p.y);
     width = std::max(p.x, x + width) - nx;
@@ -35,14 +34,26 @@ Point2 Rect2::AnchorPoint(ALIGN_H h, ALIGN_V v) const
 {
     Point2 a(x, y);
     switch (h) {
-    case ALIGN_LEFT: a.x = x; break;
-    case ALIGN_HCENTER: a.x = x + width / 2; break;
-    case ALIGN_RIGHT: a.x = x + width; break;
+    case ALIGN_LEFT:
+        a.x = x;
+        break;
+    case ALIGN_HCENTER:
+        a.x = x + width / 2;
+        break;
+    case ALIGN_RIGHT:
+        a.x = x + width;
+        break;
     }
     switch (v) {
-    case ALIGN_TOP: a.y = y + height; break;
-    case ALIGN_VCENTER: a.y = y + height / 2; break;
-    case ALIGN_BOTTOM: a.y = y; break;
+    case ALIGN_TOP:
+        a.y = y + height;
+        break;
+    case ALIGN_VCENTER:
+        a.y = y + height / 2;
+        break;
+    case ALIGN_BOTTOM:
+        a.y = y;
+        break;
     }
     return a;
 }

@@ -57,8 +57,8 @@ struct Rect2
     // A gap of up to m still counts as overlap.
     constexpr bool Intersects(const Rect2& r, float m) const
     {
-        return !(r.x > x + width + m || r.y > y + height + m || x > r.x + r.width + m
-                 || y > r.y + r.height + m);
+        return !(
+            r.x > x + width + m || r.y > y + height + m || x > r.x + r.width + m || y > r.y + r.height + m);
     }
 
     void AddPoint(const Point2& p);

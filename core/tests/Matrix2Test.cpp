@@ -1,5 +1,5 @@
-#include "core/DMatrix2.h"
 #include "core/Matrix2.h"
+#include "core/DMatrix2.h"
 
 #include <QTransform>
 
@@ -92,7 +92,8 @@ TEST(Matrix2, InvertedUndoesTheTransform)
 
 TEST(Matrix2, InvertedClampsTheDeterminant)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         Matrix2 m;
         float divisor;

@@ -1,5 +1,5 @@
-#include "core/Box3.h"
 #include "core/Matrix3.h"
+#include "core/Box3.h"
 
 #include <QMatrix4x4>
 
@@ -24,7 +24,8 @@ void ExpectNear(const Point3& a, const Point3& b, float tol = 1e-5f)
 
 TEST(Matrix3, RotationsTakeDegrees)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         void (Matrix3::*set)(float);
         Point3 in;
@@ -116,8 +117,8 @@ TEST(Box3, CornersOrder)
 {
     const Box3 b = Box3::FromCoords(0, 0, 0, 1, 2, 3);
     const auto c = b.Corners();
-    const Point3 expected[8] = { { 0, 0, 0 }, { 1, 0, 0 }, { 1, 2, 0 }, { 0, 2, 0 },
-                                 { 0, 2, 3 }, { 1, 2, 3 }, { 1, 0, 3 }, { 0, 0, 3 } };
+    const Point3 expected[8] = { { 0, 0, 0 }, { 1, 0, 0 }, { 1, 2, 0 }, { 0, 2, 0 }, { 0, 2, 3 }, { 1, 2, 3 },
+        { 1, 0, 3 }, { 0, 0, 3 } };
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(c[i], expected[i]) << i;
 }

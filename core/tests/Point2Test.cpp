@@ -1,5 +1,5 @@
-#include "core/DPoint2.h"
 #include "core/Point2.h"
+#include "core/DPoint2.h"
 #include "core/Point3.h"
 
 #include <QDebug>
@@ -15,7 +15,8 @@ static_assert(std::is_trivially_copyable_v<Point3>);
 
 TEST(Point2, LengthTreatsTinySquaresAsZero)
 {
-    struct Case {
+    struct Case
+    {
         Point2 p;
         float length;
     };

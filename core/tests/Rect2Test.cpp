@@ -1,5 +1,5 @@
-#include "core/DRect2.h"
 #include "core/Rect2.h"
+#include "core/DRect2.h"
 
 #include <gtest/gtest.h>
 
@@ -39,14 +39,19 @@ TEST(Rect2, ConstructorsGiveNonNegativeSizes)
 TEST(Rect2, ContainmentIncludesTheBorder)
 {
     const Rect2 r = R(0, 0, 10, 4);
-    struct Case {
+    struct Case
+    {
         Point2 p;
         bool in;
         bool nearHalf;
     };
     const Case cases[] = {
-        { { 0, 0 }, true, true },     { { 10, 4 }, true, true },     { { 5, 2 }, true, true },
-        { { 10.25f, 2 }, false, true }, { { -0.5f, -0.5f }, false, true }, { { -0.75f, 2 }, false, false },
+        { { 0, 0 }, true, true },
+        { { 10, 4 }, true, true },
+        { { 5, 2 }, true, true },
+        { { 10.25f, 2 }, false, true },
+        { { -0.5f, -0.5f }, false, true },
+        { { -0.75f, 2 }, false, false },
         { { 5, 4.6f }, false, false },
     };
     for (const Case& c : cases) {
@@ -63,7 +68,8 @@ TEST(Rect2, ContainmentIncludesTheBorder)
 TEST(Rect2, IntersectsCountsTouchingAndMargin)
 {
     const Rect2 a = R(0, 0, 10, 10);
-    struct Case {
+    struct Case
+    {
         const char* name;
         Rect2 b;
         bool plain;
@@ -131,14 +137,17 @@ TEST(Rect2, InflateAndClamp)
 TEST(Rect2, AnchorPoints)
 {
     const Rect2 r = R(0, 0, 10, 4);
-    struct Case {
+    struct Case
+    {
         ALIGN_H h;
         ALIGN_V v;
         Point2 p;
     };
     const Case cases[] = {
-        { ALIGN_HCENTER, ALIGN_TOP, { 5, 4 } },  { ALIGN_LEFT, ALIGN_BOTTOM, { 0, 0 } },
-        { ALIGN_RIGHT, ALIGN_VCENTER, { 10, 2 } }, { ALIGN_LEFT, ALIGN_TOP, { 0, 4 } },
+        { ALIGN_HCENTER, ALIGN_TOP, { 5, 4 } },
+        { ALIGN_LEFT, ALIGN_BOTTOM, { 0, 0 } },
+        { ALIGN_RIGHT, ALIGN_VCENTER, { 10, 2 } },
+        { ALIGN_LEFT, ALIGN_TOP, { 0, 4 } },
         { ALIGN_RIGHT, ALIGN_BOTTOM, { 10, 0 } },
     };
     for (const Case& c : cases)
