@@ -431,3 +431,33 @@ TEST(MedialBuild, NearTouchingOutlinesAfterSnapping)
         }
     }
 }
+
+TEST(MedialBuild, ManyIslandsKeepTheirInsidesEmpty)
+{
+    // A 4 x 4 grid of islands of different sizes: no medial edge may run
+    // inside any of them, and the corridors between them carry the axis.
+    const MedialSourcePath outer = rect(0, 0, 100, 100);
+    std::vector<MedialSourcePath> islands;
+    for (int i = 0; i < 16; ++i) {
+        const double x = 5 + (i % 4) * 25, y = 5 + (i / 4) * 25, s = 8 + (i % 5) * 2;
+        islands.push_back(rect(x, y, x + s, y + s));
+    }
+    QList<const MedialSourcePath*> ptrs;
+    for (const MedialSourcePath& p : islands)
+        ptrs.append(&p);
+    const MedialAxis axis = build(outer, ptrs, kOffsetter);
+    expectConsistent(axis);
+    ASSERT_GT(axis.edges.size(), 100);
+    for (const MedialEdge& e : axis.edges) {
+        const DPoint2 a = axis.vertices[e.vertex0].pos, b = axis.vertices[e.vertex1].pos;
+        const double mx = (a.x + b.x) / 2, my = (a.y + b.y) / 2;
+        for (const MedialSourcePath& p : islands) {
+            const DPoint2 lo = p.verts[0].pos, hi = p.verts[2].pos;
+            EXPECT_FALSE(mx > lo.x && mx < hi.x && my > lo.y && my < hi.y);
+        }
+    }
+    int loops = 0;
+    for (int c = 0; c < axis.contacts.size(); ++c)
+        loops = std::max(loops, axis.contacts[c].polygon);
+    EXPECT_EQ(loops, 16);
+}
