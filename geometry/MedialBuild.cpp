@@ -32,6 +32,9 @@ MedialAxis buildMedialAxis(const MedialSourcePath* outline, const QList<const Me
 
     double minX = 1e30, minY = 1e30, maxX = -1e30, maxY = -1e30;
     for (const MedialPathVert& v : outline->verts) {
+        // A coordinate that is not a number has no place on the grid.
+        if (!std::isfinite(v.pos.x) || !std::isfinite(v.pos.y))
+            return axis;
         minX = std::min(minX, v.pos.x);
         minY = std::min(minY, v.pos.y);
         maxX = std::max(maxX, v.pos.x);

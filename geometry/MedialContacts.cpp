@@ -1,7 +1,5 @@
 #include "geometry/MedialContacts.h"
 
-#include <QSet>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -33,7 +31,8 @@ void computeContacts(MedialAxis& axis, const QList<MedialSegmentRange>& ranges)
     axis.contacts.clear();
     const int nseg = axis.segments.size();
     const int ne = axis.edges.size();
-    QSet<int> seen;
+    // A vertex meets only a handful of sites: a reused short list beats a hash set.
+    std::vector<int> seen;
     for (int i = 0; i < axis.vertices.size(); ++i) {
         MedialVertex& v = axis.vertices[i];
         v.contacts.clear();
@@ -43,9 +42,9 @@ void computeContacts(MedialAxis& axis, const QList<MedialSegmentRange>& ranges)
                 continue;
             const MedialEdge& edge = axis.edges.at(e);
             for (int s : { edge.siteA, edge.siteB }) {
-                if (s < 0 || s >= nseg || seen.contains(s))
+                if (s < 0 || s >= nseg || std::find(seen.begin(), seen.end(), s) != seen.end())
                     continue;
-                seen.insert(s);
+                seen.push_back(s);
                 const BoundarySegment& seg = axis.segments.at(s);
                 const DPoint2 d = sub(seg.p1, seg.p0);
                 const double l2 = len2(d);

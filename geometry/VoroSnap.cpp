@@ -234,10 +234,8 @@ private:
         IntPoint p = m_points[pid].at;
         const long long x = (long long)p.x + std::lround(nx);
         const long long y = (long long)p.y + std::lround(ny);
-        p.x = int32_t(std::clamp<long long>(x, std::numeric_limits<int32_t>::min(),
-                                            std::numeric_limits<int32_t>::max()));
-        p.y = int32_t(std::clamp<long long>(y, std::numeric_limits<int32_t>::min(),
-                                            std::numeric_limits<int32_t>::max()));
+        p.x = int32_t(std::clamp<long long>(x, -kGridLimit, kGridLimit));
+        p.y = int32_t(std::clamp<long long>(y, -kGridLimit, kGridLimit));
         return p;
     }
 
@@ -251,10 +249,10 @@ private:
 int32_t snapCoordinate(double c, double centre, double scale)
 {
     const double v = std::round((c - centre) * scale); // halves away from zero
-    if (!(v > double(std::numeric_limits<int32_t>::min())))
-        return std::numeric_limits<int32_t>::min();
-    if (v >= double(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
+    if (!(v > -double(kGridLimit)))
+        return -kGridLimit;
+    if (v >= double(kGridLimit))
+        return kGridLimit;
     return int32_t(v);
 }
 

@@ -80,9 +80,9 @@ TEST(VoroSnap, CoordinatesRoundHalfAwayAndClamp)
     EXPECT_EQ(voro::snapCoordinate(2.5, 0, 1), 3);
     EXPECT_EQ(voro::snapCoordinate(-2.5, 0, 1), -3);
     EXPECT_EQ(voro::snapCoordinate(2.49, 0, 1), 2);
-    EXPECT_EQ(voro::snapCoordinate(1e12, 0, 1), INT32_MAX);
-    EXPECT_EQ(voro::snapCoordinate(-1e12, 0, 1), INT32_MIN);
-    EXPECT_EQ(voro::snapCoordinate(std::nan(""), 0, 1), INT32_MIN);
+    EXPECT_EQ(voro::snapCoordinate(1e12, 0, 1), voro::kGridLimit);
+    EXPECT_EQ(voro::snapCoordinate(-1e12, 0, 1), -voro::kGridLimit);
+    EXPECT_EQ(voro::snapCoordinate(std::nan(""), 0, 1), -voro::kGridLimit);
 }
 
 TEST(VoroSnap, ConflictRules)
@@ -259,4 +259,19 @@ TEST(VoroCompute, PointSitesKeepUnsnappedCoordinates)
         }
     }
     EXPECT_TRUE(sawPoint);
+}
+
+TEST(VoroCompute, CoordinatesAtTheGridLimit)
+{
+    // Far beyond the grid: everything clamps to the limit and must still
+    // build without overflowing the builder's predicates.
+    QList<voro::InputSegment> segs = loop({ P(-1e12, -1e12), P(1e12, -1e12), P(1e12, 1e12), P(-1e12, 1e12) });
+    segs += loop({ P(-5, -5), P(5, -5), P(5, 5), P(-5, 5) }, 4);
+    segs += loop({ P(std::nan(""), 0), P(1e12, 3), P(2, 1e12) }, 8);
+    const voro::Diagram d = voro::compute(segs, { 0, 1.0, 30, 1e-9 }, nullptr, 0.0, 1.0);
+    EXPECT_FALSE(d.vertices.isEmpty());
+    for (const voro::Edge& e : d.edges) {
+        EXPECT_TRUE(e.siteA >= 0 && e.siteA < segs.size());
+        EXPECT_TRUE(e.siteB >= 0 && e.siteB < segs.size());
+    }
 }
