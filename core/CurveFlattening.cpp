@@ -89,9 +89,13 @@ int AppendArcBeziers(
     int count = 0;
     float a = startAngle;
     for (float e = sweep; e > 1e-5f;) {
-        const float b = a + dir * std::min(e, 1.5707964f);
+        const float want = std::min(e, 1.5707964f);
+        const float b = a + dir * want;
         ++count;
-        e -= std::fabs(b - a);
+        // At angles so large that a quarter turn is below their float resolution the
+        // angle does not move; count by the sweep then, or this would never end.
+        const float moved = std::fabs(b - a);
+        e -= moved > 0.0f ? moved : want;
         a = b;
     }
     if (count == 0) return int(points.size() / 4);

@@ -206,6 +206,14 @@ TEST(AppendArcBeziers, CountIncludesEarlierPoints)
     EXPECT_EQ(pts.size(), 13);
 }
 
+TEST(AppendArcBeziers, HugeAnglesStillEnd)
+{
+    // 1.57 is below the float spacing at 1e8: the angle cannot advance by a quarter turn.
+    QList<Point2> pts;
+    EXPECT_EQ(AppendArcBeziers(Point2(), 1, 1e8f, 2e8f, pts), 4);
+    EXPECT_EQ(pts.size(), 16);
+}
+
 TEST(BezierHitTest, PointsNearAndOff)
 {
     struct Case
