@@ -1,18 +1,8 @@
 #pragma once
 
-// Double-precision arithmetic used throughout the medial engine. The engine
-// only needs x/y fields of DPoint2, so these helpers stay independent of the
-// operators the point type itself may offer.
+// Free-function arithmetic on DPoint2 for the medial engine's hot loops.
 
-#if __has_include("core/DPoint2.h")
 #include "core/DPoint2.h"
-#else
-struct DPoint2
-{
-    double x = 0.0;
-    double y = 0.0;
-};
-#endif
 
 #include <cmath>
 
@@ -20,10 +10,7 @@ namespace medialmath {
 
 inline DPoint2 pt(double x, double y)
 {
-    DPoint2 p;
-    p.x = x;
-    p.y = y;
-    return p;
+    return DPoint2(x, y);
 }
 inline DPoint2 sub(const DPoint2& a, const DPoint2& b)
 {
