@@ -5,6 +5,7 @@
 #include "app/SafeFileWriter.h"
 #include "app/SecretBox.h"
 #include "app/UserDeviceDef.h"
+#include "core/JsonMembers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,42 +18,26 @@
 #include <QThread>
 #include <QtDebug>
 
-#include <cmath>
 #include <limits>
 
 namespace {
 
 // Scalars are taken only when present, not null and of the member's JSON type.
-void readScalar(const QJsonObject& json, const char* key, bool& out)
-{
-    const QJsonValue v = json.value(QLatin1String(key));
-    if (v.isBool())
-        out = v.toBool();
-}
-
-void readScalar(const QJsonObject& json, const char* key, int& out)
-{
-    JsonGetInt(json, QLatin1String(key), out);
-}
-
-void readScalar(const QJsonObject& json, const char* key, float& out)
-{
-    const QJsonValue v = json.value(QLatin1String(key));
-    if (v.isDouble())
-        out = float(v.toDouble());
-}
-
+void readScalar(const QJsonObject& json, const char* key, bool& out) { ReadJsonBool(json, QLatin1StringView(key), out); }
+void readScalar(const QJsonObject& json, const char* key, int& out) { ReadJsonInt(json, QLatin1StringView(key), out); }
+void readScalar(const QJsonObject& json, const char* key, float& out) { ReadJsonFloat(json, QLatin1StringView(key), out); }
 void readScalar(const QJsonObject& json, const char* key, QString& out)
 {
-    const QJsonValue v = json.value(QLatin1String(key));
-    if (v.isString())
-        out = v.toString();
+    ReadJsonString(json, QLatin1StringView(key), out);
 }
 
-void writeScalar(QJsonObject& json, const char* key, bool v) { json.insert(QLatin1String(key), v); }
-void writeScalar(QJsonObject& json, const char* key, int v) { json.insert(QLatin1String(key), v); }
-void writeScalar(QJsonObject& json, const char* key, float v) { json.insert(QLatin1String(key), double(v)); }
-void writeScalar(QJsonObject& json, const char* key, const QString& v) { json.insert(QLatin1String(key), v); }
+void writeScalar(QJsonObject& json, const char* key, bool v) { WriteJsonBool(json, QLatin1StringView(key), v); }
+void writeScalar(QJsonObject& json, const char* key, int v) { WriteJsonInt(json, QLatin1StringView(key), v); }
+void writeScalar(QJsonObject& json, const char* key, float v) { WriteJsonFloat(json, QLatin1StringView(key), v); }
+void writeScalar(QJsonObject& json, const char* key, const QString& v)
+{
+    WriteJsonString(json, QLatin1StringView(key), v);
+}
 
 QJsonArray toArray(const QStringList& list)
 {
@@ -111,18 +96,8 @@ const QString TelemetryKey = QStringLiteral("TelemetryInstallId");
 
 bool JsonGetInt(const QJsonObject& object, const QString& key, int& out)
 {
-    const QJsonValue v = object.value(key);
-    if (!v.isDouble())
-        return false;
-    const double d = std::trunc(v.toDouble());
-    // Out-of-range numbers saturate instead of overflowing the conversion.
-    if (d >= double(std::numeric_limits<int>::max()))
-        out = std::numeric_limits<int>::max();
-    else if (d <= double(std::numeric_limits<int>::min()))
-        out = std::numeric_limits<int>::min();
-    else
-        out = int(d);
-    return true;
+    const QByteArray latin = key.toLatin1();
+    return ReadJsonInt(object, QLatin1StringView(latin.constData(), latin.size()), out);
 }
 
 Preferences::Preferences()

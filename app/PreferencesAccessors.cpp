@@ -1,35 +1,19 @@
 #include "app/Preferences.h"
 #include "app/PreferencesContext.h"
 #include "app/UserDeviceDef.h"
+#include "core/JsonMembers.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-bool readSetting(const QJsonObject& s, const char* key, int& out) { return JsonGetInt(s, QLatin1String(key), out); }
-
-bool readSetting(const QJsonObject& s, const char* key, float& out)
-{
-    const QJsonValue v = s.value(QLatin1String(key));
-    if (!v.isDouble())
-        return false;
-    out = float(v.toDouble());
-    return true;
-}
-
-bool readSetting(const QJsonObject& s, const char* key, bool& out)
-{
-    const QJsonValue v = s.value(QLatin1String(key));
-    if (!v.isBool())
-        return false;
-    out = v.toBool();
-    return true;
-}
-
-void writeSetting(QJsonObject& s, const char* key, int v) { s.insert(QLatin1String(key), v); }
-void writeSetting(QJsonObject& s, const char* key, float v) { s.insert(QLatin1String(key), double(v)); }
-void writeSetting(QJsonObject& s, const char* key, bool v) { s.insert(QLatin1String(key), v); }
+bool readSetting(const QJsonObject& s, const char* key, int& out) { return ReadJsonInt(s, QLatin1StringView(key), out); }
+bool readSetting(const QJsonObject& s, const char* key, float& out) { return ReadJsonFloat(s, QLatin1StringView(key), out); }
+bool readSetting(const QJsonObject& s, const char* key, bool& out) { return ReadJsonBool(s, QLatin1StringView(key), out); }
+void writeSetting(QJsonObject& s, const char* key, int v) { WriteJsonInt(s, QLatin1StringView(key), v); }
+void writeSetting(QJsonObject& s, const char* key, float v) { WriteJsonFloat(s, QLatin1StringView(key), v); }
+void writeSetting(QJsonObject& s, const char* key, bool v) { WriteJsonBool(s, QLatin1StringView(key), v); }
 
 // The device's value, when it has one of the right type, becomes the record's.
 template<typename T>
@@ -85,7 +69,7 @@ int Preferences::designUnitsFromDevice()
 {
     UserDeviceDef* device = PreferencesContext::CurrentDevice();
     int value = 0;
-    if (device && JsonGetInt(device->Settings, QStringLiteral("Units"), value)) {
+    if (device && ReadJsonInt(device->Settings, QLatin1StringView("Units"), value)) {
         designUnits = value;
     } else {
         designUnits = units;
@@ -116,7 +100,7 @@ int Preferences::GetControlUnits()
 {
     int value = 0;
     if (UserDeviceDef* device = PreferencesContext::CurrentDevice()) {
-        if (JsonGetInt(device->Settings, QStringLiteral("ControlUnits"), value)) {
+        if (ReadJsonInt(device->Settings, QLatin1StringView("ControlUnits"), value)) {
             controlUnits = value;
             return controlUnits;
         }

@@ -14,12 +14,9 @@ int TruncateToInt(double d)
 {
     constexpr double lo = std::numeric_limits<int>::min();
     constexpr double hi = std::numeric_limits<int>::max();
-    if (std::isnan(d))
-        return 0;
-    if (d <= lo)
-        return std::numeric_limits<int>::min();
-    if (d >= hi)
-        return std::numeric_limits<int>::max();
+    if (std::isnan(d)) return 0;
+    if (d <= lo) return std::numeric_limits<int>::min();
+    if (d >= hi) return std::numeric_limits<int>::max();
     return static_cast<int>(d);
 }
 
@@ -28,8 +25,7 @@ int TruncateToInt(double d)
 bool ReadJsonBool(const QJsonObject& obj, QLatin1StringView key, bool& out)
 {
     const QJsonValue v = obj.value(key);
-    if (!v.isBool())
-        return false;
+    if (!v.isBool()) return false;
     out = v.toBool();
     return true;
 }
@@ -37,8 +33,7 @@ bool ReadJsonBool(const QJsonObject& obj, QLatin1StringView key, bool& out)
 bool ReadJsonInt(const QJsonObject& obj, QLatin1StringView key, int& out)
 {
     const QJsonValue v = obj.value(key);
-    if (!v.isDouble())
-        return false;
+    if (!v.isDouble()) return false;
     out = TruncateToInt(v.toDouble());
     return true;
 }
@@ -46,8 +41,7 @@ bool ReadJsonInt(const QJsonObject& obj, QLatin1StringView key, int& out)
 bool ReadJsonFloat(const QJsonObject& obj, QLatin1StringView key, float& out)
 {
     const QJsonValue v = obj.value(key);
-    if (!v.isDouble())
-        return false;
+    if (!v.isDouble()) return false;
     out = static_cast<float>(v.toDouble());
     return true;
 }
@@ -55,8 +49,7 @@ bool ReadJsonFloat(const QJsonObject& obj, QLatin1StringView key, float& out)
 bool ReadJsonDouble(const QJsonObject& obj, QLatin1StringView key, double& out)
 {
     const QJsonValue v = obj.value(key);
-    if (!v.isDouble())
-        return false;
+    if (!v.isDouble()) return false;
     out = v.toDouble();
     return true;
 }
@@ -64,8 +57,7 @@ bool ReadJsonDouble(const QJsonObject& obj, QLatin1StringView key, double& out)
 bool ReadJsonString(const QJsonObject& obj, QLatin1StringView key, QString& out)
 {
     const QJsonValue v = obj.value(key);
-    if (!v.isString())
-        return false;
+    if (!v.isString()) return false;
     out = v.toString();
     return true;
 }
@@ -79,13 +71,11 @@ bool ReadJsonOptionalFloat(const QJsonObject& obj, QLatin1StringView key, float&
 bool ReadJsonDoubleList(const QJsonObject& obj, QLatin1StringView key, QList<double>& out)
 {
     const QJsonValue v = obj.value(key);
-    if (!v.isArray())
-        return false;
+    if (!v.isArray()) return false;
     out.clear();
     const QJsonArray array = v.toArray();
     for (const QJsonValue& element : array) {
-        if (!element.isDouble())
-            return false;
+        if (!element.isDouble()) return false;
         out.append(element.toDouble());
     }
     return true;
@@ -94,8 +84,7 @@ bool ReadJsonDoubleList(const QJsonObject& obj, QLatin1StringView key, QList<dou
 bool ReadJsonIntPair(const QJsonObject& obj, QLatin1StringView key, int& first, int& second)
 {
     QList<double> values;
-    if (!ReadJsonDoubleList(obj, key, values) || values.size() != 2)
-        return false;
+    if (!ReadJsonDoubleList(obj, key, values) || values.size() != 2) return false;
     first = TruncateToInt(values[0]);
     second = TruncateToInt(values[1]);
     return true;
@@ -104,8 +93,7 @@ bool ReadJsonIntPair(const QJsonObject& obj, QLatin1StringView key, int& first, 
 bool ReadJsonVariantMap(const QJsonObject& obj, QLatin1StringView key, QVariantMap& out)
 {
     const QJsonValue v = obj.value(key);
-    if (!v.isObject())
-        return false;
+    if (!v.isObject()) return false;
     out.clear();
     const QJsonObject member = v.toObject();
     for (auto it = member.constBegin(); it != member.constEnd(); ++it)
@@ -116,8 +104,7 @@ bool ReadJsonVariantMap(const QJsonObject& obj, QLatin1StringView key, QVariantM
 bool ReadJsonStringMap(const QJsonObject& obj, QLatin1StringView key, QMap<QString, QString>& out)
 {
     QVariantMap variants;
-    if (!ReadJsonVariantMap(obj, key, variants))
-        return false;
+    if (!ReadJsonVariantMap(obj, key, variants)) return false;
     out.clear();
     for (auto it = variants.constBegin(); it != variants.constEnd(); ++it)
         out.insert(it.key(), it.value().toString());
@@ -159,7 +146,7 @@ void WriteJsonOptionalFloat(QJsonObject& obj, QLatin1StringView key, float value
 
 void WriteJsonIntPair(QJsonObject& obj, QLatin1StringView key, int first, int second)
 {
-    obj[key] = QJsonArray{first, second};
+    obj[key] = QJsonArray { first, second };
 }
 
 void WriteJsonSize(QJsonObject& obj, QLatin1StringView key, QSize size)

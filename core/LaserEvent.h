@@ -6,6 +6,9 @@
 class LaserEvent : public QEvent
 {
 public:
-    explicit LaserEvent(unsigned type) : QEvent(static_cast<QEvent::Type>(type)) {}
+    explicit LaserEvent(unsigned type)
+        : QEvent(static_cast<QEvent::Type>(type))
+    {
+    }
     ~LaserEvent() override;
 };

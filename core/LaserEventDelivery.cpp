@@ -30,8 +30,7 @@ QString LaserEventTraceLine(unsigned type, qint64 elapsedNs)
 void postLaserEvent(unsigned type)
 {
     QObject* receiver = MainWindowReceiver;
-    if (!receiver)
-        return; // nothing was allocated yet, so nothing can leak
+    if (!receiver) return; // nothing was allocated yet, so nothing can leak
     QCoreApplication::postEvent(receiver, new LaserEvent(type), Qt::NormalEventPriority);
 }
 
@@ -50,11 +49,9 @@ bool sendLaserEventArg(unsigned type, void* arg)
 bool deliverLaserEvent(LaserEvent* event)
 {
     QObject* receiver = MainWindowReceiver;
-    if (!receiver || !event)
-        return false;
+    if (!receiver || !event) return false;
     const LaserEventTraceSinkFn sink = traceSink;
-    if (!sink || !traceEnabled || !traceEnabled())
-        return QCoreApplication::sendEvent(receiver, event);
+    if (!sink || !traceEnabled || !traceEnabled()) return QCoreApplication::sendEvent(receiver, event);
 
     const unsigned type = static_cast<unsigned>(event->type());
     QElapsedTimer timer;

@@ -2,7 +2,8 @@
 
 // Application event types addressed to the main window. The numbers cross the
 // interface, so senders and the receiver always name them through this enum.
-enum LaserEventType : unsigned {
+enum LaserEventType : unsigned
+{
     LE_REDRAW = 1001,
     LE_VIEW_OPTIONS = 1002,
     LE_UNITS_CHANGED = 1003,
@@ -31,9 +32,9 @@ enum LaserEventType : unsigned {
     LE_SELECT_LAYER_SHAPES = 1036,
     LE_RESET_DEVICE = 1039,
     LE_OPERATIONS_RELOAD = 1044,
-    LE_OPERATION_ADDED = 1045,   // arg: the operation
+    LE_OPERATION_ADDED = 1045, // arg: the operation
     LE_OPERATION_REMOVED = 1046, // arg: the operation
-    LE_PORT_CHANGED = 1047,      // arg: the port
+    LE_PORT_CHANGED = 1047, // arg: the port
     LE_LAYER_SELECTED = 1048,
     LE_OPEN_TROUBLESHOOTER = 1049,
     // Always a LaserEvent_Arg, arg null when there is no sending object: the

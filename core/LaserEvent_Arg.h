@@ -7,7 +7,11 @@
 class LaserEvent_Arg : public LaserEvent
 {
 public:
-    LaserEvent_Arg(unsigned type, void* arg) : LaserEvent(type), arg(arg) {}
+    LaserEvent_Arg(unsigned type, void* arg)
+        : LaserEvent(type)
+        , arg(arg)
+    {
+    }
     ~LaserEvent_Arg() override;
 
     void* arg;

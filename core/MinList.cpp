@@ -2,8 +2,7 @@
 
 MinList::~MinList()
 {
-    if (!ownsNodes)
-        return;
+    if (!ownsNodes) return;
     // Unlink before deleting, so a node's destructor never sees itself linked.
     while (head)
         delete Remove(head);
@@ -11,38 +10,29 @@ MinList::~MinList()
 
 void MinList::InsertAfter(MinNode* after, MinNode* node)
 {
-    if (!node)
-        return;
+    if (!node) return;
     if (after) {
         node->next = after->next;
-        if (node->next)
-            node->next->prev = node;
+        if (node->next) node->next->prev = node;
         node->prev = after;
         after->next = node;
     } else {
         node->next = head;
-        if (head)
-            head->prev = node;
+        if (head) head->prev = node;
         node->prev = nullptr;
         head = node;
     }
-    if (after == tail)
-        tail = node;
+    if (after == tail) tail = node;
     ++count;
 }
 
 MinNode* MinList::Remove(MinNode* node)
 {
-    if (!node)
-        return nullptr;
-    if (node == head)
-        head = node->next;
-    if (node == tail)
-        tail = node->prev;
-    if (node->prev)
-        node->prev->next = node->next;
-    if (node->next)
-        node->next->prev = node->prev;
+    if (!node) return nullptr;
+    if (node == head) head = node->next;
+    if (node == tail) tail = node->prev;
+    if (node->prev) node->prev->next = node->next;
+    if (node->next) node->next->prev = node->prev;
     node->next = nullptr;
     node->prev = nullptr;
     --count;
@@ -51,8 +41,7 @@ MinNode* MinList::Remove(MinNode* node)
 
 MinNode* MinList::GetAt(int index) const
 {
-    if (index < 0 || index >= count)
-        return nullptr;
+    if (index < 0 || index >= count) return nullptr;
     MinNode* node = head;
     while (node && index-- > 0)
         node = node->next;
@@ -61,11 +50,9 @@ MinNode* MinList::GetAt(int index) const
 
 bool MinList::Contains(const MinNode* node) const
 {
-    if (!node)
-        return false;
+    if (!node) return false;
     for (const MinNode* n = head; n; n = n->next) {
-        if (n == node)
-            return true;
+        if (n == node) return true;
     }
     return false;
 }

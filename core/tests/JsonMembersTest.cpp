@@ -21,7 +21,7 @@ QJsonObject Parse(const char* json)
 // One member of every JSON type, so each reader can be fed all the wrong ones.
 const char* const kAllTypes = R"({"bool": true, "num": 2.9, "str": "text", "null": null,
                                   "arr": [1, 2], "obj": {"a": 1}})";
-const char* const kKeys[] = {"bool", "num", "str", "null", "arr", "obj", "missing"};
+const char* const kKeys[] = { "bool", "num", "str", "null", "arr", "obj", "missing" };
 
 // QList's operator== hands a null pointer to memcmp for empty lists, which the
 // sanitizer build rejects; std::vector compares the same content safely.
@@ -39,51 +39,46 @@ struct ScalarReader
 };
 
 const ScalarReader kScalarReaders[] = {
-    {"Bool",
-     [](const QJsonObject& o, QLatin1StringView k, QString& r) {
-         bool v = false;
-         const bool ok = ReadJsonBool(o, k, v);
-         if (ok)
-             r = v ? "true" : "false";
-         return ok;
-     },
-     "bool", "true"},
-    {"Int",
-     [](const QJsonObject& o, QLatin1StringView k, QString& r) {
-         int v = 77;
-         const bool ok = ReadJsonInt(o, k, v);
-         if (ok)
-             r = QString::number(v);
-         return ok;
-     },
-     "num", "2"},
-    {"Float",
-     [](const QJsonObject& o, QLatin1StringView k, QString& r) {
-         float v = 77;
-         const bool ok = ReadJsonFloat(o, k, v);
-         if (ok)
-             r = QString::number(v);
-         return ok;
-     },
-     "num", "2.9"},
-    {"Double",
-     [](const QJsonObject& o, QLatin1StringView k, QString& r) {
-         double v = 77;
-         const bool ok = ReadJsonDouble(o, k, v);
-         if (ok)
-             r = QString::number(v);
-         return ok;
-     },
-     "num", "2.9"},
-    {"String",
-     [](const QJsonObject& o, QLatin1StringView k, QString& r) {
-         QString v = "keep";
-         const bool ok = ReadJsonString(o, k, v);
-         if (ok)
-             r = v;
-         return ok;
-     },
-     "str", "text"},
+    { "Bool",
+        [](const QJsonObject& o, QLatin1StringView k, QString& r) {
+            bool v = false;
+            const bool ok = ReadJsonBool(o, k, v);
+            if (ok) r = v ? "true" : "false";
+            return ok;
+        },
+        "bool", "true" },
+    { "Int",
+        [](const QJsonObject& o, QLatin1StringView k, QString& r) {
+            int v = 77;
+            const bool ok = ReadJsonInt(o, k, v);
+            if (ok) r = QString::number(v);
+            return ok;
+        },
+        "num", "2" },
+    { "Float",
+        [](const QJsonObject& o, QLatin1StringView k, QString& r) {
+            float v = 77;
+            const bool ok = ReadJsonFloat(o, k, v);
+            if (ok) r = QString::number(v);
+            return ok;
+        },
+        "num", "2.9" },
+    { "Double",
+        [](const QJsonObject& o, QLatin1StringView k, QString& r) {
+            double v = 77;
+            const bool ok = ReadJsonDouble(o, k, v);
+            if (ok) r = QString::number(v);
+            return ok;
+        },
+        "num", "2.9" },
+    { "String",
+        [](const QJsonObject& o, QLatin1StringView k, QString& r) {
+            QString v = "keep";
+            const bool ok = ReadJsonString(o, k, v);
+            if (ok) r = v;
+            return ok;
+        },
+        "str", "text" },
 };
 
 TEST(JsonMembersRead, EachScalarReaderTakesOnlyItsOwnType)
@@ -106,9 +101,9 @@ TEST(JsonMembersRead, WrongTypeKeepsTheCallersValue)
     bool flag = true;
     int count = 5;
     QString name = "old";
-    QList<double> list{9.0};
-    QVariantMap map{{"k", 1}};
-    QMap<QString, QString> strings{{"k", "v"}};
+    QList<double> list { 9.0 };
+    QVariantMap map { { "k", 1 } };
+    QMap<QString, QString> strings { { "k", "v" } };
     int a = 1, b = 2;
     EXPECT_FALSE(ReadJsonBool(obj, QLatin1StringView("flag"), flag));
     EXPECT_FALSE(ReadJsonInt(obj, QLatin1StringView("count"), count));
@@ -120,9 +115,9 @@ TEST(JsonMembersRead, WrongTypeKeepsTheCallersValue)
     EXPECT_TRUE(flag);
     EXPECT_EQ(count, 5);
     EXPECT_EQ(name, "old");
-    EXPECT_EQ(AsVector(list), std::vector<double>{9.0});
-    EXPECT_EQ(map, (QVariantMap{{"k", 1}}));
-    EXPECT_EQ(strings, (QMap<QString, QString>{{"k", "v"}}));
+    EXPECT_EQ(AsVector(list), std::vector<double> { 9.0 });
+    EXPECT_EQ(map, (QVariantMap { { "k", 1 } }));
+    EXPECT_EQ(strings, (QMap<QString, QString> { { "k", "v" } }));
     EXPECT_EQ(a, 1);
     EXPECT_EQ(b, 2);
 }
@@ -135,11 +130,16 @@ TEST(JsonMembersRead, IntTruncatesTowardsZeroAndSaturates)
         int expected;
     };
     const Case cases[] = {
-        {2.9, 2}, {-2.9, -2}, {0.0, 0}, {-0.5, 0}, {2147483647.0, std::numeric_limits<int>::max()},
-        {1e20, std::numeric_limits<int>::max()}, {-1e20, std::numeric_limits<int>::min()},
+        { 2.9, 2 },
+        { -2.9, -2 },
+        { 0.0, 0 },
+        { -0.5, 0 },
+        { 2147483647.0, std::numeric_limits<int>::max() },
+        { 1e20, std::numeric_limits<int>::max() },
+        { -1e20, std::numeric_limits<int>::min() },
     };
     for (const Case& c : cases) {
-        QJsonObject obj{{"v", c.stored}};
+        QJsonObject obj { { "v", c.stored } };
         int v = 123;
         EXPECT_TRUE(ReadJsonInt(obj, QLatin1StringView("v"), v));
         EXPECT_EQ(v, c.expected) << c.stored;
@@ -155,7 +155,7 @@ TEST(JsonMembersRead, OptionalFloatAlwaysWritesHasValue)
     EXPECT_TRUE(has);
     EXPECT_FLOAT_EQ(value, 1.5f);
 
-    for (const char* key : {"s", "missing"}) {
+    for (const char* key : { "s", "missing" }) {
         value = 7;
         has = true;
         EXPECT_FALSE(ReadJsonOptionalFloat(obj, QLatin1StringView(key), value, has));
@@ -174,20 +174,16 @@ TEST(JsonMembersRead, DoubleListAndIntPair)
         bool pairOk;
     };
     const Case cases[] = {
-        {"[1, 2]", true, {1, 2}, true},
-        {"[1.9, -1.9]", true, {1.9, -1.9}, true},
-        {"[]", true, {}, false},
-        {"[1, 2, 3]", true, {1, 2, 3}, false},
-        {"[1]", true, {1}, false},
-        {R"([1, "x", 3])", false, {1}, false}, // stops at the bad element
-        {R"([1, "2"])", false, {1}, false},
-        {"[null, 2]", false, {}, false},
-        {"7", false, {42}, false}, // not an array: untouched
+        { "[1, 2]", true, { 1, 2 }, true }, { "[1.9, -1.9]", true, { 1.9, -1.9 }, true },
+        { "[]", true, {}, false }, { "[1, 2, 3]", true, { 1, 2, 3 }, false }, { "[1]", true, { 1 }, false },
+        { R"([1, "x", 3])", false, { 1 }, false }, // stops at the bad element
+        { R"([1, "2"])", false, { 1 }, false }, { "[null, 2]", false, {}, false },
+        { "7", false, { 42 }, false }, // not an array: untouched
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.array);
         const QJsonObject obj = Parse((std::string(R"({"v": )") + c.array + "}").c_str());
-        QList<double> list{42};
+        QList<double> list { 42 };
         EXPECT_EQ(ReadJsonDoubleList(obj, QLatin1StringView("v"), list), c.listOk);
         EXPECT_EQ(AsVector(list), AsVector(c.list));
         int a = -5, b = -6;
@@ -198,7 +194,8 @@ TEST(JsonMembersRead, DoubleListAndIntPair)
         }
     }
     int a = 0, b = 0;
-    ASSERT_TRUE(ReadJsonIntPair(QJsonObject{{"v", QJsonArray{1.9, -1.9}}}, QLatin1StringView("v"), a, b));
+    ASSERT_TRUE(
+        ReadJsonIntPair(QJsonObject { { "v", QJsonArray { 1.9, -1.9 } } }, QLatin1StringView("v"), a, b));
     EXPECT_EQ(a, 1);
     EXPECT_EQ(b, -1);
 }
@@ -206,20 +203,20 @@ TEST(JsonMembersRead, DoubleListAndIntPair)
 TEST(JsonMembersRead, MapsReplaceTheirContent)
 {
     const QJsonObject obj = Parse(R"({"m": {"b": 2, "a": "x", "c": true, "d": null}})");
-    QVariantMap variants{{"old", 1}};
+    QVariantMap variants { { "old", 1 } };
     ASSERT_TRUE(ReadJsonVariantMap(obj, QLatin1StringView("m"), variants));
-    EXPECT_EQ(variants.keys(), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(variants.keys(), (QStringList { "a", "b", "c", "d" }));
     EXPECT_EQ(variants["b"].toDouble(), 2.0);
     EXPECT_EQ(variants["a"].toString(), "x");
 
-    QMap<QString, QString> strings{{"old", "1"}};
+    QMap<QString, QString> strings { { "old", "1" } };
     ASSERT_TRUE(ReadJsonStringMap(obj, QLatin1StringView("m"), strings));
-    EXPECT_EQ(strings, (QMap<QString, QString>{{"a", "x"}, {"b", "2"}, {"c", "true"}, {"d", ""}}));
+    EXPECT_EQ(strings, (QMap<QString, QString> { { "a", "x" }, { "b", "2" }, { "c", "true" }, { "d", "" } }));
 }
 
 TEST(JsonMembersWrite, ValuesRoundTripThroughTheReaders)
 {
-    QJsonObject obj{{"b", "replaced"}};
+    QJsonObject obj { { "b", "replaced" } };
     WriteJsonBool(obj, QLatin1StringView("b"), true);
     WriteJsonInt(obj, QLatin1StringView("i"), -12);
     WriteJsonFloat(obj, QLatin1StringView("f"), 0.1f);
@@ -227,8 +224,8 @@ TEST(JsonMembersWrite, ValuesRoundTripThroughTheReaders)
     WriteJsonString(obj, QLatin1StringView("s"), "text");
     WriteJsonIntPair(obj, QLatin1StringView("p"), 3, -4);
     WriteJsonSize(obj, QLatin1StringView("size"), QSize(640, 480));
-    WriteJsonStringMap(obj, QLatin1StringView("sm"), {{"k", "v"}});
-    WriteJsonVariantMap(obj, QLatin1StringView("vm"), {{"n", 2}, {"t", "x"}});
+    WriteJsonStringMap(obj, QLatin1StringView("sm"), { { "k", "v" } });
+    WriteJsonVariantMap(obj, QLatin1StringView("vm"), { { "n", 2 }, { "t", "x" } });
 
     bool b = false;
     int i = 0, p1 = 0, p2 = 0, w = 0, h = 0;
@@ -252,13 +249,13 @@ TEST(JsonMembersWrite, ValuesRoundTripThroughTheReaders)
     EXPECT_TRUE(ReadJsonIntPair(obj, QLatin1StringView("size"), w, h));
     EXPECT_EQ(QSize(w, h), QSize(640, 480));
     EXPECT_TRUE(ReadJsonStringMap(obj, QLatin1StringView("sm"), sm));
-    EXPECT_EQ(sm, (QMap<QString, QString>{{"k", "v"}}));
-    EXPECT_EQ(obj["vm"].toObject(), (QJsonObject{{"n", 2}, {"t", "x"}}));
+    EXPECT_EQ(sm, (QMap<QString, QString> { { "k", "v" } }));
+    EXPECT_EQ(obj["vm"].toObject(), (QJsonObject { { "n", 2 }, { "t", "x" } }));
 }
 
 TEST(JsonMembersWrite, OptionalFloatWithoutValueRemovesTheMember)
 {
-    QJsonObject obj{{"x", 1}, {"y", 2}};
+    QJsonObject obj { { "x", 1 }, { "y", 2 } };
     WriteJsonOptionalFloat(obj, QLatin1StringView("x"), 5.0f, false);
     EXPECT_FALSE(obj.contains("x"));
     WriteJsonOptionalFloat(obj, QLatin1StringView("z"), 2.5f, true);
@@ -268,15 +265,15 @@ TEST(JsonMembersWrite, OptionalFloatWithoutValueRemovesTheMember)
 
 TEST(JsonMembersAssign, ReplacesContentInPlace)
 {
-    QJsonObject target{{"a", 1}, {"b", 2}};
-    AssignJsonObject(target, QJsonObject{{"c", 3}});
-    EXPECT_EQ(target, (QJsonObject{{"c", 3}}));
-    AssignJsonObject(target, QJsonObject{});
+    QJsonObject target { { "a", 1 }, { "b", 2 } };
+    AssignJsonObject(target, QJsonObject { { "c", 3 } });
+    EXPECT_EQ(target, (QJsonObject { { "c", 3 } }));
+    AssignJsonObject(target, QJsonObject {});
     EXPECT_TRUE(target.isEmpty());
     // Assigning an object to itself must not wipe it.
-    QJsonObject self{{"k", 1}};
+    QJsonObject self { { "k", 1 } };
     AssignJsonObject(self, self);
-    EXPECT_EQ(self, (QJsonObject{{"k", 1}}));
+    EXPECT_EQ(self, (QJsonObject { { "k", 1 } }));
 }
 
 } // namespace

@@ -20,8 +20,7 @@ class FakeMainWindow : public QObject
 public:
     bool event(QEvent* e) override
     {
-        if (e->type() <= QEvent::User)
-            return QObject::event(e);
+        if (e->type() <= QEvent::User) return QObject::event(e);
         types.push_back(static_cast<unsigned>(e->type()));
         auto* withArg = dynamic_cast<LaserEvent_Arg*>(e);
         args.push_back(withArg ? withArg->arg : nullptr);
@@ -65,7 +64,7 @@ protected:
 
 TEST_F(LaserEventTest, SendReturnsTheHandlersResult)
 {
-    for (bool answer : {true, false}) {
+    for (bool answer : { true, false }) {
         window.answer = answer;
         EXPECT_EQ(sendLaserEvent(LE_REDRAW), answer);
         EXPECT_EQ(sendLaserEventArg(LE_OPERATION_CHANGED, this), answer);
@@ -156,9 +155,13 @@ TEST(LaserEventTraceLine, RoundsNanosecondsHalfUp)
         const char* line;
     };
     const Case cases[] = {
-        {0, "EV: 1001 took 0 uS"},      {499, "EV: 1001 took 0 uS"},    {500, "EV: 1001 took 1 uS"},
-        {1499, "EV: 1001 took 1 uS"},   {1500, "EV: 1001 took 2 uS"},   {999499, "EV: 1001 took 999 uS"},
-        {2500000000, "EV: 1001 took 2500000 uS"},
+        { 0, "EV: 1001 took 0 uS" },
+        { 499, "EV: 1001 took 0 uS" },
+        { 500, "EV: 1001 took 1 uS" },
+        { 1499, "EV: 1001 took 1 uS" },
+        { 1500, "EV: 1001 took 2 uS" },
+        { 999499, "EV: 1001 took 999 uS" },
+        { 2500000000, "EV: 1001 took 2500000 uS" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(LaserEventTraceLine(LE_REDRAW, c.ns), QString::fromLatin1(c.line)) << c.ns;

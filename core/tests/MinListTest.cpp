@@ -10,11 +10,14 @@ namespace {
 // must never show.
 struct TrackedNode : MinNode
 {
-    explicit TrackedNode(int v, std::vector<int>* log = nullptr) : value(v), deaths(log) {}
+    explicit TrackedNode(int v, std::vector<int>* log = nullptr)
+        : value(v)
+        , deaths(log)
+    {
+    }
     ~TrackedNode() override
     {
-        if (deaths)
-            deaths->push_back(next || prev ? -value : value);
+        if (deaths) deaths->push_back(next || prev ? -value : value);
     }
     int value;
     std::vector<int>* deaths;
@@ -73,12 +76,12 @@ TEST_F(MinListTest, InsertAfterNullIntoEmptyListMakesHeadAndTail)
 TEST_F(MinListTest, InsertAfterTailAppendsAndInsertAfterNullPrepends)
 {
     Fill(3);
-    EXPECT_EQ(CheckedValues(list), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(CheckedValues(list), (std::vector<int> { 1, 2, 3 }));
 
     auto* front = new TrackedNode(0);
     list.InsertAfter(nullptr, front);
     EXPECT_EQ(list.head, front);
-    EXPECT_EQ(CheckedValues(list), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(CheckedValues(list), (std::vector<int> { 0, 1, 2, 3 }));
 }
 
 TEST_F(MinListTest, InsertInTheMiddleKeepsTail)
@@ -87,7 +90,7 @@ TEST_F(MinListTest, InsertInTheMiddleKeepsTail)
     MinNode* oldTail = list.tail;
     list.InsertAfter(list.GetAt(1), new TrackedNode(9));
     EXPECT_EQ(list.tail, oldTail);
-    EXPECT_EQ(CheckedValues(list), (std::vector<int>{1, 2, 9, 3}));
+    EXPECT_EQ(CheckedValues(list), (std::vector<int> { 1, 2, 9, 3 }));
 }
 
 TEST_F(MinListTest, InsertingNullChangesNothing)
@@ -95,7 +98,7 @@ TEST_F(MinListTest, InsertingNullChangesNothing)
     Fill(2);
     list.InsertAfter(list.head, nullptr);
     list.InsertAfter(nullptr, nullptr);
-    EXPECT_EQ(CheckedValues(list), (std::vector<int>{1, 2}));
+    EXPECT_EQ(CheckedValues(list), (std::vector<int> { 1, 2 }));
 }
 
 TEST_F(MinListTest, RemoveTheOnlyElementEmptiesTheList)
@@ -125,7 +128,7 @@ TEST_F(MinListTest, RemoveAtEveryPositionRelinksTheRest)
         int index;
         std::vector<int> rest;
     };
-    const Case cases[] = {{0, {2, 3, 4}}, {1, {1, 3, 4}}, {2, {1, 2, 4}}, {3, {1, 2, 3}}};
+    const Case cases[] = { { 0, { 2, 3, 4 } }, { 1, { 1, 3, 4 } }, { 2, { 1, 2, 4 } }, { 3, { 1, 2, 3 } } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
         MinList l;
@@ -149,7 +152,7 @@ TEST_F(MinListTest, GetAtOutsideTheRangeGivesNull)
         int index;
         int value; // 0: null expected
     };
-    const Case cases[] = {{-1, 0}, {0, 1}, {2, 3}, {3, 0}, {1000, 0}, {-1000, 0}};
+    const Case cases[] = { { -1, 0 }, { 0, 1 }, { 2, 3 }, { 3, 0 }, { 1000, 0 }, { -1000, 0 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
         MinNode* n = list.GetAt(c.index);
@@ -187,7 +190,7 @@ TEST(MinListOwnership, OwningListDeletesEveryNodeUnlinked)
         EXPECT_TRUE(list.ownsNodes);
     }
     // Positive values: each node was unlinked before its destructor ran.
-    EXPECT_EQ(deaths, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(deaths, (std::vector<int> { 1, 2, 3 }));
 }
 
 TEST(MinListOwnership, NonOwningListLeavesNodesAliveAndLinked)
@@ -214,11 +217,11 @@ TEST(MinListOwnership, UndoStylePushAndPopKeepsOrder)
     MinList history;
     for (int i = 1; i <= 3; ++i)
         history.InsertAfter(nullptr, new TrackedNode(i));
-    EXPECT_EQ(CheckedValues(history), (std::vector<int>{3, 2, 1}));
+    EXPECT_EQ(CheckedValues(history), (std::vector<int> { 3, 2, 1 }));
     MinNode* top = history.Remove(history.head);
     EXPECT_EQ(ValueOf(top), 3);
     delete top;
-    EXPECT_EQ(CheckedValues(history), (std::vector<int>{2, 1}));
+    EXPECT_EQ(CheckedValues(history), (std::vector<int> { 2, 1 }));
 }
 
 } // namespace

@@ -1,0 +1,134 @@
+#include "geometry/Clipper.h"
+
+#include "geometry/ClipperMath.h"
+
+#include <algorithm>
+
+namespace ClipperLib {
+inline namespace qm {
+
+// Output points live in blocks that are kept between executions, so that building
+// rings does not allocate once an object has warmed up.
+class Clipper::PointArena
+{
+public:
+    OutputPoint* Take()
+    {
+        if (m_used == BlockSize) {
+            ++m_block;
+            m_used = 0;
+        }
+        if (m_block == m_blocks.size()) m_blocks.push_back(std::make_unique<OutputPoint[]>(BlockSize));
+        OutputPoint* p = &m_blocks[m_block][m_used++];
+        *p = OutputPoint();
+        return p;
+    }
+    void Reset()
+    {
+        m_block = 0;
+        m_used = 0;
+    }
+
+private:
+    static constexpr std::size_t BlockSize = 1024;
+    std::vector<std::unique_ptr<OutputPoint[]>> m_blocks;
+    std::size_t m_block = 0;
+    std::size_t m_used = 0;
+};
+
+Clipper::Clipper(int initOptions) : m_Points(std::make_unique<PointArena>())
+{
+    m_ReverseSolution = (initOptions & ReverseSolutionOption) != 0;
+    m_StrictlySimple = (initOptions & StrictlySimpleOption) != 0;
+    m_PreserveCollinear = (initOptions & PreserveCollinearOption) != 0;
+}
+
+Clipper::~Clipper() { DisposeAllOutRecs(); }
+
+bool Clipper::Execute(ClipType clipType, Paths& solution, PolyFillType subjFillType, PolyFillType clipFillType)
+{
+    if (m_ExecuteLocked) return false;
+    if (m_HasOpenPaths) throw clipperException("Error: PolyTree struct is needed for open path clipping.");
+    m_ExecuteLocked = true;
+    solution.clear();
+    m_SubjFillType = subjFillType;
+    m_ClipFillType = clipFillType;
+    m_ClipType = clipType;
+    const bool succeeded = ExecuteSweep();
+    if (succeeded) BuildResult(solution);
+    DisposeAllOutRecs();
+    m_ExecuteLocked = false;
+    return succeeded;
+}
+
+bool Clipper::ExecuteSweep()
+{
+    bool succeeded = true;
+    try {
+        Reset();
+        const cInt spanStart = m_Scanbeam.empty() ? 0 : m_Scanbeam.front();
+        cInt spanEnd = spanStart;
+        if (ProgressCallback && !m_Scanbeam.empty())
+            spanEnd = *std::min_element(m_Scanbeam.begin(), m_Scanbeam.end());
+        m_Maxima.clear();
+        m_SortedEdges = nullptr;
+
+        cInt botY = 0;
+        cInt topY = 0;
+        if (!PopScanbeam(botY)) {
+            succeeded = false;
+        } else {
+            InsertLocalMinimaIntoAEL(botY);
+            while (PopScanbeam(topY) || LocalMinimaPending()) {
+                ProcessHorizontals();
+                m_GhostJoins.clear();
+                if (!ProcessIntersections(topY)) {
+                    succeeded = false;
+                    break;
+                }
+                ProcessEdgesAtTopOfScanbeam(topY);
+                botY = topY;
+                InsertLocalMinimaIntoAEL(botY);
+                if (ProgressCallback && spanEnd != spanStart) {
+                    const double fraction
+                        = static_cast<double>(topY - spanStart) / static_cast<double>(spanEnd - spanStart);
+                    if (ProgressCallback->Report(fraction)) {
+                        succeeded = false;
+                        break;
+                    }
+                }
+            }
+        }
+    } catch (...) {
+        succeeded = false;
+    }
+
+    if (succeeded) {
+        try {
+            FixOrientations();
+            if (!m_Joins.empty()) JoinCommonEdges();
+            for (OutputPolygon* rec : m_PolyOuts)
+                if (rec->RingStart) FixupOutPolygon(*rec);
+            if (m_StrictlySimple) DoSimplePolygons();
+        } catch (...) {
+            succeeded = false;
+        }
+    }
+    m_Joins.clear();
+    m_GhostJoins.clear();
+    return succeeded;
+}
+
+void Clipper::DisposeAllOutRecs()
+{
+    for (OutputPolygon* rec : m_PolyOuts) delete rec;
+    m_PolyOuts.clear();
+    m_Points->Reset();
+    m_IntersectList.clear();
+    m_Maxima.clear();
+}
+
+OutputPoint* Clipper::NewPoint() { return m_Points->Take(); }
+
+} // namespace qm
+} // namespace ClipperLib

@@ -1,0 +1,111 @@
+#pragma once
+
+// Boolean operations on closed integer polygons by a scanline sweep. Every output
+// vertex keeps the Z of the input vertex it came from; vertices the engine makes
+// carry arc index -1 and the source tag of an edge involved.
+
+#include "geometry/ClipperBase.h"
+
+#include <memory>
+#include <vector>
+
+namespace ClipperLib {
+inline namespace qm {
+
+class Clipper : public virtual ClipperBase
+{
+public:
+    explicit Clipper(int initOptions = 0);
+    ~Clipper() override;
+
+    // False when the sweep fails, is cancelled by the progress callback, has no input,
+    // or another Execute of this object is running; the solution is then empty.
+    bool Execute(ClipType clipType, Paths& solution, PolyFillType subjFillType, PolyFillType clipFillType);
+    bool Execute(ClipType clipType, Paths& solution, PolyFillType fillType = EvenOdd)
+    {
+        return Execute(clipType, solution, fillType, fillType);
+    }
+
+    bool ReverseSolution() const { return m_ReverseSolution; }
+    void ReverseSolution(bool value) { m_ReverseSolution = value; }
+    bool StrictlySimple() const { return m_StrictlySimple; }
+    void StrictlySimple(bool value) { m_StrictlySimple = value; }
+
+protected:
+    virtual bool ExecuteSweep();
+
+    // The two ways of finding the crossings of a scanbeam; both expect Current.X of
+    // every active edge to hold its X at the top of the scanbeam.
+    void FindIntersectionsBySwaps(cInt topY);
+    void FindIntersectionsByMergeSort(cInt topY);
+    void AddIntersection(Edge* e1, Edge* e2, cInt topY);
+
+    std::vector<IntersectionRecord> m_IntersectList;
+
+private:
+    class PointArena;
+
+    // sweep
+    void InsertLocalMinimaIntoAEL(cInt botY);
+    void InsertEdgeIntoAEL(Edge* edge, Edge* startEdge);
+    void SetWindingCount(Edge& edge);
+    bool IsEvenOddFillType(const Edge& e) const;
+    bool IsEvenOddAltFillType(const Edge& e) const;
+    bool IsContributing(const Edge& e) const;
+    void IntersectEdges(Edge* e1, Edge* e2, const IntPoint& pt);
+    bool ProcessIntersections(cInt topY);
+    void BuildIntersectList(cInt topY);
+    bool FixupIntersectionOrder();
+    void ProcessIntersectList();
+    void ProcessHorizontals();
+    void ProcessHorizontal(Edge* horz);
+    void ProcessEdgesAtTopOfScanbeam(cInt topY);
+    void DoMaxima(Edge* e);
+    void AddEdgeToSEL(Edge* e);
+    bool PopEdgeFromSEL(Edge*& e);
+    void DeleteFromSEL(Edge* e);
+    void SwapPositionsInSEL(Edge* e1, Edge* e2);
+    void CopyAELToSEL();
+    void MergeSortRange(std::size_t start, std::size_t count, cInt topY);
+
+    // output
+    OutputPolygon* CreateOutRec();
+    OutputPolygon* GetOutRec(int index) const;
+    OutputPoint* NewPoint();
+    OutputPoint* DupOutPt(OutputPoint* p, bool insertAfter);
+    OutputPoint* AddOutPt(Edge* e, const IntPoint& pt);
+    OutputPoint* GetLastOutPt(Edge* e);
+    OutputPoint* AddLocalMinPoly(Edge* e1, Edge* e2, const IntPoint& pt);
+    void AddLocalMaxPoly(Edge* e1, Edge* e2, const IntPoint& pt);
+    void AppendPolygon(Edge* e1, Edge* e2);
+    void SetHoleState(Edge* e, OutputPolygon* rec);
+    void AddJoin(OutputPoint* p1, OutputPoint* p2, const IntPoint& off);
+    void AddGhostJoin(OutputPoint* p, const IntPoint& off);
+    void FixOrientations();
+    void JoinCommonEdges();
+    bool JoinPoints(EdgeJoin& j, OutputPolygon* a, OutputPolygon* b);
+    bool JoinHorz(OutputPoint* op1, OutputPoint* op1b, OutputPoint* op2, OutputPoint* op2b, const IntPoint& pt,
+                  bool discardLeft);
+    void FixupOutPolygon(OutputPolygon& rec);
+    void DoSimplePolygons();
+    void BuildResult(Paths& solution) const;
+    void DisposeAllOutRecs();
+
+    std::vector<EdgeJoin> m_Joins;
+    std::vector<EdgeJoin> m_GhostJoins;
+    ClipType m_ClipType = Intersection;
+    std::vector<cInt> m_Maxima;
+    Edge* m_SortedEdges = nullptr;
+    bool m_ExecuteLocked = false;
+    PolyFillType m_ClipFillType = EvenOdd;
+    PolyFillType m_SubjFillType = EvenOdd;
+    bool m_ReverseSolution = false;
+    bool m_StrictlySimple = false;
+
+    std::unique_ptr<PointArena> m_Points;
+    std::vector<Edge*> m_SortEdges;
+    std::vector<Edge*> m_SortScratch;
+};
+
+} // namespace qm
+} // namespace ClipperLib

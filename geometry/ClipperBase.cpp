@@ -1,0 +1,377 @@
+#include "geometry/ClipperBase.h"
+
+#include "geometry/ClipperMath.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ClipperLib {
+inline namespace qm {
+
+namespace {
+
+void SetDx(Edge& e)
+{
+    const cInt dy = e.Top.Y - e.Bottom.Y;
+    e.Dx = dy == 0 ? HorizontalDx : static_cast<double>(e.Top.X - e.Bottom.X) / static_cast<double>(dy);
+}
+
+void FinishEdge(Edge& e, PolyType polyType)
+{
+    if (e.Current.Y >= e.Next->Current.Y) {
+        e.Bottom = e.Current;
+        e.Top = e.Next->Current;
+    } else {
+        e.Top = e.Current;
+        e.Bottom = e.Next->Current;
+    }
+    SetDx(e);
+    e.PolyType = polyType;
+}
+
+Edge* RemoveEdge(Edge* e)
+{
+    e->Prev->Next = e->Next;
+    e->Next->Prev = e->Prev;
+    Edge* result = e->Next;
+    e->Prev = nullptr;
+    return result;
+}
+
+// Only X moves: the tags stay with the vertices they were read from.
+void ReverseHorizontal(Edge& e) { std::swap(e.Top.X, e.Bottom.X); }
+
+Edge* FindNextLocMin(Edge* e)
+{
+    for (;;) {
+        while (e->Bottom != e->Prev->Bottom || e->Current == e->Top) e = e->Next;
+        if (!IsHorizontal(*e) && !IsHorizontal(*e->Prev)) break;
+        while (IsHorizontal(*e->Prev)) e = e->Prev;
+        Edge* e2 = e;
+        while (IsHorizontal(*e)) e = e->Next;
+        if (e->Top.Y == e->Prev->Bottom.Y) continue; // an intermediate horizontal run
+        if (e2->Prev->Bottom.X < e->Bottom.X) e = e2;
+        break;
+    }
+    return e;
+}
+
+} // namespace
+
+ClipperBase::ClipperBase() = default;
+
+ClipperBase::~ClipperBase() { ClipperBase::Clear(); }
+
+void ClipperBase::RangeTest(const IntPoint& pt)
+{
+    if (m_UseFullRange) {
+        if (pt.X > LargeRange || pt.Y > LargeRange || pt.X < -LargeRange || pt.Y < -LargeRange)
+            throw clipperException("Coordinate outside allowed range");
+    } else if (pt.X > SmallRange || pt.Y > SmallRange || pt.X < -SmallRange || pt.Y < -SmallRange) {
+        m_UseFullRange = true;
+        RangeTest(pt);
+    }
+}
+
+bool ClipperBase::AddPath(const Path& pg, PolyType polyType, bool closed)
+{
+    if (!closed && polyType == Clip) throw clipperException("AddPath: Open paths must be subject.");
+    if (!closed) {
+        // Open paths are accepted only to make a later Execute report that they need a
+        // tree result, which this engine does not build.
+        if (pg.size() < 2) return false;
+        m_HasOpenPaths = true;
+        return true;
+    }
+
+    int highI = static_cast<int>(pg.size()) - 1;
+    while (highI > 0 && pg[highI] == pg[0]) --highI;
+    while (highI > 0 && pg[highI] == pg[highI - 1]) --highI;
+    if (highI < 2) return false;
+
+    Edge* edges = new Edge[highI + 1];
+    try {
+        RangeTest(pg[0]);
+        RangeTest(pg[highI]);
+        for (int i = highI - 1; i >= 1; --i) RangeTest(pg[i]);
+    } catch (...) {
+        delete[] edges;
+        throw;
+    }
+    for (int i = 0; i <= highI; ++i) {
+        edges[i].Current = pg[i];
+        edges[i].Next = &edges[i == highI ? 0 : i + 1];
+        edges[i].Prev = &edges[i == 0 ? highI : i - 1];
+        edges[i].OutIndex = Unassigned;
+    }
+
+    Edge* eStart = &edges[0];
+    Edge* e = eStart;
+    Edge* eLoopStop = eStart;
+    for (;;) {
+        if (e->Current == e->Next->Current) {
+            if (e == e->Next) break;
+            if (e == eStart) eStart = e->Next;
+            e = RemoveEdge(e);
+            eLoopStop = e;
+            continue;
+        }
+        if (e->Prev == e->Next) break; // only two vertices left
+        if (SlopesEqual(e->Prev->Current, e->Current, e->Next->Current, m_UseFullRange)
+            && (!m_PreserveCollinear || !Pt2IsBetweenPt1AndPt3(e->Prev->Current, e->Current, e->Next->Current))) {
+            if (e == eStart) eStart = e->Next;
+            e = RemoveEdge(e);
+            e = e->Prev;
+            eLoopStop = e;
+            continue;
+        }
+        e = e->Next;
+        if (e == eLoopStop) break;
+    }
+    if (e->Prev == e->Next) {
+        delete[] edges;
+        return false;
+    }
+
+    bool isFlat = true;
+    e = eStart;
+    do {
+        FinishEdge(*e, polyType);
+        e = e->Next;
+        if (isFlat && e->Current.Y != eStart->Current.Y) isFlat = false;
+    } while (e != eStart);
+    if (isFlat) {
+        delete[] edges;
+        return false;
+    }
+
+    m_edges.push_back(edges);
+    Edge* eMin = nullptr;
+    if (e->Prev->Bottom == e->Prev->Top) e = e->Next;
+    for (;;) {
+        e = FindNextLocMin(e);
+        if (e == eMin) break;
+        if (!eMin) eMin = e;
+
+        LocalMinimum lm;
+        lm.Y = e->Bottom.Y;
+        bool leftBoundIsForward;
+        if (e->Dx < e->Prev->Dx) {
+            lm.LeftBound = e->Prev;
+            lm.RightBound = e;
+            leftBoundIsForward = false;
+        } else {
+            lm.LeftBound = e;
+            lm.RightBound = e->Prev;
+            leftBoundIsForward = true;
+        }
+        lm.LeftBound->WindDelta = lm.LeftBound->Next == lm.RightBound ? -1 : 1;
+        lm.RightBound->WindDelta = -lm.LeftBound->WindDelta;
+
+        e = ProcessBound(lm.LeftBound, leftBoundIsForward);
+        Edge* e2 = ProcessBound(lm.RightBound, !leftBoundIsForward);
+        m_MinimaList.push_back(lm);
+        if (!leftBoundIsForward) e = e2;
+    }
+    return true;
+}
+
+Edge* ClipperBase::ProcessBound(Edge* e, bool forward)
+{
+    auto following = [forward](Edge* x) { return forward ? x->Next : x->Prev; };
+    auto preceding = [forward](Edge* x) { return forward ? x->Prev : x->Next; };
+
+    if (IsHorizontal(*e)) {
+        Edge* s = preceding(e);
+        if (IsHorizontal(*s)) {
+            if (s->Bottom.X != e->Bottom.X && s->Top.X != e->Bottom.X) ReverseHorizontal(*e);
+        } else if (s->Bottom.X != e->Bottom.X) {
+            ReverseHorizontal(*e);
+        }
+    }
+
+    Edge* eStart = e;
+    Edge* result = e;
+    while (result->Top.Y == following(result)->Bottom.Y) result = following(result);
+    if (IsHorizontal(*result)) {
+        // A bound leaves a top horizontal run to the opposite bound unless the run
+        // continues this bound's direction.
+        Edge* horz = result;
+        while (IsHorizontal(*preceding(horz))) horz = preceding(horz);
+        const cInt nextTopX = following(result)->Top.X;
+        if (forward ? preceding(horz)->Top.X > nextTopX : preceding(horz)->Top.X >= nextTopX)
+            result = preceding(horz);
+    }
+    while (e != result) {
+        e->NextInLML = following(e);
+        if (IsHorizontal(*e) && e != eStart && e->Bottom.X != preceding(e)->Top.X) ReverseHorizontal(*e);
+        e = following(e);
+    }
+    if (IsHorizontal(*e) && e != eStart && e->Bottom.X != preceding(e)->Top.X) ReverseHorizontal(*e);
+    return following(result);
+}
+
+bool ClipperBase::AddPaths(const Paths& paths, PolyType polyType, bool closed)
+{
+    bool result = false;
+    for (const Path& p : paths)
+        if (AddPath(p, polyType, closed)) result = true;
+    return result;
+}
+
+void ClipperBase::Clear()
+{
+    m_MinimaList.clear();
+    m_CurrentLM = 0;
+    for (Edge* edges : m_edges) delete[] edges;
+    m_edges.clear();
+    m_UseFullRange = false;
+    m_HasOpenPaths = false;
+}
+
+void ClipperBase::Reset()
+{
+    m_CurrentLM = 0;
+    if (m_MinimaList.empty()) return;
+    std::sort(m_MinimaList.begin(), m_MinimaList.end(),
+              [](const LocalMinimum& a, const LocalMinimum& b) { return b.Y < a.Y; });
+    m_Scanbeam.clear();
+    for (LocalMinimum& lm : m_MinimaList) {
+        InsertScanbeam(lm.Y);
+        if (Edge* e = lm.LeftBound) {
+            e->Current = e->Bottom;
+            e->Side = EdgeSide::Left;
+            e->OutIndex = Unassigned;
+        }
+        if (Edge* e = lm.RightBound) {
+            e->Current = e->Bottom;
+            e->Side = EdgeSide::Right;
+            e->OutIndex = Unassigned;
+        }
+    }
+    m_ActiveEdges = nullptr;
+    m_CurrentLM = 0;
+}
+
+IntRect ClipperBase::GetBounds() const
+{
+    IntRect r;
+    if (m_MinimaList.empty()) return r;
+    const Edge* first = m_MinimaList.front().LeftBound;
+    r.Left = r.Right = first->Bottom.X;
+    r.Top = r.Bottom = first->Bottom.Y;
+    for (const LocalMinimum& lm : m_MinimaList) {
+        r.Bottom = std::max(r.Bottom, lm.LeftBound->Bottom.Y);
+        for (const Edge* bound : {lm.LeftBound, lm.RightBound}) {
+            const Edge* e = bound;
+            while (e->NextInLML) {
+                r.Left = std::min(r.Left, e->Bottom.X);
+                r.Right = std::max(r.Right, e->Bottom.X);
+                e = e->NextInLML;
+            }
+            r.Left = std::min({r.Left, e->Bottom.X, e->Top.X});
+            r.Right = std::max({r.Right, e->Bottom.X, e->Top.X});
+            r.Top = std::min(r.Top, e->Top.Y);
+        }
+    }
+    return r;
+}
+
+void ClipperBase::InsertScanbeam(cInt y)
+{
+    m_Scanbeam.push_back(y);
+    std::push_heap(m_Scanbeam.begin(), m_Scanbeam.end());
+}
+
+bool ClipperBase::PopScanbeam(cInt& y)
+{
+    if (m_Scanbeam.empty()) return false;
+    y = m_Scanbeam.front();
+    std::pop_heap(m_Scanbeam.begin(), m_Scanbeam.end());
+    m_Scanbeam.pop_back();
+    while (!m_Scanbeam.empty() && m_Scanbeam.front() == y) {
+        std::pop_heap(m_Scanbeam.begin(), m_Scanbeam.end());
+        m_Scanbeam.pop_back();
+    }
+    return true;
+}
+
+bool ClipperBase::PopLocalMinimum(cInt y, const LocalMinimum*& lm)
+{
+    if (m_CurrentLM >= m_MinimaList.size() || m_MinimaList[m_CurrentLM].Y != y) return false;
+    lm = &m_MinimaList[m_CurrentLM++];
+    return true;
+}
+
+void ClipperBase::DeleteFromAEL(Edge* e)
+{
+    Edge* prev = e->PrevInAEL;
+    Edge* next = e->NextInAEL;
+    if (!prev && !next && e != m_ActiveEdges) return; // already out
+    if (prev) prev->NextInAEL = next;
+    else m_ActiveEdges = next;
+    if (next) next->PrevInAEL = prev;
+    e->NextInAEL = nullptr;
+    e->PrevInAEL = nullptr;
+}
+
+void ClipperBase::SwapPositionsInAEL(Edge* e1, Edge* e2)
+{
+    if (e1->NextInAEL == e1->PrevInAEL || e2->NextInAEL == e2->PrevInAEL) return;
+    if (e1->NextInAEL == e2) {
+        Edge* next = e2->NextInAEL;
+        if (next) next->PrevInAEL = e1;
+        Edge* prev = e1->PrevInAEL;
+        if (prev) prev->NextInAEL = e2;
+        e2->PrevInAEL = prev;
+        e2->NextInAEL = e1;
+        e1->PrevInAEL = e2;
+        e1->NextInAEL = next;
+    } else if (e2->NextInAEL == e1) {
+        Edge* next = e1->NextInAEL;
+        if (next) next->PrevInAEL = e2;
+        Edge* prev = e2->PrevInAEL;
+        if (prev) prev->NextInAEL = e1;
+        e1->PrevInAEL = prev;
+        e1->NextInAEL = e2;
+        e2->PrevInAEL = e1;
+        e2->NextInAEL = next;
+    } else {
+        Edge* next = e1->NextInAEL;
+        Edge* prev = e1->PrevInAEL;
+        e1->NextInAEL = e2->NextInAEL;
+        if (e1->NextInAEL) e1->NextInAEL->PrevInAEL = e1;
+        e1->PrevInAEL = e2->PrevInAEL;
+        if (e1->PrevInAEL) e1->PrevInAEL->NextInAEL = e1;
+        e2->NextInAEL = next;
+        if (e2->NextInAEL) e2->NextInAEL->PrevInAEL = e2;
+        e2->PrevInAEL = prev;
+        if (e2->PrevInAEL) e2->PrevInAEL->NextInAEL = e2;
+    }
+    if (!e1->PrevInAEL) m_ActiveEdges = e1;
+    else if (!e2->PrevInAEL) m_ActiveEdges = e2;
+}
+
+void ClipperBase::UpdateEdgeIntoAEL(Edge*& e)
+{
+    if (!e->NextInLML) throw clipperException("UpdateEdgeIntoAEL: invalid call");
+    Edge* n = e->NextInLML;
+    n->OutIndex = e->OutIndex;
+    Edge* prev = e->PrevInAEL;
+    Edge* next = e->NextInAEL;
+    if (prev) prev->NextInAEL = n;
+    else m_ActiveEdges = n;
+    if (next) next->PrevInAEL = n;
+    n->Side = e->Side;
+    n->WindDelta = e->WindDelta;
+    n->WindCount = e->WindCount;
+    n->WindCount2 = e->WindCount2;
+    e = n;
+    e->Current = e->Bottom;
+    e->PrevInAEL = prev;
+    e->NextInAEL = next;
+    if (!IsHorizontal(*e)) InsertScanbeam(e->Top.Y);
+}
+
+} // namespace qm
+} // namespace ClipperLib

@@ -1,0 +1,22 @@
+#pragma once
+
+// Free functions around the clipper: signed area, orientation, reversal,
+// simplification and Minkowski sums.
+
+#include "geometry/ClipperTypes.h"
+
+namespace ClipperLib {
+inline namespace qm {
+
+// Shoelace area; positive for a counter-clockwise path in a y-up frame, which is how
+// the clipper emits outer polygons.
+double Area(const Path& path);
+bool Orientation(const Path& path);
+void ReversePath(Path& path);
+// The polygons as strictly simple, non-self-intersecting rings under the fill rule.
+void SimplifyPolygons(const Paths& in, Paths& out, PolyFillType fillType = EvenOdd);
+// The area swept by the pattern when its origin moves along each path.
+void MinkowskiSum(const Path& pattern, const Paths& paths, Paths& solution, bool pathIsClosed);
+
+} // namespace qm
+} // namespace ClipperLib

@@ -1,0 +1,345 @@
+#include "geometry/PolygonOffsetter.h"
+
+#include "geometry/Clipper.h"
+#include "geometry/ClipperMath.h"
+#include "geometry/ClipperUtils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace ClipperLib {
+inline namespace qm {
+
+namespace {
+
+constexpr double Pi = std::numbers::pi;
+constexpr double TwoPi = 2 * std::numbers::pi;
+constexpr double DefaultArcTolerance = 0.05;
+
+DoublePoint UnitNormal(const IntPoint& a, const IntPoint& b)
+{
+    if (a.X == b.X && a.Y == b.Y) return DoublePoint(0, 0);
+    const double dx = static_cast<double>(b.X - a.X);
+    const double dy = static_cast<double>(b.Y - a.Y);
+    const double len = std::sqrt(dx * dx + dy * dy);
+    return DoublePoint(dy / len, -dx / len);
+}
+
+IntPoint Tagged(cInt x, cInt y, const IntPoint& source, std::int32_t arcIndex = -1)
+{
+    return IntPoint(x, y, IntPoint::MakeZ(source.SourceTag(), arcIndex));
+}
+
+} // namespace
+
+PolygonOffsetter::PolygonOffsetter(double miterLimit, double arcTolerance)
+    : MiterLimit(miterLimit), ArcTolerance(arcTolerance)
+{
+}
+
+PolygonOffsetter::~PolygonOffsetter() { Clear(); }
+
+void PolygonOffsetter::Clear()
+{
+    for (PolyNode* node : m_polyNodes.Childs) delete node;
+    m_polyNodes.Childs.clear();
+    m_lowest.X = -1;
+}
+
+void PolygonOffsetter::AddPath(const Path& path, JoinType joinType, EndType endType)
+{
+    int highI = static_cast<int>(path.size()) - 1;
+    if (highI < 0) return;
+    auto* node = new PolyNode();
+    node->JoinType = joinType;
+    node->EndType = endType;
+
+    if (endType == ClosedLine || endType == ClosedPolygon)
+        while (highI > 0 && path[0] == path[highI]) --highI;
+    node->Contour.reserve(highI + 1);
+    node->Contour.push_back(path[0]);
+    int j = 0, k = 0;
+    for (int i = 1; i <= highI; ++i) {
+        if (node->Contour[j] != path[i]) {
+            ++j;
+            node->Contour.push_back(path[i]);
+            if (path[i].Y > node->Contour[k].Y || (path[i].Y == node->Contour[k].Y && path[i].X < node->Contour[k].X))
+                k = j;
+        }
+    }
+    if (endType == ClosedPolygon && j < 2) {
+        delete node;
+        return;
+    }
+    m_polyNodes.AddChild(*node);
+
+    if (endType != ClosedPolygon) return;
+    const cInt childIndex = static_cast<cInt>(m_polyNodes.Childs.size()) - 1;
+    if (m_lowest.X < 0) {
+        m_lowest = IntPoint(childIndex, k);
+    } else {
+        const IntPoint& ip = m_polyNodes.Childs[m_lowest.X]->Contour[m_lowest.Y];
+        if (node->Contour[k].Y > ip.Y || (node->Contour[k].Y == ip.Y && node->Contour[k].X < ip.X))
+            m_lowest = IntPoint(childIndex, k);
+    }
+}
+
+void PolygonOffsetter::AddPaths(const Paths& paths, JoinType joinType, EndType endType)
+{
+    for (const Path& p : paths) AddPath(p, joinType, endType);
+}
+
+void PolygonOffsetter::FixOrientations()
+{
+    // The closed path holding the lowest vertex is an outer boundary: when it runs the
+    // wrong way, every closed polygon does.
+    if (m_lowest.X >= 0 && !Orientation(m_polyNodes.Childs[m_lowest.X]->Contour)) {
+        for (PolyNode* node : m_polyNodes.Childs)
+            if (node->EndType == ClosedPolygon || (node->EndType == ClosedLine && Orientation(node->Contour)))
+                ReversePath(node->Contour);
+    } else {
+        for (PolyNode* node : m_polyNodes.Childs)
+            if (node->EndType == ClosedLine && !Orientation(node->Contour)) ReversePath(node->Contour);
+    }
+}
+
+void PolygonOffsetter::Execute(Paths& solution, Path& arcCentres, double delta, double directionAngle)
+{
+    solution.clear();
+    FixOrientations();
+    DoOffset(delta, directionAngle);
+
+    Clipper clpr;
+    clpr.AddPaths(m_destPolys, Subject, true);
+    clpr.ProgressCallback = ProgressCallback;
+    if (delta > 0) {
+        clpr.Execute(Union, solution, Positive, Positive);
+    } else {
+        const IntRect r = clpr.GetBounds();
+        const Path outer{IntPoint(r.Left - 10, r.Bottom + 10), IntPoint(r.Right + 10, r.Bottom + 10),
+                         IntPoint(r.Right + 10, r.Top - 10), IntPoint(r.Left - 10, r.Top - 10)};
+        clpr.AddPath(outer, Subject, true);
+        clpr.ReverseSolution(true);
+        clpr.Execute(Union, solution, Negative, Negative);
+        if (!solution.empty()) solution.erase(solution.begin());
+    }
+    arcCentres = m_ArcCentres;
+    m_ArcCentres.clear();
+}
+
+IntPoint PolygonOffsetter::Offset(int j, double nx, double ny) const
+{
+    const IntPoint& p = m_srcPoly[j];
+    return Tagged(RoundHalfAway(static_cast<double>(p.X) + nx * m_delta),
+                  RoundHalfAway(static_cast<double>(p.Y) + ny * m_delta), p);
+}
+
+void PolygonOffsetter::DoOffset(double delta, double directionAngle)
+{
+    m_destPolys.clear();
+    m_ArcCentres.clear();
+    m_delta = delta;
+
+    float sx, sy;
+    if (std::fabs(directionAngle) <= 180) {
+        const double theta = directionAngle / 180 * TwoPi;
+        sx = static_cast<float>(std::sin(theta) * delta);
+        sy = static_cast<float>(std::cos(theta) * delta);
+    } else {
+        sx = sy = static_cast<float>(delta);
+    }
+
+    if (delta > -1e-20 && delta < 1e-20) {
+        m_destPolys.reserve(m_polyNodes.Childs.size());
+        for (const PolyNode* node : m_polyNodes.Childs)
+            if (node->EndType == ClosedPolygon) m_destPolys.push_back(node->Contour);
+        return;
+    }
+
+    m_miterLim = MiterLimit > 2 ? 2 / (MiterLimit * MiterLimit) : 0.5;
+
+    double y;
+    if (ArcTolerance <= 0.0) y = DefaultArcTolerance;
+    else y = std::min(ArcTolerance, std::fabs(delta) * DefaultArcTolerance);
+    double steps = Pi / std::acos(1 - y / std::fabs(delta));
+    if (steps > std::fabs(delta) * Pi) steps = std::fabs(delta) * Pi;
+    m_sin = std::sin(TwoPi / steps);
+    m_cos = std::cos(TwoPi / steps);
+    m_StepsPerRad = steps / TwoPi;
+    if (delta < 0.0) m_sin = -m_sin;
+
+    m_destPolys.reserve(m_polyNodes.Childs.size() * 2);
+    for (const PolyNode* node : m_polyNodes.Childs) {
+        m_srcPoly = node->Contour;
+        const int len = static_cast<int>(m_srcPoly.size());
+        if (len == 0 || (delta <= 0 && (len < 3 || node->EndType != ClosedPolygon))) continue;
+        m_destPoly.clear();
+
+        if (len == 1) {
+            const IntPoint& p0 = m_srcPoly[0];
+            if (node->JoinType == Round) {
+                const auto c = static_cast<std::int32_t>(m_ArcCentres.size());
+                m_ArcCentres.push_back(p0);
+                double u = 1.0, v = 0.0;
+                for (int j = 1; j <= steps; ++j) {
+                    m_destPoly.push_back(Tagged(RoundHalfAway(static_cast<double>(p0.X) + sx * u),
+                                                RoundHalfAway(static_cast<double>(p0.Y) + sy * v), p0, c));
+                    const double u2 = u;
+                    u = u * m_cos - m_sin * v;
+                    v = u2 * m_sin + v * m_cos;
+                }
+            } else {
+                const double px = static_cast<double>(p0.X), py = static_cast<double>(p0.Y);
+                m_destPoly.push_back(Tagged(RoundHalfAway(px - sx), RoundHalfAway(py - sy), p0));
+                m_destPoly.push_back(Tagged(RoundHalfAway(px + sx), RoundHalfAway(py - sy), p0));
+                m_destPoly.push_back(Tagged(RoundHalfAway(px + sx), RoundHalfAway(py + sy), p0));
+                m_destPoly.push_back(Tagged(RoundHalfAway(px - sx), RoundHalfAway(py + sy), p0));
+            }
+            m_destPolys.push_back(m_destPoly);
+            continue;
+        }
+
+        m_normals.clear();
+        m_normals.reserve(len);
+        for (int j = 0; j < len - 1; ++j) m_normals.push_back(UnitNormal(m_srcPoly[j], m_srcPoly[j + 1]));
+        if (node->EndType == ClosedLine || node->EndType == ClosedPolygon)
+            m_normals.push_back(UnitNormal(m_srcPoly[len - 1], m_srcPoly[0]));
+        else
+            m_normals.push_back(m_normals[len - 2]);
+
+        if (node->EndType == ClosedPolygon) {
+            int k = len - 1;
+            for (int j = 0; j < len; ++j) OffsetPoint(j, k, node->JoinType);
+            m_destPolys.push_back(m_destPoly);
+        } else if (node->EndType == ClosedLine) {
+            int k = len - 1;
+            for (int j = 0; j < len; ++j) OffsetPoint(j, k, node->JoinType);
+            m_destPolys.push_back(m_destPoly);
+            m_destPoly.clear();
+            const DoublePoint n = m_normals[len - 1];
+            for (int j = len - 1; j > 0; --j) m_normals[j] = DoublePoint(-m_normals[j - 1].X, -m_normals[j - 1].Y);
+            m_normals[0] = DoublePoint(-n.X, -n.Y);
+            k = 0;
+            for (int j = len - 1; j >= 0; --j) OffsetPoint(j, k, node->JoinType);
+            m_destPolys.push_back(m_destPoly);
+        } else {
+            auto butt = [&](int j, double sign) {
+                const IntPoint& p = m_srcPoly[j];
+                m_destPoly.push_back(Tagged(RoundHalfAway(static_cast<double>(p.X) + sign * sx * m_normals[j].X),
+                                            RoundHalfAway(static_cast<double>(p.Y) + sign * sy * m_normals[j].Y), p));
+            };
+            int k = 0;
+            for (int j = 1; j < len - 1; ++j) OffsetPoint(j, k, node->JoinType);
+
+            if (node->EndType == OpenButt) {
+                butt(len - 1, 1);
+                butt(len - 1, -1);
+            } else {
+                const int j = len - 1;
+                k = len - 2;
+                m_sinA = 0;
+                m_normals[j] = DoublePoint(-m_normals[j].X, -m_normals[j].Y);
+                if (node->EndType == OpenSquare) DoSquare(j, k);
+                else DoRound(j, k);
+            }
+
+            for (int j = len - 1; j > 0; --j) m_normals[j] = DoublePoint(-m_normals[j - 1].X, -m_normals[j - 1].Y);
+            m_normals[0] = DoublePoint(-m_normals[1].X, -m_normals[1].Y);
+
+            k = len - 1;
+            for (int j = k - 1; j > 0; --j) OffsetPoint(j, k, node->JoinType);
+
+            if (node->EndType == OpenButt) {
+                butt(0, -1);
+                butt(0, 1);
+            } else {
+                m_sinA = 0;
+                if (node->EndType == OpenSquare) DoSquare(0, 1);
+                else DoRound(0, 1);
+            }
+            m_destPolys.push_back(m_destPoly);
+        }
+    }
+}
+
+void PolygonOffsetter::OffsetPoint(int j, int& k, JoinType joinType)
+{
+    const DoublePoint& nj = m_normals[j];
+    const DoublePoint& nk = m_normals[k];
+    m_sinA = nk.X * nj.Y - nj.X * nk.Y;
+    if (std::fabs(m_sinA * m_delta) < 1.0) {
+        const double cosA = nk.X * nj.X + nj.Y * nk.Y;
+        if (cosA > 0) { // almost straight on
+            m_destPoly.push_back(Offset(j, nk.X, nk.Y));
+            k = j;
+            return;
+        }
+        // otherwise a turn of almost 180 degrees
+    } else if (m_sinA > 1.0) {
+        m_sinA = 1.0;
+    } else if (m_sinA < -1.0) {
+        m_sinA = -1.0;
+    }
+
+    if (m_sinA * m_delta < 0) {
+        m_destPoly.push_back(Offset(j, nk.X, nk.Y));
+        m_destPoly.push_back(m_srcPoly[j]);
+        m_destPoly.push_back(Offset(j, nj.X, nj.Y));
+    } else {
+        switch (joinType) {
+        case Miter: {
+            const double r = 1 + (nj.X * nk.X + nj.Y * nk.Y);
+            if (r >= m_miterLim) DoMiter(j, k, r);
+            else DoSquare(j, k);
+            break;
+        }
+        case Square: DoSquare(j, k); break;
+        case Round: DoRound(j, k); break;
+        }
+    }
+    k = j;
+}
+
+void PolygonOffsetter::DoSquare(int j, int k)
+{
+    const DoublePoint& nj = m_normals[j];
+    const DoublePoint& nk = m_normals[k];
+    const double t = std::tan(std::atan2(m_sinA, nk.X * nj.X + nk.Y * nj.Y) / 4);
+    m_destPoly.push_back(Offset(j, nk.X - nk.Y * t, nk.Y + nk.X * t));
+    m_destPoly.push_back(Offset(j, nj.X + nj.Y * t, nj.Y - nj.X * t));
+}
+
+void PolygonOffsetter::DoMiter(int j, int k, double r)
+{
+    const double q = m_delta / r;
+    const IntPoint& p = m_srcPoly[j];
+    m_destPoly.push_back(Tagged(RoundHalfAway(static_cast<double>(p.X) + (m_normals[k].X + m_normals[j].X) * q),
+                                RoundHalfAway(static_cast<double>(p.Y) + (m_normals[k].Y + m_normals[j].Y) * q), p));
+}
+
+void PolygonOffsetter::DoRound(int j, int k)
+{
+    const DoublePoint& nj = m_normals[j];
+    const DoublePoint& nk = m_normals[k];
+    const double a = std::atan2(m_sinA, nk.X * nj.X + nk.Y * nj.Y);
+    const int steps = std::max(static_cast<int>(RoundHalfAway(m_StepsPerRad * std::fabs(a))), 1);
+    const IntPoint& p = m_srcPoly[j];
+    const auto c = static_cast<std::int32_t>(m_ArcCentres.size());
+    m_ArcCentres.push_back(p);
+    double u = nk.X, v = nk.Y;
+    for (int i = 0; i < steps; ++i) {
+        IntPoint q = Offset(j, u, v);
+        q.SetArcIndex(c);
+        m_destPoly.push_back(q);
+        const double u2 = u;
+        u = u * m_cos - m_sin * v;
+        v = u2 * m_sin + v * m_cos;
+    }
+    IntPoint q = Offset(j, nj.X, nj.Y);
+    q.SetArcIndex(c);
+    m_destPoly.push_back(q);
+}
+
+} // namespace qm
+} // namespace ClipperLib

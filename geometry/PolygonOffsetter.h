@@ -1,0 +1,55 @@
+#pragma once
+
+// Grows or shrinks closed polygons and turns open paths into outlines. Every output
+// vertex carries the source tag of the input vertex it was made from; vertices on
+// round joins also carry the position of their arc centre in the returned list.
+
+#include "geometry/PolyNode.h"
+
+#include <vector>
+
+namespace ClipperLib {
+inline namespace qm {
+
+class PolygonOffsetter
+{
+public:
+    explicit PolygonOffsetter(double miterLimit = 2.0, double arcTolerance = 0.25);
+    ~PolygonOffsetter();
+    PolygonOffsetter(const PolygonOffsetter&) = delete;
+    PolygonOffsetter& operator=(const PolygonOffsetter&) = delete;
+
+    void AddPath(const Path& path, JoinType joinType, EndType endType);
+    void AddPaths(const Paths& paths, JoinType joinType, EndType endType);
+    void Clear();
+
+    // A direction angle of at most 180 in magnitude scales single points and butt ends
+    // by its sine along X and cosine along Y; larger values mean no direction.
+    void Execute(Paths& solution, Path& arcCentres, double delta, double directionAngle);
+
+    double MiterLimit;
+    double ArcTolerance;
+    progress_cb* ProgressCallback = nullptr;
+
+private:
+    void FixOrientations();
+    void DoOffset(double delta, double directionAngle);
+    void OffsetPoint(int j, int& k, JoinType joinType);
+    void DoSquare(int j, int k);
+    void DoMiter(int j, int k, double r);
+    void DoRound(int j, int k);
+    IntPoint Offset(int j, double nx, double ny) const;
+
+    Paths m_destPolys;
+    Path m_srcPoly;
+    Path m_destPoly;
+    Path m_ArcCentres;
+    std::vector<DoublePoint> m_normals;
+    double m_delta = 0, m_sinA = 0, m_sin = 0, m_cos = 0;
+    double m_miterLim = 0, m_StepsPerRad = 0;
+    IntPoint m_lowest{-1, 0};
+    PolyNode m_polyNodes;
+};
+
+} // namespace qm
+} // namespace ClipperLib
