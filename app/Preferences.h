@@ -1,0 +1,126 @@
+#pragma once
+
+#include "app/PreferenceFont.h"
+#include "app/PreferenceKeys.h"
+#include "app/RestAppAuth.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+class UserDeviceDef;
+
+// Reads a numeric member truncated toward zero; false when missing, null or not a number.
+bool JsonGetInt(const QJsonObject& object, const QString& key, int& out);
+
+// Normalises path and appends it to list unless it is empty or already listed.
+bool AddRecentPath(QStringList& list, const QString& path);
+
+// Replaces retired controller type names by their current names.
+void NormalizeDeviceTypeName(QString& name);
+
+// The user's preferences: one record for the program, kept as one JSON object
+// in "prefs.ini". The members are generated from QM_PREFERENCE_ROWS.
+class Preferences
+{
+public:
+    using DevicePtrList = QList<UserDeviceDef*>;
+    using AxisDistanceMap = QMap<QString, double>;
+
+    static constexpr int MaxRecentFiles = 24;
+    static constexpr int LoadAttempts = 10;
+    static constexpr int LoadRetryMs = 500;
+
+    enum LoadResult { Loaded = 0, NoFile = 1, Error = 2 };
+
+    Preferences();
+    Preferences(const Preferences& other);
+    ~Preferences();
+    Preferences& operator=(const Preferences& other);
+
+#define QM_PREF_MEMBER(type, member, key, value) type member = value;
+    QM_PREFERENCE_ROWS(QM_PREF_MEMBER, QM_PREF_MEMBER, QM_PREF_MEMBER, QM_PREF_MEMBER, QM_PREF_MEMBER,
+                       QM_PREF_MEMBER)
+#undef QM_PREF_MEMBER
+
+    // Theme list of the settings window (not stored).
+    QStringList themeNames;
+    QMap<QString, QString> themePaths;
+    bool themeChanged = false;
+
+    // The JSON keys of the file, in declaration order.
+    static const QStringList& StoredKeys();
+
+    int Load(const QString& path);
+    bool Save(const QString& path);
+    bool FromJson(const QJsonObject& json);
+    QJsonObject ToJson() const;
+    void LoadTelemetryId(const QString& folder);
+    void SaveTelemetryId(const QString& folder) const;
+
+    // Device list.
+    void ClearDevices();
+    DevicePtrList DevicesFromJson(const QJsonValue& value) const;
+    QString NewUniqueId() const;
+    UserDeviceDef* ImportDevices(const QJsonObject& profileFile);
+    UserDeviceDef* LoadDeviceProfile(const QString& path);
+    static QJsonArray DevicesToJson(const DevicePtrList& devices);
+
+    // Values that the current device may override.
+    int GetGridShade();
+    float GetGridSpacing();
+    float GetGridSnap();
+    bool GetGridSnapEnabled();
+    float GetObjSnap();
+    bool GetObjSnapEnabled();
+    float GetClickSelTolerance();
+    int GetCutOrigin();
+    int GetAlignH();
+    int GetAlignV();
+    void SetGridShade(int value);
+    void SetGridSpacing(float value);
+    void SetGridSnap(float value);
+    void SetGridSnapEnabled(bool value);
+    void SetObjSnap(float value);
+    void SetObjSnapEnabled(bool value);
+    void SetClickSelTolerance(float value);
+    void SetCutOrigin(int value);
+    void SetAlignH(int value);
+    void SetAlignV(int value);
+    int GetUnits();
+    void SetUnits(int value);
+    void SetDefaultUnits(int value) { units = value; }
+    int StoredUnits() const { return units; }
+    int GetControlUnits();
+    void SetControlUnits(int value);
+
+    QPointF MirrorPoint(QPointF p) const;
+    void MirrorAnchors(int& h, int& v) const;
+    QPointF GetAnchorPoint(const QRectF& r);
+    void SnapToGrid(QPointF& p);
+
+    bool GetRecentFile(int index, QString& out) const;
+    bool GetRecentTemplate(int index, QString& out) const;
+    bool GetRecentFileName(int index, QString& out) const;
+    bool GetRecentTemplateName(int index, QString& out) const;
+    void SetFontFavorites(const QList<PreferenceFont>& fonts);
+    void SetFontRecents(const QList<PreferenceFont>& fonts);
+    void SetFontsHidden(const QList<PreferenceFont>& fonts);
+
+    // Themes.
+    QStringList RefreshThemeList();
+    void SetTheme(const QString& name);
+    QString GetThemeName();
+
+private:
+    void readLists(const QJsonObject& json);
+    void readDeviceList(const QJsonObject& json);
+    void writeLists(QJsonObject& json) const;
+    int designUnitsFromDevice();
+};

@@ -1,0 +1,149 @@
+#include "app/DeviceProfile.h"
+#include "app/Preferences.h"
+#include "app/UserDeviceDef.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QUuid>
+#include <QtDebug>
+
+void NormalizeDeviceTypeName(QString& name)
+{
+    static const QHash<QString, QString> renamed {
+        { QStringLiteral("Smoothie"), QStringLiteral("Smoothieware") },
+        { QStringLiteral("Cohesion3D (Smoothie)"), QStringLiteral("Smoothieware") },
+        { QStringLiteral("Cohesion3D (GRBL)"), QStringLiteral("GRBL-LPC") },
+        { QStringLiteral("Gerbil (GRBL)"), QStringLiteral("GRBL") },
+        { QStringLiteral("Gistroy (GRBL)"), QStringLiteral("GRBL") },
+        { QStringLiteral("Due (GRBL)"), QStringLiteral("GRBL") },
+        { QStringLiteral("LaserLine NX-01"), QStringLiteral("GRBL") },
+        { QStringLiteral("Kent Lasers Solo-SE"), QStringLiteral("Trocen-AWC") },
+        { QStringLiteral("Boss Laser - HP"), QStringLiteral("Trocen-AWC") },
+        { QStringLiteral("LaserUp (Ruida)"), QStringLiteral("Ruida") },
+        { QStringLiteral("Boss Laser"), QStringLiteral("Ruida") },
+        { QStringLiteral("Rureredi 2"), QStringLiteral("Rureredi 2 / Core") },
+    };
+    const auto it = renamed.constFind(name);
+    if (it != renamed.constEnd())
+        name = it.value();
+}
+
+void Preferences::ClearDevices()
+{
+    for (UserDeviceDef*& device : DeviceList) {
+        delete device;
+        device = nullptr;
+    }
+    DeviceList.clear();
+}
+
+Preferences::DevicePtrList Preferences::DevicesFromJson(const QJsonValue& value) const
+{
+    DevicePtrList result;
+    if (!value.isArray())
+        return result;
+    for (const QJsonValue& element : value.toArray()) {
+        if (!element.isObject())
+            continue;
+        UserDeviceDef device;
+        if (!DeviceProfile::FromJson(device, element.toObject()))
+            continue;
+        NormalizeDeviceTypeName(device.Name);
+        if (device.Name == QLatin1String("Rureredi 2 / Core"))
+            device.HomeOnStartup = false;
+        if (device.GUID.isEmpty())
+            device.GUID = NewUniqueId();
+        result.append(new UserDeviceDef(device));
+    }
+    return result;
+}
+
+QString Preferences::NewUniqueId() const
+{
+    for (;;) {
+        const QByteArray encoded = QUuid::createUuid().toString(QUuid::WithBraces).toUtf8().toBase64();
+        QString id;
+        for (const char c : encoded)
+            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+                id.append(QLatin1Char(c));
+        if (id.size() > 10) {
+            const quint64 r = QRandomGenerator::global()->generate();
+            const qsizetype start = qsizetype((r * quint64(id.size() - 10)) >> 32);
+            id = id.mid(start, 10);
+        }
+        bool taken = false;
+        for (const UserDeviceDef* device : DeviceList)
+            if (device && !device->GUID.isEmpty() && device->GUID == id)
+                taken = true;
+        if (!taken)
+            return id;
+    }
+}
+
+UserDeviceDef* Preferences::ImportDevices(const QJsonObject& profileFile)
+{
+    if (!profileFile.contains(QLatin1String("DeviceList")))
+        return nullptr;
+    const DevicePtrList imported = DevicesFromJson(profileFile.value(QLatin1String("DeviceList")));
+    if (imported.isEmpty())
+        return nullptr;
+
+    QSet<QString> names;
+    QSet<QString> ids;
+    for (const UserDeviceDef* device : DeviceList) {
+        if (!device)
+            continue;
+        names.insert(device->DisplayName);
+        ids.insert(device->GUID);
+    }
+    for (UserDeviceDef* device : imported) {
+        if (ids.contains(device->GUID))
+            device->GUID = NewUniqueId();
+        ids.insert(device->GUID);
+        if (names.contains(device->DisplayName)) {
+            QString renamed;
+            for (int n = 1;; ++n) {
+                renamed = QStringLiteral("%1 (%2)").arg(device->DisplayName).arg(n);
+                if (!names.contains(renamed))
+                    break;
+            }
+            device->PreviousDisplayName = device->DisplayName;
+            device->DisplayName = renamed;
+        }
+        names.insert(device->DisplayName);
+        DeviceList.append(device);
+    }
+    return DeviceList.last();
+}
+
+UserDeviceDef* Preferences::LoadDeviceProfile(const QString& path)
+{
+    QFile file(path);
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    if (bytes.isEmpty())
+        return nullptr;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError) {
+        qDebug() << "Device profile parse error:" << error.errorString() << error.offset;
+        return nullptr;
+    }
+    return ImportDevices(doc.object());
+}
+
+QJsonArray Preferences::DevicesToJson(const DevicePtrList& devices)
+{
+    QJsonArray result;
+    for (const UserDeviceDef* device : devices) {
+        if (!device)
+            continue;
+        QJsonObject o;
+        DeviceProfile::ToJson(*device, o, false);
+        result.append(o);
+    }
+    return result;
+}

@@ -1,0 +1,111 @@
+#include "app/SafeFileWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString systemError(const char* what, const QString& path)
+{
+    return QStringLiteral("%1 %2: %3").arg(QLatin1String(what), path, QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+bool fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+// The renames are only durable once the folder itself has reached the disk.
+void syncFolder(const QByteArray& folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+bool SafeFileWriter::ensureFolder(const QString& path, QString* error)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (QDir(folder).exists() || QDir().mkpath(folder))
+        return true;
+    return fail(error, QStringLiteral("Unable to create folder %1").arg(folder));
+}
+
+bool SafeFileWriter::write(const QString& path, const QByteArray& bytes, QString* error)
+{
+    if (!ensureFolder(path, error))
+        return false;
+
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray fresh = target + ".new";
+    const QByteArray old = target + ".old";
+
+    const int fd = ::open(fresh.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return fail(error, systemError("Unable to open", path + QStringLiteral(".new")));
+    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    const int writeErrno = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed) {
+        errno = written ? errno : writeErrno;
+        const QString text = systemError("Unable to write", path + QStringLiteral(".new"));
+        ::unlink(fresh.constData());
+        return fail(error, text);
+    }
+
+    // Keep the previous version as ".old" without ever taking it away from the
+    // path: a hard link (or a copy where links are not possible) is made first,
+    // and only the final rename replaces the path.
+    struct stat st;
+    if (::lstat(target.constData(), &st) == 0) {
+        if (::unlink(old.constData()) != 0 && errno != ENOENT) {
+            const QString text = systemError("Unable to remove", path + QStringLiteral(".old"));
+            ::unlink(fresh.constData());
+            return fail(error, text);
+        }
+        if (::link(target.constData(), old.constData()) != 0
+            && !QFile::copy(path, path + QStringLiteral(".old"))) {
+            const QString text = systemError("Unable to keep", path + QStringLiteral(".old"));
+            ::unlink(fresh.constData());
+            return fail(error, text);
+        }
+    }
+
+    if (::rename(fresh.constData(), target.constData()) != 0) {
+        const QString text = systemError("Unable to rename", path + QStringLiteral(".new"));
+        ::unlink(fresh.constData());
+        return fail(error, text);
+    }
+    syncFolder(QFile::encodeName(QFileInfo(path).absolutePath()));
+    return true;
+}

@@ -1,0 +1,64 @@
+#include "app/JsonDocumentFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+TEST(JsonDocumentFile, MissingFileIsNotOpened)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("absent.json");
+    JsonDocumentFile doc;
+    EXPECT_FALSE(doc.Load(path));
+    EXPECT_FALSE(doc.IsOpened());
+    EXPECT_TRUE(doc.ErrorText().startsWith("Unable to open file: " + path + "\n"));
+}
+
+TEST(JsonDocumentFile, MalformedFileIsOpenedButFailsAndKeepsOldRoot)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bad.json");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{\"a\": ");
+    f.close();
+    JsonDocumentFile doc;
+    ASSERT_TRUE(doc.Parse("{\"keep\": 1}"));
+    EXPECT_FALSE(doc.Load(path));
+    EXPECT_TRUE(doc.IsOpened());
+    EXPECT_FALSE(doc.ErrorText().isEmpty());
+    EXPECT_EQ(doc.Root().toMap().value("keep").toInt(), 1);
+}
+
+TEST(JsonDocumentFile, SaveDropsUnsupportedValuesAndRoundTrips)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.json");
+    JsonDocumentFile doc;
+    QVariantMap inner{{"n", 2.5}, {"flag", true}, {"bytes", QByteArray("x")}};
+    doc.SetRoot(QVariantMap{{"name", QString::fromUtf8("Fr\xc3\xa4se")}, {"inner", inner},
+                            {"list", QVariantList{1, QByteArray("y"), "t"}}, {"raw", QByteArray("z")}});
+    ASSERT_TRUE(doc.Save(path));
+
+    JsonDocumentFile back(path);
+    ASSERT_TRUE(back.IsOpened());
+    const QVariantMap root = back.Root().toMap();
+    EXPECT_FALSE(root.contains("raw"));
+    EXPECT_EQ(root.value("name").toString(), QString::fromUtf8("Fr\xc3\xa4se"));
+    const QVariantMap in = root.value("inner").toMap();
+    EXPECT_EQ(in.size(), 2);
+    EXPECT_DOUBLE_EQ(in.value("n").toDouble(), 2.5);
+    const QVariantList list = root.value("list").toList();
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[1].toString(), "t");
+}
+
+TEST(JsonDocumentFile, ArrayRootAndUnwritablePath)
+{
+    JsonDocumentFile doc;
+    ASSERT_TRUE(doc.Parse("[1, {\"a\": null}]"));
+    EXPECT_EQ(doc.Root().toList().size(), 2);
+    EXPECT_FALSE(doc.Save("/nonexistent-dir/x.json"));
+    EXPECT_TRUE(doc.ErrorText().startsWith("Unable to open file: /nonexistent-dir/x.json"));
+}

@@ -1,0 +1,3 @@
+#include "core/LaserEvent.h"
+
+LaserEvent::~LaserEvent() = default;

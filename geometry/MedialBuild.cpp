@@ -1,0 +1,105 @@
+#include "geometry/MedialBuild.h"
+
+#include "geometry/MedialContacts.h"
+#include "geometry/MedialFlatSource.h"
+#include "geometry/MedialGraph.h"
+#include "geometry/MedialProgressCB.h"
+#include "geometry/MedialPrune.h"
+#include "geometry/MedialSteps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+void report(MedialProgressCB* progress, float value)
+{
+    if (progress) progress->Update(value);
+}
+
+bool stopAt(MedialProgressCB* progress, float value)
+{
+    return progress && progress->Update(value);
+}
+
+} // namespace
+
+MedialAxis buildMedialAxis(const MedialSourcePath* outline, const QList<const MedialSourcePath*>& islands,
+    voro::Quantization quantization, double discard, MedialProgressCB* progress)
+{
+    MedialAxis axis;
+    if (!outline || outline->prims.isEmpty()) return axis;
+
+    double minX = 1e30, minY = 1e30, maxX = -1e30, maxY = -1e30;
+    for (const MedialPathVert& v : outline->verts) {
+        // A coordinate that is not a number has no place on the grid.
+        if (!std::isfinite(v.pos.x) || !std::isfinite(v.pos.y)) return axis;
+        minX = std::min(minX, v.pos.x);
+        minY = std::min(minY, v.pos.y);
+        maxX = std::max(maxX, v.pos.x);
+        maxY = std::max(maxY, v.pos.y);
+    }
+    const double diagonal = std::hypot(maxX - minX, maxY - minY);
+    // Written so that a non-finite extent counts as degenerate as well.
+    if (!(diagonal >= 1e-10) || !std::isfinite(diagonal)) return axis;
+    const double tolerance = 0.004 * diagonal;
+
+    // FlattenSources
+    FlatSource outer = flattenSource(outline, 0, tolerance);
+    orientFlatSource(outer, false);
+    indexFlatSource(outer);
+    report(progress, 0.01f);
+    std::vector<FlatSource> inner;
+    inner.reserve(size_t(islands.size()));
+    for (int i = 0; i < islands.size(); ++i) {
+        inner.push_back(flattenSource(islands.at(i), i + 1, tolerance));
+        orientFlatSource(inner.back(), true);
+        indexFlatSource(inner.back());
+    }
+    if (outer.points.size() < 3) return axis;
+    axis.tolerance = tolerance;
+    if (stopAt(progress, 0.02f)) return axis;
+
+    // ComputeVoro
+    QList<MedialSegmentRange> ranges;
+    ranges.reserve(islands.size() + 1);
+    auto addLoop = [&](const FlatSource& src) {
+        ranges.append({ int(axis.segments.size()), int(src.points.size()) });
+        appendLoopSegments(src, axis.segments);
+        axis.origins.append(src.origins);
+    };
+    addLoop(outer);
+    for (const FlatSource& src : inner)
+        addLoop(src);
+    {
+        QList<voro::InputSegment> input;
+        input.reserve(axis.segments.size());
+        for (int i = 0; i < axis.segments.size(); ++i)
+            input.append({ axis.segments.at(i).p0, axis.segments.at(i).p1, i });
+        voro::Diagram diagram = voro::compute(input, quantization, progress, 0.02, 0.70);
+        if (stopAt(progress, 0.70f)) return axis;
+
+        // ComputeMedial
+        computeMedialGraph(diagram, axis.segments, outer, inner, axis, progress, 0.70, 0.88);
+        report(progress, 0.88f);
+        // DiscardIntervals: the diagram and the input go with this scope.
+    }
+    outer.releaseTree();
+    for (FlatSource& src : inner)
+        src.releaseTree();
+
+    // A NaN discard runs the filter as well: only an exact 0 switches it off.
+    if (discard != 0.0) filterMedial(axis, discard);
+    splitMedial(axis);
+
+    computeContacts(axis, ranges);
+    report(progress, 0.93f);
+    linkContacts(axis, ranges.size());
+    sortJunctions(axis);
+
+    generateSteps(axis);
+    report(progress, 0.99f);
+    cacheRightSides(axis);
+    return axis;
+}
