@@ -4,6 +4,22 @@
 // initialisers of every other file, which may publish their objects here.
 AppContext theApp __attribute__((init_priority(200)));
 
+MainWindow* MainWindowWidget = nullptr;
+EditWindow* CurrentEditWindow = nullptr;
+PlanarArrangementCache* ThePlanarArrangementCache = nullptr;
+ShxFontRegistry* TheShxFontRegistry = nullptr;
+FontCache* TheFontCache = nullptr;
+HotkeyTable* TheHotkeyTable = nullptr;
+Core_Docs* TheDocs = nullptr;
+QString ProfileKey;
+QString ProfileName;
+QString ProfileIcon;
+bool ProfileIsCore = false;
+void* PanelStateA = nullptr;
+void* PanelStateB = nullptr;
+void* ModelWizardSupport = nullptr;
+bool CutEditorOpen = false;
+
 AppContext::AppContext() = default;
 AppContext::~AppContext() = default;
 
