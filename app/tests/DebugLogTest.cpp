@@ -1,6 +1,7 @@
 #include "HomeSandbox.h"
 
 #include "app/DebugLog.h"
+#include "app/UiStyle.h"
 #include "core/LaserEventDelivery.h"
 
 #include <QDir>
@@ -201,4 +202,11 @@ TEST_F(DebugLogTest, EventTraceGoesThroughTheLog)
                     .match(QString::fromLatin1(lines[1]))
                     .hasMatch())
         << lines[1].constData();
+}
+
+TEST(AppFrameObjects, ThemeAndStyleArePublishedBeforeMain)
+{
+    ASSERT_NE(theApp.theme, nullptr);
+    ASSERT_NE(theApp.uiStyle, nullptr);
+    EXPECT_EQ(theApp.uiStyle, &UiStyle::global());
 }
