@@ -1,8 +1,15 @@
 #include "core/AppContext.h"
 
+#include "core/ResourceBundles.h"
+
 // The higher priority runs this constructor before the default-priority
 // initialisers of every other file, which may publish their objects here.
 AppContext theApp __attribute__((init_priority(200)));
+
+namespace {
+// Every program uses the context record, so its resources come along with it.
+const bool coreResourcesRegistered = (RegisterCoreResources(), true);
+} // namespace
 
 MainWindow* MainWindowWidget = nullptr;
 EditWindow* CurrentEditWindow = nullptr;
