@@ -1,5 +1,7 @@
 #include "CoreGui/laser/GCodeTemplateEngine.h"
 
+#include "core/UnitInfo.h"
+
 #include <QCoreApplication>
 #include <QJsonValue>
 #include <QMutex>
@@ -72,8 +74,10 @@ void GCodeTemplateEngine::SetCurrentDeviceSettingsAccessor(CurrentDeviceSettings
 
 void GCodeTemplateEngine::SetUnitType(int type)
 {
-    unitType = type;
-    distanceScale = (type >= 2 && type <= 5) ? 0.03937008f : 1.0f;
+    UnitInfo units;
+    units.SetType(type);
+    unitType = units.type;
+    distanceScale = units.distanceScale;
 }
 
 void GCodeTemplateEngine::SetOptions(QChar commentOpenChar, QChar commentCloseChar, bool suppress, bool negate)

@@ -57,7 +57,7 @@ QString Protocol_GCode_Custom::GetFlavorKey(int id)
 void Protocol_GCode_Custom::SetDesignUnits(int type)
 {
     QMutexLocker lock(&engineMutex);
-    designUnitType = type;
+    designUnits.SetType(type);
     templateEngine->SetUnitType(type);
 }
 
