@@ -306,3 +306,30 @@ TEST_F(CustomFixture, FlavourCapabilities)
     EXPECT_TRUE(protocol.IsJogLimitError("error:15 travel"));
     EXPECT_FALSE(protocol.IsJogLimitError("Error:15"));
 }
+
+TEST_F(CustomFixture, DeviceSettingsLoad)
+{
+    device.HomeOnStartup = true;
+    Bind("smoothie", QJsonObject{{"UserOriginX", 12.5}, {"SkipWhiteFlag", true}, {"SkipWhiteSpeed", 0},
+                                 {"SmoothieClustering", true}, {"GCodeClustering", false},
+                                 {"TransferMode", 3}, {"NegativeWorkspace", true}, {"S_Scale", 255},
+                                 {"TargetBufferSize", 64}});
+    protocol.LoadDeviceSettings();
+    EXPECT_FLOAT_EQ(protocol.userOriginX, 12.5f);
+    EXPECT_TRUE(protocol.skipWhiteAtRapid);
+    EXPECT_FALSE(protocol.clustering); // the second key wins
+    EXPECT_EQ(protocol.transferMode.load(), 1);
+    EXPECT_TRUE(protocol.negativeWorkspace);
+    EXPECT_FLOAT_EQ(protocol.ySign, -1.0f);
+    EXPECT_FLOAT_EQ(protocol.sScale, 255);
+    EXPECT_EQ(protocol.targetBufferSize, 64);
+    EXPECT_TRUE(protocol.homeOnConnect);
+    EXPECT_EQ(protocol.Engine()->powerDecimals, 3);
+    EXPECT_EQ(protocol.profile.TargetBufferSize, 248);
+
+    Bind("grbl");
+    protocol.LoadDeviceSettings();
+    EXPECT_EQ(protocol.Engine()->powerDecimals, 1);
+    EXPECT_EQ(protocol.Engine()->axisDecimals, 3);
+    EXPECT_EQ(protocol.profile.S_Scale, 1000);
+}
