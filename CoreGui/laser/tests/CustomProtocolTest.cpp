@@ -333,3 +333,45 @@ TEST_F(CustomFixture, DeviceSettingsLoad)
     EXPECT_EQ(protocol.Engine()->axisDecimals, 3);
     EXPECT_EQ(protocol.profile.S_Scale, 1000);
 }
+
+TEST_F(CustomFixture, StopWhileIdleSendsAbortAndAccessoriesOff)
+{
+    Bind("grbl", QJsonObject{{"HasVacuum", true}, {"GCodeBlocks", QJsonObject{{"vacuum_off", "M11"}}}});
+    FakeStreamLink* link = AttachLink();
+    EXPECT_TRUE(protocol.Stop(0));
+    EXPECT_FALSE(link->stopRequested);
+    EXPECT_EQ(link->realtime, QByteArray(1, '\x18')); // the abort byte bypasses the mailbox
+    EXPECT_EQ(protocol.pendingCommand, "M11\n");
+}
+
+TEST_F(CustomFixture, MixedLineSplitsRealtimeBytes)
+{
+    Bind("grbl");
+    FakeStreamLink* link = AttachLink();
+    EXPECT_TRUE(protocol.SendRawCommand("G0?X1\n", false));
+    EXPECT_EQ(link->realtime, "?");
+    EXPECT_EQ(protocol.pendingCommand, "G0X1\n");
+}
+
+TEST_F(CustomFixture, CommandSequenceWaitsForTheThreadToTakeIt)
+{
+    Bind("grbl");
+    AttachLink();
+    protocol.transferMode = 0;
+    EXPECT_FALSE(protocol.SendCommandSequence("$$\n$#\n")); // nobody takes it
+    EXPECT_EQ(protocol.transferMode.load(), 0);
+
+    protocol.commandPending = false;
+    protocol.CompleteItem(true);
+    protocol.pollIntervalMs = 20;
+    std::thread taker([&] {
+        while (!protocol.commandPending)
+            QThread::msleep(1);
+        EXPECT_EQ(protocol.transferMode.load(), 1); // sent line by line
+        protocol.commandPending = false;
+    });
+    EXPECT_TRUE(protocol.SendCommandSequence("$$\n"));
+    taker.join();
+    EXPECT_TRUE(protocol.commandIsStream);
+    EXPECT_EQ(protocol.transferMode.load(), 0);
+}
