@@ -42,7 +42,20 @@ INSTANTIATE_TEST_SUITE_P(
         CompileErrorCase{"\\x1", "Malformed hex code entry @ Line 1, Column 1"},
         CompileErrorCase{"|REL|", "Invalid mode specified @ Line 1, Column 1"},
         CompileErrorCase{"G1 [X{x}", "Failed to close optional command @ Line 1, Column 6"},
-        CompileErrorCase{"G1 {x", "Variable not closed: {x}\nMust end with a }"}));
+        CompileErrorCase{"G1 {x", "Variable not closed: {x}\nMust end with a }"}),
+    [](const ::testing::TestParamInfo<CompileErrorCase>& info) { return "case" + std::to_string(info.index); });
+
+TEST(GCodeTemplateCompile, CarriageReturnsCountAsLineBreaks)
+{
+    GCodeTemplateEngine engine;
+    const CompiledGCodeBlock block = engine.CompileBlock("M3\r\nM5\r\nM2");
+    ASSERT_TRUE(block.valid);
+    ASSERT_EQ(block.tokens.size(), 7);
+    EXPECT_TRUE(block.tokens[1].isLineBreak);
+    EXPECT_TRUE(block.tokens[2].isLineBreak);
+    EXPECT_EQ(block.tokens[3].line, 2);
+    EXPECT_EQ(block.tokens[6].line, 4);
+}
 
 TEST(GCodeTemplateCompile, HexEscapeIsOneByte)
 {
