@@ -68,7 +68,8 @@ std::unique_ptr<Input> makeInput(int segments, int kind)
     const double w = cols * pitch;
     in->outline = polygonPath({ P(-5, -5), P(w + 5, -5), P(w + 5, w + 5), P(-5, w + 5) });
     for (int g = 0; g < glyphs; ++g)
-        in->islands.push_back(polygonPath(wavy(perGlyph, (g % cols) * pitch + 5, (g / cols) * pitch + 5, 3, true)));
+        in->islands.push_back(
+            polygonPath(wavy(perGlyph, (g % cols) * pitch + 5, (g / cols) * pitch + 5, 3, true)));
     for (const MedialSourcePath& p : in->islands)
         in->islandPtrs.append(&p);
     return in;

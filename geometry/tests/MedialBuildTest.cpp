@@ -28,7 +28,7 @@ struct Recorder : MedialProgressCB
 };
 
 MedialAxis build(const MedialSourcePath& outline, QList<const MedialSourcePath*> islands = {},
-                 voro::Quantization q = kExact, double discard = 0.03, MedialProgressCB* progress = nullptr)
+    voro::Quantization q = kExact, double discard = 0.03, MedialProgressCB* progress = nullptr)
 {
     return buildMedialAxis(&outline, islands, q, discard, progress);
 }
@@ -87,8 +87,7 @@ int countWithEdges(const MedialAxis& axis, int n)
 const MedialVertex* findVertex(const MedialAxis& axis, double x, double y, double tol = 1e-6)
 {
     for (const MedialVertex& v : axis.vertices)
-        if (near(v.pos, x, y, tol))
-            return &v;
+        if (near(v.pos, x, y, tol)) return &v;
     return nullptr;
 }
 
@@ -215,8 +214,7 @@ TEST(MedialBuild, RectangleWithSquareIsland)
         // The middle of each island side is touched, linked along the island loop.
         int islandContacts = 0;
         for (const MedialContact& c : axis.contacts) {
-            if (c.polygon != 1)
-                continue;
+            if (c.polygon != 1) continue;
             ++islandContacts;
             EXPECT_GE(c.segment, 4);
             EXPECT_NE(c.nextOnPolygon, -1);
@@ -256,16 +254,14 @@ TEST(MedialBuild, BezierHalfDisc)
         // The largest inscribed circle has half the disc's radius, centred at (0, 5).
         const MedialVertex* best = nullptr;
         for (const MedialVertex& v : axis.vertices)
-            if (!best || v.radius > best->radius)
-                best = &v;
+            if (!best || v.radius > best->radius) best = &v;
         ASSERT_NE(best, nullptr);
         EXPECT_NEAR(best->radius, 5.0, 0.1);
         EXPECT_TRUE(near(best->pos, 0, 5, 0.3));
         // Contacts on the arcs name their cubic and a parameter on it.
         int onArc = 0;
         for (const MedialContact& c : axis.contacts) {
-            if (c.originPrim == 0)
-                continue;
+            if (c.originPrim == 0) continue;
             ++onArc;
             EXPECT_GE(c.originT, 0.0);
             EXPECT_LE(c.originT, 1.0);
@@ -331,7 +327,8 @@ TEST(MedialBuild, StopsLeaveThePartialResults)
     };
     const Case cases[] = {
         { "at 0.02", [](int call, float) { return call == 2; }, false, 0, false },
-        { "inside the Voronoi stage, and again at 0.70", [](int call, float) { return call >= 3; }, true, 0, false },
+        { "inside the Voronoi stage, and again at 0.70", [](int call, float) { return call >= 3; }, true, 0,
+            false },
         { "at 0.70", [at070](int call, float) { return call == at070 + 1; }, true, 0, false },
         { "in the vertex pass", [at070](int call, float) { return call == at070 + 2; }, true, 1, false },
         { "in the edge pass", [at070](int call, float) { return call == at070 + 3; }, true, -1, false },
@@ -411,8 +408,8 @@ TEST(MedialBuild, NearTouchingOutlinesAfterSnapping)
     // On a coarse grid (bits 4 act as 8: a step of 100 / 256) the islands
     // below land on the outline and on each other, and the outline carries a
     // segment that collapses to a point.
-    const MedialSourcePath outer =
-        polygon({ P(0, 0), P(100, 0), P(100, 100), P(0.1, 100), P(0, 100), P(0, 99.95) });
+    const MedialSourcePath outer
+        = polygon({ P(0, 0), P(100, 0), P(100, 100), P(0.1, 100), P(0, 100), P(0, 99.95) });
     const MedialSourcePath onOutline = rect(10, 0.1, 30, 20);
     const MedialSourcePath left = rect(40, 10, 59.9, 40);
     const MedialSourcePath right = rect(60.05, 10, 80, 40);
