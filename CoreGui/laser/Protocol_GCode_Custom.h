@@ -2,7 +2,6 @@
 
 #include "CoreGui/laser/FlavorProfileSettings.h"
 #include "CoreGui/laser/Protocol_GCode_Base.h"
-#include "core/UnitInfo.h"
 
 #include <QRecursiveMutex>
 #include <QRectF>
@@ -99,9 +98,6 @@ public:
     static QString GetFlavorKey(int id);
     int Flavor() const;
 
-    // Design units of the project (UnitInfo types 0..5).
-    void SetDesignUnits(int type);
-    const UnitInfo& DesignUnits() const { return designUnits; }
     // Asked before a job that the flavour cannot stream with tool probes; no answer means No.
     std::function<bool(const QString& title, const QString& text)> askYesNo;
     // Written as the first comment of every job.
@@ -155,9 +151,7 @@ private:
     GCodeEmitState* blockEmitState;
     GCodeEmitState* commandEmitState;
     CustomGCodeDefinition* customDefinition;
-    bool IsMetricUnits() const { return designUnits.type == 0 || designUnits.type == 1; }
-
-    UnitInfo designUnits;
+    static bool IsMetricUnits();
     float jobOrigin[2] = {0, 0};
     QRectF jobBounds;
 };

@@ -11,7 +11,7 @@
 #include "cnc/CutBuilder.h"
 #include "cnc/CutSetting.h"
 #include "core/JsonMembers.h"
-#include "core/UnitInfo.h"
+#include "core/AppContext.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -134,7 +134,7 @@ void Protocol_GCode_Custom::WriteHeaderComments(const CutBuilder& builder, const
 {
     const CNCProjectSetup fallback;
     const CNCProjectSetup& setup = builder.projectSetup ? *builder.projectSetup : fallback;
-    const UnitInfo& units = designUnits;
+    const UnitInfo& units = theApp.designUnits;
     const float scale = units.distanceScale;
 
     out.append(templateEngine->CommentLine(applicationTitle));
@@ -247,7 +247,7 @@ void Protocol_GCode_Custom::WriteOperations(const CutBuilder& builder, const Job
         }
     }
 
-    const UnitInfo& units = designUnits;
+    const UnitInfo& units = theApp.designUnits;
     const int unitsRequest = IsMetricUnits() ? 3 : 4;
     jobEmitState->Reset();
     jobEmitState->verbose = verboseOutput;

@@ -5,6 +5,7 @@
 #include "CoreGui/laser/GCodeTemplateEngine.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
 #include "app/UserDeviceDef.h"
+#include "core/AppContext.h"
 
 #include <QThread>
 
@@ -211,10 +212,10 @@ TEST_F(CustomFixture, StopWhileBusyRequestsStop)
     Bind("grbl", QJsonObject{{"HasVacuum", true}});
     FakeStreamLink* link = AttachLink();
     link->busy = true;
-    Protocol_GCode_Base::RunType() = 1;
+    theApp.runType = 1;
     EXPECT_TRUE(protocol.Stop(0));
     EXPECT_TRUE(link->stopRequested);
-    EXPECT_EQ(Protocol_GCode_Base::RunType().load(), 0);
+    EXPECT_EQ(theApp.runType, 0);
     EXPECT_FALSE(protocol.commandPending); // the vacuum-off command is refused while busy
 }
 

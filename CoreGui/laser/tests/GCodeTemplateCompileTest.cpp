@@ -1,4 +1,6 @@
 #include "CoreGui/laser/GCodeTemplateEngine.h"
+#include "app/UserDeviceDef.h"
+#include "core/AppContext.h"
 
 #include <gtest/gtest.h>
 
@@ -172,15 +174,15 @@ TEST(GCodeTemplateCompile, TablesAfterBuild)
 TEST(GCodeTemplateCompile, EscapeCharsComeFromCurrentDevice)
 {
     EscapeGuard guard("^");
-    static QJsonObject settings{{"EscapeChar", "|"}};
-    GCodeTemplateEngine::SetCurrentDeviceSettingsAccessor([]() -> const QJsonObject* { return &settings; });
+    UserDeviceDef device;
+    device.Settings = QJsonObject{{"EscapeChar", "|"}};
+    theApp.currentDevice = &device;
     GCodeTemplateEngine engine;
     EXPECT_EQ(GCodeTemplateEngine::EscapeChars(), "|");
-    settings = QJsonObject{{"EscapeChar", 5}};
+    device.Settings = QJsonObject{{"EscapeChar", 5}};
     engine.BuildTables();
     EXPECT_EQ(GCodeTemplateEngine::EscapeChars(), "|"); // a non-string leaves it unchanged
-    GCodeTemplateEngine::SetCurrentDeviceSettingsAccessor([]() -> const QJsonObject* { return nullptr; });
+    theApp.currentDevice = nullptr;
     engine.BuildTables();
     EXPECT_EQ(GCodeTemplateEngine::EscapeChars(), "|");
-    GCodeTemplateEngine::SetCurrentDeviceSettingsAccessor(nullptr);
 }

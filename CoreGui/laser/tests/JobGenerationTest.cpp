@@ -3,6 +3,7 @@
 #include "CoreGui/laser/GCodeTemplateEngine.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
 #include "app/UserDeviceDef.h"
+#include "core/AppContext.h"
 
 #include <QDir>
 #include <QFile>
@@ -233,12 +234,12 @@ TEST_F(JobFixture, StreamThreadCommandsWhileGenerating)
 
 TEST_F(JobFixture, InchDesignUnits)
 {
-    protocol.SetDesignUnits(2);
+    theApp.designUnits.SetType(2);
     const QByteArray out = Run("grbl");
     EXPECT_TRUE(out.contains(";Bounds: X0.3937 Y0.3937 to X2.3622 Y1.5748\n")) << out.constData();
     EXPECT_TRUE(out.contains("G20;Restore imperial mode\n"));
     EXPECT_TRUE(out.contains(";Profile 1 @ 0.7874 in/sec, 18000 RPMs\n"));
     EXPECT_TRUE(out.contains("G1 Z-0.0591F19.685\n")) << out.constData();
-    protocol.SetDesignUnits(0);
+    theApp.designUnits.SetType(0);
     EXPECT_TRUE(Run("grbl").contains("G21;Restore metric mode\n"));
 }
