@@ -100,8 +100,6 @@ public:
 
     // Asked before a job that the flavour cannot stream with tool probes; no answer means No.
     std::function<bool(const QString& title, const QString& text)> askYesNo;
-    // Written as the first comment of every job.
-    QString applicationTitle = QStringLiteral("Quenmark 1.0.0");
 
     GCodeTemplateEngine* Engine() const { return templateEngine; }
     CustomGCodeDefinition* Definition() const { return customDefinition; }

@@ -6,6 +6,7 @@
 #include "CoreGui/laser/GCodeFlavor.h"
 #include "CoreGui/laser/GCodeTemplateEngine.h"
 #include "CoreGui/laser/JobSettings.h"
+#include "app/BuildInfo.h"
 #include "app/UserDeviceDef.h"
 #include "cnc/CNCProjectSetup.h"
 #include "cnc/CutBuilder.h"
@@ -137,7 +138,7 @@ void Protocol_GCode_Custom::WriteHeaderComments(const CutBuilder& builder, const
     const UnitInfo& units = theApp.designUnits;
     const float scale = units.distanceScale;
 
-    out.append(templateEngine->CommentLine(applicationTitle));
+    out.append(templateEngine->CommentLine(ProgramTitle.isEmpty() ? MakeProgramTitle() : ProgramTitle));
     static const char* const origins[3] = {"current position", "user origin", "absolute coords"};
     const QString origin = settings.originType >= 0 && settings.originType <= 2
                                ? QString::fromLatin1(origins[settings.originType])
