@@ -169,7 +169,7 @@ TEST_F(DebugLogTest, SwitchingOffWhileOthersWriteIsSafe)
         w.join();
 
     const QList<QByteArray> lines = logLines();
-    EXPECT_GT(lines.size(), 40);
+    EXPECT_GE(lines.size(), 40) << "one title line per switch-on at least";
     for (const QByteArray& line : lines)
         ASSERT_TRUE(linePattern.match(QString::fromLocal8Bit(line)).hasMatch()) << line.constData();
 }
