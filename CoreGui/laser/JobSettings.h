@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 // What the job dispatch hands to job generation besides the built toolpaths.
 struct JobSettings {
     float originX = 0, originY = 0;

@@ -10,6 +10,7 @@
 #include <functional>
 
 class CustomGCodeDefinition;
+struct CompiledGCodeBlock;
 class GCodeEmitState;
 class GCodeTemplateEngine;
 struct CNCProjectSetup;
@@ -145,6 +146,8 @@ private:
     void EmitFramed(const char* block, const char* title, QByteArray& out);
 
     QRecursiveMutex engineMutex;
+    // The move blocks of the running generation, looked up once instead of per move.
+    CompiledGCodeBlock* moveBlocks[2] = {nullptr, nullptr};
     GCodeTemplateEngine* templateEngine;
     GCodeEmitState* jobEmitState;
     GCodeEmitState* blockEmitState;

@@ -31,9 +31,28 @@ bool isBlank(const QByteArray& bytes)
     return bytes.trimmed().isEmpty();
 }
 
+// A relative job writes distances from the tool's position, so resetting the
+// emit state must not forget where the tool is.
+void resetKeepingPosition(GCodeEmitState& s, bool relative)
+{
+    if (!relative) {
+        s.Reset();
+        return;
+    }
+    GCodeWordState kept[3] = {s.words[0], s.words[1], s.words[2]};
+    s.Reset();
+    for (int w = 0; w < 3; ++w) {
+        if (kept[w].hasValue)
+            s.SetValue(w, kept[w].value);
+        if (kept[w].hasLast)
+            s.SetLast(w, kept[w].last);
+    }
+}
+
 float roundTo(float value, int decimals)
 {
-    const double scale = std::pow(10.0, decimals);
+    static const double powers[10] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    const double scale = powers[decimals < 0 ? 0 : (decimals > 9 ? 9 : decimals)];
     return float(std::round(double(value) * scale) / scale);
 }
 
@@ -78,15 +97,24 @@ bool Protocol_GCode_Custom::GenerateCuts(const CutBuilder& builder, const JobSet
     if (clustering && streamThread)
         clusterSize = 8;
 
+    CompiledGCodeBlock rapid, cut;
+    const bool hasRapid = templateEngine->GetBlock(QStringLiteral("move_rapid"), rapid);
+    const bool hasCut = templateEngine->GetBlock(QStringLiteral("move_cut"), cut);
+    moveBlocks[0] = hasRapid ? &rapid : nullptr;
+    moveBlocks[1] = hasCut ? &cut : nullptr;
+
     WriteHeaderComments(builder, settings, out);
     WriteJobHeader(builder, settings.originType, out);
     EmitFramed("start_user", "USER START SCRIPT", out);
     WriteOperations(builder, settings, out);
-    if (out.isEmpty())
+    if (out.isEmpty()) {
+        moveBlocks[0] = moveBlocks[1] = nullptr;
         return false;
+    }
     WriteJobFooter(builder, settings.originType, out);
     EmitFramed("end_user", "USER END SCRIPT", out);
     templateEngine->EmitBlock(QStringLiteral("end_cmd"), out, *jobEmitState, false);
+    moveBlocks[0] = moveBlocks[1] = nullptr;
     return true;
 }
 
@@ -250,7 +278,7 @@ void Protocol_GCode_Custom::WriteOperations(const CutBuilder& builder, const Job
         if (!info)
             continue;
         CutSetting* op = info->operation;
-        jobEmitState->Reset();
+        resetKeepingPosition(*jobEmitState, relativeJob);
 
         if (op) {
             QByteArray line = op->name.toUtf8();
@@ -311,7 +339,7 @@ void Protocol_GCode_Custom::WriteOperations(const CutBuilder& builder, const Job
         for (const Toolpath& path : info->toolpaths) {
             if (path.verts.isEmpty())
                 continue;
-            jobEmitState->Reset();
+            resetKeepingPosition(*jobEmitState, relativeJob);
             const int startIndex = path.lines.isEmpty() ? 0 : path.lines.first().first;
             const ToolpathVert& start = path.verts[startIndex];
             EmitMove(0, start.x, start.y, out, true, start.z, true);
@@ -364,9 +392,10 @@ void Protocol_GCode_Custom::EmitMove(int kind, float x, float y, QByteArray& out
     const float oldY = s.GetValue(GCodeEmitState::Y);
     const float oldZ = s.GetValue(GCodeEmitState::Z);
     if (relativeJob) {
-        X -= oldX;
-        Y -= oldY;
-        Z -= oldZ;
+        // A coordinate that is not given does not move the tool.
+        X = xGiven ? X - oldX : 0.0f;
+        Y = yGiven ? Y - oldY : 0.0f;
+        Z = zGiven ? Z - oldZ : 0.0f;
         if (!force && std::fabs(X) < 0.0025f && std::fabs(Y) < 0.0025f && (!useZ || std::fabs(Z) < 0.0025f))
             return;
     }
@@ -401,7 +430,10 @@ void Protocol_GCode_Custom::EmitMove(int kind, float x, float y, QByteArray& out
     if (kind != 0 && (std::fabs(s.GetFeed() - currentFeed) > 0.01f || force))
         s.SetFeed(currentFeed);
 
-    templateEngine->EmitBlock(block, out, s, false);
+    if (const CompiledGCodeBlock* cached = moveBlocks[kind == 0 ? 0 : 1])
+        ExpandGCodeTemplate(*templateEngine, *cached, out, s, false);
+    else
+        templateEngine->EmitBlock(block, out, s, false);
 
     if (relativeJob) {
         s.SetValue(GCodeEmitState::X, oldX + X);

@@ -131,6 +131,7 @@ TEST_F(CustomFixture, CommandWithTimeoutReportsItsOwnReply)
     FakeStreamLink* link = AttachLink();
     // An earlier command left a success behind; the link drops before this one is answered.
     protocol.lastJobComplete = true;
+    link->advancing = true;
     std::thread dropper([&] {
         QThread::msleep(10);
         link->connected = false;
@@ -141,6 +142,7 @@ TEST_F(CustomFixture, CommandWithTimeoutReportsItsOwnReply)
     struct Case {
         bool ok;
     } cases[] = {{true}, {false}};
+    link->advancing = true;
     for (const Case& c : cases) {
         link->connected = true;
         protocol.commandSlotFree = true;

@@ -13,7 +13,8 @@ class FakeStreamLink : public GCodeStreamLink {
 public:
     bool IsLinkConnected() const override { return connected; }
     bool IsStreamBusy() const override { return busy; }
-    float Progress() const override { return progress; }
+    // While advancing, every read shows progress, as a thread streaming a long command would.
+    float Progress() const override { return advancing ? progress.fetch_add(1.0f) : progress.load(); }
     void SetProgress(float v) override { progress = v; }
     float ChunkSeconds() const override { return 1.5f; }
     float RemainingSeconds() const override { return 2.5f; }
@@ -43,7 +44,8 @@ public:
 
     std::atomic<bool> connected{true};
     std::atomic<bool> busy{false};
-    std::atomic<float> progress{0};
+    mutable std::atomic<float> progress{0};
+    std::atomic<bool> advancing{false};
     bool stopRequested = false;
     bool stopsCleanly = true;
     int stopCalls = 0;
