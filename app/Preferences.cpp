@@ -1,10 +1,13 @@
 #include "app/Preferences.h"
 
+#include "app/BuildInfo.h"
 #include "app/DeviceProfile.h"
-#include "app/PreferencesContext.h"
+#include "app/NormalizePath.h"
 #include "app/SafeFileWriter.h"
 #include "app/SecretBox.h"
 #include "app/UserDeviceDef.h"
+#include "app/Version.h"
+#include "core/AppContext.h"
 #include "core/JsonMembers.h"
 
 #include <QCoreApplication>
@@ -253,19 +256,19 @@ bool Preferences::FromJson(const QJsonObject& json)
         SimpleProjectSetting = true;
     if (!json.value(QLatin1String("units")).isDouble())
         units = 0;
-    PreferencesContext::DesignUnitsRead(units);
+    theApp.designUnits.SetType(units);
 
     readLists(json);
     readDeviceList(json);
 
-    LastLibraryPath = PreferencesContext::NormalizeStoredPath(LastLibraryPath);
+    LastLibraryPath = NormalizePath(LastLibraryPath);
     if (!LastLibraryPath.isEmpty())
         AddRecentPath(ToolLibraries, LastLibraryPath);
     for (UserDeviceDef* device : DeviceList) {
         if (!device)
             continue;
         if (!device->LastDevLibraryPath.isEmpty()) {
-            device->LastDevLibraryPath = PreferencesContext::NormalizeStoredPath(device->LastDevLibraryPath);
+            device->LastDevLibraryPath = NormalizePath(device->LastDevLibraryPath);
             AddRecentPath(ToolLibraries, device->LastDevLibraryPath);
         } else {
             device->LastDevLibraryPath = LastLibraryPath;
@@ -383,11 +386,11 @@ QJsonObject Preferences::ToJson() const
     json.insert(QLatin1String("DeviceList"), DevicesToJson(DeviceList));
 
     json.insert(QLatin1String("Version"), VersionInfo);
-    if (Preferences* global = PreferencesContext::Global()) {
+    if (Preferences* global = theApp.preferences) {
         global->VersionInfo.insert(QLatin1String("PrefFormat"), QStringLiteral("1.0"));
         global->VersionInfo.insert(QLatin1String("AppName"), QStringLiteral("Quenmark"));
-        global->VersionInfo.insert(QLatin1String("AppVersion"), PreferencesContext::AppVersionNumber());
-        global->VersionInfo.insert(QLatin1String("AppBuild"), PreferencesContext::AppVersionText());
+        global->VersionInfo.insert(QLatin1String("AppVersion"), AppVersionNumber());
+        global->VersionInfo.insert(QLatin1String("AppBuild"), GetAppVersion().text);
     }
     return json;
 }
@@ -434,7 +437,7 @@ void Preferences::writeLists(QJsonObject& json) const
 
 bool AddRecentPath(QStringList& list, const QString& path)
 {
-    const QString normalized = PreferencesContext::NormalizeStoredPath(path);
+    const QString normalized = NormalizePath(path);
     if (normalized.isEmpty() || list.contains(normalized, Qt::CaseSensitive))
         return false;
     list.append(normalized);

@@ -1,5 +1,5 @@
 #include "app/Preferences.h"
-#include "app/PreferencesContext.h"
+#include "core/AppContext.h"
 #include "app/UserDeviceDef.h"
 #include "core/JsonMembers.h"
 
@@ -19,7 +19,7 @@ void writeSetting(QJsonObject& s, const char* key, bool v) { WriteJsonBool(s, QL
 template<typename T>
 T deviceValue(const char* key, T& member)
 {
-    if (UserDeviceDef* device = PreferencesContext::CurrentDevice()) {
+    if (UserDeviceDef* device = theApp.currentDevice) {
         T value {};
         if (readSetting(device->Settings, key, value))
             member = value;
@@ -31,7 +31,7 @@ template<typename T>
 void setDeviceValue(const char* key, T& member, T value)
 {
     member = value;
-    if (UserDeviceDef* device = PreferencesContext::CurrentDevice())
+    if (UserDeviceDef* device = theApp.currentDevice)
         writeSetting(device->Settings, key, value);
 }
 
@@ -67,7 +67,7 @@ QM_DEVICE_ACCESSORS(int, AlignV)
 
 int Preferences::designUnitsFromDevice()
 {
-    UserDeviceDef* device = PreferencesContext::CurrentDevice();
+    UserDeviceDef* device = theApp.currentDevice;
     int value = 0;
     if (device && ReadJsonInt(device->Settings, QLatin1StringView("Units"), value)) {
         designUnits = value;
@@ -92,14 +92,14 @@ int Preferences::GetUnits()
 void Preferences::SetUnits(int value)
 {
     designUnits = value;
-    if (UserDeviceDef* device = PreferencesContext::CurrentDevice())
+    if (UserDeviceDef* device = theApp.currentDevice)
         device->Settings.insert(QLatin1String("Units"), value);
 }
 
 int Preferences::GetControlUnits()
 {
     int value = 0;
-    if (UserDeviceDef* device = PreferencesContext::CurrentDevice()) {
+    if (UserDeviceDef* device = theApp.currentDevice) {
         if (ReadJsonInt(device->Settings, QLatin1StringView("ControlUnits"), value)) {
             controlUnits = value;
             return controlUnits;
@@ -111,7 +111,7 @@ int Preferences::GetControlUnits()
     if (designType != 0 && designType != 2 && designType != 4)
         result += 1;
     controlUnits = result;
-    if (UserDeviceDef* device = PreferencesContext::CurrentDevice()) {
+    if (UserDeviceDef* device = theApp.currentDevice) {
         device->Settings.insert(QLatin1String("ControlUnits"), result);
         if (result == 0) {
             controlUnits = 1;
@@ -124,7 +124,7 @@ int Preferences::GetControlUnits()
 void Preferences::SetControlUnits(int value)
 {
     controlUnits = value;
-    if (UserDeviceDef* device = PreferencesContext::CurrentDevice()) {
+    if (UserDeviceDef* device = theApp.currentDevice) {
         device->Settings.insert(QLatin1String("ControlUnits"), value);
         device->Settings.insert(QLatin1String(value > 1 ? "LastControlUnits_Imperial" : "LastControlUnits_Metric"),
                                 value);
@@ -179,11 +179,11 @@ QPointF Preferences::GetAnchorPoint(const QRectF& r)
 
 void Preferences::SnapToGrid(QPointF& p)
 {
-    if (PreferencesContext::CurrentDevice())
+    if (theApp.currentDevice)
         GetGridSnap();
     if (GridSnap == 0.0f)
         return;
-    if (PreferencesContext::CurrentDevice())
+    if (theApp.currentDevice)
         GetGridSnapEnabled();
     if (!GridSnapEnabled)
         return;

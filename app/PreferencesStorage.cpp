@@ -1,7 +1,8 @@
 #include "app/PreferencesStorage.h"
 
 #include "app/Preferences.h"
-#include "app/PreferencesContext.h"
+#include "app/SettingsPaths.h"
+#include "core/AppContext.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -19,7 +20,7 @@ constexpr int KeptBackups = 249;
 
 bool LoadPreferences(const QString& settingsFolder, const QString& defaultsFolder)
 {
-    Preferences* global = PreferencesContext::Global();
+    Preferences* global = theApp.preferences;
     if (!global)
         return false;
     const QString path = settingsFolder + QLatin1Char('/') + PrefsFile;
@@ -50,13 +51,13 @@ bool LoadPreferences(const QString& settingsFolder, const QString& defaultsFolde
         if (QFileInfo::exists(defaults) && temporary.Load(defaults) == Preferences::Loaded)
             *global = temporary;
     }
-    PreferencesContext::SetCurrentDevice(nullptr);
+    theApp.currentDevice = nullptr;
     return true;
 }
 
 bool SavePreferences(const QString& settingsFolder, const QString& backupFolder)
 {
-    Preferences* global = PreferencesContext::Global();
+    Preferences* global = theApp.preferences;
     if (!global)
         return false;
     const QString path = settingsFolder + QLatin1Char('/') + PrefsFile;
@@ -74,4 +75,14 @@ bool SavePreferences(const QString& settingsFolder, const QString& backupFolder)
             qWarning().noquote() << "Unable to back up the preferences to" << copy;
     }
     return global->Save(path);
+}
+
+bool LoadPreferences()
+{
+    return LoadPreferences(GetSettingsDir(), GetAppDir());
+}
+
+bool SavePreferences()
+{
+    return SavePreferences(GetSettingsDir(), GetPrefsBackupDir());
 }

@@ -2,8 +2,13 @@
 
 #include <QString>
 
-// Loading and saving of the global preferences record (PreferencesContext::Global)
-// in a settings folder.
+// Loading and saving of the global preferences record (theApp.preferences).
+
+// "prefs.ini" of the settings folder, with "defaultprefs.ini" of the settings
+// folder and of the program folder over it.
+bool LoadPreferences();
+// Backs up into the preferences backup folder, then saves into the settings folder.
+bool SavePreferences();
 
 // Loads "prefs.ini" of the folder into the global record, then applies
 // "defaultprefs.ini" of the folder and of defaultsFolder over it. Answers true

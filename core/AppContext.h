@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/ToolModel.h"
 #include "core/UnitInfo.h"
+#include "core/WorkArea.h"
 
 #include <QIcon>
 #include <QList>
@@ -74,11 +76,13 @@ public:
     std::atomic<qint32> streamLine { 0 };
     qint32 runType = 0;
     CutRegistry* cutRegistry = nullptr; // published by its library
+    ToolModel toolModel;
     UnitInfo deviceUnits;
     UnitInfo controlUnits;
     UnitInfo designUnits;
     UndoManager* undoManager = nullptr; // published by its library
     TelemetryStore* telemetryStore = nullptr; // published by its library
+    WorkArea workArea;
     QList<ArtLibrary*> artLibraries;
     RestBridge* restBridge = nullptr;
     AppApiManager* appApiManager = nullptr;

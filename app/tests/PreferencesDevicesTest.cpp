@@ -1,8 +1,8 @@
 #include "PreferencesTestSupport.h"
 
 #include "app/Preferences.h"
-#include "app/PreferencesContext.h"
 #include "app/UserDeviceDef.h"
+#include "core/AppContext.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -14,8 +14,8 @@ namespace {
 class CurrentDevice
 {
 public:
-    explicit CurrentDevice(UserDeviceDef* d) { PreferencesContext::SetCurrentDevice(d); }
-    ~CurrentDevice() { PreferencesContext::SetCurrentDevice(nullptr); }
+    explicit CurrentDevice(UserDeviceDef* d) { theApp.currentDevice = d; }
+    ~CurrentDevice() { theApp.currentDevice = nullptr; }
 };
 
 QJsonObject profileFile(std::initializer_list<QJsonObject> devices)

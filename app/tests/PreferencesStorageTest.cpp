@@ -3,8 +3,8 @@
 #include "app/InstanceOptions.h"
 #include "app/JsonFile.h"
 #include "app/Preferences.h"
-#include "app/PreferencesContext.h"
 #include "app/PreferencesStorage.h"
+#include "core/AppContext.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,11 +25,11 @@ protected:
     void SetUp() override
     {
         PreferencesTest::SetUp();
-        PreferencesContext::SetGlobal(&global);
+        theApp.preferences = &global;
     }
     void TearDown() override
     {
-        PreferencesContext::SetGlobal(nullptr);
+        theApp.preferences = nullptr;
         PreferencesTest::TearDown();
     }
     Preferences global;

@@ -2,7 +2,7 @@
 
 #include "app/Core_Theme.h"
 #include "app/Preferences.h"
-#include "app/PreferencesContext.h"
+#include "core/AppContext.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,14 +16,15 @@ protected:
     void SetUp() override
     {
         PreferencesTest::SetUp();
+        savedSettingsDir = theApp.settingsDir;
+        theApp.settingsDir = dir.path();
         themes = path(QStringLiteral("themes"));
         QDir().mkpath(themes);
-        PreferencesContext::SetThemesDir(themes);
     }
     void TearDown() override
     {
-        PreferencesContext::SetThemesDir(QString());
-        PreferencesContext::SetCurrentTheme(nullptr);
+        theApp.settingsDir = savedSettingsDir;
+        theApp.theme = nullptr;
         PreferencesTest::TearDown();
     }
 
@@ -42,6 +43,7 @@ protected:
     QString themeIni() const { return themes + QStringLiteral("/theme.ini"); }
 
     QString themes;
+    QString savedSettingsDir;
 };
 
 } // namespace
@@ -93,7 +95,7 @@ TEST_F(ThemeList, ChoiceIsRecordedAndSurvivesARestart)
         return f.readAll();
     }()));
     current.apply();
-    PreferencesContext::SetCurrentTheme(&current);
+    theApp.theme = &current;
     EXPECT_EQ(restarted.GetThemeName(), QStringLiteral("Ocean"));
 
     restarted.SetTheme(restarted.systemThemeName);
@@ -112,7 +114,7 @@ TEST_F(ThemeList, UnknownNameChangesNothingAndSystemNameIsTranslated)
     Core_Theme current;
     current.apply();
     current.setName(QStringLiteral("System"));
-    PreferencesContext::SetCurrentTheme(&current);
+    theApp.theme = &current;
     EXPECT_EQ(fresh.GetThemeName(), fresh.systemThemeName);
     EXPECT_EQ(current.name(), fresh.systemThemeName);
 }
