@@ -2,7 +2,6 @@
 
 #include "app/DebugLog.h"
 #include "app/Preferences.h"
-#include "app/PreferencesContext.h"
 #include "core/AppContext.h"
 
 CutRegistry* ShapeContext::Registry()
@@ -13,7 +12,7 @@ CutRegistry* ShapeContext::Registry()
 float ShapeContext::OutputTolerance()
 {
     static const float fallback = Preferences().OutputTolerance;
-    const Preferences* prefs = PreferencesContext::Global();
+    const Preferences* prefs = theApp.preferences;
     return prefs ? prefs->OutputTolerance : fallback;
 }
 

@@ -1,5 +1,6 @@
 #include "ShapeTestSupport.h"
 
+#include "app/Preferences.h"
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
 #include "shapes/SnapPoint.h"
@@ -314,4 +315,22 @@ TEST(PathShape, NewVertNodeInsertsAfterOrAtHead)
     EXPECT_EQ(b->next, a);
     EXPECT_EQ(a->NextType, 1);
     EXPECT_EQ(a->v.pos.y, 2.0f);
+}
+
+TEST(PathShape, CurvesAreFlattenedAtThePreferenceTolerance)
+{
+    // y(t) = 120 t (1 - t)^2 peaks at t = 1/3 with 17.78; at t = 1/2 it is 15.
+    auto curve = [](PathShape& p) { AddCurve(p, Point2(0, 0), Point2(0, 40), Point2(10, 0), Point2(10, 0)); };
+    Preferences prefs;
+    prefs.OutputTolerance = 50.0f; // coarser than the whole curve
+    theApp.preferences = &prefs;
+    PathShape coarse;
+    curve(coarse);
+    const float coarseHeight = coarse.GetBounds().height;
+    theApp.preferences = nullptr;
+    EXPECT_NEAR(coarseHeight, 15.0f, 0.01f);
+
+    PathShape fine;
+    curve(fine);
+    EXPECT_NEAR(fine.GetBounds().height, 17.78f, 0.06f);
 }
