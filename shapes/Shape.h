@@ -4,6 +4,7 @@
 #include "core/MinNode.h"
 #include "core/Point2.h"
 #include "core/Rect2.h"
+#include "shapes/SnapPoint.h"
 
 #include <QList>
 #include <QString>
@@ -14,7 +15,6 @@ class GroupShape;
 class PathShape;
 class Shape;
 class Layer;
-struct SnapPoint;
 
 enum class ShapeType : int32_t
 {
