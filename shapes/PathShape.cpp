@@ -283,3 +283,12 @@ VertNode* NewVertNode(VertList& list, MinNode* after, const Vert& v, int nextTyp
     list.InsertAfter(after, node);
     return node;
 }
+
+void RegisterSharedPathData(PathShape* path, SharedPrimTable* prims, SharedVertTable* verts)
+{
+    if (!path || !prims || !verts) return;
+    path->Prims.Table = prims;
+    path->Verts.Table = verts;
+    prims->Register(path->Prims, -1);
+    verts->Register(path->Verts, -1);
+}

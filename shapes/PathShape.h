@@ -103,3 +103,7 @@ public:
 private:
     bool InsideToward(int i, bool acrossX, float dx, float dy);
 };
+
+// Shares both lists of the path with the project's tables (the project calls
+// this only while its geometry-sharing switch is on).
+void RegisterSharedPathData(PathShape* path, SharedPrimTable* prims, SharedVertTable* verts);

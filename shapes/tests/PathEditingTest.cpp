@@ -182,6 +182,22 @@ TEST(PathEditing, SplitARotatedChainAddsNoPrimitiveTwice)
     qDeleteAll(out);
 }
 
+TEST(PathEditing, SplitNeverAddsAPrimitiveTwiceWhenTheLastLeadsIntoTheFirst)
+{
+    // Three pieces; the last ends where the first starts.
+    PathShape p;
+    for (int i = 0; i < 9; ++i)
+        p.AddVert(Point2(float(i), float(i * i)));
+    p.Prims.list = Lines({ { 0, 1 }, { 5, 6 }, { 8, 0 } });
+    QList<PathShape*> out;
+    p.SplitSubPaths(out);
+    int total = 0;
+    for (PathShape* s : out)
+        total += int(s->Prims.list.size());
+    EXPECT_EQ(total, 3);
+    qDeleteAll(out);
+}
+
 TEST(PathEditing, SplitKeepsTabsOnTheirOwnPieceOnly)
 {
     std::unique_ptr<PathShape> p(MakeSquare(0, 0, 10));

@@ -4,13 +4,9 @@
 
 namespace {
 
-// Shares both lists of a path with the tables, the way the project does.
 void RegisterPath(PathShape& p, SharedPrimTable& prims, SharedVertTable& verts)
 {
-    p.Prims.Table = &prims;
-    p.Verts.Table = &verts;
-    prims.Register(p.Prims, -1);
-    verts.Register(p.Verts, -1);
+    RegisterSharedPathData(&p, &prims, &verts);
 }
 
 } // namespace
