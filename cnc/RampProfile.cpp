@@ -22,7 +22,8 @@ float RampShapeValue(const RampSpec& spec, float tf)
     const double a = t * HalfPi;
     switch (spec.shape) {
     case RampShape_Plunge:
-        return t < 0.0001 ? 0.0f : 1.0f;
+        // Compared as given, so a caller's 0.0001 already counts as started.
+        return tf < 0.0001f ? 0.0f : 1.0f;
     case RampShape_Linear:
         return float(t);
     case RampShape_Fall:
