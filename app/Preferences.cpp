@@ -1,10 +1,14 @@
 #include "app/Preferences.h"
 
+#include "app/BuildInfo.h"
 #include "app/DeviceProfile.h"
-#include "app/PreferencesContext.h"
+#include "app/NormalizePath.h"
 #include "app/SafeFileWriter.h"
 #include "app/SecretBox.h"
 #include "app/UserDeviceDef.h"
+#include "app/Version.h"
+#include "core/AppContext.h"
+#include "core/JsonMembers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,42 +21,26 @@
 #include <QThread>
 #include <QtDebug>
 
-#include <cmath>
 #include <limits>
 
 namespace {
 
 // Scalars are taken only when present, not null and of the member's JSON type.
-void readScalar(const QJsonObject& json, const char* key, bool& out)
-{
-    const QJsonValue v = json.value(QLatin1String(key));
-    if (v.isBool())
-        out = v.toBool();
-}
-
-void readScalar(const QJsonObject& json, const char* key, int& out)
-{
-    JsonGetInt(json, QLatin1String(key), out);
-}
-
-void readScalar(const QJsonObject& json, const char* key, float& out)
-{
-    const QJsonValue v = json.value(QLatin1String(key));
-    if (v.isDouble())
-        out = float(v.toDouble());
-}
-
+void readScalar(const QJsonObject& json, const char* key, bool& out) { ReadJsonBool(json, QLatin1StringView(key), out); }
+void readScalar(const QJsonObject& json, const char* key, int& out) { ReadJsonInt(json, QLatin1StringView(key), out); }
+void readScalar(const QJsonObject& json, const char* key, float& out) { ReadJsonFloat(json, QLatin1StringView(key), out); }
 void readScalar(const QJsonObject& json, const char* key, QString& out)
 {
-    const QJsonValue v = json.value(QLatin1String(key));
-    if (v.isString())
-        out = v.toString();
+    ReadJsonString(json, QLatin1StringView(key), out);
 }
 
-void writeScalar(QJsonObject& json, const char* key, bool v) { json.insert(QLatin1String(key), v); }
-void writeScalar(QJsonObject& json, const char* key, int v) { json.insert(QLatin1String(key), v); }
-void writeScalar(QJsonObject& json, const char* key, float v) { json.insert(QLatin1String(key), double(v)); }
-void writeScalar(QJsonObject& json, const char* key, const QString& v) { json.insert(QLatin1String(key), v); }
+void writeScalar(QJsonObject& json, const char* key, bool v) { WriteJsonBool(json, QLatin1StringView(key), v); }
+void writeScalar(QJsonObject& json, const char* key, int v) { WriteJsonInt(json, QLatin1StringView(key), v); }
+void writeScalar(QJsonObject& json, const char* key, float v) { WriteJsonFloat(json, QLatin1StringView(key), v); }
+void writeScalar(QJsonObject& json, const char* key, const QString& v)
+{
+    WriteJsonString(json, QLatin1StringView(key), v);
+}
 
 QJsonArray toArray(const QStringList& list)
 {
@@ -111,18 +99,8 @@ const QString TelemetryKey = QStringLiteral("TelemetryInstallId");
 
 bool JsonGetInt(const QJsonObject& object, const QString& key, int& out)
 {
-    const QJsonValue v = object.value(key);
-    if (!v.isDouble())
-        return false;
-    const double d = std::trunc(v.toDouble());
-    // Out-of-range numbers saturate instead of overflowing the conversion.
-    if (d >= double(std::numeric_limits<int>::max()))
-        out = std::numeric_limits<int>::max();
-    else if (d <= double(std::numeric_limits<int>::min()))
-        out = std::numeric_limits<int>::min();
-    else
-        out = int(d);
-    return true;
+    const QByteArray latin = key.toLatin1();
+    return ReadJsonInt(object, QLatin1StringView(latin.constData(), latin.size()), out);
 }
 
 Preferences::Preferences()
@@ -278,19 +256,19 @@ bool Preferences::FromJson(const QJsonObject& json)
         SimpleProjectSetting = true;
     if (!json.value(QLatin1String("units")).isDouble())
         units = 0;
-    PreferencesContext::DesignUnitsRead(units);
+    theApp.designUnits.SetType(units);
 
     readLists(json);
     readDeviceList(json);
 
-    LastLibraryPath = PreferencesContext::NormalizeStoredPath(LastLibraryPath);
+    LastLibraryPath = NormalizePath(LastLibraryPath);
     if (!LastLibraryPath.isEmpty())
         AddRecentPath(ToolLibraries, LastLibraryPath);
     for (UserDeviceDef* device : DeviceList) {
         if (!device)
             continue;
         if (!device->LastDevLibraryPath.isEmpty()) {
-            device->LastDevLibraryPath = PreferencesContext::NormalizeStoredPath(device->LastDevLibraryPath);
+            device->LastDevLibraryPath = NormalizePath(device->LastDevLibraryPath);
             AddRecentPath(ToolLibraries, device->LastDevLibraryPath);
         } else {
             device->LastDevLibraryPath = LastLibraryPath;
@@ -408,11 +386,11 @@ QJsonObject Preferences::ToJson() const
     json.insert(QLatin1String("DeviceList"), DevicesToJson(DeviceList));
 
     json.insert(QLatin1String("Version"), VersionInfo);
-    if (Preferences* global = PreferencesContext::Global()) {
+    if (Preferences* global = theApp.preferences) {
         global->VersionInfo.insert(QLatin1String("PrefFormat"), QStringLiteral("1.0"));
         global->VersionInfo.insert(QLatin1String("AppName"), QStringLiteral("Quenmark"));
-        global->VersionInfo.insert(QLatin1String("AppVersion"), PreferencesContext::AppVersionNumber());
-        global->VersionInfo.insert(QLatin1String("AppBuild"), PreferencesContext::AppVersionText());
+        global->VersionInfo.insert(QLatin1String("AppVersion"), AppVersionNumber());
+        global->VersionInfo.insert(QLatin1String("AppBuild"), GetAppVersion().text);
     }
     return json;
 }
@@ -459,7 +437,7 @@ void Preferences::writeLists(QJsonObject& json) const
 
 bool AddRecentPath(QStringList& list, const QString& path)
 {
-    const QString normalized = PreferencesContext::NormalizeStoredPath(path);
+    const QString normalized = NormalizePath(path);
     if (normalized.isEmpty() || list.contains(normalized, Qt::CaseSensitive))
         return false;
     list.append(normalized);

@@ -1,41 +1,25 @@
 #include "app/Preferences.h"
-#include "app/PreferencesContext.h"
+#include "core/AppContext.h"
 #include "app/UserDeviceDef.h"
+#include "core/JsonMembers.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-bool readSetting(const QJsonObject& s, const char* key, int& out) { return JsonGetInt(s, QLatin1String(key), out); }
-
-bool readSetting(const QJsonObject& s, const char* key, float& out)
-{
-    const QJsonValue v = s.value(QLatin1String(key));
-    if (!v.isDouble())
-        return false;
-    out = float(v.toDouble());
-    return true;
-}
-
-bool readSetting(const QJsonObject& s, const char* key, bool& out)
-{
-    const QJsonValue v = s.value(QLatin1String(key));
-    if (!v.isBool())
-        return false;
-    out = v.toBool();
-    return true;
-}
-
-void writeSetting(QJsonObject& s, const char* key, int v) { s.insert(QLatin1String(key), v); }
-void writeSetting(QJsonObject& s, const char* key, float v) { s.insert(QLatin1String(key), double(v)); }
-void writeSetting(QJsonObject& s, const char* key, bool v) { s.insert(QLatin1String(key), v); }
+bool readSetting(const QJsonObject& s, const char* key, int& out) { return ReadJsonInt(s, QLatin1StringView(key), out); }
+bool readSetting(const QJsonObject& s, const char* key, float& out) { return ReadJsonFloat(s, QLatin1StringView(key), out); }
+bool readSetting(const QJsonObject& s, const char* key, bool& out) { return ReadJsonBool(s, QLatin1StringView(key), out); }
+void writeSetting(QJsonObject& s, const char* key, int v) { WriteJsonInt(s, QLatin1StringView(key), v); }
+void writeSetting(QJsonObject& s, const char* key, float v) { WriteJsonFloat(s, QLatin1StringView(key), v); }
+void writeSetting(QJsonObject& s, const char* key, bool v) { WriteJsonBool(s, QLatin1StringView(key), v); }
 
 // The device's value, when it has one of the right type, becomes the record's.
 template<typename T>
 T deviceValue(const char* key, T& member)
 {
-    if (UserDeviceDef* device = PreferencesContext::CurrentDevice()) {
+    if (UserDeviceDef* device = theApp.currentDevice) {
         T value {};
         if (readSetting(device->Settings, key, value))
             member = value;
@@ -47,7 +31,7 @@ template<typename T>
 void setDeviceValue(const char* key, T& member, T value)
 {
     member = value;
-    if (UserDeviceDef* device = PreferencesContext::CurrentDevice())
+    if (UserDeviceDef* device = theApp.currentDevice)
         writeSetting(device->Settings, key, value);
 }
 
@@ -83,9 +67,9 @@ QM_DEVICE_ACCESSORS(int, AlignV)
 
 int Preferences::designUnitsFromDevice()
 {
-    UserDeviceDef* device = PreferencesContext::CurrentDevice();
+    UserDeviceDef* device = theApp.currentDevice;
     int value = 0;
-    if (device && JsonGetInt(device->Settings, QStringLiteral("Units"), value)) {
+    if (device && ReadJsonInt(device->Settings, QLatin1StringView("Units"), value)) {
         designUnits = value;
     } else {
         designUnits = units;
@@ -108,15 +92,15 @@ int Preferences::GetUnits()
 void Preferences::SetUnits(int value)
 {
     designUnits = value;
-    if (UserDeviceDef* device = PreferencesContext::CurrentDevice())
+    if (UserDeviceDef* device = theApp.currentDevice)
         device->Settings.insert(QLatin1String("Units"), value);
 }
 
 int Preferences::GetControlUnits()
 {
     int value = 0;
-    if (UserDeviceDef* device = PreferencesContext::CurrentDevice()) {
-        if (JsonGetInt(device->Settings, QStringLiteral("ControlUnits"), value)) {
+    if (UserDeviceDef* device = theApp.currentDevice) {
+        if (ReadJsonInt(device->Settings, QLatin1StringView("ControlUnits"), value)) {
             controlUnits = value;
             return controlUnits;
         }
@@ -127,7 +111,7 @@ int Preferences::GetControlUnits()
     if (designType != 0 && designType != 2 && designType != 4)
         result += 1;
     controlUnits = result;
-    if (UserDeviceDef* device = PreferencesContext::CurrentDevice()) {
+    if (UserDeviceDef* device = theApp.currentDevice) {
         device->Settings.insert(QLatin1String("ControlUnits"), result);
         if (result == 0) {
             controlUnits = 1;
@@ -140,7 +124,7 @@ int Preferences::GetControlUnits()
 void Preferences::SetControlUnits(int value)
 {
     controlUnits = value;
-    if (UserDeviceDef* device = PreferencesContext::CurrentDevice()) {
+    if (UserDeviceDef* device = theApp.currentDevice) {
         device->Settings.insert(QLatin1String("ControlUnits"), value);
         device->Settings.insert(QLatin1String(value > 1 ? "LastControlUnits_Imperial" : "LastControlUnits_Metric"),
                                 value);
@@ -195,11 +179,11 @@ QPointF Preferences::GetAnchorPoint(const QRectF& r)
 
 void Preferences::SnapToGrid(QPointF& p)
 {
-    if (PreferencesContext::CurrentDevice())
+    if (theApp.currentDevice)
         GetGridSnap();
     if (GridSnap == 0.0f)
         return;
-    if (PreferencesContext::CurrentDevice())
+    if (theApp.currentDevice)
         GetGridSnapEnabled();
     if (!GridSnapEnabled)
         return;

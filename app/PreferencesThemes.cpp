@@ -1,6 +1,7 @@
 #include "app/Core_Theme.h"
 #include "app/Preferences.h"
-#include "app/PreferencesContext.h"
+#include "app/SettingsPaths.h"
+#include "core/AppContext.h"
 #include "app/SafeFileWriter.h"
 
 #include <QDir>
@@ -19,7 +20,7 @@ QStringList Preferences::RefreshThemeList()
     Core_Theme probe; // makes sure the built-in themes are registered
     for (const QString& file : QDir(resources).entryList({ QStringLiteral("*.json") }, QDir::Files, QDir::NoSort))
         paths.append(resources + QLatin1Char('/') + file);
-    const QString userFolder = PreferencesContext::ThemesDir();
+    const QString userFolder = GetThemesDir();
     if (!userFolder.isEmpty() && QDir(userFolder).exists())
         for (const QString& file : QDir(userFolder).entryList({ QStringLiteral("*.json") }, QDir::Files, QDir::NoSort))
             paths.append(userFolder + QLatin1Char('/') + file);
@@ -44,7 +45,7 @@ void Preferences::SetTheme(const QString& name)
         return;
     ThemeName = name;
     ThemePath = themePaths.value(name);
-    const QString ini = PreferencesContext::ThemeIniPath();
+    const QString ini = GetThemeIniPath();
     if (ini.isEmpty())
         return;
     if (ThemePath == QLatin1String("SYSTEM")) {
@@ -58,7 +59,7 @@ void Preferences::SetTheme(const QString& name)
 
 QString Preferences::GetThemeName()
 {
-    Core_Theme* current = PreferencesContext::CurrentTheme();
+    Core_Theme* current = theApp.theme;
     if (current && current->name() == QLatin1String("System")) {
         qDebug().noquote() << "Updating System Theme Name: From - " + current->name() + " To - " + systemThemeName;
         current->setName(systemThemeName);

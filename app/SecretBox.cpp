@@ -1,5 +1,7 @@
 #include "app/SecretBox.h"
 
+#include "app/DesktopKeyring.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -72,7 +74,7 @@ bool createKeyFile(const QByteArray& path, QByteArray& key)
 
 } // namespace
 
-SecretBox::SecretBox(const QString& keyPath) : m_keyPath(keyPath) { }
+SecretBox::SecretBox(const QString& keyPath, bool useKeyring) : m_keyPath(keyPath), m_useKeyring(useKeyring) { }
 
 QString SecretBox::DefaultKeyPath()
 {
@@ -84,12 +86,14 @@ QString SecretBox::DefaultKeyPath()
 void SecretBox::SetDefaultKeyPath(const QString& path)
 {
     defaultKeyPath() = path;
-    Default() = SecretBox(DefaultKeyPath());
+    Default() = SecretBox(DefaultKeyPath(), path.isEmpty());
 }
 
 SecretBox& SecretBox::Default()
 {
-    static SecretBox box(DefaultKeyPath());
+    // A key path chosen by the program (a test, a portable set-up) means a
+    // key file; otherwise the user's keyring keeps the key where there is one.
+    static SecretBox box(DefaultKeyPath(), defaultKeyPath().isEmpty());
     return box;
 }
 
@@ -102,6 +106,41 @@ bool SecretBox::ensureKey()
 {
     if (m_key.size() == KeySize)
         return true;
+    if (m_useKeyring && keyFromKeyring())
+        return true;
+    return keyFromFile();
+}
+
+bool SecretBox::keyFromKeyring()
+{
+    QByteArray key;
+    switch (DesktopKeyring::LookupKey(key)) {
+    case DesktopKeyring::Result::Found:
+        if (key.size() != KeySize)
+            return false;
+        m_key = key;
+        return true;
+    case DesktopKeyring::Result::NotFound: {
+        // A key file from sessions without a keyring moves into the keyring,
+        // so that secrets it protected stay readable.
+        if (!readKeyFile(QFile::encodeName(m_keyPath), key)) {
+            key = QByteArray(KeySize, '\0');
+            if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), KeySize) != 1)
+                return false;
+        }
+        if (!DesktopKeyring::StoreKey(key))
+            return false;
+        QFile::remove(m_keyPath);
+        m_key = key;
+        return true;
+    }
+    case DesktopKeyring::Result::Unavailable: break;
+    }
+    return false;
+}
+
+bool SecretBox::keyFromFile()
+{
     const QByteArray path = QFile::encodeName(m_keyPath);
     if (readKeyFile(path, m_key))
         return true;

@@ -6,14 +6,15 @@
 // Protects small secrets (REST pairing secrets) stored in the preferences with
 // a key that belongs to the user, not to the settings folder: copies and
 // backups of "prefs.ini" stay readable by the same user, and the file alone
-// does not give the secrets away. The key is 32 random bytes in a file that
-// only the user may read (mode 0600), created on first use.
+// does not give the secrets away. The key is 32 random bytes kept in the
+// desktop's secret service where one runs, else in a file that only the user
+// may read (mode 0600), created on first use.
 class SecretBox
 {
 public:
     static constexpr const char* Prefix = "qmenc1:";
 
-    explicit SecretBox(const QString& keyPath);
+    explicit SecretBox(const QString& keyPath, bool useKeyring = false);
 
     // The per-user box, keyed by DefaultKeyPath() unless SetDefaultKeyPath()
     // chose another file (tests and the settings-profile code do).
@@ -29,7 +30,10 @@ public:
 
 private:
     bool ensureKey();
+    bool keyFromKeyring();
+    bool keyFromFile();
 
     QString m_keyPath;
+    bool m_useKeyring = false;
     QByteArray m_key;
 };

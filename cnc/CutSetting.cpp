@@ -73,7 +73,7 @@ const DataPropertyMap& CutSetting::GetSchema() const
     if (!map.IsEmpty()) return map;
     const CutSetting defaults;
     SchemaBuilder<CutSetting>(map, defaults)
-        .Typed("ToolDef", &CutSetting::toolDef)
+        .Typed("ToolDef", &CutSetting::ToolDef)
         .Typed("coolant", &CutSetting::coolant)
         .Defaulted("doOutput", &CutSetting::doOutput)
         .Typed("name", &CutSetting::name)
@@ -128,8 +128,8 @@ void CutSetting::CopyBaseValues(const CutSetting& other)
     paintColor = other.paintColor;
     vacuum = other.vacuum;
     coolant = other.coolant;
-    toolDef = other.toolDef;
-    toolDef.profileStale = true;
+    ToolDef = other.ToolDef;
+    ToolDef.profileStale = true;
 }
 
 bool CutSetting::SupportsTabs() const

@@ -33,7 +33,7 @@ public:
     bool hasError = false;
     bool isLinkPrimary = false;
     QString name;
-    cncToolDef toolDef;
+    cncToolDef ToolDef;
     int buildIndex = 0;
     bool doOutput = true;
     QColor paintColor = QColor(255, 255, 255, 255);

@@ -34,7 +34,7 @@ bool Cut_Bore::CopyValuesFrom(const CutSetting& other)
 
 float Cut_Bore::ToolCenterOffset() const
 {
-    return -(toolDef.diameter * 0.5f + stockToLeave);
+    return -(ToolDef.diameter * 0.5f + stockToLeave);
 }
 
 const DataPropertyMap& Cut_Bore::GetSchema() const

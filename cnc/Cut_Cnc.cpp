@@ -55,12 +55,12 @@ void Cut_Cnc::ApplyStockThickness(float thickness)
 
 void Cut_Cnc::ApplyToolFeeds()
 {
-    feedRate = toolDef.feedRate;
-    plungeRate = toolDef.plungeRate;
-    rampRate = toolDef.rampRate;
-    rampAngle = toolDef.rampAngle;
-    spindleSpeed = toolDef.spindleSpeed;
-    SetStepOver(toolDef.stepOver);
+    feedRate = ToolDef.feedRate;
+    plungeRate = ToolDef.plungeRate;
+    rampRate = ToolDef.rampRate;
+    rampAngle = ToolDef.rampAngle;
+    spindleSpeed = ToolDef.spindleSpeed;
+    SetStepOver(ToolDef.stepOver);
     ClearResults();
 }
 

@@ -59,7 +59,7 @@ float Cut_DogBoneSlot::ToolCenterOffset() const
 {
     if (style != 2) return 0.0f;
     // The minimal relief reaches into the corner along its 45-degree line.
-    const float r = toolDef.diameter * 0.5f;
+    const float r = ToolDef.diameter * 0.5f;
     const float factor = float(1.0 - std::sin(45.0 * Pi / 180.0));
     return -(factor * r);
 }

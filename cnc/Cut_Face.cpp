@@ -33,7 +33,7 @@ bool Cut_Face::CopyValuesFrom(const CutSetting& other)
 
 float Cut_Face::ToolCenterOffset() const
 {
-    return (faceClearancePcnt / 100.0f + 1.0f) * (toolDef.diameter * 0.5f);
+    return (faceClearancePcnt / 100.0f + 1.0f) * (ToolDef.diameter * 0.5f);
 }
 
 void Cut_Face::CopyValues(Cut_Face& d, const Cut_Face& s)

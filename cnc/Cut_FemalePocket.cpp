@@ -31,7 +31,7 @@ bool Cut_FemalePocket::CopyValuesFrom(const CutSetting& other)
 
 float Cut_FemalePocket::ToolCenterOffset() const
 {
-    return allowance - toolDef.diameter * 0.5f;
+    return allowance - ToolDef.diameter * 0.5f;
 }
 
 void Cut_FemalePocket::CopyValues(Cut_FemalePocket& d, const Cut_FemalePocket& s)

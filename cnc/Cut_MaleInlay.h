@@ -17,7 +17,7 @@ public:
     bool CopyValuesFrom(const CutSetting& other) override;
     const DataPropertyMap& GetSchema() const override;
     int GetType() const override { return OpType_MaleInlay; }
-    float ToolCenterOffset() const override { return toolDef.diameter * 0.5f - allowance; }
+    float ToolCenterOffset() const override { return ToolDef.diameter * 0.5f - allowance; }
 
     static void CopyValues(Cut_MaleInlay& destination, const Cut_MaleInlay& source);
 

@@ -43,7 +43,7 @@ bool Cut_Pocket::CopyValuesFrom(const CutSetting& other)
 
 float Cut_Pocket::ToolCenterOffset() const
 {
-    return -(toolDef.diameter * 0.5f + stockToLeave);
+    return -(ToolDef.diameter * 0.5f + stockToLeave);
 }
 
 void Cut_Pocket::CopyValues(Cut_Pocket& d, const Cut_Pocket& s)

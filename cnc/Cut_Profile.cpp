@@ -41,7 +41,7 @@ bool Cut_Profile::CopyValuesFrom(const CutSetting& other)
 
 float Cut_Profile::ToolCenterOffset() const
 {
-    const float r = toolDef.diameter * 0.5f;
+    const float r = ToolDef.diameter * 0.5f;
     if (whichSide == 2) return r + stockToLeave;
     if (whichSide == 1) return -(r + stockToLeave);
     return 0.0f;

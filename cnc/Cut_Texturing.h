@@ -27,7 +27,7 @@ public:
     bool CopyValuesFrom(const CutSetting& other) override;
     const DataPropertyMap& GetSchema() const override;
     int GetType() const override { return OpType_Texturing; }
-    float ToolCenterOffset() const override { return -(toolDef.diameter * 0.5f + stockToLeave); }
+    float ToolCenterOffset() const override { return -(ToolDef.diameter * 0.5f + stockToLeave); }
     void SetStepOver(float value) override { stepOver = value; }
     bool HasVariableDepth() const override { return true; }
 

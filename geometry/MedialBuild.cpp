@@ -15,23 +15,26 @@ namespace {
 
 void report(MedialProgressCB* progress, float value)
 {
-    if (progress)
-        progress->Update(value);
+    if (progress) progress->Update(value);
 }
 
-bool stopAt(MedialProgressCB* progress, float value) { return progress && progress->Update(value); }
+bool stopAt(MedialProgressCB* progress, float value)
+{
+    return progress && progress->Update(value);
+}
 
 } // namespace
 
 MedialAxis buildMedialAxis(const MedialSourcePath* outline, const QList<const MedialSourcePath*>& islands,
-                           voro::Quantization quantization, double discard, MedialProgressCB* progress)
+    voro::Quantization quantization, double discard, MedialProgressCB* progress)
 {
     MedialAxis axis;
-    if (!outline || outline->prims.isEmpty())
-        return axis;
+    if (!outline || outline->prims.isEmpty()) return axis;
 
     double minX = 1e30, minY = 1e30, maxX = -1e30, maxY = -1e30;
     for (const MedialPathVert& v : outline->verts) {
+        // A coordinate that is not a number has no place on the grid.
+        if (!std::isfinite(v.pos.x) || !std::isfinite(v.pos.y)) return axis;
         minX = std::min(minX, v.pos.x);
         minY = std::min(minY, v.pos.y);
         maxX = std::max(maxX, v.pos.x);
@@ -39,8 +42,7 @@ MedialAxis buildMedialAxis(const MedialSourcePath* outline, const QList<const Me
     }
     const double diagonal = std::hypot(maxX - minX, maxY - minY);
     // Written so that a non-finite extent counts as degenerate as well.
-    if (!(diagonal >= 1e-10) || !std::isfinite(diagonal))
-        return axis;
+    if (!(diagonal >= 1e-10) || !std::isfinite(diagonal)) return axis;
     const double tolerance = 0.004 * diagonal;
 
     // FlattenSources
@@ -55,11 +57,9 @@ MedialAxis buildMedialAxis(const MedialSourcePath* outline, const QList<const Me
         orientFlatSource(inner.back(), true);
         indexFlatSource(inner.back());
     }
-    if (outer.points.size() < 3)
-        return axis;
+    if (outer.points.size() < 3) return axis;
     axis.tolerance = tolerance;
-    if (stopAt(progress, 0.02f))
-        return axis;
+    if (stopAt(progress, 0.02f)) return axis;
 
     // ComputeVoro
     QList<MedialSegmentRange> ranges;
@@ -78,8 +78,7 @@ MedialAxis buildMedialAxis(const MedialSourcePath* outline, const QList<const Me
         for (int i = 0; i < axis.segments.size(); ++i)
             input.append({ axis.segments.at(i).p0, axis.segments.at(i).p1, i });
         voro::Diagram diagram = voro::compute(input, quantization, progress, 0.02, 0.70);
-        if (stopAt(progress, 0.70f))
-            return axis;
+        if (stopAt(progress, 0.70f)) return axis;
 
         // ComputeMedial
         computeMedialGraph(diagram, axis.segments, outer, inner, axis, progress, 0.70, 0.88);
@@ -91,8 +90,7 @@ MedialAxis buildMedialAxis(const MedialSourcePath* outline, const QList<const Me
         src.releaseTree();
 
     // A NaN discard runs the filter as well: only an exact 0 switches it off.
-    if (discard != 0.0)
-        filterMedial(axis, discard);
+    if (discard != 0.0) filterMedial(axis, discard);
     splitMedial(axis);
 
     computeContacts(axis, ranges);

@@ -1,7 +1,5 @@
 #include "geometry/MedialContacts.h"
 
-#include <QSet>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -15,13 +13,11 @@ namespace {
 int rangeOf(const QList<MedialSegmentRange>& ranges, int s)
 {
     auto it = std::upper_bound(ranges.begin(), ranges.end(), s,
-                               [](int value, const MedialSegmentRange& r) { return value < r.first; });
+        [](int value, const MedialSegmentRange& r) { return value < r.first; });
     while (it != ranges.begin()) {
         --it;
-        if (it->first <= s && s < it->first + it->count)
-            return int(it - ranges.begin());
-        if (it->count > 0)
-            break;
+        if (it->first <= s && s < it->first + it->count) return int(it - ranges.begin());
+        if (it->count > 0) break;
     }
     return -1;
 }
@@ -33,29 +29,25 @@ void computeContacts(MedialAxis& axis, const QList<MedialSegmentRange>& ranges)
     axis.contacts.clear();
     const int nseg = axis.segments.size();
     const int ne = axis.edges.size();
-    QSet<int> seen;
+    // A vertex meets only a handful of sites: a reused short list beats a hash set.
+    std::vector<int> seen;
     for (int i = 0; i < axis.vertices.size(); ++i) {
         MedialVertex& v = axis.vertices[i];
         v.contacts.clear();
         seen.clear();
         for (int e : v.edges) {
-            if (e < 0 || e >= ne)
-                continue;
+            if (e < 0 || e >= ne) continue;
             const MedialEdge& edge = axis.edges.at(e);
             for (int s : { edge.siteA, edge.siteB }) {
-                if (s < 0 || s >= nseg || seen.contains(s))
-                    continue;
-                seen.insert(s);
+                if (s < 0 || s >= nseg || std::find(seen.begin(), seen.end(), s) != seen.end()) continue;
+                seen.push_back(s);
                 const BoundarySegment& seg = axis.segments.at(s);
                 const DPoint2 d = sub(seg.p1, seg.p0);
                 const double l2 = len2(d);
                 double u = l2 > 1e-10 ? dot(sub(v.pos, seg.p0), d) / l2 : 0.0;
-                if (u > 1.0)
-                    u = 1.0;
-                if (u < 0.0 || std::isnan(u))
-                    u = 0.0;
-                if (v.edges.size() == 1 && u == 1.0)
-                    continue;
+                if (u > 1.0) u = 1.0;
+                if (u < 0.0 || std::isnan(u)) u = 0.0;
+                if (v.edges.size() == 1 && u == 1.0) continue;
                 MedialContact c;
                 c.segment = s;
                 c.u = u;
@@ -80,13 +72,11 @@ void linkContacts(MedialAxis& axis, int loopCount)
     std::vector<std::vector<int>> buckets(size_t(std::max(0, loopCount)));
     for (int i = 0; i < axis.contacts.size(); ++i) {
         const int p = axis.contacts.at(i).polygon;
-        if (p >= 0 && p < loopCount)
-            buckets[size_t(p)].push_back(i);
+        if (p >= 0 && p < loopCount) buckets[size_t(p)].push_back(i);
     }
     for (std::vector<int>& b : buckets) {
         const int n = int(b.size());
-        if (n < 2)
-            continue;
+        if (n < 2) continue;
         std::sort(b.begin(), b.end(), [&axis](int l, int r) {
             const MedialContact& a = axis.contacts.at(l);
             const MedialContact& c = axis.contacts.at(r);
@@ -118,8 +108,7 @@ void sortJunctions(MedialAxis& axis)
 {
     for (MedialVertex& v : axis.vertices) {
         const int n = v.contacts.size();
-        if (n == 0)
-            continue;
+        if (n == 0) continue;
         if (n == 1) {
             MedialContact& c = axis.contacts[v.contacts.first()];
             c.nextAroundVertex = v.contacts.first();

@@ -9,15 +9,13 @@ using namespace medialmath;
 FlatSource flattenSource(const MedialSourcePath* path, int source, double tolerance)
 {
     FlatSource out;
-    if (!path || path->prims.isEmpty())
-        return out;
+    if (!path || path->prims.isEmpty()) return out;
     const int nv = path->verts.size();
     QList<DPoint2> pts;
     QList<double> params;
     for (int k = 0; k < path->prims.size(); ++k) {
         const MedialPathPrim& prim = path->prims.at(k);
-        if (prim.p0 < 0 || prim.p0 >= nv || prim.p1 < 0 || prim.p1 >= nv)
-            continue;
+        if (prim.p0 < 0 || prim.p0 >= nv || prim.p1 < 0 || prim.p1 >= nv) continue;
         const MedialPathVert& a = path->verts.at(prim.p0);
         const MedialPathVert& b = path->verts.at(prim.p1);
         if (prim.type == 0) {
@@ -38,8 +36,8 @@ FlatSource flattenSource(const MedialSourcePath* path, int source, double tolera
     return out;
 }
 
-void flattenCubic(const DPoint2& p0, const DPoint2& p1, const DPoint2& p2, const DPoint2& p3, double t0, double t1,
-                  double tolerance, QList<DPoint2>& points, QList<double>& params)
+void flattenCubic(const DPoint2& p0, const DPoint2& p1, const DPoint2& p2, const DPoint2& p3, double t0,
+    double t1, double tolerance, QList<DPoint2>& points, QList<double>& params)
 {
     const DPoint2 chord = sub(p3, p0);
     const double h = length(chord);
@@ -75,11 +73,9 @@ void orientFlatSource(FlatSource& src, bool island)
     }
     const double area = twice * 0.5;
     const bool keep = island ? area < 0.0 : area >= 0.0;
-    if (keep || n == 0)
-        return;
+    if (keep || n == 0) return;
     std::reverse(src.points.begin(), src.points.end());
-    if (src.origins.size() != n)
-        return;
+    if (src.origins.size() != n) return;
     QList<SegmentOrigin> reversed;
     reversed.reserve(n);
     for (int k = 0; k < n; ++k) {
@@ -123,8 +119,7 @@ std::unique_ptr<EdgeIntervalNode> buildTree(const std::vector<EdgeRecord>& recs,
 void indexFlatSource(FlatSource& src)
 {
     const int n = src.points.size();
-    if (n < 2)
-        return;
+    if (n < 2) return;
     double minX = src.points.at(0).x, maxX = minX, minY = src.points.at(0).y, maxY = minY;
     for (const DPoint2& p : src.points) {
         minX = std::min(minX, p.x);
@@ -141,19 +136,18 @@ void indexFlatSource(FlatSource& src)
     for (int i = 0; i < n; ++i) {
         const int p = (i + n - 1) % n;
         const double y0 = src.points.at(p).y, y1 = src.points.at(i).y;
-        if (y0 == y1)
-            continue;
+        if (y0 == y1) continue;
         recs.push_back({ std::min(y0, y1), std::max(y0, y1), i, p });
     }
-    std::sort(recs.begin(), recs.end(), [](const EdgeRecord& l, const EdgeRecord& r) { return l.ymin < r.ymin; });
+    std::sort(
+        recs.begin(), recs.end(), [](const EdgeRecord& l, const EdgeRecord& r) { return l.ymin < r.ymin; });
     src.tree = recs.empty() ? nullptr : buildTree(recs, 0, recs.size());
     src.indexed = true;
 }
 
 void crossIntervalTree(const DPoint2& p, const EdgeIntervalNode* node, const FlatSource& src, bool& inside)
 {
-    if (!node || p.y < node->ymin || p.y > node->ymax)
-        return;
+    if (!node || p.y < node->ymin || p.y > node->ymax) return;
     if (node->left || node->right) {
         crossIntervalTree(p, node->left.get(), src, inside);
         crossIntervalTree(p, node->right.get(), src, inside);
@@ -163,17 +157,14 @@ void crossIntervalTree(const DPoint2& p, const EdgeIntervalNode* node, const Fla
     const DPoint2& s = src.points.at(node->start);
     if ((e.y > p.y) != (s.y > p.y)) {
         const double x = e.x + (p.y - e.y) * (s.x - e.x) / (s.y - e.y);
-        if (p.x < x)
-            inside = !inside;
+        if (p.x < x) inside = !inside;
     }
 }
 
 bool FlatSource::Contains(const DPoint2& p) const
 {
-    if (!indexed || !tree)
-        return false;
-    if (p.x < bx || p.x > bx + bw || p.y < by || p.y > by + bh)
-        return false;
+    if (!indexed || !tree) return false;
+    if (p.x < bx || p.x > bx + bw || p.y < by || p.y > by + bh) return false;
     bool inside = false;
     crossIntervalTree(p, tree.get(), *this, inside);
     return inside;

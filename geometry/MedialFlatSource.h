@@ -10,7 +10,7 @@ struct EdgeIntervalNode
 {
     double ymin = 0.0;
     double ymax = 0.0;
-    int end = -1;   // leaf: the edge runs from point `start` to point `end`
+    int end = -1; // leaf: the edge runs from point `start` to point `end`
     int start = -1;
     std::unique_ptr<EdgeIntervalNode> left;
     std::unique_ptr<EdgeIntervalNode> right;
@@ -33,8 +33,8 @@ struct FlatSource
 FlatSource flattenSource(const MedialSourcePath* path, int source, double tolerance);
 
 // Appends the start point and start parameter of every piece of one cubic.
-void flattenCubic(const DPoint2& p0, const DPoint2& p1, const DPoint2& p2, const DPoint2& p3, double t0, double t1,
-                  double tolerance, QList<DPoint2>& points, QList<double>& params);
+void flattenCubic(const DPoint2& p0, const DPoint2& p1, const DPoint2& p2, const DPoint2& p3, double t0,
+    double t1, double tolerance, QList<DPoint2>& points, QList<double>& params);
 
 // Makes the outline counter-clockwise and an island clockwise.
 void orientFlatSource(FlatSource& src, bool island);

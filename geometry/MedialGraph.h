@@ -11,5 +11,5 @@ class MedialProgressCB;
 // Keeps the part of the diagram that lies between the outline and its islands
 // as the medial graph of `axis` (vertices, edges and clearance radii).
 void computeMedialGraph(const voro::Diagram& diagram, const QList<BoundarySegment>& segments,
-                        const FlatSource& outline, const std::vector<FlatSource>& islands, MedialAxis& axis,
-                        MedialProgressCB* progress, double lower, double upper);
+    const FlatSource& outline, const std::vector<FlatSource>& islands, MedialAxis& axis,
+    MedialProgressCB* progress, double lower, double upper);

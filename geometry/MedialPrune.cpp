@@ -13,18 +13,14 @@ void filterMedial(MedialAxis& axis, double discard)
 
     for (int i = 0; i < nv; ++i) {
         const MedialVertex& v = axis.vertices.at(i);
-        if (v.edges.size() != 1)
-            continue;
+        if (v.edges.size() != 1) continue;
         const int e = v.edges.first();
-        if (e < 0 || e >= ne)
-            continue;
+        if (e < 0 || e >= ne) continue;
         const MedialEdge& edge = axis.edges.at(e);
         const int j = edge.vertex0 == i ? edge.vertex1 : edge.vertex0;
-        if (j < 0 || j >= nv)
-            continue;
+        if (j < 0 || j >= nv) continue;
         const double r = axis.vertices.at(j).radius;
-        if (!(r > 1e-10))
-            continue;
+        if (!(r > 1e-10)) continue;
         const double len = length(sub(v.pos, axis.vertices.at(j).pos));
         const double threshold = discard < 0 ? -discard : discard * r;
         if (threshold >= std::abs(len - r)) {
@@ -34,44 +30,36 @@ void filterMedial(MedialAxis& axis, double discard)
     }
 
     for (int i = 0; i < nv; ++i) {
-        if (vmark[size_t(i)])
-            continue;
+        if (vmark[size_t(i)]) continue;
         QList<int>& edges = axis.vertices[i].edges;
         for (int k = edges.size() - 1; k >= 0; --k) {
             const int e = edges.at(k);
-            if (e >= 0 && e < ne && emark[size_t(e)])
-                edges.removeAt(k);
+            if (e >= 0 && e < ne && emark[size_t(e)]) edges.removeAt(k);
         }
-        if (edges.isEmpty())
-            vmark[size_t(i)] = 1;
+        if (edges.isEmpty()) vmark[size_t(i)] = 1;
     }
 
     std::vector<int> vmap(size_t(nv), -1), emap(size_t(ne), -1);
     QList<MedialVertex> vertices;
     vertices.reserve(nv);
     for (int i = 0; i < nv; ++i) {
-        if (vmark[size_t(i)])
-            continue;
+        if (vmark[size_t(i)]) continue;
         vmap[size_t(i)] = vertices.size();
         vertices.append(std::move(axis.vertices[i]));
     }
     QList<MedialEdge> edges;
     edges.reserve(ne);
     for (int k = 0; k < ne; ++k) {
-        if (emark[size_t(k)])
-            continue;
+        if (emark[size_t(k)]) continue;
         MedialEdge e = axis.edges.at(k);
-        if (e.vertex0 >= 0)
-            e.vertex0 = e.vertex0 < nv ? vmap[size_t(e.vertex0)] : -1;
-        if (e.vertex1 >= 0)
-            e.vertex1 = e.vertex1 < nv ? vmap[size_t(e.vertex1)] : -1;
+        if (e.vertex0 >= 0) e.vertex0 = e.vertex0 < nv ? vmap[size_t(e.vertex0)] : -1;
+        if (e.vertex1 >= 0) e.vertex1 = e.vertex1 < nv ? vmap[size_t(e.vertex1)] : -1;
         emap[size_t(k)] = edges.size();
         edges.append(e);
     }
     for (MedialVertex& v : vertices)
         for (int& e : v.edges)
-            if (e >= 0)
-                e = e < ne ? emap[size_t(e)] : -1;
+            if (e >= 0) e = e < ne ? emap[size_t(e)] : -1;
     axis.vertices = std::move(vertices);
     axis.edges = std::move(edges);
 }
@@ -94,35 +82,29 @@ void splitMedial(MedialAxis& axis)
     std::vector<MedialSplit> splits;
     for (int k = 0; k < axis.edges.size(); ++k) {
         const MedialEdge& e = axis.edges.at(k);
-        if (e.vertex0 < 0 || e.vertex1 < 0 || e.vertex0 >= nv || e.vertex1 >= nv)
-            continue;
+        if (e.vertex0 < 0 || e.vertex1 < 0 || e.vertex0 >= nv || e.vertex1 >= nv) continue;
         if (e.kind == 3) {
-            if (e.segment < 0)
-                continue;
+            if (e.segment < 0) continue;
             const DPoint2 d = sub(e.lineP1, e.lineP0);
             const double l2 = len2(d);
-            if (l2 < 1e-10)
-                continue;
+            if (l2 < 1e-10) continue;
             const double a = dot(sub(e.focus, e.lineP0), d) / l2;
             const double lo = std::min(e.t0, e.t1), hi = std::max(e.t0, e.t1);
-            if (!(lo + 1e-9 < a && a < hi - 1e-9) || std::abs(e.t1 - e.t0) < 1e-10)
-                continue;
-            const DPoint2 p = parabolaPointAt(e.focus, e.lineP0, e.lineP1, e.t0, e.t1, (a - e.t0) / (e.t1 - e.t0));
+            if (!(lo + 1e-9 < a && a < hi - 1e-9) || std::abs(e.t1 - e.t0) < 1e-10) continue;
+            const DPoint2 p
+                = parabolaPointAt(e.focus, e.lineP0, e.lineP1, e.t0, e.t1, (a - e.t0) / (e.t1 - e.t0));
             splits.push_back({ k, p, length(sub(p, e.focus)), a });
         } else if (e.kind == 2) {
             const DPoint2& v0 = axis.vertices.at(e.vertex0).pos;
             const DPoint2 d = sub(axis.vertices.at(e.vertex1).pos, v0);
             const double l2 = len2(d);
-            if (l2 < 1e-10)
-                continue;
+            if (l2 < 1e-10) continue;
             const double s = dot(d, sub(mid(e.lineP0, e.lineP1), v0)) / l2;
-            if (!(1e-9 < s && s < 0.999999999))
-                continue;
+            if (!(1e-9 < s && s < 0.999999999)) continue;
             splits.push_back({ k, add(v0, mul(d, s)), length(sub(e.lineP1, e.lineP0)) * 0.5, 0.0 });
         }
     }
-    if (splits.empty())
-        return;
+    if (splits.empty()) return;
 
     for (const MedialSplit& sp : splits) {
         const MedialEdge e = axis.edges.at(sp.edge);
@@ -160,30 +142,27 @@ void splitMedial(MedialAxis& axis)
     edges.reserve(ne);
     for (int k = 0; k < ne; ++k) {
         const MedialEdge& e = axis.edges.at(k);
-        if (e.vertex0 < 0 && e.vertex1 < 0)
-            continue;
+        if (e.vertex0 < 0 && e.vertex1 < 0) continue;
         emap[size_t(k)] = edges.size();
         edges.append(e);
     }
     for (MedialVertex& v : axis.vertices)
         for (int& e : v.edges)
-            if (e >= 0 && e < ne)
-                e = emap[size_t(e)];
+            if (e >= 0 && e < ne) e = emap[size_t(e)];
     axis.edges = std::move(edges);
 }
 
-DPoint2 parabolaPointAt(const DPoint2& focus, const DPoint2& p0, const DPoint2& p1, double ta, double tb, double f)
+DPoint2 parabolaPointAt(
+    const DPoint2& focus, const DPoint2& p0, const DPoint2& p1, double ta, double tb, double f)
 {
     const DPoint2 e = sub(p1, p0);
     const double t = ta + (tb - ta) * f;
     const DPoint2 q = add(p0, mul(e, t));
     const double len = length(e);
-    if (len < 1e-10)
-        return mid(focus, q);
+    if (len < 1e-10) return mid(focus, q);
     const DPoint2 n = pt(-e.y / len, e.x / len);
     const double r = dot(sub(focus, p0), n);
-    if (std::abs(r) < 1e-4)
-        return q;
+    if (std::abs(r) < 1e-4) return q;
     const double h = len2(sub(q, focus)) / (2.0 * std::abs(r));
     return r > 0 ? add(q, mul(n, h)) : sub(q, mul(n, h));
 }

@@ -11,4 +11,5 @@ void splitMedial(MedialAxis& axis);
 
 // Point of the parabola with the given focus and directrix p0..p1 whose foot
 // on the directrix is at parameter ta + (tb - ta) * f.
-DPoint2 parabolaPointAt(const DPoint2& focus, const DPoint2& p0, const DPoint2& p1, double ta, double tb, double f);
+DPoint2 parabolaPointAt(
+    const DPoint2& focus, const DPoint2& p0, const DPoint2& p1, double ta, double tb, double f);

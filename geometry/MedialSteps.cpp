@@ -14,8 +14,7 @@ void generateSteps(MedialAxis& axis)
     std::vector<std::pair<int, int>> pairs(size_t(ne), { -1, -1 });
     for (int k = 0; k < ne; ++k) {
         const MedialEdge& e = axis.edges.at(k);
-        if (e.vertex0 < 0 || e.vertex1 < 0 || e.vertex0 >= nv || e.vertex1 >= nv)
-            continue;
+        if (e.vertex0 < 0 || e.vertex1 < 0 || e.vertex0 >= nv || e.vertex1 >= nv) continue;
         const int f = axis.steps.size();
         MedialStep fwd;
         fwd.edge = k;
@@ -40,18 +39,17 @@ void generateSteps(MedialAxis& axis)
     std::vector<Outgoing> out;
     for (int v = 0; v < nv; ++v) {
         const MedialVertex& vx = axis.vertices.at(v);
-        if (vx.edges.isEmpty())
-            continue;
+        if (vx.edges.isEmpty()) continue;
         out.clear();
         for (int k : vx.edges) {
-            if (k < 0 || k >= ne || pairs[size_t(k)].first < 0)
-                continue;
+            if (k < 0 || k >= ne || pairs[size_t(k)].first < 0) continue;
             const auto& pr = pairs[size_t(k)];
             const int s = axis.steps.at(pr.first).from == v ? pr.first : pr.second;
             const DPoint2& to = axis.vertices.at(axis.steps.at(s).to).pos;
             out.push_back({ s, std::atan2(to.y - vx.pos.y, to.x - vx.pos.x) });
         }
-        std::sort(out.begin(), out.end(), [](const Outgoing& l, const Outgoing& r) { return l.angle < r.angle; });
+        std::sort(
+            out.begin(), out.end(), [](const Outgoing& l, const Outgoing& r) { return l.angle < r.angle; });
         const size_t n = out.size();
         for (size_t i = 0; i < n; ++i) {
             const int arriving = axis.steps.at(out[i].step).twin;
@@ -69,28 +67,22 @@ void generateSteps(MedialAxis& axis)
         long long count = 0;
         while (true) {
             visited[size_t(cur)] = 1;
-            if (++count > 2LL * ns)
-                break;
+            if (++count > 2LL * ns) break;
             cur = axis.steps.at(cur).next;
-            if (cur == start || cur < 0)
-                break;
+            if (cur == start || cur < 0) break;
         }
     };
     for (int v = 0; v < nv; ++v) {
         const MedialVertex& vx = axis.vertices.at(v);
-        if (vx.edges.size() != 1)
-            continue;
+        if (vx.edges.size() != 1) continue;
         const int k = vx.edges.first();
-        if (k < 0 || k >= ne || pairs[size_t(k)].first < 0)
-            continue;
+        if (k < 0 || k >= ne || pairs[size_t(k)].first < 0) continue;
         const auto& pr = pairs[size_t(k)];
         const int s = axis.steps.at(pr.first).from == v ? pr.first : pr.second;
-        if (!visited[size_t(s)])
-            walk(s);
+        if (!visited[size_t(s)]) walk(s);
     }
     for (int i = 0; i < ns; ++i)
-        if (!visited[size_t(i)] && axis.steps.at(i).next != -1)
-            walk(i);
+        if (!visited[size_t(i)] && axis.steps.at(i).next != -1) walk(i);
 }
 
 void cacheRightSides(MedialAxis& axis)

@@ -16,7 +16,12 @@ namespace {
 class voroProg
 {
 public:
-    voroProg(double lower, double upper, MedialProgressCB* cb) : m_lower(lower), m_span(upper - lower), m_cb(cb) {}
+    voroProg(double lower, double upper, MedialProgressCB* cb)
+        : m_lower(lower)
+        , m_span(upper - lower)
+        , m_cb(cb)
+    {
+    }
 
     bool Update(double fraction)
     {
@@ -40,8 +45,7 @@ Grid chooseGrid(const QList<InputSegment>& segments, const Quantization& q)
     Grid g;
     g.step = q.step;
     g.centre = medialmath::pt(0.0, 0.0);
-    if (q.fitToBounds != 1)
-        return g;
+    if (q.fitToBounds != 1) return g;
     double minX = 1e30, minY = 1e30, maxX = -1e30, maxY = -1e30;
     for (const InputSegment& s : segments) {
         for (const DPoint2& p : { s.p0, s.p1 }) {
@@ -61,11 +65,10 @@ Grid chooseGrid(const QList<InputSegment>& segments, const Quantization& q)
 }
 
 Diagram compute(const QList<InputSegment>& segments, Quantization q, MedialProgressCB* progress, double lower,
-                double upper)
+    double upper)
 {
     Diagram out;
-    if (segments.isEmpty())
-        return out;
+    if (segments.isEmpty()) return out;
     const Grid grid = chooseGrid(segments, q);
     const double scale = 1.0 / grid.step;
 
@@ -75,11 +78,9 @@ Diagram compute(const QList<InputSegment>& segments, Quantization q, MedialProgr
     // whole; a stop asked before it starts leaves the diagram empty.
     if (progress) {
         voroProg prog(lower, upper, progress);
-        if (prog.Update(0.0))
-            return out;
+        if (prog.Update(0.0)) return out;
     }
-    if (snapped.segments.empty())
-        return out;
+    if (snapped.segments.empty()) return out;
 
     boost::polygon::voronoi_builder<int32_t> builder;
     for (const IntSegment& s : snapped.segments)
@@ -98,14 +99,12 @@ Diagram compute(const QList<InputSegment>& segments, Quantization q, MedialProgr
     std::vector<char> taken(ee.size(), 0);
     out.edges.reserve(qsizetype(ee.size() / 2));
     for (size_t i = 0; i < ee.size(); ++i) {
-        if (taken[i])
-            continue;
+        if (taken[i]) continue;
         const VD::edge_type& e = ee[i];
         const VD::edge_type* twin = e.twin();
         taken[i] = 1;
         taken[size_t(twin - ee.data())] = 1;
-        if (!e.is_primary())
-            continue;
+        if (!e.is_primary()) continue;
         Edge edge;
         edge.vertex0 = vertexIndex(e.vertex0());
         edge.vertex1 = vertexIndex(twin->vertex0());
@@ -115,8 +114,9 @@ Diagram compute(const QList<InputSegment>& segments, Quantization q, MedialProgr
             siteIdx = in.id;
             isSegment = cell->contains_segment();
             if (!isSegment)
-                point = cell->source_category() == boost::polygon::SOURCE_CATEGORY_SEGMENT_START_POINT ? in.p0
-                                                                                                       : in.p1;
+                point = cell->source_category() == boost::polygon::SOURCE_CATEGORY_SEGMENT_START_POINT
+                    ? in.p0
+                    : in.p1;
         };
         site(e.cell(), edge.siteA, edge.aIsSegment, edge.pointA);
         site(twin->cell(), edge.siteB, edge.bIsSegment, edge.pointB);

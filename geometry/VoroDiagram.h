@@ -18,9 +18,9 @@ struct InputSegment
 
 struct Quantization
 {
-    int fitToBounds = 1;   // 1: fit the grid to the input's bounding box
-    double step = 0.0001;  // grid step when not fitting
-    int bits = 30;         // grid resolution when fitting (clamped to 8..30)
+    int fitToBounds = 1; // 1: fit the grid to the input's bounding box
+    double step = 0.0001; // grid step when not fitting
+    int bits = 30; // grid resolution when fitting (clamped to 8..30)
     double minStep = 1e-9; // smallest grid step when fitting
 };
 
@@ -33,7 +33,7 @@ struct Edge
 {
     int vertex0 = -1; // -1: the end lies at infinity
     int vertex1 = -1;
-    int siteA = -1;   // boundary segment of the cell on the left (owner of a point site)
+    int siteA = -1; // boundary segment of the cell on the left (owner of a point site)
     int siteB = -1;
     bool aIsSegment = false;
     bool bIsSegment = false;
@@ -59,7 +59,7 @@ Grid chooseGrid(const QList<InputSegment>& segments, const Quantization& q);
 
 // Builds the diagram of the segments. Progress is reported in lower..upper;
 // a true answer before the construction starts leaves the diagram empty.
-Diagram compute(const QList<InputSegment>& segments, Quantization q, MedialProgressCB* progress,
-                double lower, double upper);
+Diagram compute(const QList<InputSegment>& segments, Quantization q, MedialProgressCB* progress, double lower,
+    double upper);
 
 } // namespace voro

@@ -12,7 +12,10 @@ namespace {
 
 using Wide = __int128;
 
-int sign(Wide v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+int sign(Wide v)
+{
+    return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
 
 int orient(const IntPoint& a, const IntPoint& b, const IntPoint& c)
 {
@@ -44,7 +47,10 @@ struct PointKey
     double y;
     bool operator==(const PointKey& o) const { return x == o.x && y == o.y; }
 };
-size_t qHash(const PointKey& k, size_t seed = 0) { return qHashMulti(seed, k.x, k.y); }
+size_t qHash(const PointKey& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.x, k.y);
+}
 
 struct GridPoint
 {
@@ -95,8 +101,7 @@ public:
         }
         SnappedInput out;
         for (const WorkSegment& w : m_segs) {
-            if (!live(w))
-                continue;
+            if (!live(w)) continue;
             out.segments.push_back({ m_points[w.a].at, m_points[w.b].at });
             out.inputIndex.push_back(w.input);
         }
@@ -112,8 +117,7 @@ private:
         gp.original = medialmath::pt((p.x - grid.centre.x) * scale, (p.y - grid.centre.y) * scale);
         const PointKey k { p.x, p.y };
         auto it = m_ids.constFind(k);
-        if (it != m_ids.constEnd())
-            return it.value();
+        if (it != m_ids.constEnd()) return it.value();
         const int id = int(m_points.size());
         m_points.push_back(gp);
         m_ids.insert(k, id);
@@ -129,8 +133,7 @@ private:
         std::vector<int> order;
         order.reserve(m_segs.size());
         for (int i = 0; i < int(m_segs.size()); ++i)
-            if (live(m_segs[i]))
-                order.push_back(i);
+            if (live(m_segs[i])) order.push_back(i);
         auto minX = [this](int i) {
             const IntSegment s = seg(m_segs[i]);
             return std::min(s.a.x, s.b.x);
@@ -164,8 +167,7 @@ private:
         for (const auto& c : conflicts) {
             WorkSegment& ws = m_segs[c.first];
             WorkSegment& wt = m_segs[c.second];
-            if (!live(ws) || !live(wt))
-                continue;
+            if (!live(ws) || !live(wt)) continue;
             if ((ws.a == wt.a && ws.b == wt.b) || (ws.a == wt.b && ws.b == wt.a)) {
                 // A segment doubled back onto another: no nudge of shared
                 // points can separate them.
@@ -180,8 +182,7 @@ private:
             const WorkSegment* bestOwn = nullptr;
             double bestDist = std::numeric_limits<double>::max();
             auto consider = [&](int pid, const WorkSegment& own, const WorkSegment& other) {
-                if (pid == other.a || pid == other.b)
-                    return;
+                if (pid == other.a || pid == other.b) return;
                 const double d = distance(m_points[pid].at, seg(other));
                 if (d < bestDist) {
                     bestDist = d;
@@ -194,8 +195,7 @@ private:
             consider(ws.b, ws, wt);
             consider(wt.a, wt, ws);
             consider(wt.b, wt, ws);
-            if (best < 0 || moved[best])
-                continue;
+            if (best < 0 || moved[best]) continue;
             moved[best] = 1;
             m_points[best].at = stepAway(best, *bestOwn, *bestOther);
         }
@@ -234,10 +234,8 @@ private:
         IntPoint p = m_points[pid].at;
         const long long x = (long long)p.x + std::lround(nx);
         const long long y = (long long)p.y + std::lround(ny);
-        p.x = int32_t(std::clamp<long long>(x, std::numeric_limits<int32_t>::min(),
-                                            std::numeric_limits<int32_t>::max()));
-        p.y = int32_t(std::clamp<long long>(y, std::numeric_limits<int32_t>::min(),
-                                            std::numeric_limits<int32_t>::max()));
+        p.x = int32_t(std::clamp<long long>(x, -kGridLimit, kGridLimit));
+        p.y = int32_t(std::clamp<long long>(y, -kGridLimit, kGridLimit));
         return p;
     }
 
@@ -251,32 +249,23 @@ private:
 int32_t snapCoordinate(double c, double centre, double scale)
 {
     const double v = std::round((c - centre) * scale); // halves away from zero
-    if (!(v > double(std::numeric_limits<int32_t>::min())))
-        return std::numeric_limits<int32_t>::min();
-    if (v >= double(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
+    if (!(v > -double(kGridLimit))) return -kGridLimit;
+    if (v >= double(kGridLimit)) return kGridLimit;
     return int32_t(v);
 }
 
 bool segmentsConflict(const IntSegment& s, const IntSegment& t)
 {
-    if (s.a == s.b || t.a == t.b)
-        return false;
+    if (s.a == s.b || t.a == t.b) return false;
     const bool aa = s.a == t.a, ab = s.a == t.b, ba = s.b == t.a, bb = s.b == t.b;
-    if ((aa && bb) || (ab && ba))
-        return true;
-    if (aa)
-        return sameDirection(s.a, s.b, t.b);
-    if (ab)
-        return sameDirection(s.a, s.b, t.a);
-    if (ba)
-        return sameDirection(s.b, s.a, t.b);
-    if (bb)
-        return sameDirection(s.b, s.a, t.a);
+    if ((aa && bb) || (ab && ba)) return true;
+    if (aa) return sameDirection(s.a, s.b, t.b);
+    if (ab) return sameDirection(s.a, s.b, t.a);
+    if (ba) return sameDirection(s.b, s.a, t.b);
+    if (bb) return sameDirection(s.b, s.a, t.a);
     const int o1 = orient(t.a, t.b, s.a), o2 = orient(t.a, t.b, s.b);
     const int o3 = orient(s.a, s.b, t.a), o4 = orient(s.a, s.b, t.b);
-    if (o1 * o2 < 0 && o3 * o4 < 0)
-        return true;
+    if (o1 * o2 < 0 && o3 * o4 < 0) return true;
     return (o1 == 0 && inBox(t, s.a)) || (o2 == 0 && inBox(t, s.b)) || (o3 == 0 && inBox(s, t.a))
         || (o4 == 0 && inBox(s, t.b));
 }

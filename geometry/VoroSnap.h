@@ -28,7 +28,11 @@ struct SnappedInput
     std::vector<int> inputIndex;
 };
 
-// Nearest grid integer, halves away from zero, clamped to the int32 range.
+// Snapped coordinates stay within +-2^30: the builder's predicates overflow
+// near the ends of the int32 range.
+constexpr int32_t kGridLimit = 1 << 30;
+
+// Nearest grid integer, halves away from zero, clamped to the grid limit.
 int32_t snapCoordinate(double c, double centre, double scale);
 
 // Snaps the input onto the grid, drops segments that collapse to a point and

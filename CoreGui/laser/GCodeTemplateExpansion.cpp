@@ -5,24 +5,57 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
-// Appends pattern with every "%1" replaced by the given bytes, without temporaries.
-void appendPattern(QByteArray& out, const QByteArray& pattern, const char* value, int len)
+// Collects one expansion on the stack and hands it to the output in few appends.
+class ChunkWriter {
+public:
+    explicit ChunkWriter(QByteArray& target) : out(target) {}
+    ~ChunkWriter() { Flush(); }
+    void Put(const char* p, qsizetype n)
+    {
+        if (len + n > qsizetype(sizeof(buf))) {
+            Flush();
+            if (n > qsizetype(sizeof(buf))) {
+                out.append(p, n);
+                return;
+            }
+        }
+        std::memcpy(buf + len, p, size_t(n));
+        len += n;
+    }
+    void Put(const QByteArray& bytes) { Put(bytes.constData(), bytes.size()); }
+    void Flush()
+    {
+        if (len) {
+            out.append(buf, len);
+            len = 0;
+        }
+    }
+
+private:
+    QByteArray& out;
+    char buf[512];
+    qsizetype len = 0;
+};
+
+// Writes pattern with every "%1" replaced by the given bytes.
+void appendPattern(ChunkWriter& out, const QByteArray& pattern, const char* value, int len)
 {
     const char* p = pattern.constData();
-    const int n = pattern.size();
+    const int n = int(pattern.size());
     int from = 0;
     for (int i = 0; i + 1 < n; ++i) {
         if (p[i] == '%' && p[i + 1] == '1') {
-            out.append(p + from, i - from);
-            out.append(value, len);
+            out.Put(p + from, i - from);
+            out.Put(value, len);
             from = i + 2;
             ++i;
         }
     }
-    out.append(p + from, n - from);
+    out.Put(p + from, n - from);
 }
 
 bool isGrblRealtimeByte(unsigned char c)
@@ -35,6 +68,7 @@ bool isGrblRealtimeByte(unsigned char c)
 
 int FormatDecimal(char* buf, float value, int decimals)
 {
+    static const double powers[10] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
     if (decimals < 0)
         decimals = 0;
     if (decimals > 9)
@@ -42,11 +76,9 @@ int FormatDecimal(char* buf, float value, int decimals)
     if (!std::isfinite(value))
         value = 0;
     const double v = value;
-    double whole = std::trunc(v);
-    double scale = 1;
-    for (int k = 0; k < decimals; ++k)
-        scale *= 10;
-    double frac = std::round(std::fabs(v - whole) * scale); // std::round rounds halves away from zero
+    const double whole = std::trunc(v);
+    const double scale = powers[decimals];
+    double frac = std::round(std::fabs(v - whole) * scale); // halves away from zero
     double magnitude = std::fabs(whole);
     if (frac >= scale) {
         frac = 0;
@@ -55,25 +87,33 @@ int FormatDecimal(char* buf, float value, int decimals)
     int len = 0;
     if (value < 0)
         buf[len++] = '-';
-    if (magnitude < 1e15) {
-        len += std::snprintf(buf + len, 32 - len, "%lld", static_cast<long long>(magnitude));
-    } else {
+    if (magnitude >= 1e15) {
         len += std::snprintf(buf + len, 32 - len, "%.0f", magnitude);
         return len;
     }
+    // Integer digits by hand: this runs for every word of every move.
+    unsigned long long m = static_cast<unsigned long long>(magnitude);
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + m % 10);
+        m /= 10;
+    } while (m);
+    while (n)
+        buf[len++] = digits[--n];
     if (decimals > 0 && frac > 0) {
-        long long f = static_cast<long long>(frac);
-        char digits[16];
+        unsigned long long f = static_cast<unsigned long long>(frac);
+        char fd[10];
         for (int k = decimals - 1; k >= 0; --k) {
-            digits[k] = char('0' + f % 10);
+            fd[k] = char('0' + f % 10);
             f /= 10;
         }
         int last = decimals;
-        while (last > 0 && digits[last - 1] == '0')
+        while (last > 0 && fd[last - 1] == '0')
             --last;
         buf[len++] = '.';
         for (int k = 0; k < last; ++k)
-            buf[len++] = digits[k];
+            buf[len++] = fd[k];
     }
     buf[len] = 0;
     return len;
@@ -211,6 +251,7 @@ bool ExpandGCodeTemplate(GCodeTemplateEngine& engine, const CompiledGCodeBlock& 
 
     const float dist = engine.DistanceScale();
     char buf[32];
+    ChunkWriter writer(out);
     for (const GCodeTemplateToken& t : block.tokens) {
         if (!dropped.isEmpty() && t.line >= 0 && t.line < dropped.size() && dropped[t.line])
             continue;
@@ -247,7 +288,7 @@ bool ExpandGCodeTemplate(GCodeTemplateEngine& engine, const CompiledGCodeBlock& 
             else
                 cmd = relOrUnknown ? "G91" : "G90";
             if (cmd)
-                appendPattern(out, t.pattern, cmd, 3);
+                appendPattern(writer, t.pattern, cmd, 3);
             continue;
         } else {
             write = true;
@@ -305,7 +346,7 @@ bool ExpandGCodeTemplate(GCodeTemplateEngine& engine, const CompiledGCodeBlock& 
                 break;
             }
             const int len = FormatDecimal(buf, shown, decimals);
-            appendPattern(out, t.pattern, buf, len);
+            appendPattern(writer, t.pattern, buf, len);
             w->last = value;
             w->hasLast = true;
         } else if (textVar) {
@@ -313,13 +354,13 @@ bool ExpandGCodeTemplate(GCodeTemplateEngine& engine, const CompiledGCodeBlock& 
             const QString text = index < state.texts.size() ? state.texts[index] : QString();
             if (text.isEmpty()) {
                 const int len = FormatDecimal(buf, 0.0f, engine.axisDecimals);
-                appendPattern(out, t.pattern, buf, len);
+                appendPattern(writer, t.pattern, buf, len);
             } else {
                 const QByteArray bytes = text.toUtf8();
-                appendPattern(out, t.pattern, bytes.constData(), int(bytes.size()));
+                appendPattern(writer, t.pattern, bytes.constData(), int(bytes.size()));
             }
         } else {
-            out.append(t.pattern);
+            writer.Put(t.pattern);
         }
         if (t.commandId == GCodeTemplateEngine::Cmd_G90)
             engine.distanceAbsolute = true;
@@ -327,6 +368,7 @@ bool ExpandGCodeTemplate(GCodeTemplateEngine& engine, const CompiledGCodeBlock& 
             engine.distanceAbsolute = false;
     }
 
+    writer.Flush();
     if (out.size() > start && out.back() != '\n') {
         const bool grbl = engine.flavor == 1 || engine.flavor == 2;
         if (!(grbl && isGrblRealtimeByte(static_cast<unsigned char>(out[start]))))

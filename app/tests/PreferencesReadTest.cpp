@@ -1,8 +1,8 @@
 #include "PreferencesTestSupport.h"
 
 #include "app/Preferences.h"
-#include "app/PreferencesContext.h"
 #include "app/UserDeviceDef.h"
+#include "core/AppContext.h"
 
 #include <QDir>
 #include <QFile>
@@ -260,10 +260,10 @@ TEST_F(PreferencesFile, TelemetryIdTravelsInItsOwnFile)
 TEST_F(PreferencesFile, VersionMembersGoToTheGlobalRecord)
 {
     Preferences global;
-    PreferencesContext::SetGlobal(&global);
+    theApp.preferences = &global;
     Preferences other;
     const QJsonObject json = other.ToJson();
-    PreferencesContext::SetGlobal(nullptr);
+    theApp.preferences = nullptr;
     EXPECT_TRUE(json.value(QStringLiteral("Version")).toObject().isEmpty());
     EXPECT_EQ(global.VersionInfo.value(QStringLiteral("AppName")).toString(), QStringLiteral("Quenmark"));
     EXPECT_EQ(global.VersionInfo.value(QStringLiteral("PrefFormat")).toString(), QStringLiteral("1.0"));

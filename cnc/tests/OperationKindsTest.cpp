@@ -207,7 +207,7 @@ TEST(OperationKinds, ResetExceptions)
     // Reset keeps name, tool and pending shape IDs, and drops results.
     Cut_Pocket pocket;
     pocket.name = QStringLiteral("keep");
-    pocket.toolDef.diameter = 8;
+    pocket.ToolDef.diameter = 8;
     pocket.pendingShapeIds = { 1 };
     pocket.warnings << QStringLiteral("w");
     pocket.hasError = true;
@@ -215,7 +215,7 @@ TEST(OperationKinds, ResetExceptions)
     pocket.doOutput = false;
     pocket.ResetToDefaults();
     EXPECT_EQ(pocket.name, QStringLiteral("keep"));
-    EXPECT_EQ(pocket.toolDef.diameter, 8.0f);
+    EXPECT_EQ(pocket.ToolDef.diameter, 8.0f);
     EXPECT_EQ(pocket.pendingShapeIds, QList<int> { 1 });
     EXPECT_TRUE(pocket.warnings.isEmpty());
     EXPECT_FALSE(pocket.hasError);
@@ -249,11 +249,11 @@ TEST(OperationKinds, CloneAndCopy)
 
     Cut_Bore a, b;
     a.stockToLeave = 0.7f;
-    a.toolDef.diameter = 5;
-    a.toolDef.UpdateHash();
+    a.ToolDef.diameter = 5;
+    a.ToolDef.UpdateHash();
     EXPECT_TRUE(b.CopyValuesFrom(a));
     EXPECT_EQ(b.stockToLeave, 0.7f);
-    EXPECT_EQ(b.toolDef.hash, a.toolDef.hash);
+    EXPECT_EQ(b.ToolDef.hash, a.ToolDef.hash);
     Cut_Profile profile;
     EXPECT_FALSE(b.CopyValuesFrom(profile)) << "a bore takes only a bore";
     EXPECT_FALSE(profile.CopyValuesFrom(a));
@@ -350,7 +350,7 @@ TEST(OperationKinds, ToolCenterOffset)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         Op op = Create(c.key);
-        op->toolDef.diameter = 6;
+        op->ToolDef.diameter = 6;
         op->SetValue(QStringLiteral("stockToLeave"), 0.5);
         c.setup(*op);
         EXPECT_NEAR(op->ToolCenterOffset(), c.expected, 1e-5);
@@ -360,12 +360,12 @@ TEST(OperationKinds, ToolCenterOffset)
 TEST(OperationKinds, ApplyToolFeeds)
 {
     Cut_Pocket pocket;
-    pocket.toolDef.feedRate = 11;
-    pocket.toolDef.plungeRate = 3;
-    pocket.toolDef.rampRate = 4;
-    pocket.toolDef.rampAngle = 5;
-    pocket.toolDef.spindleSpeed = 12000;
-    pocket.toolDef.stepOver = 0;
+    pocket.ToolDef.feedRate = 11;
+    pocket.ToolDef.plungeRate = 3;
+    pocket.ToolDef.rampRate = 4;
+    pocket.ToolDef.rampAngle = 5;
+    pocket.ToolDef.spindleSpeed = 12000;
+    pocket.ToolDef.stepOver = 0;
     pocket.passDepth = 1.5f;
     pocket.warnings << QStringLiteral("w");
     pocket.ApplyToolFeeds();
@@ -379,7 +379,7 @@ TEST(OperationKinds, ApplyToolFeeds)
     EXPECT_TRUE(pocket.warnings.isEmpty());
 
     Cut_Drill drill;
-    drill.toolDef.stepOver = 2;
+    drill.ToolDef.stepOver = 2;
     drill.ApplyToolFeeds(); // no step over to change
     EXPECT_EQ(drill.feedRate, 10.0f);
 }

@@ -290,11 +290,11 @@ TEST(PropertySchema, VariantConversion)
     other.diameter = 4;
     other.UpdateHash();
     op.SetValue(QStringLiteral("ToolDef"), QVariant::fromValue(other));
-    EXPECT_EQ(op.toolDef.hash, other.hash);
+    EXPECT_EQ(op.ToolDef.hash, other.hash);
     op.SetValue(QStringLiteral("ToolDef"), tool);
-    EXPECT_EQ(op.toolDef.diameter, 3.0f);
+    EXPECT_EQ(op.ToolDef.diameter, 3.0f);
     op.SetValue(QStringLiteral("ToolDef"), 5);
-    EXPECT_EQ(op.toolDef.diameter, 3.0f);
+    EXPECT_EQ(op.ToolDef.diameter, 3.0f);
 
     Cut_Profile profile;
     profile.SetValue(QStringLiteral("Tabs"), QVariant::fromValue(CNCTabs { true, 2, 1, 1 }));
@@ -425,7 +425,7 @@ TEST(PropertySchema, CreateFromJson)
     EXPECT_EQ(p->tabs.size, 0.0f) << "missing Size reads 0";
     EXPECT_EQ(p->whichSide, -1);
     EXPECT_EQ(p->finalDepth, 2.5f);
-    EXPECT_EQ(p->toolDef.diameter, 3.0f);
+    EXPECT_EQ(p->ToolDef.diameter, 3.0f);
 
     const Op big(
         CutSetting::CreateFromJson({ { "type", "Pocket" }, { "paintColor", QJsonArray { 300, 1.5, 2 } } }));

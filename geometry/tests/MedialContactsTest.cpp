@@ -83,7 +83,7 @@ TEST(MedialContacts, LeafOnASegmentEnd)
 TEST(MedialContacts, OriginsAndLoops)
 {
     MedialAxis axis = withSegments();
-    addVertex(axis, P(2.5, 55), { { 10, 11 } , { 10, 11 } });
+    addVertex(axis, P(2.5, 55), { { 10, 11 }, { 10, 11 } });
     addVertex(axis, P(-5, 3), { { 3, 3 }, { 3, 3 } });
     computeContacts(axis, kRanges);
     ASSERT_EQ(axis.contacts.size(), 3);

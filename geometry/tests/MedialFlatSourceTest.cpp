@@ -93,7 +93,8 @@ TEST(MedialFlatSource, OrientationReversesWithOrigins)
         bool island;
         bool reversed;
     };
-    const Case cases[] = { { true, false, false }, { false, false, true }, { true, true, true }, { false, true, false } };
+    const Case cases[]
+        = { { true, false, false }, { false, false, true }, { true, true, true }, { false, true, false } };
     for (const Case& c : cases) {
         MedialSourcePath path = c.ccwInput ? polygon({ P(0, 0), P(4, 0), P(4, 4), P(0, 4) })
                                            : polygon({ P(0, 0), P(0, 4), P(4, 4), P(4, 0) });
@@ -149,11 +150,11 @@ TEST(MedialFlatSource, ContainsEvenOdd)
         bool inside;
     };
     const Q cases[] = {
-        { 1, 1, true },    { 5, 1, true },   { 5, 3, false }, { 1, 3, true },
-        { 4, 2, false },   // on the horizontal edge, decided by the others
-        { 1, 4, true },    // level with the vertex (3, 4): that loop side counts once
-        { 5, 4, false },   { 1, 5.9, true }, { -1, 1, false }, { 7, 1, false },
-        { 0, 3, true },    // the box border counts as inside the box
+        { 1, 1, true }, { 5, 1, true }, { 5, 3, false }, { 1, 3, true },
+        { 4, 2, false }, // on the horizontal edge, decided by the others
+        { 1, 4, true }, // level with the vertex (3, 4): that loop side counts once
+        { 5, 4, false }, { 1, 5.9, true }, { -1, 1, false }, { 7, 1, false },
+        { 0, 3, true }, // the box border counts as inside the box
     };
     for (const Q& q : cases)
         EXPECT_EQ(f.Contains(P(q.x, q.y)), q.inside) << q.x << "," << q.y;

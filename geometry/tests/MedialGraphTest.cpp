@@ -20,7 +20,10 @@ struct StopAtCall : MedialProgressCB
 {
     int stopAt;
     int calls = 0;
-    explicit StopAtCall(int n) : stopAt(n) {}
+    explicit StopAtCall(int n)
+        : stopAt(n)
+    {
+    }
     bool Update(float) override { return ++calls >= stopAt; }
 };
 
@@ -62,10 +65,10 @@ struct GraphFixture : ::testing::Test
 
 TEST_F(GraphFixture, KeepsEdgesInsideTheRegionOnly)
 {
-    diagram.edges.append(edge(0, 1, 1, 0, 3, true, true));  // inside: kept
-    diagram.edges.append(edge(2, 3, 1, 4, 5, true, true));  // inside the island
-    diagram.edges.append(edge(1, 4, 1, 1, 2, true, true));  // midpoint (19, 17) inside, kept
-    diagram.edges.append(edge(3, 4, 1, 1, 2, true, true));  // midpoint outside the outline
+    diagram.edges.append(edge(0, 1, 1, 0, 3, true, true)); // inside: kept
+    diagram.edges.append(edge(2, 3, 1, 4, 5, true, true)); // inside the island
+    diagram.edges.append(edge(1, 4, 1, 1, 2, true, true)); // midpoint (19, 17) inside, kept
+    diagram.edges.append(edge(3, 4, 1, 1, 2, true, true)); // midpoint outside the outline
     diagram.edges.append(edge(0, -1, 1, 0, 1, true, true)); // at infinity
     MedialAxis axis;
     axis.vertices.append(MedialVertex {}); // replaced

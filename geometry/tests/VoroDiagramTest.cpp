@@ -1,5 +1,5 @@
-#include "geometry/MedialProgressCB.h"
 #include "geometry/VoroDiagram.h"
+#include "geometry/MedialProgressCB.h"
 #include "geometry/VoroSnap.h"
 
 #include "MedialTestPaths.h"
@@ -36,8 +36,7 @@ bool anyConflict(const voro::SnappedInput& in)
 {
     for (size_t i = 0; i < in.segments.size(); ++i)
         for (size_t j = i + 1; j < in.segments.size(); ++j)
-            if (voro::segmentsConflict(in.segments[i], in.segments[j]))
-                return true;
+            if (voro::segmentsConflict(in.segments[i], in.segments[j])) return true;
     return false;
 }
 
@@ -58,7 +57,8 @@ TEST(VoroGrid, FitsToBoundsWithClampedBits)
         EXPECT_EQ(g.centre.y, 70.0);
     }
     // minStep keeps a tiny input from being blown up.
-    const voro::Grid small = voro::chooseGrid(loop({ P(0, 0), P(1e-6, 0), P(0, 1e-6) }), { 1, 0.5, 30, 1e-9 });
+    const voro::Grid small
+        = voro::chooseGrid(loop({ P(0, 0), P(1e-6, 0), P(0, 1e-6) }), { 1, 0.5, 30, 1e-9 });
     EXPECT_EQ(small.step, 1e-9);
 }
 
@@ -80,9 +80,9 @@ TEST(VoroSnap, CoordinatesRoundHalfAwayAndClamp)
     EXPECT_EQ(voro::snapCoordinate(2.5, 0, 1), 3);
     EXPECT_EQ(voro::snapCoordinate(-2.5, 0, 1), -3);
     EXPECT_EQ(voro::snapCoordinate(2.49, 0, 1), 2);
-    EXPECT_EQ(voro::snapCoordinate(1e12, 0, 1), INT32_MAX);
-    EXPECT_EQ(voro::snapCoordinate(-1e12, 0, 1), INT32_MIN);
-    EXPECT_EQ(voro::snapCoordinate(std::nan(""), 0, 1), INT32_MIN);
+    EXPECT_EQ(voro::snapCoordinate(1e12, 0, 1), voro::kGridLimit);
+    EXPECT_EQ(voro::snapCoordinate(-1e12, 0, 1), -voro::kGridLimit);
+    EXPECT_EQ(voro::snapCoordinate(std::nan(""), 0, 1), -voro::kGridLimit);
 }
 
 TEST(VoroSnap, ConflictRules)
@@ -105,8 +105,8 @@ TEST(VoroSnap, ConflictRules)
         { { { 0, 0 }, { 10, 0 } }, { { 0, 1 }, { 10, 1 } }, false, "parallel apart" },
         { { { 0, 0 }, { 10, 0 } }, { { 11, 0 }, { 20, 0 } }, false, "collinear apart" },
         { { { INT32_MIN, INT32_MIN }, { INT32_MAX, INT32_MAX } },
-          { { INT32_MIN, INT32_MAX }, { INT32_MAX, INT32_MIN } },
-          true, "crossing at the ends of the range" },
+            { { INT32_MIN, INT32_MAX }, { INT32_MAX, INT32_MIN } }, true,
+            "crossing at the ends of the range" },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(voro::segmentsConflict(c.s, c.t), c.conflict) << c.what;
@@ -140,15 +140,15 @@ TEST(VoroSnap, NearTouchingOutlinesAreSeparated)
     twoIslands += loop({ P(10, 10), P(10, 50), P(49.8, 50), P(49.8, 10) }, 4);
     twoIslands += loop({ P(50.1, 10), P(50.1, 50), P(90, 50), P(90, 10) }, 8);
     const Case cases[] = { { "island on the outline", touching },
-                           { "island vertex across the outline", crossing },
-                           { "two islands side by side", twoIslands } };
+        { "island vertex across the outline", crossing }, { "two islands side by side", twoIslands } };
     for (const Case& c : cases) {
         const voro::Grid grid { 1.0, P(0, 0) };
         // Snapped naively, these inputs break the builder's rule.
         voro::SnappedInput naive;
         for (const voro::InputSegment& s : c.segs)
-            naive.segments.push_back({ { voro::snapCoordinate(s.p0.x, 0, 1), voro::snapCoordinate(s.p0.y, 0, 1) },
-                                       { voro::snapCoordinate(s.p1.x, 0, 1), voro::snapCoordinate(s.p1.y, 0, 1) } });
+            naive.segments.push_back(
+                { { voro::snapCoordinate(s.p0.x, 0, 1), voro::snapCoordinate(s.p0.y, 0, 1) },
+                    { voro::snapCoordinate(s.p1.x, 0, 1), voro::snapCoordinate(s.p1.y, 0, 1) } });
         EXPECT_TRUE(anyConflict(naive)) << c.what;
 
         const voro::SnappedInput s = voro::snapSegments(c.segs, grid);
@@ -212,8 +212,7 @@ TEST(VoroCompute, PrimaryEdgesOnly)
     int parabolic = 0;
     for (const voro::Edge& e : d.edges) {
         EXPECT_EQ(e.kind, e.aIsSegment && e.bIsSegment ? 1 : (!e.aIsSegment && !e.bIsSegment ? 2 : 3));
-        if (e.kind != 3)
-            continue;
+        if (e.kind != 3) continue;
         ++parabolic;
         // A segment is never paired with one of its own end points.
         const voro::InputSegment& s = ell[e.aIsSegment ? e.siteA : e.siteB];
@@ -244,14 +243,13 @@ TEST(VoroCompute, PointSitesKeepUnsnappedCoordinates)
 {
     // Off-grid corners: vertices come from the snapped diagram, point sites
     // from the input itself.
-    const QList<voro::InputSegment> ell = loop(
-        { P(0.1234567, 0.1), P(10.987654, 0.2), P(10.5, 4.01), P(4.0123, 4.3333), P(4.2, 9.876), P(0.1, 10.3) });
+    const QList<voro::InputSegment> ell = loop({ P(0.1234567, 0.1), P(10.987654, 0.2), P(10.5, 4.01),
+        P(4.0123, 4.3333), P(4.2, 9.876), P(0.1, 10.3) });
     const voro::Diagram d = voro::compute(ell, { 0, 0.01, 30, 1e-9 }, nullptr, 0.0, 1.0);
     bool sawPoint = false;
     for (const voro::Edge& e : d.edges) {
         for (int side = 0; side < 2; ++side) {
-            if (side ? e.bIsSegment : e.aIsSegment)
-                continue;
+            if (side ? e.bIsSegment : e.aIsSegment) continue;
             const DPoint2 p = side ? e.pointB : e.pointA;
             const voro::InputSegment& s = ell[side ? e.siteB : e.siteA];
             EXPECT_TRUE((p.x == s.p0.x && p.y == s.p0.y) || (p.x == s.p1.x && p.y == s.p1.y));
@@ -259,4 +257,19 @@ TEST(VoroCompute, PointSitesKeepUnsnappedCoordinates)
         }
     }
     EXPECT_TRUE(sawPoint);
+}
+
+TEST(VoroCompute, CoordinatesAtTheGridLimit)
+{
+    // Far beyond the grid: everything clamps to the limit and must still
+    // build without overflowing the builder's predicates.
+    QList<voro::InputSegment> segs = loop({ P(-1e12, -1e12), P(1e12, -1e12), P(1e12, 1e12), P(-1e12, 1e12) });
+    segs += loop({ P(-5, -5), P(5, -5), P(5, 5), P(-5, 5) }, 4);
+    segs += loop({ P(std::nan(""), 0), P(1e12, 3), P(2, 1e12) }, 8);
+    const voro::Diagram d = voro::compute(segs, { 0, 1.0, 30, 1e-9 }, nullptr, 0.0, 1.0);
+    EXPECT_FALSE(d.vertices.isEmpty());
+    for (const voro::Edge& e : d.edges) {
+        EXPECT_TRUE(e.siteA >= 0 && e.siteA < segs.size());
+        EXPECT_TRUE(e.siteB >= 0 && e.siteB < segs.size());
+    }
 }

@@ -1,0 +1,118 @@
+#include "CoreGui/laser/Protocol.h"
+
+#include "app/UserDeviceDef.h"
+#include "core/JsonMembers.h"
+
+namespace {
+const char* const kParkKeys[3] = {"RotaryParkBeforeX", "RotaryParkBeforeY", "RotaryParkBeforeZ"};
+}
+
+Protocol::Protocol() : QObject(nullptr) {}
+
+Protocol::~Protocol() = default;
+
+bool Protocol::ConnectionPortAvailable() const
+{
+    // The transport layer (a later part of this subsystem) answers for the port.
+    return false;
+}
+
+std::optional<float> Protocol::GetRotaryParkPosition(int axis)
+{
+    if (!device || axis < 0 || axis > 2)
+        return std::nullopt;
+    float value = 0;
+    bool has = false;
+    ReadJsonOptionalFloat(device->Settings, QLatin1StringView(kParkKeys[axis]), value, has);
+    return has ? std::optional<float>(value) : std::nullopt;
+}
+
+void Protocol::SetRotaryParkPosition(int axis, std::optional<float> value)
+{
+    if (!device || axis < 0 || axis > 2)
+        return;
+    WriteJsonOptionalFloat(device->Settings, QLatin1StringView(kParkKeys[axis]), value.value_or(0), value.has_value());
+}
+
+QString Protocol::GetDeviceClassModel()
+{
+    QString s;
+    if (device)
+        ReadJsonString(device->Settings, QLatin1StringView("DeviceClassModel"), s);
+    return s;
+}
+
+void Protocol::SetDeviceClassModel(const QString& model)
+{
+    if (device)
+        WriteJsonString(device->Settings, QLatin1StringView("DeviceClassModel"), model);
+}
+
+QString Protocol::GetDeviceClassSource()
+{
+    QString s;
+    if (device)
+        ReadJsonString(device->Settings, QLatin1StringView("DeviceClassSource"), s);
+    return s;
+}
+
+void Protocol::SetDeviceClassSource(const QString& source)
+{
+    if (device)
+        WriteJsonString(device->Settings, QLatin1StringView("DeviceClassSource"), source);
+}
+
+QString Protocol::AxisLetter(int axis)
+{
+    switch (axis) {
+    case 1: return QStringLiteral("Y");
+    case 2: return QStringLiteral("Z");
+    case 3: return QStringLiteral("A");
+    case 4: return QStringLiteral("B");
+    default: return QStringLiteral("Invalid");
+    }
+}
+
+bool Protocol::GetCCSettings(quint8& mode, int& axis, float& diameter, float& focus, bool& convex)
+{
+    if (!device)
+        return false;
+    mode = ccMode;
+    axis = 0;
+    diameter = 50;
+    focus = 100;
+    convex = true;
+    ReadJsonInt(device->Settings, QLatin1StringView("ccAxis"), axis);
+    ReadJsonFloat(device->Settings, QLatin1StringView("ccDiameter"), diameter);
+    ReadJsonFloat(device->Settings, QLatin1StringView("ccFocus"), focus);
+    ReadJsonBool(device->Settings, QLatin1StringView("ccConvex"), convex);
+    return true;
+}
+
+bool Protocol::SetCCSettings(quint8 mode, int axis, float diameter, float focus, bool convex)
+{
+    if (!device)
+        return false;
+    ccMode = mode;
+    WriteJsonInt(device->Settings, QLatin1StringView("ccAxis"), axis);
+    WriteJsonFloat(device->Settings, QLatin1StringView("ccDiameter"), diameter);
+    WriteJsonFloat(device->Settings, QLatin1StringView("ccFocus"), focus);
+    WriteJsonBool(device->Settings, QLatin1StringView("ccConvex"), convex);
+    return true;
+}
+
+bool Protocol::GetCCMode(quint8& mode)
+{
+    if (!device)
+        return false;
+    mode = ccMode;
+    return true;
+}
+
+bool Protocol::SetCCMode(quint8 mode)
+{
+    if (!device)
+        return false;
+    ccMode = mode;
+    return true;
+}

@@ -1,0 +1,197 @@
+#pragma once
+
+#include "CoreGui/laser/ProtocolOption.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+#include <optional>
+
+class Connection;
+class CutBuilder;
+class ProtocolMsgCallback;
+class UserDeviceDef;
+struct JobSettings;
+
+// Last status report of a controller.
+struct MachineStatus {
+    float workOffset[4] = {0, 0, 0, 0};
+    float machinePosition[4] = {0, 0, 0, 0};
+    float workPosition[4] = {0, 0, 0, 0};
+    float toolLengthOffset = 0;
+};
+
+// The interface through which the application drives a machine. Almost every
+// operation has a harmless default; a concrete protocol overrides what its
+// machines support, and callers ask the capability query before the action.
+class Protocol : public QObject {
+    Q_OBJECT
+public:
+    Protocol();
+    ~Protocol() override;
+
+    virtual bool GetUdpPorts(quint16& local, quint16& remote) { return false; }
+    virtual bool GetNetworkPort(quint16& port) { return false; }
+    virtual void GetUsbDeviceIds(QList<int>& ids) {}
+    virtual void SetConnection(Connection* c) = 0;
+    virtual void LoadDeviceSettings() {}
+    virtual void SetDevice(UserDeviceDef* d) { device = d; }
+    virtual bool AllowComms() { return true; }
+    virtual bool WantsAsyncConnection() { return false; }
+    virtual bool Init() = 0;
+    virtual void Shutdown() {}
+    virtual QString GetName() = 0;
+    virtual bool IsGrblFamily() { return false; }
+    virtual bool IsCustomGCode() { return false; }
+    virtual bool IsXTool() { return false; }
+    virtual int GetToolCount() { return 1; }
+    virtual bool HasFirmwareSettings() { return false; }
+    virtual bool CanReadSimSettings() { return false; }
+    virtual bool SupportsDTR() { return false; }
+    virtual bool HasControllerStatus() { return false; }
+    virtual bool GetControllerStatus(QString& text) { return false; }
+    virtual bool SupportsBaudRate() { return false; }
+    virtual int GetBaudRate() { return 0; }
+    virtual void SetBaudRate(int) {}
+    virtual bool SupportsAutoPort() { return true; }
+    virtual bool CanSetUserOrigin() { return false; }
+    virtual bool CanGoToUserOrigin() { return false; }
+    virtual bool GetUserOrigin(float xy[2]) { return false; }
+    virtual bool CanSetFinishPosition() { return false; }
+    virtual bool SkipsBoundsCheck() { return false; }
+    virtual bool SupportsZ() { return false; }
+    virtual bool SupportsZJog() { return SupportsZ(); }
+    virtual bool DefaultRelativeZOnly() { return SupportsZ(); }
+    virtual bool SupportsAutoFocus() { return SupportsZ(); }
+    virtual bool SupportsAJog() { return false; }
+    virtual bool CanCommunicate() { return false; }
+    virtual bool SendRawCommand(const QByteArray& line, bool wait) { return false; }
+    virtual bool StreamsGCode() { return CanCommunicate() == true; }
+    virtual bool UsesGalvoRotary() { return false; }
+    virtual std::optional<float> GetRotaryParkPosition(int axis);
+    virtual void SetRotaryParkPosition(int axis, std::optional<float> value);
+    virtual QString GetDeviceClassModel();
+    virtual void SetDeviceClassModel(const QString& model);
+    virtual QString GetDeviceClassSource();
+    virtual void SetDeviceClassSource(const QString& source);
+    virtual bool SupportsOverscanG0() { return false; }
+    virtual bool SupportsG53() { return false; }
+    virtual bool OffersJobPanelControl() { return false; }
+    virtual bool SupportsAirAssistPower() { return false; }
+    virtual bool IgnoresFastPausing() { return true; }
+    virtual bool SupportsSScale() { return false; }
+    virtual float GetSScale() { return 1.0f; }
+    virtual void SetSScale(float) {}
+    virtual bool OffersMarlinM3Option() { return false; }
+    virtual bool OffersMarlinInlinePowerOption() { return false; }
+    virtual bool CanFire() { return false; }
+    virtual bool OffersAirAssistOptions() { return false; }
+    virtual QByteArray FireOnCommand(float percent) { return QByteArray(); }
+    virtual QByteArray FireOffCommand() { return QByteArray(); }
+    virtual QByteArray ToolOnCommand(float value) { return QByteArray(); }
+    virtual QByteArray ToolOffCommand() { return QByteArray(); }
+    virtual QByteArray AirOffCommand() { return QByteArray(); }
+    virtual QByteArray AirOnCommand() { return QByteArray(); }
+    virtual QByteArray CoolantOffCommand() { return QByteArray(); }
+    virtual QByteArray CoolantOnCommand() { return QByteArray(); }
+    virtual QByteArray VacuumOffCommand() { return QByteArray(); }
+    virtual QByteArray VacuumOnCommand() { return QByteArray(); }
+    virtual bool SupportsRotaryAxis(int axis) { return axis >= 1 && axis <= 3; }
+    virtual QString AxisLetter(int axis);
+    virtual bool SupportsRotaryMode() { return true; }
+    virtual bool SupportsSplitMarking() { return false; }
+    virtual bool GetSplitMarkingMode(quint8& mode) { return false; }
+    virtual bool SetSplitMarkingMode(quint8 mode) { return false; }
+    virtual bool SupportsCCMode() { return false; }
+    virtual bool GetCCSettings(quint8& mode, int& axis, float& diameter, float& focus, bool& convex);
+    virtual bool SetCCSettings(quint8 mode, int axis, float diameter, float focus, bool convex);
+    virtual bool GetCCMode(quint8& mode);
+    virtual bool SetCCMode(quint8 mode);
+    virtual bool IsZInverted() { return false; }
+    virtual bool IsConnected() { return true; }
+    virtual bool IsConnected2() { return IsConnected(); }
+    virtual bool IsBusy() { return false; }
+    virtual bool IsIdle() { return IsConnected2() && !IsBusy(); }
+    virtual bool IsReady() { return IsConnected(); }
+    virtual float GetJobProgress() { return -1.0f; }
+    virtual float GetJobProgress2() { return -1.0f; }
+    virtual float GetJobProgress3() { return -1.0f; }
+    virtual bool IsPaused() { return false; }
+    virtual bool Stop(int arg) { return false; }
+    virtual bool HidesJobPanelControl() { return false; }
+    virtual void InvalidatePosition() {}
+    virtual bool SupportsJogXY(int mode) { return true; }
+    virtual bool SupportsJogZ() { return true; }
+    virtual bool SupportsJogA() { return true; }
+    virtual bool SupportsJog() { return SupportsJogXY(0) || SupportsJogZ() || SupportsJogA(); }
+    virtual int NeedsPositionBeforeJog() { return 0; }
+    virtual bool SupportsContinuousJogXY() { return false; }
+    virtual bool SupportsContinuousJogZ() { return false; }
+    virtual bool SupportsContinuousJogA() { return false; }
+    virtual bool SupportsContinuousJog()
+    {
+        return SupportsContinuousJogXY() || SupportsContinuousJogZ() || SupportsContinuousJogA();
+    }
+    virtual bool ContinuousJogStop() { return false; }
+    virtual bool CanZeroAxis(int axis) { return false; }
+    virtual bool SupportsOverrides() { return false; }
+    virtual bool OverrideFeed(int step) { return false; }
+    virtual bool OverridePower(int step) { return false; }
+    virtual bool ToggleSpindleOverride() { return false; }
+    virtual bool ToggleCoolantOverride() { return false; }
+    virtual bool ToggleVacuumOverride() { return false; }
+    virtual bool SupportsFileOutput() { return true; }
+    virtual QString GetOutputFileTypeName() = 0;
+    virtual QStringList GetOutputFileExtensions() = 0;
+    virtual void SetJobTimeEstimate(float) {}
+    // 0 accepted, 2 refused.
+    virtual int SendJob(const QByteArray& gcode, int unused, int mode) = 0;
+    virtual bool GenerateCuts(const CutBuilder& builder, const JobSettings& settings, QByteArray& out,
+                              bool toFile) = 0;
+    virtual void ConvertLineEndings(QByteArray& gcode) {}
+    virtual bool OffersLineEndingOption() { return false; }
+    virtual bool UploadsWholeFile() { return false; }
+    virtual int UploadLaserFile(QByteArray& data, bool, bool) { return 2; }
+    virtual bool StartFile(const QByteArray& name) { return false; }
+    virtual bool DeleteFile(const QByteArray& name) { return false; }
+    virtual bool IsJogLimitError(const QString& reply) { return false; }
+    virtual void PrepareAutoFocus() {}
+    virtual bool HasWorkOffset() { return false; }
+    virtual MachineStatus GetMachineStatus() { return MachineStatus(); }
+    virtual QList<ProtocolOption> GetOptionTable() { return QList<ProtocolOption>(); }
+
+    bool ConnectionPortAvailable() const;
+
+    ProtocolMsgCallback* msgCallback = nullptr;
+
+signals:
+    void lidarScanError(QString error);
+
+protected:
+    QImage image;
+    QList<int> list;
+    quint8 jogActive = 0;
+    UserDeviceDef* device = nullptr;
+    Connection* connection = nullptr;
+    quint8 flag = 1;
+    void* pointer = nullptr;
+    quint8 ccMode = 0;
+};
+
+// The protocol of the "No Machine" device: every machine action is refused.
+class Protocol_Dummy : public Protocol {
+    Q_OBJECT
+public:
+    void SetConnection(Connection*) override {}
+    bool Init() override { return true; }
+    QString GetName() override { return QStringLiteral("No Machine"); }
+    bool AllowComms() override { return false; }
+    bool SupportsFileOutput() override { return false; }
+    QString GetOutputFileTypeName() override { return QString(); }
+    QStringList GetOutputFileExtensions() override { return QStringList(); }
+    int SendJob(const QByteArray&, int, int) override { return 2; }
+    bool GenerateCuts(const CutBuilder&, const JobSettings&, QByteArray&, bool) override { return false; }
+};

@@ -1,0 +1,347 @@
+#include "CoreGui/laser/Protocol_GCode_Base.h"
+
+#include "CoreGui/laser/GCodeStreamLink.h"
+#include "app/UserDeviceDef.h"
+#include "core/JsonMembers.h"
+
+#include <QDebug>
+#include <QThread>
+
+namespace {
+QLatin1StringView key(const char* k)
+{
+    return QLatin1StringView(k);
+}
+} // namespace
+
+Protocol_GCode_Base::Protocol_GCode_Base() = default;
+
+std::atomic<int>& Protocol_GCode_Base::RunType()
+{
+    static std::atomic<int> type{0};
+    return type;
+}
+
+Protocol_GCode_Base::~Protocol_GCode_Base()
+{
+    // The owner calls Shutdown first; a thread still attached here is only released.
+    delete streamThread;
+}
+
+void Protocol_GCode_Base::AttachStreamThread(GCodeStreamLink* thread)
+{
+    delete streamThread;
+    streamThread = thread;
+}
+
+void Protocol_GCode_Base::CompleteItem(bool ok)
+{
+    lastJobComplete = ok;
+    completedItems.fetch_add(1);
+    commandSlotFree = true;
+}
+
+bool Protocol_GCode_Base::GetNetworkPort(quint16& port)
+{
+    port = 23;
+    if (device) {
+        int p = port;
+        if (ReadJsonInt(device->Settings, key("NetworkPort"), p))
+            port = quint16(p);
+    }
+    return true;
+}
+
+void Protocol_GCode_Base::SetDevice(UserDeviceDef* d)
+{
+    device = d;
+    if (device)
+        pollStatus = device->Profile.value(QStringLiteral("PositionTimerEnable")).toBool(pollStatus);
+}
+
+void Protocol_GCode_Base::LoadDeviceSettings()
+{
+    if (!device)
+        return;
+    QJsonObject& s = device->Settings;
+    ReadJsonFloat(s, key("UserOriginX"), userOriginX);
+    ReadJsonFloat(s, key("UserOriginY"), userOriginY);
+    ReadJsonBool(s, key("EnableUserFinish"), enableUserFinish);
+    ReadJsonFloat(s, key("UserFinishX"), userFinishX);
+    ReadJsonFloat(s, key("UserFinishY"), userFinishY);
+    if (SupportsSScale())
+        ReadJsonFloat(s, key("S_Scale"), sScale);
+    skipWhite = false;
+    ReadJsonBool(s, key("SkipWhiteFlag"), skipWhite);
+    skipWhiteSpeed = 0;
+    ReadJsonFloat(s, key("SkipWhiteSpeed"), skipWhiteSpeed);
+    skipWhiteAtRapid = skipWhite && skipWhiteSpeed == 0;
+    useG0ForOverscan = false;
+    ReadJsonBool(s, key("UseG0ForOverscan"), useG0ForOverscan);
+    ReadJsonBool(s, key("EnableGrblJCommand"), enableGrblJCommand);
+    ReadJsonBool(s, key("SmoothieClustering"), clustering);
+    ReadJsonBool(s, key("GCodeClustering"), clustering);
+    ReadJsonBool(s, key("ForceSValueOutput"), forceSValue);
+    useCRLF = false;
+    if (OffersLineEndingOption())
+        ReadJsonBool(s, key("GCodeUseCRLF"), useCRLF);
+    optimizeZ = false;
+    ReadJsonBool(s, key("OptimizeZ"), optimizeZ);
+    homeOnConnect = device->HomeOnStartup;
+    ReadJsonInt(s, key("TargetBufferSize"), targetBufferSize);
+    targetBufferOverride = false;
+    ReadJsonBool(s, key("TargetBufferOverride"), targetBufferOverride);
+    int mode = 0;
+    ReadJsonInt(s, key("TransferMode"), mode);
+    transferMode = mode != 0 ? 1 : 0;
+    negativeWorkspace = false;
+    if (StreamsGCode())
+        ReadJsonBool(s, key("NegativeWorkspace"), negativeWorkspace);
+    xAxisLetter = 'X';
+    yAxisLetter = 'Y';
+    ySign = negativeWorkspace ? -1.0f : 1.0f;
+}
+
+bool Protocol_GCode_Base::IsConnected()
+{
+    return streamThread && streamThread->IsLinkConnected();
+}
+
+bool Protocol_GCode_Base::IsBusy()
+{
+    return streamThread && streamThread->IsStreamBusy();
+}
+
+float Protocol_GCode_Base::GetJobProgress()
+{
+    return streamThread ? streamThread->Progress() : -1.0f;
+}
+
+float Protocol_GCode_Base::GetJobProgress2()
+{
+    return streamThread ? streamThread->ChunkSeconds() : -1.0f;
+}
+
+float Protocol_GCode_Base::GetJobProgress3()
+{
+    return streamThread ? streamThread->RemainingSeconds() : -1.0f;
+}
+
+void Protocol_GCode_Base::Sleep()
+{
+    QThread::msleep(pollIntervalMs);
+}
+
+bool Protocol_GCode_Base::WaitForFreeSlot(bool checkLink)
+{
+    for (int polls = 0; !commandSlotFree; ++polls) {
+        if (polls >= 10)
+            return false;
+        if (checkLink && !IsConnected())
+            return true;
+        Sleep();
+    }
+    return true;
+}
+
+bool Protocol_GCode_Base::ExtractRealtimeBytes(QByteArray& line, bool)
+{
+    if (!streamThread)
+        return false;
+    QByteArray realtime;
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const quint8 c = quint8(line[i]);
+        if (streamThread->IsRealtimeKey(c))
+            realtime.append(char(c));
+        else
+            line[kept++] = char(c);
+    }
+    line.truncate(kept);
+    if (realtime.isEmpty())
+        return false;
+    streamThread->QueueRealtime(realtime);
+    return true;
+}
+
+bool Protocol_GCode_Base::PostRealtimeCommand(const QByteArray& line)
+{
+    if (!streamThread || !streamThread->IsRealtimeCommand(line))
+        return false;
+    streamThread->QueueRealtime(line.left(1));
+    return true;
+}
+
+bool Protocol_GCode_Base::SendRawCommand(const QByteArray& command, bool wait)
+{
+    if (!IsConnected())
+        return false;
+    QByteArray line = command;
+    if (ExtractRealtimeBytes(line, true) && (line.isEmpty() || line == "\n"))
+        return true;
+    if (IsBusy())
+        return false;
+    return SendCommandWithTimeout(line, wait);
+}
+
+bool Protocol_GCode_Base::SendCommandWithTimeout(const QByteArray& command, bool wait)
+{
+    if (!IsConnected() || command.isEmpty())
+        return false;
+    if (PostRealtimeCommand(command))
+        return true;
+    if (IsBusy())
+        return false;
+    if (!WaitForFreeSlot(true))
+        return false;
+
+    const quint32 before = completedItems.load();
+    pendingCommand = command;
+    splitAtDirectives = false;
+    commandIsStream = false;
+    commandSlotFree = false;
+    commandPending = true;
+    if (!wait)
+        return true;
+
+    qDebug() << "Command sending with timeout";
+    float lastProgress = -1.0f;
+    int unchanged = 0;
+    while (IsConnected() && !commandSlotFree) {
+        Sleep();
+        const float p = streamThread ? streamThread->Progress() : -1.0f;
+        if (p == lastProgress)
+            ++unchanged;
+        else
+            unchanged = 0;
+        lastProgress = p;
+        if (unchanged >= 10) {
+            qDebug() << "Command" << command << "timed out.";
+            return false;
+        }
+    }
+    // Only a completion counted after this command was posted answers it; a link
+    // that dropped first leaves an earlier command's result behind.
+    if (completedItems.load() == before)
+        return false;
+    return lastJobComplete;
+}
+
+bool Protocol_GCode_Base::SendCommandSequence(const QByteArray& program)
+{
+    if (IsBusy() || !IsConnected())
+        return false;
+    if (!WaitForFreeSlot(false))
+        return false;
+    const int savedMode = transferMode;
+    transferMode = 1;
+    pendingCommand = program;
+    splitAtDirectives = false;
+    commandIsStream = true;
+    commandSlotFree = false;
+    commandPending = true;
+    int polls = 0;
+    while (commandPending && IsConnected() && polls < 10) {
+        Sleep();
+        ++polls;
+    }
+    transferMode = savedMode;
+    if (commandPending && polls >= 10) {
+        qDebug() << "Command sequence failed after" << 10 << "retries.";
+        return false;
+    }
+    return true;
+}
+
+int Protocol_GCode_Base::SendJob(const QByteArray& gcode, int, int mode)
+{
+    if (IsBusy() || !IsConnected())
+        return 2;
+    pauseFlag = false;
+    splitAtDirectives = (mode == 0);
+    if (!WaitForFreeSlot(false))
+        return 2;
+    pendingCommand.clear();
+    if (splitAtDirectives && SupportsToolProbeSplit() && splitJobAtDirectives) {
+        jobChunks.clear();
+        jobDirectives.clear();
+        jobChunks = splitJobAtDirectives(gcode, jobDirectives);
+    } else {
+        jobChunks = QList<QByteArray>{gcode};
+    }
+    commandIsStream = true;
+    commandSlotFree = false;
+    commandPending = true;
+    return 0;
+}
+
+bool Protocol_GCode_Base::Stop(int arg)
+{
+    RunType().store(0);
+    if (!streamThread)
+        return true;
+    if (streamThread->IsStreamBusy() || commandPending || !commandSlotFree) {
+        streamThread->RequestStop();
+        return true;
+    }
+    QByteArray abort = AbortCommand(arg);
+    if (!abort.isEmpty()) {
+        if (abort[0] != '\x18' && !abort.endsWith('\n'))
+            abort.append('\n');
+        SendCommandWithTimeout(abort, true);
+    }
+    return true;
+}
+
+bool Protocol_GCode_Base::QueueOverrideByte(quint8 byte)
+{
+    if (!streamThread)
+        return false;
+    streamThread->QueueRealtime(QByteArray(1, char(byte)));
+    return true;
+}
+
+bool Protocol_GCode_Base::OverrideFeed(int step)
+{
+    if (!IsGrblFamily())
+        return false;
+    static const quint8 bytes[5] = {0x92, 0x94, 0x90, 0x93, 0x91}; // steps -2..2
+    if (step < -2 || step > 2)
+        return false;
+    return QueueOverrideByte(bytes[step + 2]);
+}
+
+bool Protocol_GCode_Base::OverridePower(int step)
+{
+    if (!IsGrblFamily())
+        return false;
+    static const quint8 bytes[5] = {0x9B, 0x9D, 0x99, 0x9C, 0x9A};
+    if (step < -2 || step > 2)
+        return false;
+    return QueueOverrideByte(bytes[step + 2]);
+}
+
+bool Protocol_GCode_Base::ToggleSpindleOverride()
+{
+    return QueueOverrideByte(0x9E);
+}
+
+bool Protocol_GCode_Base::ToggleCoolantOverride()
+{
+    return QueueOverrideByte(0xA0);
+}
+
+bool Protocol_GCode_Base::ToggleVacuumOverride()
+{
+    return QueueOverrideByte(0xA1);
+}
+
+void Protocol_GCode_Base::Shutdown()
+{
+    if (!streamThread)
+        return;
+    if (!streamThread->StopThread(1000))
+        streamThread->Terminate();
+    delete streamThread;
+    streamThread = nullptr;
+}

@@ -1,0 +1,175 @@
+#pragma once
+
+#include "CoreGui/laser/Protocol.h"
+
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+
+class GCodeStreamLink;
+
+// Pause and tool-probe points between the chunks of a job.
+struct JobDirective {
+    int kind = 0; // 0 pause with a message, 1 tool probe
+    QString text;
+};
+
+// Common base of the protocols that talk G-code through a stream thread. The
+// GUI thread hands commands and jobs over through the mailbox below; the
+// thread answers through the same members.
+class Protocol_GCode_Base : public Protocol {
+    Q_OBJECT
+public:
+    Protocol_GCode_Base();
+    ~Protocol_GCode_Base() override;
+
+    bool GetNetworkPort(quint16& port) override;
+    void LoadDeviceSettings() override;
+    void SetDevice(UserDeviceDef* d) override;
+    bool AllowComms() override { return true; }
+    bool WantsAsyncConnection() override { return true; }
+    void Shutdown() override;
+    bool SupportsDTR() override { return true; }
+    bool SupportsAutoPort() override { return false; }
+    bool CanSetUserOrigin() override { return true; }
+    bool CanGoToUserOrigin() override { return true; }
+    bool CanSetFinishPosition() override { return true; }
+    bool SupportsZ() override { return true; }
+    bool SupportsAJog() override { return true; }
+    bool CanCommunicate() override { return true; }
+    bool SendRawCommand(const QByteArray& line, bool wait) override;
+    bool SupportsOverscanG0() override { return true; }
+    bool SupportsG53() override { return true; }
+    bool OffersJobPanelControl() override { return true; }
+    bool IsConnected() override;
+    bool IsBusy() override;
+    float GetJobProgress() override;
+    float GetJobProgress2() override;
+    float GetJobProgress3() override;
+    bool Stop(int arg) override;
+    void InvalidatePosition() override { pollFast = true; }
+    bool SupportsOverrides() override { return IsGrblFamily(); }
+    bool OverrideFeed(int step) override;
+    bool OverridePower(int step) override;
+    bool ToggleSpindleOverride() override;
+    bool ToggleCoolantOverride() override;
+    bool ToggleVacuumOverride() override;
+    void SetJobTimeEstimate(float seconds) override { jobTimeEstimate = seconds; }
+    int SendJob(const QByteArray& gcode, int unused, int mode) override;
+    bool HasWorkOffset() override { return workOffsetKnown; }
+    MachineStatus GetMachineStatus() override { return lastStatus; }
+
+    virtual bool ExtractRealtimeBytes(QByteArray& line, bool flag);
+    virtual bool AllowsG53Jog() { return true; }
+    virtual QByteArray EndCommand() { return QByteArray(); }
+    virtual QByteArray HomeCommand() = 0;
+    virtual QByteArray AbortCommand(int arg) = 0;
+    virtual QByteArray ToolCommand(bool on) = 0;
+    virtual QByteArray AirCommand(bool on) { return QByteArray(); }
+    virtual QByteArray GetPositionCommand() { return QByteArray(); }
+    virtual QByteArray GetStatusCommand() { return QByteArray(); }
+    virtual QByteArray PauseCommand() { return QByteArray(); }
+    virtual QByteArray ResumeCommand() { return QByteArray(); }
+    virtual QByteArray ReturnMovesCommand(int originType) { return QByteArray(); }
+    virtual QByteArray ImperialModalCommand() { return QByteArrayLiteral("G20"); }
+    virtual QByteArray MetricModalCommand() { return QByteArrayLiteral("G21"); }
+    virtual bool SupportsJogCommand() { return false; }
+    virtual bool SupportsToolProbeSplit() { return false; }
+    virtual bool RequestStatus() { return false; }
+    virtual void OnMachineIdle() {}
+    virtual void RunOnConnectCommands() {}
+    virtual bool PostRealtimeCommand(const QByteArray& line);
+    virtual bool SendCommandWithTimeout(const QByteArray& command, bool wait);
+    virtual bool SendCommandSequence(const QByteArray& program);
+
+    // Takes ownership of the stream thread; the thread's own code creates it.
+    void AttachStreamThread(GCodeStreamLink* thread);
+    GCodeStreamLink* StreamThread() const { return streamThread; }
+    // Splits a job at its "@T"/"@P" directive lines; set by the probing code.
+    std::function<QList<QByteArray>(const QByteArray& gcode, QList<JobDirective>& directives)> splitJobAtDirectives;
+    // Pause between polls of the hand-over waits; tests shorten it.
+    int pollIntervalMs = 100;
+
+public slots:
+    virtual void updateDeviceType(QString type) {}
+
+public:
+    // Mailbox shared with the stream thread.
+    QString firmwareVersion;
+    QByteArray axisLetters = "XYZAB";
+    std::atomic<bool> chunkBreakPending{false};
+    std::atomic<bool> skipNextToolProbe{false};
+    std::atomic<bool> pauseFlag{false};
+    std::atomic<bool> abortBetweenChunks{false};
+    int variableLaserPower = 1;
+    float sScale = 1.0f;
+    bool homeOnConnect = true;
+    bool enableUserFinish = true;
+    bool skipWhite = false;
+    bool useG0ForOverscan = false;
+    bool skipWhiteAtRapid = false;
+    bool clustering = false;
+    bool optimizeZ = false;
+    bool enableGrblJCommand = true;
+    std::atomic<bool> showAllCommands{false};
+    bool pollStatus = false;
+    std::atomic<bool> pollFast{false};
+    bool forceSValue = false;
+    bool useCRLF = false;
+    float skipWhiteSpeed = 0;
+    float userOriginX = 0, userOriginY = 0;
+    float userFinishX = 0, userFinishY = 0;
+    std::atomic<int> transferMode{0};
+    int baudRate = 115200;
+    bool enableDTR = false, useHardwareFlow = false;
+    int targetBufferSize = 128;
+    bool targetBufferOverride = false, isTextBased = false;
+    QString targetPort;
+    float retractHeight = 0;
+    bool relativeJob = false, relativeZ = true;
+    float currentFeed = 0, currentSpindle = 0;
+    float moveOrigin[3] = {0, 0, 0};
+    int lastMotion = 0;
+    int clusterSize = 8;
+    bool rotaryOutput = false;
+    char rotaryLetter = 'Y';
+    float rotaryScale = 1.0f;
+    float rotaryCircumference = 100.0f;
+    bool negativeWorkspace = false;
+    char xAxisLetter = 'X', yAxisLetter = 'Y';
+    float ySign = 1.0f;
+    int statusPollSuspendCount = 0;
+    QList<QByteArray> jobChunks;
+    QList<JobDirective> jobDirectives;
+    QByteArray pendingCommand;
+    std::atomic<int> jobBytesTotal{0}, jobBytesDone{0};
+    std::atomic<bool> commandPending{false};
+    std::atomic<bool> commandIsStream{false};
+    std::atomic<bool> commandSlotFree{true};
+    std::atomic<bool> lastJobComplete{false};
+    // Counts finished items, so a waiter can tell its own reply from an earlier one.
+    std::atomic<quint32> completedItems{0};
+    std::atomic<float> jobTimeEstimate{-1.0f};
+    std::atomic<bool> splitAtDirectives{false};
+    std::atomic<bool> inchMode{true};
+    std::atomic<bool> workOffsetKnown{false};
+    MachineStatus lastStatus;
+    int coordinateDecimals = 3;
+    bool sizeMismatch = false;
+    float firmwareTravel[3] = {0, 0, 0};
+
+    // What the application is running on the machine: 0 none, 1 job, 2 frame, 3 outline frame.
+    static std::atomic<int>& RunType();
+
+    // Called by the stream thread when it finishes the current item.
+    void CompleteItem(bool ok);
+
+protected:
+    bool WaitForFreeSlot(bool checkLink);
+    void Sleep();
+    bool QueueOverrideByte(quint8 byte);
+
+    GCodeStreamLink* streamThread = nullptr;
+};

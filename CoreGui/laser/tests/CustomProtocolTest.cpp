@@ -1,0 +1,308 @@
+#include "FakeStreamLink.h"
+
+#include "CoreGui/laser/CustomGCodeDefinition.h"
+#include "CoreGui/laser/GCodeFlavor.h"
+#include "CoreGui/laser/GCodeTemplateEngine.h"
+#include "CoreGui/laser/Protocol_GCode_Custom.h"
+#include "app/UserDeviceDef.h"
+
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+struct CustomFixture : ::testing::Test {
+    void Bind(const char* flavor, QJsonObject extra = {})
+    {
+        device.Settings = extra;
+        device.Settings.insert("GCodeFlavor", QString::fromLatin1(flavor));
+        protocol.SetDevice(&device);
+    }
+    FakeStreamLink* AttachLink()
+    {
+        auto* link = new FakeStreamLink;
+        protocol.AttachStreamThread(link);
+        protocol.pollIntervalMs = 2;
+        return link;
+    }
+    UserDeviceDef device;
+    Protocol_GCode_Custom protocol{1};
+};
+
+} // namespace
+
+TEST_F(CustomFixture, OptionTableShape)
+{
+    const QList<ProtocolOption> table = protocol.GetOptionTable();
+    ASSERT_EQ(table.size(), 25);
+    int shown = 0, groups = 0;
+    for (const ProtocolOption& o : table) {
+        shown += (o.ApplicationKind == 255 || o.ApplicationKind == 2) ? 1 : 0;
+        groups += o.Type == 5 ? 1 : 0;
+        EXPECT_FALSE(o.Label.isEmpty()) << o.Name.toStdString();
+    }
+    EXPECT_EQ(shown, 19);
+    EXPECT_EQ(groups, 3);
+    EXPECT_EQ(table[0].ChoiceValues, (QVariantList{false, true}));
+    EXPECT_EQ(table[10].Name, "AirPowerMax");
+    EXPECT_EQ(table[10].UnitsMode, 3);
+    EXPECT_EQ(table[21].EnabledBy, QStringList{"HasVacuum"});
+    EXPECT_EQ(table[21].Group, "AbortAuxGroup");
+}
+
+TEST_F(CustomFixture, LoadWritesEveryOptionBack)
+{
+    Bind("grbl", QJsonObject{{"AirPowerMax", -5}, {"SaveFileExtension", ""}});
+    QStringList expected;
+    for (const ProtocolOption& o : protocol.GetOptionTable())
+        if (o.Type != 5)
+            expected << o.Name;
+    expected << "HasAir" << "Laser2_OnlyOneAtOnce";
+    ASSERT_EQ(expected.size(), 24);
+    for (const QString& k : expected)
+        EXPECT_TRUE(device.Settings.contains(k)) << k.toStdString();
+    EXPECT_FALSE(device.Settings.value("ToolStateIsAutomatic").toBool(true));
+    EXPECT_TRUE(device.Settings.value("Laser2_OnlyOneAtOnce").toBool());
+    EXPECT_DOUBLE_EQ(device.Settings.value("AirPowerMax").toDouble(), 100);
+    EXPECT_EQ(device.Settings.value("SaveFileExtension").toString(), "nc");
+    EXPECT_EQ(device.Settings.value("EscapeChar").toString(), "^");
+}
+
+TEST_F(CustomFixture, CommentCharacters)
+{
+    struct Case {
+        const char* chars;
+        QChar open, close;
+    } cases[] = {{"()", '(', ')'}, {"", ';', QChar()}, {";", ';', QChar()}};
+    for (const Case& c : cases) {
+        Bind("grbl", QJsonObject{{"CommentChars", c.chars}});
+        EXPECT_EQ(protocol.commentOpen, c.open) << c.chars;
+        EXPECT_EQ(protocol.commentClose, c.close) << c.chars;
+        EXPECT_EQ(protocol.Engine()->commentOpen, c.open);
+    }
+}
+
+TEST_F(CustomFixture, OverrideBytes)
+{
+    Bind("grbl");
+    EXPECT_FALSE(protocol.OverrideFeed(0)); // no stream thread
+    FakeStreamLink* link = AttachLink();
+    for (int step : {0, 1, 2, -1, -2})
+        EXPECT_TRUE(protocol.OverrideFeed(step));
+    for (int step : {0, 1, 2, -1, -2})
+        EXPECT_TRUE(protocol.OverridePower(step));
+    EXPECT_FALSE(protocol.OverrideFeed(5));
+    EXPECT_FALSE(protocol.OverridePower(-3));
+    EXPECT_TRUE(protocol.ToggleSpindleOverride());
+    EXPECT_TRUE(protocol.ToggleCoolantOverride());
+    EXPECT_TRUE(protocol.ToggleVacuumOverride());
+    EXPECT_EQ(link->realtime, QByteArray::fromHex("9093919492" "999c9a9d9b" "9ea0a1"));
+
+    Bind("marlin");
+    EXPECT_FALSE(protocol.SupportsOverrides());
+    EXPECT_FALSE(protocol.OverrideFeed(0));
+}
+
+TEST_F(CustomFixture, RawCommandsAndRealtimeBytes)
+{
+    Bind("grbl");
+    FakeStreamLink* link = AttachLink();
+    link->busy = true;
+    EXPECT_TRUE(protocol.SendRawCommand("!\n", false));
+    EXPECT_EQ(link->realtime, "!");
+    EXPECT_FALSE(protocol.SendRawCommand("G0 X10\n", false));
+    EXPECT_FALSE(protocol.commandPending);
+    link->busy = false;
+    EXPECT_TRUE(protocol.SendRawCommand("G0 X10\n", false));
+    EXPECT_EQ(protocol.pendingCommand, "G0 X10\n");
+    EXPECT_TRUE(protocol.commandPending);
+
+    Bind("marlin");
+    EXPECT_FALSE(protocol.SendRawCommand("\n", false));
+    EXPECT_FALSE(protocol.SendRawCommand("", false));
+}
+
+TEST_F(CustomFixture, CommandWithTimeoutReportsItsOwnReply)
+{
+    Bind("grbl");
+    FakeStreamLink* link = AttachLink();
+    // An earlier command left a success behind; the link drops before this one is answered.
+    protocol.lastJobComplete = true;
+    link->advancing = true;
+    std::thread dropper([&] {
+        QThread::msleep(10);
+        link->connected = false;
+    });
+    EXPECT_FALSE(protocol.SendCommandWithTimeout("G0 X1\n", true));
+    dropper.join();
+
+    struct Case {
+        bool ok;
+    } cases[] = {{true}, {false}};
+    link->advancing = true;
+    for (const Case& c : cases) {
+        link->connected = true;
+        protocol.commandSlotFree = true;
+        protocol.commandPending = false;
+        protocol.lastJobComplete = !c.ok;
+        std::thread answerer([&] {
+            while (!protocol.commandPending)
+                QThread::msleep(1);
+            protocol.commandPending = false;
+            protocol.CompleteItem(c.ok);
+        });
+        EXPECT_EQ(protocol.SendCommandWithTimeout("G0 X2\n", true), c.ok);
+        answerer.join();
+    }
+}
+
+TEST_F(CustomFixture, CommandWithTimeoutGivesUpWithoutProgress)
+{
+    Bind("grbl");
+    AttachLink();
+    EXPECT_FALSE(protocol.SendCommandWithTimeout("G4 P10\n", true));
+    EXPECT_TRUE(protocol.commandPending); // the command stays with the thread
+    // The slot is taken: the next command waits 10 polls and is refused.
+    EXPECT_FALSE(protocol.SendCommandWithTimeout("G0\n", false));
+    EXPECT_EQ(protocol.SendJob("G0\n", 0, 1), 2);
+}
+
+TEST_F(CustomFixture, SendJobChunks)
+{
+    Bind("grbl");
+    EXPECT_EQ(protocol.SendJob("G0\n", 0, 0), 2); // not connected
+    AttachLink();
+    int splits = 0;
+    protocol.splitJobAtDirectives = [&](const QByteArray& g, QList<JobDirective>& d) {
+        ++splits;
+        d.append(JobDirective{1, QString()});
+        return QList<QByteArray>{g.left(3), g.mid(3)};
+    };
+    EXPECT_EQ(protocol.SendJob("G0\n@T\nG1\n", 0, 0), 0);
+    EXPECT_EQ(splits, 1);
+    EXPECT_EQ(protocol.jobChunks.size(), 2);
+    EXPECT_TRUE(protocol.commandIsStream);
+
+    protocol.CompleteItem(true);
+    EXPECT_EQ(protocol.SendJob("G0\n@T\nG1\n", 0, 1), 0);
+    EXPECT_EQ(splits, 1);
+    EXPECT_EQ(protocol.jobChunks, QList<QByteArray>{"G0\n@T\nG1\n"});
+}
+
+TEST_F(CustomFixture, ShutdownStopsThreadOnce)
+{
+    Bind("grbl");
+    FakeStreamLink* link = AttachLink();
+    link->stopsCleanly = false;
+    int* terminated = &link->terminateCalls;
+    (void)terminated;
+    protocol.Shutdown();
+    EXPECT_EQ(protocol.StreamThread(), nullptr);
+    protocol.Shutdown();
+    EXPECT_FALSE(protocol.IsConnected());
+    EXPECT_FLOAT_EQ(protocol.GetJobProgress(), -1.0f);
+}
+
+TEST_F(CustomFixture, StopWhileBusyRequestsStop)
+{
+    Bind("grbl", QJsonObject{{"HasVacuum", true}});
+    FakeStreamLink* link = AttachLink();
+    link->busy = true;
+    Protocol_GCode_Base::RunType() = 1;
+    EXPECT_TRUE(protocol.Stop(0));
+    EXPECT_TRUE(link->stopRequested);
+    EXPECT_EQ(Protocol_GCode_Base::RunType().load(), 0);
+    EXPECT_FALSE(protocol.commandPending); // the vacuum-off command is refused while busy
+}
+
+TEST_F(CustomFixture, NetworkPortDefault)
+{
+    Protocol_GCode_Custom bare(1);
+    quint16 port = 0;
+    EXPECT_TRUE(bare.GetNetworkPort(port));
+    EXPECT_EQ(port, 23);
+    Bind("grbl", QJsonObject{{"NetworkPort", 8080}});
+    EXPECT_TRUE(protocol.GetNetworkPort(port));
+    EXPECT_EQ(port, 8080);
+}
+
+TEST_F(CustomFixture, CommandBuilders)
+{
+    Bind("grbl", QJsonObject{{"GCodeBlocks", QJsonObject{{"coolant_on", "M8"}}}});
+    EXPECT_TRUE(protocol.CoolantOnCommand().isEmpty()); // no coolant on this machine
+    EXPECT_EQ(protocol.ToolOnCommand(12000), "M3 S12000\n");
+    EXPECT_EQ(protocol.AbortCommand(0), QByteArray(1, '\x18'));
+    EXPECT_EQ(protocol.HomeCommand(), "$H\n");
+    EXPECT_EQ(protocol.PauseCommand(), "!");
+    EXPECT_EQ(protocol.MetricModalCommand(), "G21");
+    EXPECT_EQ(protocol.EndCommand(), "M2\n");
+    EXPECT_TRUE(protocol.CanFire());
+    protocol.SetSScale(1000);
+    EXPECT_EQ(protocol.FireOnCommand(1), "M3\nG1 F100 S10\n");
+    EXPECT_EQ(protocol.GetToolCount(), 1);
+
+    Bind("grbl", QJsonObject{{"HasCoolant", true},
+                             {"GCodeBlocks", QJsonObject{{"coolant_on", "M8"}, {"metric_modal", "G21 ;metric"}}}});
+    EXPECT_EQ(protocol.CoolantOnCommand(), "M8\n");
+    EXPECT_EQ(protocol.MetricModalCommand(), "G21");
+    EXPECT_FALSE(protocol.IsBlockAtDefault("metric_modal"));
+    EXPECT_TRUE(protocol.IsBlockAtDefault("home"));
+
+    Bind("marlin");
+    EXPECT_TRUE(protocol.EndCommand().isEmpty());
+    EXPECT_EQ(protocol.GetStatusCommand(), "M114\n");
+}
+
+TEST_F(CustomFixture, SetCustomBlocksDropsDefaults)
+{
+    Bind("grbl");
+    FakeStreamLink* link = AttachLink();
+    protocol.SetCustomBlocks(QVariantMap{{"home", "$H"}, {"tool_on", "M4 S{spindlespeed}"},
+                                         {"metric_modal", "G21"}, {"abort", ""}, {"not_a_block", "M0"}});
+    const QJsonObject stored = device.Settings.value("GCodeBlocks").toObject();
+    EXPECT_EQ(stored.keys(), (QStringList{"not_a_block", "tool_on"}));
+    EXPECT_EQ(protocol.Engine()->GetBlockText("tool_on"), "M4 S{spindlespeed}");
+    EXPECT_EQ(link->metric, "G21");
+    EXPECT_TRUE(link->imperial.isEmpty());
+
+    protocol.SetBlockText("tool_probe", "G38.2 Z-50 F100");
+    EXPECT_EQ(protocol.Engine()->GetBlockText("tool_probe"), "G38.2 Z-50 F100");
+    EXPECT_TRUE(device.Settings.value("GCodeBlocks").toObject().contains("tool_probe"));
+}
+
+TEST_F(CustomFixture, OutputFileExtensions)
+{
+    Protocol_GCode_Custom bare(1);
+    EXPECT_EQ(bare.GetOutputFileExtensions(), (QStringList{"gc", "g", "gcode", "txt", "nc", "ngc"}));
+    Bind("grbl", QJsonObject{{"SaveFileExtension", "nc"}});
+    EXPECT_EQ(protocol.GetOutputFileExtensions(), (QStringList{"nc", "gc", "g", "gcode", "txt", "ngc"}));
+    EXPECT_EQ(device.Settings.value("LastExportExt").toString(), "nc");
+}
+
+TEST_F(CustomFixture, FlavourCapabilities)
+{
+    struct Case {
+        const char* key;
+        bool grbl, split, jog, lineEnding;
+    } cases[] = {
+        {"grbl", true, true, true, true},       {"grbl_m3", true, true, false, true},
+        {"gerbil_stm", false, true, true, true}, {"marlin", false, false, false, true},
+        {"rrf_http", false, false, false, false}, {"linuxcnc", false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        Bind(c.key);
+        EXPECT_EQ(protocol.IsGrblFamily(), c.grbl) << c.key;
+        EXPECT_EQ(protocol.SupportsToolProbeSplit(), c.split) << c.key;
+        EXPECT_EQ(protocol.SupportsJogCommand(), c.jog) << c.key;
+        EXPECT_EQ(protocol.OffersLineEndingOption(), c.lineEnding) << c.key;
+    }
+    Bind("linuxcnc");
+    EXPECT_FALSE(protocol.AllowComms());
+    Bind("grbl", QJsonObject{{"AllowComms", false}});
+    EXPECT_FALSE(protocol.CanCommunicate());
+    EXPECT_TRUE(protocol.IsJogLimitError("error:15 travel"));
+    EXPECT_FALSE(protocol.IsJogLimitError("Error:15"));
+}

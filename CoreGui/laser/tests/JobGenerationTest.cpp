@@ -1,0 +1,198 @@
+#include "JobTestSupport.h"
+
+#include "CoreGui/laser/GCodeTemplateEngine.h"
+#include "CoreGui/laser/Protocol_GCode_Custom.h"
+#include "app/UserDeviceDef.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray generate(const char* flavor, QJsonObject extra = {}, bool* ok = nullptr)
+{
+    UserDeviceDef device;
+    device.Settings = extra;
+    device.Settings.insert("GCodeFlavor", QString::fromLatin1(flavor));
+    if (!device.Settings.contains("OutputToolChange"))
+        device.Settings.insert("OutputToolChange", true);
+    Protocol_GCode_Custom protocol(1);
+    protocol.SetDevice(&device);
+    SampleJob job;
+    QByteArray out;
+    const bool result = protocol.GenerateCuts(job.builder, job.settings, out, false);
+    if (ok)
+        *ok = result;
+    return out;
+}
+
+QByteArray dropFirstLine(const QByteArray& text)
+{
+    return text.mid(text.indexOf('\n') + 1);
+}
+
+} // namespace
+
+TEST(JobGeneration, GoldenFilesPerFlavour)
+{
+    const bool update = qEnvironmentVariableIsSet("QM_UPDATE_GOLDEN");
+    for (const char* flavor : {"grbl", "marlin", "linuxcnc"}) {
+        bool ok = false;
+        const QByteArray out = generate(flavor, {}, &ok);
+        ASSERT_TRUE(ok) << flavor;
+        const QString path = QStringLiteral(QM_TEST_DATA_DIR "/job_%1.gcode").arg(QString::fromLatin1(flavor));
+        QFile file(path);
+        if (update) {
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(out);
+            continue;
+        }
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QByteArray expected = file.readAll();
+        EXPECT_EQ(dropFirstLine(out).toStdString(), dropFirstLine(expected).toStdString()) << flavor;
+    }
+}
+
+namespace {
+
+struct JobFixture : ::testing::Test {
+    QByteArray Run(const char* flavor, QJsonObject extra = {}, bool* ok = nullptr)
+    {
+        device.Settings = extra;
+        device.Settings.insert("GCodeFlavor", QString::fromLatin1(flavor));
+        protocol.SetDevice(&device);
+        QByteArray out;
+        const bool result = protocol.GenerateCuts(job.builder, job.settings, out, false);
+        if (ok)
+            *ok = result;
+        return out;
+    }
+    UserDeviceDef device;
+    Protocol_GCode_Custom protocol{1};
+    SampleJob job;
+};
+
+} // namespace
+
+TEST_F(JobFixture, SuppressedCommentsLeaveBareModalLines)
+{
+    const QByteArray out = Run("grbl", QJsonObject{{"SuppressComments", true},
+                                                   {"GCodeBlocks", QJsonObject{{"start_user", "M7"}}}});
+    EXPECT_FALSE(out.contains(';'));
+    EXPECT_TRUE(out.startsWith("G00 G17 G40\nG21\nG54\n\nG90\n\nM7\n\nM3 S18000\n")) << out.constData();
+}
+
+TEST_F(JobFixture, UserScriptsAreFramed)
+{
+    const QByteArray out =
+        Run("grbl", QJsonObject{{"GCodeBlocks", QJsonObject{{"start_user", "M7"}, {"end_user", "M9"}}}});
+    EXPECT_TRUE(out.contains("G90;Restore absolute mode\n\n;USER START SCRIPT\nM7\n\n;USER START SCRIPT\n"));
+    EXPECT_TRUE(out.endsWith("\n;USER END SCRIPT\nM9\n\n;USER END SCRIPT\nM2\n"));
+}
+
+TEST_F(JobFixture, CustomHeaderReplacesDefaultHeader)
+{
+    const QByteArray out = Run("grbl", QJsonObject{{"GCodeBlocks", QJsonObject{{"header", "G17 G94"}}}});
+    EXPECT_FALSE(out.contains("G00 G17 G40"));
+    EXPECT_FALSE(out.contains("G54"));
+    EXPECT_TRUE(out.contains(";Workpiece origin is at the Bottom Left\nG21;Restore metric mode\nG17 G94\n;Profile 1"));
+    // A blank custom header falls back to the default one.
+    const QByteArray blank = Run("grbl", QJsonObject{{"GCodeBlocks", QJsonObject{{"header", "  "}}}});
+    EXPECT_TRUE(blank.contains("G00 G17 G40\n"));
+}
+
+TEST_F(JobFixture, OneToolChangePerTool)
+{
+    job.drill.ToolDef.hash = job.profile.ToolDef.hash;
+    job.drill.ToolDef.index = 7;
+    struct Case {
+        bool atc;
+        int changes;
+    } cases[] = {{false, 1}, {true, 2}};
+    for (const Case& c : cases) {
+        const QByteArray out = Run("grbl", QJsonObject{{"OutputToolChange", true}, {"HasATC", c.atc}});
+        EXPECT_EQ(out.count("; T{tool}"), c.changes) << c.atc;
+    }
+    job.drill.ToolDef.index = job.profile.ToolDef.index;
+    job.drill.ToolDef.hash = "other";
+    EXPECT_EQ(Run("grbl", QJsonObject{{"OutputToolChange", true}, {"HasATC", true}}).count("; T{tool}"), 1);
+    EXPECT_EQ(Run("grbl", QJsonObject{{"OutputToolChange", false}}).count("; T{tool}"), 0);
+}
+
+TEST_F(JobFixture, ToolLengthProbeDirectiveOnSplittingFlavours)
+{
+    const QByteArray out = Run("grbl", QJsonObject{{"OutputToolChange", true}, {"HasToolLengthProbe", true}});
+    EXPECT_EQ(out.count("\n@T\nG21;Restore metric mode\n\n"), 2);
+}
+
+TEST_F(JobFixture, ToolProbeQuestionOnOtherFlavours)
+{
+    const QJsonObject probe{{"OutputToolChange", true}, {"HasToolLengthProbe", true}};
+    int asked = 0;
+    protocol.askYesNo = [&](const QString& title, const QString&) {
+        ++asked;
+        EXPECT_EQ(title, "Tool Probe Issue");
+        return false;
+    };
+    bool ok = true;
+    EXPECT_TRUE(Run("marlin", probe, &ok).isEmpty());
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(asked, 1);
+    protocol.askYesNo = [&](const QString&, const QString&) { return ++asked > 0; };
+    const QByteArray out = Run("marlin", probe, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_FALSE(out.contains("@T"));
+    EXPECT_EQ(out.count("G21;Restore metric mode\n\n"), 2);
+}
+
+TEST_F(JobFixture, SpindleNotSwitchedOnAgainAtSameSpeed)
+{
+    job.drill.spindleSpeed = 18000.005f;
+    const QByteArray same = Run("grbl", QJsonObject{{"OutputToolChange", false}});
+    EXPECT_EQ(same.count("M3 S"), 1);
+    job.drill.spindleSpeed = 12000;
+    EXPECT_EQ(Run("grbl", QJsonObject{{"OutputToolChange", false}}).count("M3 S"), 2);
+}
+
+TEST_F(JobFixture, FeedZeroVertexIsRapidAndRelativeJobSkipsTinyMoves)
+{
+    // A rapid vertex in the middle of a cut toolpath.
+    Toolpath& rect = job.builder.results[0]->toolpaths[1];
+    rect.verts[3].feed = 0;
+    QByteArray out = Run("grbl");
+    EXPECT_TRUE(out.contains("G1 Z-1.5F500\nG0 X60\n")) << out.constData();
+
+    // Relative job: a move of 0.001 is not written.
+    SampleJob tiny;
+    Toolpath& r = tiny.builder.results[0]->toolpaths[1];
+    r.verts[4].x = r.verts[3].x + 0.001f;
+    r.verts[4].y = r.verts[3].y;
+    job.builder.results = tiny.builder.results;
+    job.settings.originType = 0;
+    out = Run("grbl");
+    EXPECT_TRUE(out.contains("G91;Restore relative mode\n"));
+    EXPECT_TRUE(out.contains("G0 Z-4.5\nG1 Z-2F500\nG1 X50F1200\n")) << out.constData();
+    EXPECT_TRUE(out.contains(";return to starting pos\n"));
+}
+
+TEST_F(JobFixture, StartFromSkipsEarlierOperationsAndStartMoves)
+{
+    job.settings.startFrom = 1;
+    job.settings.startOperation = 1;
+    const QByteArray out = Run("grbl");
+    EXPECT_FALSE(out.contains("Profile 1"));
+    EXPECT_TRUE(out.contains(";Drill 1"));
+    EXPECT_TRUE(out.contains("G0 X20Y25Z5\n"));
+    EXPECT_FALSE(out.contains("G1 Z-4"));
+}
+
+TEST_F(JobFixture, ResultWithoutOperation)
+{
+    job.builder.results[1]->operation = nullptr;
+    const QByteArray out = Run("grbl", QJsonObject{{"GCodeBlocks", QJsonObject{{"op_start", "M0"}}}});
+    EXPECT_FALSE(out.contains("Drill 1"));
+    EXPECT_EQ(out.count("M0\n"), 2);
+    EXPECT_TRUE(out.contains("G1 Z-4F300\n")); // the feed comes from the vertices
+}

@@ -1,0 +1,93 @@
+#include "CoreGui/laser/Protocol.h"
+#include "CoreGui/laser/ProtocolDescriptor.h"
+#include "CoreGui/laser/ProtocolMsgCallback.h"
+#include "CoreGui/laser/Protocol_GCode_Custom.h"
+#include "app/UserDeviceDef.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+TEST(ProtocolRegistry, HoldsOnlyTheCustomGCodeFamily)
+{
+    const MinList& reg = ProtocolDescriptors();
+    ASSERT_EQ(reg.count, 1);
+    auto* d = static_cast<ProtocolDescriptor*>(reg.head);
+    EXPECT_EQ(d->name, "Custom GCode");
+    EXPECT_EQ(d->connectionTypes, (QList<int>{13, 0, 3}));
+    EXPECT_EQ(d->Category(), "GCode");
+    EXPECT_FALSE(d->IsLabs());
+    EXPECT_EQ(FindProtocolDescriptor("Custom GCode"), d);
+    EXPECT_EQ(FindProtocolDescriptor("custom gcode"), nullptr);
+    EXPECT_EQ(CreateProtocol("Other", std::nullopt), nullptr);
+}
+
+TEST(ProtocolRegistry, FactoryTakesFlavourFromKey)
+{
+    struct Case {
+        std::optional<QString> key;
+        int flavor;
+    } cases[] = {{std::nullopt, 1}, {QString("marlin"), 9}, {QString("nonsense"), 0}};
+    for (const Case& c : cases) {
+        std::unique_ptr<Protocol> p(CreateProtocol("Custom GCode", c.key));
+        auto* custom = dynamic_cast<Protocol_GCode_Custom*>(p.get());
+        ASSERT_NE(custom, nullptr);
+        EXPECT_EQ(custom->Flavor(), c.flavor);
+        EXPECT_TRUE(custom->IsCustomGCode());
+        EXPECT_EQ(custom->GetName(), "Custom GCode");
+    }
+}
+
+TEST(EscapeDeviceBytes, EscapesControlAndHighBytes)
+{
+    struct Case {
+        QByteArray in;
+        QString out;
+    } cases[] = {
+        {QByteArray("ok\r\n"), QStringLiteral("ok\\x0D\n")},
+        {QByteArray(1, '\x18'), QStringLiteral("\\x18")},
+        {QByteArray("G1 X1"), QStringLiteral("G1 X1")},
+        {QByteArray(), QString()},
+        {QByteArray("a\tb"), QStringLiteral("a\tb")},
+        {QByteArray("\x85" "x\x00", 3), QStringLiteral("\\x85x\\x00")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EscapeDeviceBytes(c.in), c.out) << c.in.toHex().constData();
+}
+
+TEST(ProtocolDummy, RefusesMachineActions)
+{
+    Protocol_Dummy dummy;
+    EXPECT_TRUE(dummy.IsReady());
+    EXPECT_FALSE(dummy.AllowComms());
+    EXPECT_FALSE(dummy.SupportsFileOutput());
+    EXPECT_EQ(dummy.SendJob("G0", 0, 0), 2);
+    EXPECT_EQ(dummy.GetName(), "No Machine");
+    EXPECT_EQ(dummy.AxisLetter(0), "Invalid");
+    EXPECT_EQ(dummy.AxisLetter(3), "A");
+    quint8 mode = 9;
+    EXPECT_FALSE(dummy.GetCCMode(mode)); // no device bound
+    EXPECT_TRUE(dummy.inherits("Protocol"));
+}
+
+TEST(ProtocolDefaults, DeviceBackedSettings)
+{
+    Protocol_Dummy dummy;
+    UserDeviceDef device;
+    device.Settings.insert("ccDiameter", 80);
+    device.Settings.insert("RotaryParkBeforeY", 12.5);
+    dummy.SetDevice(&device);
+    quint8 mode = 0;
+    int axis = -1;
+    float diameter = 0, focus = 0;
+    bool convex = false;
+    ASSERT_TRUE(dummy.GetCCSettings(mode, axis, diameter, focus, convex));
+    EXPECT_EQ(axis, 0);
+    EXPECT_FLOAT_EQ(diameter, 80);
+    EXPECT_FLOAT_EQ(focus, 100);
+    EXPECT_TRUE(convex);
+    EXPECT_FALSE(dummy.GetRotaryParkPosition(0).has_value());
+    EXPECT_FLOAT_EQ(dummy.GetRotaryParkPosition(1).value(), 12.5f);
+    dummy.SetRotaryParkPosition(1, std::nullopt);
+    EXPECT_FALSE(device.Settings.contains("RotaryParkBeforeY"));
+}

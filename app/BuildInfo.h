@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+class Version;
+
+// What build of the program is running. Every answer depends on the release
+// flag that start-up decides once, so within one run it never changes.
+
+extern const QString AppVersionCopy; // made before main() for reports and the title
+
+// "Quenmark", the version number and the long build label; set by start-up.
+extern QString ProgramTitle;
+QString MakeProgramTitle();
+
+int CurrentBuildType();
+QString BuildTypeNameOf(unsigned buildType);
+QString BuildTypeName();
+bool IsReleaseBuild();
+bool IsPreReleaseBuild();
+bool IsBetaBuild();
+
+QString AppVersionNumber();
+QString BuildHash();
+QString QtVersionText();
+// "-Beta-5" (short), "-Beta-5 @ <revision> Qt<version>" (long); empty in release mode.
+QString BuildLabel(bool shortForm);
+Version GetAppVersion();
+
+QString PreReleaseSuffix();
+
+QString UpdateIndexUrl(int buildType);
+QString CurrentUpdateIndexUrl();
+
+// Seconds since 1970-01-01 UTC at which this build was made.
+qint64 BuildTimestamp();

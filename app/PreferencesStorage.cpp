@@ -1,0 +1,88 @@
+#include "app/PreferencesStorage.h"
+
+#include "app/Preferences.h"
+#include "app/SettingsPaths.h"
+#include "core/AppContext.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtDebug>
+
+namespace {
+
+const QString PrefsFile = QStringLiteral("prefs.ini");
+const QString DefaultPrefsFile = QStringLiteral("defaultprefs.ini");
+constexpr int KeptBackups = 249;
+
+} // namespace
+
+bool LoadPreferences(const QString& settingsFolder, const QString& defaultsFolder)
+{
+    Preferences* global = theApp.preferences;
+    if (!global)
+        return false;
+    const QString path = settingsFolder + QLatin1Char('/') + PrefsFile;
+    // The file is replaced by rename, so it is never missing after a save;
+    // older versions of the program could leave only the previous copy behind.
+    QString source = path;
+    if (!QFileInfo::exists(path) && QFileInfo::exists(path + QStringLiteral(".old")))
+        source = path + QStringLiteral(".old");
+
+    bool loaded = false;
+    Preferences temporary;
+    for (int attempt = 0; attempt < 3 && !loaded; ++attempt) {
+        temporary = Preferences();
+        const int result = temporary.Load(source);
+        if (result == Preferences::Loaded)
+            loaded = true;
+        else if (result == Preferences::NoFile)
+            break;
+    }
+    if (!loaded)
+        return false;
+    *global = temporary;
+
+    for (const QString& folder : { settingsFolder, defaultsFolder }) {
+        if (folder.isEmpty())
+            continue;
+        const QString defaults = folder + QLatin1Char('/') + DefaultPrefsFile;
+        if (QFileInfo::exists(defaults) && temporary.Load(defaults) == Preferences::Loaded)
+            *global = temporary;
+    }
+    theApp.currentDevice = nullptr;
+    return true;
+}
+
+bool SavePreferences(const QString& settingsFolder, const QString& backupFolder)
+{
+    Preferences* global = theApp.preferences;
+    if (!global)
+        return false;
+    const QString path = settingsFolder + QLatin1Char('/') + PrefsFile;
+    if (QFileInfo::exists(path) && !backupFolder.isEmpty()) {
+        QDir backups(backupFolder);
+        if (!backups.exists())
+            QDir().mkpath(backupFolder);
+        QFileInfoList old = backups.entryInfoList({ QStringLiteral("*.qnprefs") }, QDir::Files, QDir::Time | QDir::Reversed);
+        while (old.size() > KeptBackups) {
+            QFile::remove(old.takeFirst().absoluteFilePath());
+        }
+        const QString copy = backupFolder + QLatin1Char('/')
+            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")) + QStringLiteral(".qnprefs");
+        if (!QFileInfo::exists(copy) && !QFile::copy(path, copy))
+            qWarning().noquote() << "Unable to back up the preferences to" << copy;
+    }
+    return global->Save(path);
+}
+
+bool LoadPreferences()
+{
+    return LoadPreferences(GetSettingsDir(), GetAppDir());
+}
+
+bool SavePreferences()
+{
+    return SavePreferences(GetSettingsDir(), GetPrefsBackupDir());
+}

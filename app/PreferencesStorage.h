@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// Loading and saving of the global preferences record (theApp.preferences).
+
+// "prefs.ini" of the settings folder, with "defaultprefs.ini" of the settings
+// folder and of the program folder over it.
+bool LoadPreferences();
+// Backs up into the preferences backup folder, then saves into the settings folder.
+bool SavePreferences();
+
+// Loads "prefs.ini" of the folder into the global record, then applies
+// "defaultprefs.ini" of the folder and of defaultsFolder over it. Answers true
+// when the preferences were loaded.
+bool LoadPreferences(const QString& settingsFolder, const QString& defaultsFolder = QString());
+
+// Keeps a dated copy of the current file in backupFolder (at most 249 older
+// copies), then saves the global record. Answers false when the save failed.
+bool SavePreferences(const QString& settingsFolder, const QString& backupFolder);

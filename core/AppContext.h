@@ -1,0 +1,101 @@
+#pragma once
+
+#include "core/ToolModel.h"
+#include "core/UnitInfo.h"
+#include "core/WorkArea.h"
+
+#include <QIcon>
+#include <QList>
+#include <QString>
+
+#include <atomic>
+
+class AppApiManager;
+class ArtLibrary;
+class Connection;
+class Core_Theme;
+class CutRegistry;
+class CutSetting;
+class Layer;
+class OperationsLibrary;
+class PendantApiManager;
+class PerDeviceAppApiManager;
+class Preferences;
+class Project;
+class Protocol;
+class RestBridge;
+class TelemetryStore;
+class UiStyle;
+class UndoManager;
+class UserDeviceDef;
+class cncToolLibrary;
+
+// Facts about the design-view selection, recomputed by the main window each
+// time it updates its actions.
+struct SelectionSummary
+{
+    int count = 0;
+    bool any = false;
+    bool multiple = false;
+    bool exactlyTwo = false;
+    bool moreThanTwo = false;
+    int kinds = 0; // bit set of the selected shape kinds
+};
+
+// The one record of the application's shared state. Pointer members only
+// refer to objects owned elsewhere; the objects of higher libraries that the
+// record conceptually embeds are created by those libraries before main() and
+// published here.
+class AppContext
+{
+public:
+    AppContext();
+    ~AppContext();
+    AppContext(const AppContext&) = delete;
+    AppContext& operator=(const AppContext&) = delete;
+
+    // Entry index of layers; entry 0 for an index of 32 or more, null when the
+    // entry does not exist.
+    Layer* GetCutSetting(int index) const;
+    Layer* GetCurrentCutSetting() const;
+
+    SelectionSummary selectionSummary;
+    qint32 currentLayerIndex = -1;
+    Project* project = nullptr;
+    Preferences* preferences = nullptr;
+    QString settingsDir;
+    UserDeviceDef* currentDevice = nullptr;
+    QString currentDeviceGuid;
+    QList<CutSetting*> fiberOperationsA;
+    QList<CutSetting*> fiberOperationsB;
+    QList<QIcon> layerIconsA;
+    QList<QIcon> layerIconsB;
+    QList<Layer*> layers;
+    Connection* connection = nullptr;
+    Protocol* protocol = nullptr;
+    std::atomic<qint32> streamLine { 0 };
+    qint32 runType = 0;
+    CutRegistry* cutRegistry = nullptr; // published by its library
+    ToolModel toolModel;
+    UnitInfo deviceUnits;
+    UnitInfo controlUnits;
+    UnitInfo designUnits;
+    UndoManager* undoManager = nullptr; // published by its library
+    TelemetryStore* telemetryStore = nullptr; // published by its library
+    WorkArea workArea;
+    QList<ArtLibrary*> artLibraries;
+    RestBridge* restBridge = nullptr;
+    AppApiManager* appApiManager = nullptr;
+    PendantApiManager* pendantApiManager = nullptr;
+    PerDeviceAppApiManager* perDeviceAppApiManager = nullptr;
+    Core_Theme* theme = nullptr; // published by its library
+    UiStyle* uiStyle = nullptr; // published by its library
+    bool releaseMode = false;
+    bool mainWindowClosing = false;
+    cncToolLibrary* toolLibrary = nullptr; // published by its library
+    QList<OperationsLibrary*> operationsLibraries;
+};
+
+// Constructed before any other object of the program's static initialisation
+// and destroyed after all of them.
+extern AppContext theApp;
