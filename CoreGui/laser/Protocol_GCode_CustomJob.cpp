@@ -46,17 +46,19 @@ void resetKeepingPosition(GCodeEmitState& s, bool relative)
         s.Reset();
         return;
     }
-    GCodeWordState kept[3] = { s.words[0], s.words[1], s.words[2] };
+    GCodeWordState kept[3] = {s.words[0], s.words[1], s.words[2]};
     s.Reset();
     for (int w = 0; w < 3; ++w) {
-        if (kept[w].hasValue) s.SetValue(w, kept[w].value);
-        if (kept[w].hasLast) s.SetLast(w, kept[w].last);
+        if (kept[w].hasValue)
+            s.SetValue(w, kept[w].value);
+        if (kept[w].hasLast)
+            s.SetLast(w, kept[w].last);
     }
 }
 
 float roundTo(float value, int decimals)
 {
-    static const double powers[10] = { 1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9 };
+    static const double powers[10] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
     const double scale = powers[decimals < 0 ? 0 : (decimals > 9 ? 9 : decimals)];
     return float(std::round(double(value) * scale) / scale);
 }
@@ -70,8 +72,8 @@ void Protocol_GCode_Custom::AppendNumber(float value, int decimals, QByteArray& 
     out.append(buf, len);
 }
 
-bool Protocol_GCode_Custom::GenerateCuts(
-    const CutBuilder& builder, const JobSettings& settings, QByteArray& out, bool)
+bool Protocol_GCode_Custom::GenerateCuts(const CutBuilder& builder, const JobSettings& settings, QByteArray& out,
+                                         bool)
 {
     QMutexLocker lock(&engineMutex);
     LoadOptions();
@@ -99,7 +101,8 @@ bool Protocol_GCode_Custom::GenerateCuts(
 
     rotaryOutput = settings.rotaryOn != 0;
     rotaryDiameter = rotaryOutput ? settings.rotaryTurnDiameter : 0;
-    if (clustering && streamThread) clusterSize = 8;
+    if (clustering && streamThread)
+        clusterSize = 8;
 
     CompiledGCodeBlock rapid, cut;
     const bool hasRapid = templateEngine->GetBlock(QStringLiteral("move_rapid"), rapid);
@@ -125,8 +128,7 @@ bool Protocol_GCode_Custom::GenerateCuts(
 void Protocol_GCode_Custom::EmitFramed(const char* block, const char* title, QByteArray& out)
 {
     QByteArray script;
-    if (templateEngine->EmitBlock(QString::fromLatin1(block), script, *jobEmitState, false)
-        && !script.isEmpty()) {
+    if (templateEngine->EmitBlock(QString::fromLatin1(block), script, *jobEmitState, false) && !script.isEmpty()) {
         out.append('\n');
         out.append(templateEngine->CommentLine(QByteArray(title)));
         out.append(script);
@@ -135,8 +137,7 @@ void Protocol_GCode_Custom::EmitFramed(const char* block, const char* title, QBy
     }
 }
 
-void Protocol_GCode_Custom::WriteHeaderComments(
-    const CutBuilder& builder, const JobSettings& settings, QByteArray& out)
+void Protocol_GCode_Custom::WriteHeaderComments(const CutBuilder& builder, const JobSettings& settings, QByteArray& out)
 {
     const CNCProjectSetup fallback;
     const CNCProjectSetup& setup = builder.projectSetup ? *builder.projectSetup : fallback;
@@ -144,10 +145,10 @@ void Protocol_GCode_Custom::WriteHeaderComments(
     const float scale = units.distanceScale;
 
     out.append(templateEngine->CommentLine(applicationTitle));
-    static const char* const origins[3] = { "current position", "user origin", "absolute coords" };
+    static const char* const origins[3] = {"current position", "user origin", "absolute coords"};
     const QString origin = settings.originType >= 0 && settings.originType <= 2
-        ? QString::fromLatin1(origins[settings.originType])
-        : QStringLiteral("origin type unset (error)");
+                               ? QString::fromLatin1(origins[settings.originType])
+                               : QStringLiteral("origin type unset (error)");
     out.append(templateEngine->CommentLine(GetName() + QStringLiteral(" device profile, ") + origin));
 
     const int decimals = units.IsMetric() ? 3 : 4;
@@ -161,27 +162,26 @@ void Protocol_GCode_Custom::WriteHeaderComments(
     AppendNumber(float(jobBounds.y() + jobBounds.height()) * scale, decimals, bounds);
     out.append(templateEngine->CommentLine(bounds));
 
-    out.append(templateEngine->CommentLine(
-        QByteArray("Project Units: ") + (setup.ProjUnits != 0 ? "Metric" : "Inch")));
-    out.append(templateEngine->CommentLine(
-        "Safe Retract = " + QByteArray::number(double(setup.SafeZ * scale), 'g', 6)));
-    out.append(templateEngine->CommentLine(
-        "Stock Thickness: " + QByteArray::number(double(setup.MaxDepth * scale), 'g', 6)));
+    out.append(templateEngine->CommentLine(QByteArray("Project Units: ") + (setup.ProjUnits != 0 ? "Metric" : "Inch")));
+    out.append(templateEngine->CommentLine("Safe Retract = " + QByteArray::number(double(setup.SafeZ * scale), 'g', 6)));
+    out.append(templateEngine->CommentLine("Stock Thickness: " + QByteArray::number(double(setup.MaxDepth * scale), 'g', 6)));
     out.append(templateEngine->CommentLine(QByteArray("Z Zero: ") + (setup.Z_Zero == 1 ? "Bottom" : "Top")));
-    static const char* const corners[5]
-        = { "Bottom Left", "Bottom Right", "Center", "Top Left", "Top Right" };
+    static const char* const corners[5] = {"Bottom Left", "Bottom Right", "Center", "Top Left", "Top Right"};
     QByteArray corner("Workpiece origin is at the ");
-    if (setup.ProjectOrigin >= 0 && setup.ProjectOrigin <= 4) corner.append(corners[setup.ProjectOrigin]);
+    if (setup.ProjectOrigin >= 0 && setup.ProjectOrigin <= 4)
+        corner.append(corners[setup.ProjectOrigin]);
     out.append(templateEngine->CommentLine(corner));
 }
 
 void Protocol_GCode_Custom::WritePlaneBlock(QByteArray& out)
 {
     const QString name = rotaryOutput ? QStringLiteral("header_rotary") : QStringLiteral("header_plane");
-    if (!templateEngine->HasBlock(name)) return;
+    if (!templateEngine->HasBlock(name))
+        return;
     QByteArray plane;
     templateEngine->EmitBlock(name, plane, *jobEmitState, false);
-    if (!isBlank(plane)) out.append(plane);
+    if (!isBlank(plane))
+        out.append(plane);
 }
 
 void Protocol_GCode_Custom::WriteJobHeader(const CutBuilder& builder, int originType, QByteArray& out)
@@ -214,11 +214,13 @@ void Protocol_GCode_Custom::WriteJobHeader(const CutBuilder& builder, int origin
     retractHeight = setup.SafeZ + (setup.Z_Zero == 1 ? setup.MaxDepth : 0.0f);
     switch (originType) {
     case 0:
-        if (templateEngine->distanceAbsolute) templateEngine->RestoreModalState(2, header, *jobEmitState);
+        if (templateEngine->distanceAbsolute)
+            templateEngine->RestoreModalState(2, header, *jobEmitState);
         relativeJob = true;
         break;
     case 1:
-        if (!templateEngine->distanceAbsolute) templateEngine->RestoreModalState(1, header, *jobEmitState);
+        if (!templateEngine->distanceAbsolute)
+            templateEngine->RestoreModalState(1, header, *jobEmitState);
         jobEmitState->Reset();
         jobEmitState->SetValue(GCodeEmitState::X, userOriginX);
         jobEmitState->SetValue(GCodeEmitState::Y, userOriginY);
@@ -227,7 +229,8 @@ void Protocol_GCode_Custom::WriteJobHeader(const CutBuilder& builder, int origin
         relativeJob = true;
         break;
     case 2:
-        if (!templateEngine->distanceAbsolute) templateEngine->RestoreModalState(1, header, *jobEmitState);
+        if (!templateEngine->distanceAbsolute)
+            templateEngine->RestoreModalState(1, header, *jobEmitState);
         relativeJob = false;
         break;
     default:
@@ -236,16 +239,14 @@ void Protocol_GCode_Custom::WriteJobHeader(const CutBuilder& builder, int origin
     out.append(header);
 }
 
-void Protocol_GCode_Custom::WriteOperations(
-    const CutBuilder& builder, const JobSettings& settings, QByteArray& out)
+void Protocol_GCode_Custom::WriteOperations(const CutBuilder& builder, const JobSettings& settings, QByteArray& out)
 {
     if (outputToolChange && !hasATC && hasToolLengthProbe && !SupportsToolProbeSplit()) {
         const QString title = QCoreApplication::translate("Protocol_GCode_Custom", "Tool Probe Issue");
-        const QString text = QCoreApplication::translate("Protocol_GCode_Custom",
-            "Your G-code configuration is set to emit tool changes and has tool length probe "
-            "enabled.\nHowever the "
-            "chosen G-code flavor does not support a single, continuous job with tool changes and a tool "
-            "length "
+        const QString text = QCoreApplication::translate(
+            "Protocol_GCode_Custom",
+            "Your G-code configuration is set to emit tool changes and has tool length probe enabled.\nHowever the "
+            "chosen G-code flavor does not support a single, continuous job with tool changes and a tool length "
             "probe.\nDo you wish to continue?");
         if (!askYesNo || !askYesNo(title, text)) {
             out.clear();
@@ -259,8 +260,10 @@ void Protocol_GCode_Custom::WriteOperations(
     jobEmitState->verbose = verboseOutput;
     jobEmitState->SetValue(GCodeEmitState::Z, retractHeight);
     jobEmitState->SetLast(GCodeEmitState::Z, retractHeight);
-    if (device) ReadJsonBool(device->Settings, key("RelativeZOnly"), relativeZ);
-    if (relativeJob) relativeZ = true;
+    if (device)
+        ReadJsonBool(device->Settings, key("RelativeZOnly"), relativeZ);
+    if (relativeJob)
+        relativeZ = true;
 
     moveOrigin[0] = jobOrigin[0];
     moveOrigin[1] = jobOrigin[1];
@@ -276,9 +279,11 @@ void Protocol_GCode_Custom::WriteOperations(
     QElapsedTimer sinceRefresh;
     sinceRefresh.start();
     for (int i = 0; i < builder.results.size(); ++i) {
-        if (settings.startFrom && i < settings.startOperation) continue;
+        if (settings.startFrom && i < settings.startOperation)
+            continue;
         const std::shared_ptr<OP_INFO>& info = builder.results[i];
-        if (!info) continue;
+        if (!info)
+            continue;
         CutSetting* op = info->operation;
         resetKeepingPosition(*jobEmitState, relativeJob);
 
@@ -308,7 +313,8 @@ void Protocol_GCode_Custom::WriteOperations(
                 templateEngine->EmitBlock(QStringLiteral("tool_off"), out, *jobEmitState, false);
                 templateEngine->EmitBlock(QStringLiteral("tool_change"), out, *jobEmitState, false);
                 if (!hasATC && hasToolLengthProbe) {
-                    if (SupportsToolProbeSplit()) out.append("\n@T\n");
+                    if (SupportsToolProbeSplit())
+                        out.append("\n@T\n");
                     templateEngine->RestoreModalState(unitsRequest, out, *commandEmitState);
                     out.append('\n');
                 }
@@ -338,18 +344,22 @@ void Protocol_GCode_Custom::WriteOperations(
         }
 
         for (const Toolpath& path : info->toolpaths) {
-            if (path.verts.isEmpty()) continue;
+            if (path.verts.isEmpty())
+                continue;
             resetKeepingPosition(*jobEmitState, relativeJob);
             const int startIndex = path.lines.isEmpty() ? 0 : path.lines.first().first;
             const ToolpathVert& start = path.verts[startIndex];
             EmitMove(0, start.x, start.y, out, true, start.z, true);
-            if (settings.startFrom && i == settings.startOperation) continue;
+            if (settings.startFrom && i == settings.startOperation)
+                continue;
             int previousEnd = -1;
             for (const auto& line : path.lines) {
                 for (int which = 0; which < 2; ++which) {
                     const int index = which == 0 ? line.first : line.second;
-                    if (which == 0 && index == previousEnd) continue;
-                    if (which == 1 && index == line.first) continue;
+                    if (which == 0 && index == previousEnd)
+                        continue;
+                    if (which == 1 && index == line.first)
+                        continue;
                     const ToolpathVert& v = path.verts[index];
                     currentSpindle = v.spindle;
                     currentFeed = v.feed;
@@ -369,8 +379,7 @@ void Protocol_GCode_Custom::WriteOperations(
     out.append(VacuumOffCommand());
 }
 
-void Protocol_GCode_Custom::EmitMove(
-    int kind, float x, float y, QByteArray& out, bool useZ, float z, bool force)
+void Protocol_GCode_Custom::EmitMove(int kind, float x, float y, QByteArray& out, bool useZ, float z, bool force)
 {
     GCodeEmitState& s = *jobEmitState;
     const bool xGiven = x != Toolpath::NotGiven;
@@ -380,10 +389,10 @@ void Protocol_GCode_Custom::EmitMove(
     float Y = (yGiven ? y : 0.0f) - moveOrigin[1];
     float Z = (zGiven ? z : 0.0f) - moveOrigin[2];
 
-    if (!force && s.IsSame(GCodeEmitState::X, X) && s.IsSame(GCodeEmitState::Y, Y)
-        && (!useZ || s.IsSame(GCodeEmitState::Z, Z))
-        && ((kind == 0 && lastMotion == 0)
-            || (kind == 1 && lastMotion == 1 && s.IsSame(GCodeEmitState::Power, currentSpindle))))
+    if (!force && s.IsSame(GCodeEmitState::X, X) && s.IsSame(GCodeEmitState::Y, Y) &&
+        (!useZ || s.IsSame(GCodeEmitState::Z, Z)) &&
+        ((kind == 0 && lastMotion == 0) ||
+         (kind == 1 && lastMotion == 1 && s.IsSame(GCodeEmitState::Power, currentSpindle))))
         return;
 
     const float oldX = s.GetValue(GCodeEmitState::X);
@@ -422,9 +431,11 @@ void Protocol_GCode_Custom::EmitMove(
     };
     place(GCodeEmitState::X, xGiven, X);
     place(GCodeEmitState::Y, yGiven, Y);
-    if (useZ) place(GCodeEmitState::Z, zGiven, Z);
+    if (useZ)
+        place(GCodeEmitState::Z, zGiven, Z);
 
-    if (kind != 0 && (std::fabs(s.GetFeed() - currentFeed) > 0.01f || force)) s.SetFeed(currentFeed);
+    if (kind != 0 && (std::fabs(s.GetFeed() - currentFeed) > 0.01f || force))
+        s.SetFeed(currentFeed);
 
     if (const CompiledGCodeBlock* cached = moveBlocks[kind == 0 ? 0 : 1])
         ExpandGCodeTemplate(*templateEngine, *cached, out, s, false);
@@ -443,7 +454,8 @@ void Protocol_GCode_Custom::EmitMove(
     } else {
         s.SetValue(GCodeEmitState::X, X);
         s.SetValue(GCodeEmitState::Y, Y);
-        if (useZ) s.SetValue(GCodeEmitState::Z, Z);
+        if (useZ)
+            s.SetValue(GCodeEmitState::Z, Z);
     }
 }
 
@@ -453,19 +465,23 @@ void Protocol_GCode_Custom::EmitZRapid(float z, QByteArray& out)
     float distance = 0;
     if (relativeZ) {
         distance = std::round((z - s.GetValue(GCodeEmitState::Z)) * 100.0f) / 100.0f;
-        if (distance == 0) return;
+        if (distance == 0)
+            return;
     } else if (s.IsSame(GCodeEmitState::Z, z)) {
         return;
     }
-    if (relativeZ && !relativeJob) templateEngine->RestoreModalState(2, out, s);
-    if (!variableLaserPower && lastMotion != 0) out.append(ToolCommand(false));
+    if (relativeZ && !relativeJob)
+        templateEngine->RestoreModalState(2, out, s);
+    if (!variableLaserPower && lastMotion != 0)
+        out.append(ToolCommand(false));
     lastMotion = 0;
     const float old = s.GetValue(GCodeEmitState::Z);
     s.SetValue(GCodeEmitState::Z, relativeZ ? distance : z, relativeZ);
     templateEngine->EmitBlock(QStringLiteral("move_rapid"), out, s, false);
     if (relativeZ) {
         s.SetValue(GCodeEmitState::Z, old + distance);
-        if (!relativeJob) templateEngine->RestoreModalState(1, out, s);
+        if (!relativeJob)
+            templateEngine->RestoreModalState(1, out, s);
     }
 }
 
@@ -474,11 +490,13 @@ QByteArray Protocol_GCode_Custom::ReturnMovesCommand(int originType)
     QMutexLocker lock(&engineMutex);
     QByteArray out;
     GCodeEmitState& s = *jobEmitState;
-    if (variableLaserPower) out.append(ToolCommand(false));
+    if (variableLaserPower)
+        out.append(ToolCommand(false));
     if (originType != 2 && device) {
         bool enableZ = false;
         ReadJsonBool(device->Settings, key("EnableZ"), enableZ);
-        if (enableZ) EmitZRapid(0, out);
+        if (enableZ)
+            EmitZRapid(0, out);
     }
     if (originType == 0) {
         out.append(templateEngine->CommentLine(QByteArray("return to starting pos")));
