@@ -2,16 +2,17 @@
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
 
 #include "CoreGui/laser/CustomGCodeDefinition.h"
-#include "CoreGui/laser/DesignUnitInfo.h"
 #include "CoreGui/laser/GCodeEmitState.h"
 #include "CoreGui/laser/GCodeFlavor.h"
 #include "CoreGui/laser/GCodeTemplateEngine.h"
 #include "CoreGui/laser/JobSettings.h"
+#include "app/BuildInfo.h"
 #include "app/UserDeviceDef.h"
 #include "cnc/CNCProjectSetup.h"
 #include "cnc/CutBuilder.h"
 #include "cnc/Cut_Cnc.h"
 #include "core/JsonMembers.h"
+#include "core/AppContext.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -141,17 +142,17 @@ void Protocol_GCode_Custom::WriteHeaderComments(const CutBuilder& builder, const
 {
     const CNCProjectSetup fallback;
     const CNCProjectSetup& setup = builder.projectSetup ? *builder.projectSetup : fallback;
-    const DesignUnitInfo units = DesignUnitInfo::ForType(designUnitType);
+    const UnitInfo& units = theApp.designUnits;
     const float scale = units.distanceScale;
 
-    out.append(templateEngine->CommentLine(applicationTitle));
+    out.append(templateEngine->CommentLine(ProgramTitle.isEmpty() ? MakeProgramTitle() : ProgramTitle));
     static const char* const origins[3] = {"current position", "user origin", "absolute coords"};
     const QString origin = settings.originType >= 0 && settings.originType <= 2
                                ? QString::fromLatin1(origins[settings.originType])
                                : QStringLiteral("origin type unset (error)");
     out.append(templateEngine->CommentLine(GetName() + QStringLiteral(" device profile, ") + origin));
 
-    const int decimals = units.IsMetric() ? 3 : 4;
+    const int decimals = IsMetricUnits() ? 3 : 4;
     QByteArray bounds("Bounds: X");
     AppendNumber(float(jobBounds.x()) * scale, decimals, bounds);
     bounds.append(" Y");
@@ -187,7 +188,7 @@ void Protocol_GCode_Custom::WritePlaneBlock(QByteArray& out)
 void Protocol_GCode_Custom::WriteJobHeader(const CutBuilder& builder, int originType, QByteArray& out)
 {
     QMutexLocker lock(&engineMutex);
-    const int unitsRequest = DesignUnitInfo::ForType(designUnitType).IsMetric() ? 3 : 4;
+    const int unitsRequest = IsMetricUnits() ? 3 : 4;
     if (templateEngine->HasBlock(QStringLiteral("header"))) {
         jobEmitState->Reset();
         QByteArray custom;
@@ -254,8 +255,8 @@ void Protocol_GCode_Custom::WriteOperations(const CutBuilder& builder, const Job
         }
     }
 
-    const DesignUnitInfo units = DesignUnitInfo::ForType(designUnitType);
-    const int unitsRequest = units.IsMetric() ? 3 : 4;
+    const UnitInfo& units = theApp.designUnits;
+    const int unitsRequest = IsMetricUnits() ? 3 : 4;
     jobEmitState->Reset();
     jobEmitState->verbose = verboseOutput;
     jobEmitState->SetValue(GCodeEmitState::Z, retractHeight);
@@ -292,7 +293,7 @@ void Protocol_GCode_Custom::WriteOperations(const CutBuilder& builder, const Job
             line.append(" @ ");
             AppendNumber(op->CuttingSpeed() * units.speedScale, templateEngine->axisDecimals, line);
             line.append(' ');
-            line.append(units.speedLabel.toUtf8());
+            line.append(units.speedUnit.toUtf8());
             line.append(", ");
             AppendNumber(SpindleSpeedOf(*op), 1, line);
             line.append(" RPMs");
