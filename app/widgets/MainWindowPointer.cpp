@@ -1,0 +1,3 @@
+#include "app/widgets/MainWindowPointer.h"
+
+QWidget* MainWindowWidget = nullptr;
