@@ -1,5 +1,8 @@
 #include "geometry/ConvexHull.h"
 
+#include "geometry/WorldOutlines.h"
+#include "shapes/PathShape.h"
+
 #include <algorithm>
 
 namespace {
@@ -11,6 +14,18 @@ float Side(const Point2& a, const Point2& b, const Point2& p)
 }
 
 } // namespace
+
+void ConvexHull::addPath(const PathShape& path)
+{
+    for (const Vert& v : path.verts()) points.append(v.pos);
+}
+
+void ConvexHull::addShape(Shape* shape, float tolerance)
+{
+    QList<WorldOutline> outlines;
+    CollectWorldOutlines(shape, tolerance, outlines);
+    for (const WorldOutline& o : outlines) points.append(o.points);
+}
 
 void ConvexHull::ComputeConvexHull()
 {

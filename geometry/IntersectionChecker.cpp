@@ -1,9 +1,37 @@
 #include "geometry/IntersectionChecker.h"
 
 #include "core/LineIntersections.h"
+#include "shapes/PathShape.h"
 
 #include <algorithm>
 #include <thread>
+
+IntersectionChecker::~IntersectionChecker() { Clear(); }
+
+void IntersectionChecker::Clear()
+{
+    if (ownsShapes) qDeleteAll(m_shapes);
+    m_shapes.clear();
+    m_paths.clear();
+    selfPoints.clear();
+    crossPoints.clear();
+}
+
+void IntersectionChecker::SetShapes(const QList<Shape*>& list)
+{
+    Clear();
+    ownsShapes = false;
+    m_shapes = list;
+    for (Shape* s : list) {
+        SegmentGridPath p;
+        if (PathShape* path = s ? s->GetPath() : nullptr) {
+            p.vertices.reserve(path->verts().size());
+            for (const Vert& v : path->verts()) p.vertices.push_back(v.pos);
+            for (const Prim& prim : path->prims()) p.primitives.emplace_back(prim.p0, prim.p1);
+        }
+        m_paths.push_back(std::move(p));
+    }
+}
 
 void IntersectionChecker::SetPaths(std::vector<SegmentGridPath> paths)
 {

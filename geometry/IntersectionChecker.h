@@ -6,12 +6,27 @@
 #include "core/Point2.h"
 #include "geometry/SegmentGrid.h"
 
+#include <QList>
+
 #include <set>
 #include <vector>
+
+class Shape;
 
 class IntersectionChecker
 {
 public:
+    IntersectionChecker() = default;
+    ~IntersectionChecker();
+    IntersectionChecker(const IntersectionChecker&) = delete;
+    IntersectionChecker& operator=(const IntersectionChecker&) = delete;
+
+    // Clears the checker (deleting the shapes it owns), then takes the shapes, whose
+    // paths must already be in world coordinates; they are not owned.
+    void SetShapes(const QList<Shape*>& list);
+    void Clear();
+    const QList<Shape*>& Shapes() const { return m_shapes; }
+
     // Exact comparison: a crossing found twice is kept once.
     struct PointLess
     {
@@ -40,4 +55,5 @@ private:
     void CheckRows(int worker, int workers, const SegmentGrid& grid, PointSet& self, PointSet& cross) const;
 
     std::vector<SegmentGridPath> m_paths;
+    QList<Shape*> m_shapes;
 };
