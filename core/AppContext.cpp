@@ -11,7 +11,7 @@ namespace {
 const bool coreResourcesRegistered = (RegisterCoreResources(), true);
 } // namespace
 
-MainWindow* MainWindowWidget = nullptr;
+QWidget* MainWindowWidget = nullptr;
 EditWindow* CurrentEditWindow = nullptr;
 PlanarArrangementCache* ThePlanarArrangementCache = nullptr;
 ShxFontRegistry* TheShxFontRegistry = nullptr;

@@ -101,12 +101,15 @@ class EditWindow;
 class FontCache;
 class HotkeyTable;
 class MainWindow;
+class QWidget;
 class PlanarArrangementCache;
 class ShxFontRegistry;
 
 // Process-wide objects of the same start-up unit. The main-window receiver of
 // application events, MainWindowReceiver, sits with the event delivery.
-extern MainWindow* MainWindowWidget;
+// The main window is held as a widget so that libraries below the shell can
+// parent dialogs to it; the shell casts back where it needs its own type.
+extern QWidget* MainWindowWidget;
 extern EditWindow* CurrentEditWindow;
 // Objects of higher libraries, created and published there.
 extern PlanarArrangementCache* ThePlanarArrangementCache;
