@@ -10,7 +10,7 @@
 #include "app/UserDeviceDef.h"
 #include "cnc/CNCProjectSetup.h"
 #include "cnc/CutBuilder.h"
-#include "cnc/CutSetting.h"
+#include "cnc/Cut_Cnc.h"
 #include "core/JsonMembers.h"
 #include "core/AppContext.h"
 
@@ -21,6 +21,13 @@
 #include <cmath>
 
 namespace {
+
+// Only the CNC kinds carry a spindle speed.
+float SpindleSpeedOf(const CutSetting& op)
+{
+    const auto* cnc = dynamic_cast<const Cut_Cnc*>(&op);
+    return cnc ? cnc->spindleSpeed : 0.0f;
+}
 
 QLatin1StringView key(const char* k)
 {
@@ -284,25 +291,25 @@ void Protocol_GCode_Custom::WriteOperations(const CutBuilder& builder, const Job
         if (op) {
             QByteArray line = op->name.toUtf8();
             line.append(" @ ");
-            AppendNumber(op->FeedRate() * units.speedScale, templateEngine->axisDecimals, line);
+            AppendNumber(op->CuttingSpeed() * units.speedScale, templateEngine->axisDecimals, line);
             line.append(' ');
             line.append(units.speedUnit.toUtf8());
             line.append(", ");
-            AppendNumber(op->spindleSpeed, 1, line);
+            AppendNumber(SpindleSpeedOf(*op), 1, line);
             line.append(" RPMs");
             out.append(templateEngine->CommentLine(line));
         }
 
         bool toolChanged = false;
         if (op && outputToolChange) {
-            toolChanged = hasATC ? op->toolNumber != previousTool : op->ToolDef.hash != previousHash;
+            toolChanged = hasATC ? op->ToolDef.index != previousTool : op->ToolDef.hash != previousHash;
             if (toolChanged) {
                 out.append(VacuumOffCommand());
                 out.append(CoolantOffCommand());
                 vacuumOn = coolantOn = false;
-                jobEmitState->SetValue(GCodeEmitState::Tool, float(op->toolNumber));
-                jobEmitState->SetToolName(op->toolName);
-                previousTool = op->toolNumber;
+                jobEmitState->SetValue(GCodeEmitState::Tool, float(op->ToolDef.index));
+                jobEmitState->SetToolName(op->ToolDef.DisplayName());
+                previousTool = op->ToolDef.index;
                 previousHash = op->ToolDef.hash;
                 templateEngine->EmitBlock(QStringLiteral("tool_off"), out, *jobEmitState, false);
                 templateEngine->EmitBlock(QStringLiteral("tool_change"), out, *jobEmitState, false);
@@ -317,8 +324,8 @@ void Protocol_GCode_Custom::WriteOperations(const CutBuilder& builder, const Job
 
         templateEngine->EmitBlock(QStringLiteral("op_start"), out, *jobEmitState, false);
         if (op) {
-            currentFeed = op->FeedRate();
-            currentSpindle = op->spindleSpeed;
+            currentFeed = op->CuttingSpeed();
+            currentSpindle = SpindleSpeedOf(*op);
         }
         if (toolChanged || std::fabs(spindleOn - currentSpindle) > 0.01f) {
             jobEmitState->SetPower(currentSpindle);

@@ -110,7 +110,7 @@ TEST_F(JobFixture, CustomHeaderReplacesDefaultHeader)
 TEST_F(JobFixture, OneToolChangePerTool)
 {
     job.drill.ToolDef.hash = job.profile.ToolDef.hash;
-    job.drill.toolNumber = 7;
+    job.drill.ToolDef.index = 7;
     struct Case {
         bool atc;
         int changes;
@@ -119,7 +119,7 @@ TEST_F(JobFixture, OneToolChangePerTool)
         const QByteArray out = Run("grbl", QJsonObject{{"OutputToolChange", true}, {"HasATC", c.atc}});
         EXPECT_EQ(out.count("; T{tool}"), c.changes) << c.atc;
     }
-    job.drill.toolNumber = job.profile.toolNumber;
+    job.drill.ToolDef.index = job.profile.ToolDef.index;
     job.drill.ToolDef.hash = "other";
     EXPECT_EQ(Run("grbl", QJsonObject{{"OutputToolChange", true}, {"HasATC", true}}).count("; T{tool}"), 1);
     EXPECT_EQ(Run("grbl", QJsonObject{{"OutputToolChange", false}}).count("; T{tool}"), 0);
