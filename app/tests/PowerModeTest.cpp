@@ -9,8 +9,9 @@ TEST(PowerModeTest, WithoutTheDesktopServiceNothingIsHeld)
     const bool sequence[] = { false, false, true, true, false, true };
     for (bool finished : sequence) {
         SetJobPowerMode(finished);
-        if (finished)
+        if (finished) {
             EXPECT_FALSE(JobPowerInhibited());
+        }
     }
     EXPECT_FALSE(JobPowerInhibited());
 }
