@@ -7,17 +7,26 @@
 
 namespace {
 
+// A line through two equal points has no direction: its distance is the distance
+// to that point, and the foot parameter is 0.
 template<typename P, typename T> T LineDistance(const P& p, const P& a, const P& b)
 {
     const P d = b - a;
     const T len = d.x * d.x + d.y * d.y;
+    if (len == 0) return (p - a).Length();
     return std::abs((a.y - p.y) * d.x - (a.x - p.x) * d.y) / len * std::sqrt(len);
+}
+
+template<typename P, typename T> T FootParam(const P& p, const P& a, const P& b)
+{
+    const P d = b - a;
+    const T len = d.Dot(d);
+    return len == 0 ? T(0) : (p - a).Dot(d) / len;
 }
 
 template<typename P, typename T> T SegmentDistance(const P& p, const P& a, const P& b)
 {
-    const P d = b - a;
-    const T t = (p - a).Dot(d) / d.Dot(d);
+    const T t = FootParam<P, T>(p, a, b);
     if (t < 0) return (p - a).Length();
     if (t > 1) return (p - b).Length();
     return LineDistance<P, T>(p, a, b);
@@ -50,15 +59,13 @@ double PointLineDistance(const DPoint2& p, const DPoint2& a, const DPoint2& b)
 
 float PointLineDistanceParam(const Point2& p, const Point2& a, const Point2& b, float& t)
 {
-    const Point2 d = b - a;
-    t = (p - a).Dot(d) / d.Dot(d);
+    t = FootParam<Point2, float>(p, a, b);
     return LineDistance<Point2, float>(p, a, b);
 }
 
 double PointLineDistanceParam(const DPoint2& p, const DPoint2& a, const DPoint2& b, double& t)
 {
-    const DPoint2 d = b - a;
-    t = (p - a).Dot(d) / d.Dot(d);
+    t = FootParam<DPoint2, double>(p, a, b);
     return LineDistance<DPoint2, double>(p, a, b);
 }
 
@@ -78,7 +85,10 @@ float SweepAngle(const Point2& p1, const Point2& c, const Point2& p2)
     const Point2 w = p2 - c;
     // acos cannot tell +pi from -pi; opposite points are taken as a positive half turn.
     if (std::fabs(u.x + w.x) < 1e-6f && std::fabs(u.y + w.y) < 1e-6f) return float(Pi);
-    const float cosine = std::clamp(u.Dot(w) / (u.Length() * w.Length()), -1.0f, 1.0f);
+    const float lengths = u.Length() * w.Length();
+    // A point on the centre has no direction; it sweeps nothing.
+    if (lengths == 0.0f) return 0.0f;
+    const float cosine = std::clamp(u.Dot(w) / lengths, -1.0f, 1.0f);
     double angle = std::acos(double(cosine));
     if (u.x * w.y - u.y * w.x < 0) angle = -angle;
     return float(angle);

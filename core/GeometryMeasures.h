@@ -8,7 +8,7 @@
 #include <span>
 
 // Distances of a point from lines and segments, swept angles and circle fitting.
-// Lines are given by two distinct points; no function guards a zero-length line.
+// A line through two equal points measures from that point, with foot parameter 0.
 
 float PointLineDistance(const Point2& p, const Point2& a, const Point2& b);
 double PointLineDistance(const DPoint2& p, const DPoint2& a, const DPoint2& b);

@@ -99,6 +99,8 @@ bool LineCircleIntersection(
     const DPoint2 d = p2 - p1;
     const DPoint2 f = p1 - centre;
     const double a = d.Dot(d);
+    // Two equal points give no line.
+    if (a == 0) return false;
     const double b = 2 * d.Dot(f);
     const double c = f.Dot(f) - radius * radius;
     const double disc = b * b - 4 * a * c;
@@ -154,7 +156,8 @@ bool SegmentGapAlongY(Point2 a, Point2 b, Point2 c, Point2 d, float& gap)
 double ProjectPointParam(const DPoint2& p, const DPoint2& a, const DPoint2& b)
 {
     const DPoint2 d = b - a;
-    return (p - a).Dot(d) / d.Dot(d);
+    const double len = d.Dot(d);
+    return len == 0 ? 0.0 : (p - a).Dot(d) / len;
 }
 
 float MaxChordDeviation(std::span<const Point2> points)

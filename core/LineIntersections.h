@@ -23,7 +23,7 @@ bool SegmentIntersection(
     const Point2& p1, const Point2& p2, const Point2& p3, const Point2& p4, Point2& out, float& t, float& u);
 
 // Appends where the infinite line p1-p2 meets the circle: one point when it touches,
-// else two, the one further along p1->p2 first.
+// else two, the one further along p1->p2 first. Equal p1 and p2 give no line.
 bool LineCircleIntersection(
     const DPoint2& p1, const DPoint2& p2, const DPoint2& centre, double radius, QList<DPoint2>& points);
 
@@ -38,7 +38,7 @@ bool SegmentGapAlongX(Point2 a, Point2 b, Point2 c, Point2 d, float& gap);
 // The same with the axes exchanged.
 bool SegmentGapAlongY(Point2 a, Point2 b, Point2 c, Point2 d, float& gap);
 
-// Position of p's foot on the line a-b: 0 at a, 1 at b.
+// Position of p's foot on the line a-b: 0 at a, 1 at b; 0 when a equals b.
 double ProjectPointParam(const DPoint2& p, const DPoint2& a, const DPoint2& b);
 
 // The largest distance of an inner point of the run from the chord between its first

@@ -5,7 +5,7 @@
 #include "app/Preferences.h"
 #include "app/PreferencesStorage.h"
 #include "app/Profiles.h"
-#include "app/widgets/MainWindowPointer.h"
+#include "core/AppContext.h"
 #include "core/AppContext.h"
 #include "core/LaserEvent.h"
 #include "core/LaserEventDelivery.h"

@@ -11,12 +11,6 @@ Protocol::Protocol() : QObject(nullptr) {}
 
 Protocol::~Protocol() = default;
 
-bool Protocol::ConnectionPortAvailable() const
-{
-    // The transport layer (a later part of this subsystem) answers for the port.
-    return false;
-}
-
 std::optional<float> Protocol::GetRotaryParkPosition(int axis)
 {
     if (!device || axis < 0 || axis > 2)

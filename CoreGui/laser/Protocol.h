@@ -163,8 +163,6 @@ public:
     virtual MachineStatus GetMachineStatus() { return MachineStatus(); }
     virtual QList<ProtocolOption> GetOptionTable() { return QList<ProtocolOption>(); }
 
-    bool ConnectionPortAvailable() const;
-
     ProtocolMsgCallback* msgCallback = nullptr;
 
 signals:

@@ -1,6 +1,6 @@
 #include "app/widgets/MessageBoxes.h"
 
-#include "app/widgets/MainWindowPointer.h"
+#include "core/AppContext.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,7 +1,7 @@
 #include "app/widgets/ProfileManager.h"
 
 #include "app/Profiles.h"
-#include "app/widgets/MainWindowPointer.h"
+#include "core/AppContext.h"
 #include "app/widgets/MessageBoxes.h"
 
 #include <QAction>

@@ -157,3 +157,21 @@ TEST(FitCircle, NonNumberFails)
     EXPECT_EQ(centre, Point2(0, 0));
     EXPECT_EQ(r, 0.0f);
 }
+
+TEST(PointMeasures, DegenerateLinesAndCentres)
+{
+    // A line through two equal points measures from that point instead of dividing by zero.
+    const Point2 a(1, 1), p(4, 5);
+    float t = -1;
+    EXPECT_FLOAT_EQ(PointLineDistance(p, a, a), 5.0f);
+    EXPECT_FLOAT_EQ(PointLineDistanceParam(p, a, a, t), 5.0f);
+    EXPECT_EQ(t, 0.0f);
+    EXPECT_FLOAT_EQ(PointSegmentDistance(p, a, a), 5.0f);
+    double td = -1;
+    EXPECT_DOUBLE_EQ(PointLineDistanceParam(DPoint2(p), DPoint2(a), DPoint2(a), td), 5.0);
+    EXPECT_EQ(td, 0.0);
+    EXPECT_DOUBLE_EQ(PointSegmentDistance(DPoint2(p), DPoint2(a), DPoint2(a)), 5.0);
+    // A point on the centre sweeps nothing.
+    EXPECT_EQ(SweepAngle(Point2(0, 0), Point2(0, 0), Point2(1, 0)), 0.0f);
+    EXPECT_EQ(SweepAngle(Point2(2, 0), Point2(0, 0), Point2(0, 0)), 0.0f);
+}

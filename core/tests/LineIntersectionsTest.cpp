@@ -193,3 +193,11 @@ TEST(MaxChordDeviation, Table)
     for (const Case& c : cases)
         EXPECT_NEAR(MaxChordDeviation(c.pts), c.deviation, 1e-5f) << c.name;
 }
+
+TEST(LineIntersections, EqualPointsGiveNoLine)
+{
+    QList<DPoint2> pts;
+    EXPECT_FALSE(LineCircleIntersection(DPoint2(0.5, 0), DPoint2(0.5, 0), DPoint2(0, 0), 1, pts));
+    EXPECT_TRUE(pts.isEmpty());
+    EXPECT_EQ(ProjectPointParam(DPoint2(3, 3), DPoint2(1, 1), DPoint2(1, 1)), 0.0);
+}

@@ -1,3 +1,0 @@
-#include "app/widgets/MainWindowPointer.h"
-
-QWidget* MainWindowWidget = nullptr;
