@@ -1,5 +1,7 @@
 #include "CoreGui/laser/Protocol.h"
 
+#include "CoreGui/laser/Connection.h"
+
 #include "app/UserDeviceDef.h"
 #include "core/JsonMembers.h"
 
@@ -13,8 +15,7 @@ Protocol::~Protocol() = default;
 
 bool Protocol::ConnectionPortAvailable() const
 {
-    // The transport layer (a later part of this subsystem) answers for the port.
-    return false;
+    return connection && connection->IsPortAvailable();
 }
 
 std::optional<float> Protocol::GetRotaryParkPosition(int axis)

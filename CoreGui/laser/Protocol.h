@@ -164,6 +164,8 @@ public:
     virtual QList<ProtocolOption> GetOptionTable() { return QList<ProtocolOption>(); }
 
     bool ConnectionPortAvailable() const;
+    Connection* GetConnection() const { return connection; }
+    UserDeviceDef* Device() const { return device; }
 
     ProtocolMsgCallback* msgCallback = nullptr;
 
