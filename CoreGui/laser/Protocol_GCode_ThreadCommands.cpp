@@ -23,14 +23,14 @@ void Protocol_GCode_Thread::SendPendingCommand()
         if (echoTraffic)
             PostBytes(-12, cmd);
         progress = 1.0f;
-        protocol->CompleteItem(true);
+        protocol->CompleteItem(protocol->lastJobComplete);
         busy = false;
         return;
     }
     if (!cmd.isEmpty() && cmd.size() < 1024) {
         WriteBytes(cmd, -11);
         if (cmd.size() <= 2 && cmd[0] == '\x18') {
-            protocol->CompleteItem(true);
+            protocol->CompleteItem(protocol->lastJobComplete);
             busy = false;
             return;
         }
