@@ -109,8 +109,12 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
             line.remove(0, close + 1);
     }
 
+    // Only a reply to something in progress sets the result: a late "ok" for a
+    // line of a job that already failed must not turn it into a success.
+    const bool resultOpen = !protocol->commandSlotFree;
     if (line.size() > 2 && line.startsWith("ok")) {
-        protocol->lastJobComplete = true;
+        if (resultOpen)
+            protocol->lastJobComplete = true;
         if (echoOk)
             PostMessage(-10, QString::fromLatin1(line.constData()));
         captureReplies = false;
@@ -124,7 +128,8 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
         return true;
     }
     if (line.size() > 2 && (line.startsWith("er") || line.startsWith("AL"))) {
-        protocol->lastJobComplete = false;
+        if (resultOpen)
+            protocol->lastJobComplete = false;
         if (linkState == LINK_CONNECTING && qstrcmp(line.constData(), "error:9") == 0)
             return true;
         PostMessage(2, QString::fromLatin1(line.constData()));
