@@ -1,0 +1,264 @@
+#include "geometry/ShapeOffsetter.h"
+
+#include "GeometryTestPaths.h"
+#include "geometry/PathTree.h"
+#include "shapes/GroupShape.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using geotest::PathSet;
+
+namespace {
+
+struct Taken
+{
+    ~Taken() { qDeleteAll(shapes); }
+    QList<Shape*> shapes;
+    PathShape* Path(int i) const { return static_cast<PathShape*>(shapes[i]); }
+};
+
+Rect2 Bounds(const PathShape& p)
+{
+    Rect2 r = Rect2::FromPoint(p.verts().first().pos);
+    for (const Vert& v : p.verts()) r.AddPoint(v.pos);
+    return r;
+}
+
+float NearestTo(const PathShape& p, const Point2& at)
+{
+    float best = 1e9f;
+    for (const Vert& v : p.verts()) best = std::min(best, (v.pos - at).Length());
+    return best;
+}
+
+} // namespace
+
+TEST(ShapeOffsetter, RoundAndMiterCorners)
+{
+    struct Case
+    {
+        int joinMode;
+        float cornerGap; // distance of the nearest vertex to (11, 11)
+        bool sharp;
+    };
+    const Case cases[] = { { 0, std::sqrt(2.0f) - 1.0f, false }, { 1, 0.0f, false }, { 2, 0.0f, true } };
+    for (const Case& c : cases) {
+        PathSet s;
+        s.Square(0, 0, 10);
+        ShapeOffsetter off;
+        off.inputs = s.list;
+        off.delta = 1.0f;
+        off.joinMode = c.joinMode;
+        off.Offset(false, false);
+        Taken t;
+        off.TakeResultShapes(t.shapes);
+        ASSERT_EQ(t.shapes.size(), 1) << c.joinMode;
+        EXPECT_EQ(off.result, nullptr);
+        const PathShape& p = *t.Path(0);
+        const Rect2 b = Bounds(p);
+        EXPECT_NEAR(b.x, -1.0f, 1e-3f);
+        EXPECT_NEAR(b.Right(), 11.0f, 1e-3f);
+        EXPECT_NEAR(b.Bottom(), 11.0f, 1e-3f);
+        ASSERT_FALSE(p.prims().isEmpty());
+        EXPECT_EQ(p.prims().last().p1, 0) << "closed";
+        if (c.sharp) {
+            EXPECT_NEAR(NearestTo(p, Point2(11, 11)), 0.0f, 1e-3f);
+            EXPECT_EQ(p.verts().size(), 4);
+        } else if (c.joinMode == 0) {
+            EXPECT_GT(p.verts().size(), 8);
+            EXPECT_GT(NearestTo(p, Point2(11, 11)), 0.3f) << "rounded, not sharp";
+            for (const Vert& v : p.verts()) {
+                // Every corner vertex lies on the radius-1 arc around its corner.
+                const Point2 corner(v.pos.x > 5 ? 10.0f : 0.0f, v.pos.y > 5 ? 10.0f : 0.0f);
+                const bool onArc = (v.pos.x > 10 || v.pos.x < 0) && (v.pos.y > 10 || v.pos.y < 0);
+                if (onArc) {
+                    EXPECT_NEAR((v.pos - corner).Length(), 1.0f, 0.01f);
+                }
+            }
+        }
+        EXPECT_EQ(p.verts().first().c0, Point2(1, 0));
+    }
+}
+
+TEST(ShapeOffsetter, OutlineAndHoleOrientedOppositeWhateverTheInput)
+{
+    for (bool reverseOuter : { false, true })
+        for (bool reverseHole : { false, true }) {
+            PathSet s;
+            s.Square(0, 0, 10, reverseOuter);
+            s.Square(3, 3, 4, reverseHole);
+            ShapeOffsetter off;
+            off.inputs = s.list;
+            off.delta = 1.0f;
+            off.joinMode = 2;
+            off.Offset(false, false);
+            Taken t;
+            off.TakeResultShapes(t.shapes);
+            ASSERT_EQ(t.shapes.size(), 2);
+            QList<float> widths;
+            for (int i = 0; i < 2; ++i) widths.append(Bounds(*t.Path(i)).width);
+            std::sort(widths.begin(), widths.end());
+            EXPECT_NEAR(widths[0], 2.0f, 1e-3f) << "the hole shrinks";
+            EXPECT_NEAR(widths[1], 12.0f, 1e-3f) << "the outline grows";
+        }
+}
+
+TEST(ShapeOffsetter, FiltersBeforeTheClipper)
+{
+    PathSet s;
+    s.Square(0, 0, 1);
+    ShapeOffsetter off;
+    off.inputs = s.list;
+    off.delta = -0.6f;
+    off.dropVanishing = true;
+    off.Offset(false, false);
+    EXPECT_EQ(off.result, nullptr);
+
+    ShapeOffsetter plain;
+    plain.inputs = s.list;
+    plain.delta = -0.6f;
+    plain.Offset(false, false);
+    EXPECT_EQ(plain.result, nullptr);
+
+    PathSet holed;
+    holed.Square(0, 0, 10);
+    holed.Square(3, 3, 4);
+    ShapeOffsetter outer;
+    outer.inputs = holed.list;
+    outer.delta = -1.0f;
+    outer.joinMode = 2;
+    outer.outerOnly = true;
+    outer.Offset(false, false);
+    Taken t;
+    outer.TakeResultShapes(t.shapes);
+    ASSERT_EQ(t.shapes.size(), 1) << "the hole is ignored";
+    EXPECT_NEAR(Bounds(*t.Path(0)).width, 8.0f, 1e-3f);
+}
+
+TEST(ShapeOffsetter, ArcToleranceAndCaching)
+{
+    PathSet s;
+    s.Square(0, 0, 10);
+    ShapeOffsetter off;
+    off.inputs = s.list;
+    const struct
+    {
+        float delta;
+        double tolerance;
+    } cases[] = { { -0.5f, 0.8 }, { 0.1f, 0.8 }, { 0.2f, 2.0 }, { 0.5f, 2.0 } };
+    const QList<PathShape*> firstFlat = [&] {
+        off.delta = cases[0].delta;
+        off.Offset(false, false);
+        return off.flatPaths;
+    }();
+    EXPECT_DOUBLE_EQ(off.usedArcTolerance, 0.8);
+    for (const auto& c : cases) {
+        Taken t;
+        off.TakeResultShapes(t.shapes);
+        off.delta = c.delta;
+        off.Offset(false, false);
+        EXPECT_DOUBLE_EQ(off.usedArcTolerance, c.tolerance) << c.delta;
+        off.TakeResultShapes(t.shapes);
+    }
+    EXPECT_EQ(off.flattenCount, 1) << "the same inputs are flattened once";
+    EXPECT_EQ(off.flatPaths, firstFlat);
+    off.arcTolerance = 4.0;
+    off.Offset(false, false);
+    EXPECT_DOUBLE_EQ(off.usedArcTolerance, 4.0);
+    Taken t;
+    off.TakeResultShapes(t.shapes);
+    off.Offset(true, false);
+    EXPECT_EQ(off.flattenCount, 2) << "another tolerance flattens again";
+    Taken t2;
+    off.TakeResultShapes(t2.shapes);
+}
+
+TEST(ShapeOffsetter, IteratingFormMakesLevelsUntilNothingIsLeft)
+{
+    PathSet s;
+    s.Square(0, 0, 10);
+    ShapeOffsetter off;
+    off.inputs = s.list;
+    off.delta = -1.0f;
+    off.joinMode = 2;
+    off.iterate = true;
+    geotest::CountingProgress counter;
+    off.progress = &counter;
+    off.progressMin = 0;
+    off.progressMax = 100;
+    off.Offset(false, false);
+    ASSERT_EQ(off.levels.size(), 5);
+    ASSERT_NE(off.levelTree, nullptr);
+    EXPECT_GE(counter.updates, 1);
+    // Last level first: widths 2, 4, 6, 8, 10.
+    for (int i = 0; i < 5; ++i) {
+        auto* p = static_cast<PathShape*>(off.levels[i]);
+        EXPECT_NEAR(Bounds(*p).width, 2.0f + 2.0f * float(i), 1e-3f) << i;
+        EXPECT_EQ(off.levelTree->nodes[i]->depth, 4 - i);
+    }
+    qDeleteAll(off.levels);
+    delete off.levelTree;
+}
+
+TEST(ShapeOffsetter, CancelStopsAfterTheCurrentLevel)
+{
+    PathSet s;
+    s.Square(0, 0, 10);
+    ShapeOffsetter off;
+    off.inputs = s.list;
+    off.delta = -1.0f;
+    off.joinMode = 2;
+    off.iterate = true;
+    geotest::CountingProgress counter;
+    counter.cancelAfter = 1;
+    off.progress = &counter;
+    off.progressMax = 100;
+    off.Offset(false, false);
+    EXPECT_EQ(off.levels.size(), 1);
+    qDeleteAll(off.levels);
+    delete off.levelTree;
+}
+
+TEST(ShapeOffsetter, SourceIdsAndOffsetEach)
+{
+    PathSet s;
+    s.Square(0, 0, 10);
+    s.Square(20, 0, 10);
+    ShapeOffsetter off;
+    off.inputs = s.list;
+    off.delta = 1.0f;
+    off.joinMode = 2;
+    QList<QList<int32_t>> ids;
+    off.Offset(false, false, &ids);
+    ASSERT_EQ(ids.size(), 2);
+    QSet<int32_t> paths;
+    for (const auto& list : ids) {
+        EXPECT_EQ(list.size(), 4);
+        for (int32_t id : list) paths.insert(id >> 16);
+    }
+    EXPECT_EQ(paths, QSet<int32_t>({ 0, 1 }));
+    Taken first;
+    off.TakeResultShapes(first.shapes);
+
+    // Overlapping squares merge when offset together but not one by one.
+    PathSet o;
+    o.Square(0, 0, 10);
+    o.Square(5, 0, 10);
+    ShapeOffsetter together;
+    together.inputs = o.list;
+    together.delta = 1.0f;
+    together.Offset(false, false);
+    Taken a;
+    together.TakeResultShapes(a.shapes);
+    EXPECT_EQ(a.shapes.size(), 1);
+    ShapeOffsetter each;
+    each.inputs = o.list;
+    each.delta = 1.0f;
+    each.OffsetEach(false, false);
+    EXPECT_EQ(each.inputs, o.list);
+    Taken b;
+    each.TakeResultShapes(b.shapes);
+    EXPECT_EQ(b.shapes.size(), 2);
+}
