@@ -3,6 +3,7 @@
 #include "CoreGui/laser/Connection_None.h"
 #include "CoreGui/laser/Connection_Serial_Async.h"
 #include "CoreGui/laser/Connection_TCP.h"
+#include "CoreGui/laser/Connection_TCP_Relay.h"
 #include "CoreGui/laser/Connection_UDP.h"
 #include "core/DeviceTables.h"
 
@@ -21,8 +22,8 @@ void RegisterConnectionTypes()
     if (!registry.isEmpty())
         return;
     const QString ethernet = QStringLiteral(":/res/icons/ethernet-off-128.png");
-    // Transports that this build does not carry (USB bulk, relay, packet,
-    // HTTP, web API) are left out, so their ids yield no transport.
+    // Transports that this build does not carry (USB bulk, packet, HTTP,
+    // web API) are left out, so their ids yield no transport.
     static const ConnectionTypeInfo entries[] = {
         {QStringLiteral("TCP"), label("Ethernet or Wifi/TCP"), ethernet, ConnectionType_TCP,
          [](bool) -> Connection* { return new Connection_TCP; }},
@@ -30,6 +31,8 @@ void RegisterConnectionTypes()
          [](bool) -> Connection* { return new Connection_UDP; }},
         {QStringLiteral("Serial"), label("Serial/USB"), QStringLiteral(":/res/icons/usb-off-128.png"),
          ConnectionType_Serial, [](bool) -> Connection* { return new Connection_Serial_Async; }},
+        {QStringLiteral("TCP_R"), label("Kestrix Relay"), QStringLiteral(":/res/icons/kx_relay-128.png"),
+         ConnectionType_TCP_Relay, [](bool) -> Connection* { return new Connection_TCP_Relay; }},
         {QStringLiteral("None"), label("None"), QStringLiteral(":/res/icons/ban-128.png"), ConnectionType_None,
          [](bool) -> Connection* { return new Connection_None; }},
     };
