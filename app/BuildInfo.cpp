@@ -17,7 +17,6 @@ const char* const updateServer = "https://files.quenmark.app";
 } // namespace
 
 const QString AppVersionCopy = QString::fromLatin1(versionNumber);
-QString ProgramTitle;
 
 QString MakeProgramTitle()
 {

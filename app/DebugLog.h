@@ -16,7 +16,8 @@ extern std::atomic<bool> DebugLogEnabled;
 // while it is on, then passes it on to the handler installed before.
 void LogMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message);
 
-// Installs LogMessageHandler and keeps the handler it replaces.
+// Installs LogMessageHandler, keeps the handler it replaces and routes the
+// application-event trace into the log.
 void InstallLogMessageHandler();
 
 // Opens (appending) or closes the debug log. Switching on fails silently when

@@ -3,7 +3,8 @@
 #include <QString>
 
 // The project's stock and origin set-up.
-struct CNCProjectSetup {
+struct CNCProjectSetup
+{
     float SafeZ = 0;
     float RetractZ = 0;
     float PocketLift = 0;
@@ -13,7 +14,7 @@ struct CNCProjectSetup {
     int ProjectOrigin = 0; // 0 bottom left, 1 bottom right, 2 centre, 3 top left, 4 top right
     bool UseRetractZ = false;
     int ProjUnits = 1; // non-zero = metric
-    int Z_Zero = 0;    // 1 = bottom of stock
+    int Z_Zero = 0; // 1 = bottom of stock
     QString LastPreviewTexture;
     int SimQuality = 0;
 };

@@ -8,13 +8,11 @@ QRectF CutBuilder::GetPathBounds() const
     float maxX = -minX, maxY = -minX;
     bool any = false;
     for (const auto& info : results) {
-        if (!info)
-            continue;
+        if (!info) continue;
         for (const Toolpath& path : info->toolpaths) {
             for (const ToolpathVert& v : path.verts) {
                 // Marker points that only carry a travel height have no position.
-                if (v.x == Toolpath::NotGiven || v.y == Toolpath::NotGiven)
-                    continue;
+                if (v.x == Toolpath::NotGiven || v.y == Toolpath::NotGiven) continue;
                 any = true;
                 minX = std::min(minX, v.x);
                 minY = std::min(minY, v.y);
@@ -23,7 +21,6 @@ QRectF CutBuilder::GetPathBounds() const
             }
         }
     }
-    if (!any)
-        return QRectF();
+    if (!any) return QRectF();
     return QRectF(minX, minY, maxX - minX, maxY - minY);
 }

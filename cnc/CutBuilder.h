@@ -10,7 +10,8 @@
 struct CNCProjectSetup;
 
 // The ordered results of a job build, as job output reads them.
-class CutBuilder {
+class CutBuilder
+{
 public:
     // Bounds (x, y, width, height) of every toolpath point that has a position.
     QRectF GetPathBounds() const;

@@ -7,7 +7,8 @@
 class CutSetting;
 
 // One operation's build result.
-struct OP_INFO {
+struct OP_INFO
+{
     CutSetting* operation = nullptr; // not owned; may be null
     QList<Toolpath> toolpaths;
     int orderIndex = -1;

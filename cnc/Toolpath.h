@@ -3,7 +3,8 @@
 #include <QList>
 
 // One toolpath point: position, spindle speed (or power), Z, feed in mm/s (0 = rapid).
-struct ToolpathVert {
+struct ToolpathVert
+{
     float x = 0;
     float y = 0;
     float spindle = 0;
@@ -15,7 +16,8 @@ struct ToolpathVert {
 
 // A toolpath: vertices and the straight primitives between them, each a pair of
 // vertex indices (first to second). Consecutive primitives usually share a vertex.
-struct Toolpath {
+struct Toolpath
+{
     // X and Y of this value together mean no XY move (a move along Z only).
     static constexpr float NotGiven = -1.0e26f;
 

@@ -1,8 +1,31 @@
 #include "core/AppContext.h"
 
+#include "core/ResourceBundles.h"
+
 // The higher priority runs this constructor before the default-priority
 // initialisers of every other file, which may publish their objects here.
 AppContext theApp __attribute__((init_priority(200)));
+
+namespace {
+// Every program uses the context record, so its resources come along with it.
+const bool coreResourcesRegistered = (RegisterCoreResources(), true);
+} // namespace
+
+QWidget* MainWindowWidget = nullptr;
+EditWindow* CurrentEditWindow = nullptr;
+PlanarArrangementCache* ThePlanarArrangementCache = nullptr;
+ShxFontRegistry* TheShxFontRegistry = nullptr;
+FontCache* TheFontCache = nullptr;
+HotkeyTable* TheHotkeyTable = nullptr;
+Core_Docs* TheDocs = nullptr;
+QString ProfileKey;
+QString ProfileName;
+QString ProfileIcon;
+bool ProfileIsCore = false;
+void* PanelStateA = nullptr;
+void* PanelStateB = nullptr;
+void* ModelWizardSupport = nullptr;
+bool CutEditorOpen = false;
 
 AppContext::AppContext() = default;
 AppContext::~AppContext() = default;

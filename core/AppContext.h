@@ -96,6 +96,39 @@ public:
     QList<OperationsLibrary*> operationsLibraries;
 };
 
+class Core_Docs;
+class EditWindow;
+class FontCache;
+class HotkeyTable;
+class MainWindow;
+class QWidget;
+class PlanarArrangementCache;
+class ShxFontRegistry;
+
+// Process-wide objects of the same start-up unit. The main-window receiver of
+// application events, MainWindowReceiver, sits with the event delivery.
+// The main window is held as a widget so that libraries below the shell can
+// parent dialogs to it; the shell casts back where it needs its own type.
+extern QWidget* MainWindowWidget;
+extern EditWindow* CurrentEditWindow;
+// Objects of higher libraries, created and published there.
+extern PlanarArrangementCache* ThePlanarArrangementCache;
+extern ShxFontRegistry* TheShxFontRegistry;
+extern FontCache* TheFontCache;
+extern HotkeyTable* TheHotkeyTable;
+extern Core_Docs* TheDocs;
+// The settings profile in use.
+extern QString ProfileKey;
+extern QString ProfileName;
+extern QString ProfileIcon;
+extern bool ProfileIsCore;
+// Set up and cleared by the main window.
+extern void* PanelStateA;
+extern void* PanelStateB;
+extern void* ModelWizardSupport;
+// While the operation editor is open the REST interface refuses operation updates.
+extern bool CutEditorOpen;
+
 // Constructed before any other object of the program's static initialisation
 // and destroyed after all of them.
 extern AppContext theApp;

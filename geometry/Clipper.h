@@ -6,6 +6,7 @@
 
 #include "geometry/ClipperBase.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -66,7 +67,23 @@ private:
     void DeleteFromSEL(Edge* e);
     void SwapPositionsInSEL(Edge* e1, Edge* e2);
     void CopyAELToSEL();
+    struct SortEntry
+    {
+        Edge* E;
+        cInt X;
+        std::uint32_t Pos;
+    };
+    struct CrossingKey
+    {
+        std::uint32_t RightPos;
+        cInt LeftX;
+        std::uint32_t LeftPos;
+        std::uint32_t Record;
+        std::uint64_t Order;
+    };
     void MergeSortRange(std::size_t start, std::size_t count, cInt topY);
+    void AddSortedCrossing(const SortEntry& left, const SortEntry& right, cInt topY);
+    void OrderLikeSwaps(std::size_t first);
 
     // output
     OutputPolygon* CreateOutRec();
@@ -103,8 +120,10 @@ private:
     bool m_StrictlySimple = false;
 
     std::unique_ptr<PointArena> m_Points;
-    std::vector<Edge*> m_SortEdges;
-    std::vector<Edge*> m_SortScratch;
+    std::vector<SortEntry> m_SortEdges;
+    std::vector<SortEntry> m_SortScratch;
+    std::vector<CrossingKey> m_CrossingKeys;
+    std::vector<IntersectionRecord> m_CrossingScratch;
 };
 
 } // namespace qm

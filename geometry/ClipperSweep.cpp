@@ -522,25 +522,75 @@ void Clipper::FindIntersectionsByMergeSort(cInt topY)
 {
     m_SortEdges.clear();
     bool ordered = true;
+    std::uint32_t pos = 0;
     for (Edge* e = m_ActiveEdges; e; e = e->NextInAEL) {
         e->Current.X = TopX(*e, topY);
-        if (!m_SortEdges.empty() && m_SortEdges.back()->Current.X > e->Current.X) ordered = false;
-        m_SortEdges.push_back(e);
+        if (!m_SortEdges.empty() && m_SortEdges.back().X > e->Current.X) ordered = false;
+        m_SortEdges.push_back(SortEntry{e, e->Current.X, pos++});
     }
     if (ordered) return;
-    m_SortScratch.resize(m_SortEdges.size());
-    MergeSortRange(0, m_SortEdges.size(), topY);
+    // Entries left of every smaller X and right of every larger X are already in place
+    // and cross nothing: only the window between them is sorted.
+    const std::size_t n = m_SortEdges.size();
+    std::size_t hi = 0;
+    cInt runningMax = m_SortEdges[0].X;
+    for (std::size_t i = 1; i < n; ++i) {
+        if (m_SortEdges[i].X < runningMax) hi = i;
+        else runningMax = m_SortEdges[i].X;
+    }
+    std::size_t lo = n - 1;
+    cInt runningMin = m_SortEdges[n - 1].X;
+    for (std::size_t i = n - 1; i-- > 0;) {
+        if (m_SortEdges[i].X > runningMin) lo = i;
+        else runningMin = m_SortEdges[i].X;
+    }
+    m_SortScratch.resize(n);
+    m_CrossingKeys.clear();
+    const std::size_t first = m_IntersectList.size();
+    MergeSortRange(lo, hi - lo + 1, topY);
+    if (m_IntersectList.size() - first > 1) OrderLikeSwaps(first);
+}
+
+void Clipper::AddSortedCrossing(const SortEntry& left, const SortEntry& right, cInt topY)
+{
+    m_CrossingKeys.push_back(CrossingKey{right.Pos, left.X, left.Pos, static_cast<std::uint32_t>(m_CrossingKeys.size()), 0});
+    AddIntersection(left.E, right.E, topY);
+}
+
+// Puts the records in the order in which the swap search would have made them, so
+// that the results never depend on which search ran. In the swap search the smaller
+// edge b of a crossing moves one place left in each of the first passes, meeting the
+// larger edges before it in order of falling X (the later one first on equal X);
+// within a pass the swaps run left to right.
+void Clipper::OrderLikeSwaps(std::size_t first)
+{
+    std::sort(m_CrossingKeys.begin(), m_CrossingKeys.end(), [](const CrossingKey& a, const CrossingKey& b) {
+        if (a.RightPos != b.RightPos) return a.RightPos < b.RightPos;
+        if (a.LeftX != b.LeftX) return a.LeftX > b.LeftX;
+        return a.LeftPos > b.LeftPos;
+    });
+    std::uint64_t pass = 0;
+    for (std::size_t i = 0; i < m_CrossingKeys.size(); ++i) {
+        CrossingKey& k = m_CrossingKeys[i];
+        pass = (i > 0 && m_CrossingKeys[i - 1].RightPos == k.RightPos) ? pass + 1 : 1;
+        k.Order = (pass << 32) | (k.RightPos - pass);
+    }
+    std::sort(m_CrossingKeys.begin(), m_CrossingKeys.end(),
+              [](const CrossingKey& a, const CrossingKey& b) { return a.Order < b.Order; });
+    m_CrossingScratch.assign(m_IntersectList.begin() + static_cast<std::ptrdiff_t>(first), m_IntersectList.end());
+    for (std::size_t i = 0; i < m_CrossingKeys.size(); ++i)
+        m_IntersectList[first + i] = m_CrossingScratch[m_CrossingKeys[i].Record];
 }
 
 void Clipper::MergeSortRange(std::size_t start, std::size_t count, cInt topY)
 {
-    Edge** a = m_SortEdges.data() + start;
+    SortEntry* a = m_SortEdges.data() + start;
     if (count <= BubbleSortLimit) {
         for (std::size_t i = 1; i < count; ++i) {
-            Edge* moving = a[i];
+            const SortEntry moving = a[i];
             std::size_t j = i;
-            while (j > 0 && a[j - 1]->Current.X > moving->Current.X) {
-                AddIntersection(a[j - 1], moving, topY);
+            while (j > 0 && a[j - 1].X > moving.X) {
+                AddSortedCrossing(a[j - 1], moving, topY);
                 a[j] = a[j - 1];
                 --j;
             }
@@ -551,12 +601,13 @@ void Clipper::MergeSortRange(std::size_t start, std::size_t count, cInt topY)
     const std::size_t half = count / 2;
     MergeSortRange(start, half, topY);
     MergeSortRange(start + half, count - half, topY);
+    if (a[half - 1].X <= a[half].X) return; // the halves are already in order: nothing crosses
 
-    Edge** out = m_SortScratch.data() + start;
+    SortEntry* out = m_SortScratch.data() + start;
     std::size_t l = 0, r = half, o = 0;
     while (l < half && r < count) {
-        if (a[r]->Current.X < a[l]->Current.X) {
-            for (std::size_t k = l; k < half; ++k) AddIntersection(a[k], a[r], topY);
+        if (a[r].X < a[l].X) {
+            for (std::size_t k = l; k < half; ++k) AddSortedCrossing(a[k], a[r], topY);
             out[o++] = a[r++];
         } else {
             out[o++] = a[l++];

@@ -1,5 +1,8 @@
 #include "CoreGui/laser/GCodeTemplateEngine.h"
 
+#include "app/UserDeviceDef.h"
+#include "core/AppContext.h"
+
 #include <QCoreApplication>
 #include <QJsonValue>
 #include <QMutex>
@@ -17,12 +20,6 @@ QByteArray& escapeStore()
 {
     static QByteArray chars("^");
     return chars;
-}
-
-GCodeTemplateEngine::CurrentDeviceSettingsFn& deviceAccessor()
-{
-    static GCodeTemplateEngine::CurrentDeviceSettingsFn fn = nullptr;
-    return fn;
 }
 
 bool isLetter(char c)
@@ -62,18 +59,6 @@ void GCodeTemplateEngine::SetEscapeChars(const QString& chars)
 {
     QMutexLocker lock(&escapeMutex());
     escapeStore() = chars.toLatin1();
-}
-
-void GCodeTemplateEngine::SetCurrentDeviceSettingsAccessor(CurrentDeviceSettingsFn fn)
-{
-    QMutexLocker lock(&escapeMutex());
-    deviceAccessor() = fn;
-}
-
-void GCodeTemplateEngine::SetUnitType(int type)
-{
-    unitType = type;
-    distanceScale = (type >= 2 && type <= 5) ? 0.03937008f : 1.0f;
 }
 
 void GCodeTemplateEngine::SetOptions(QChar commentOpenChar, QChar commentCloseChar, bool suppress, bool negate)
@@ -195,12 +180,10 @@ void GCodeTemplateEngine::BuildTables()
     aliases.insert("raster", "move_cut");
 
     QMutexLocker lock(&escapeMutex());
-    if (CurrentDeviceSettingsFn fn = deviceAccessor()) {
-        if (const QJsonObject* settings = fn()) {
-            const QJsonValue v = settings->value(QStringLiteral("EscapeChar"));
-            if (v.isString())
-                escapeStore() = v.toString().toLatin1();
-        }
+    if (const UserDeviceDef* device = theApp.currentDevice) {
+        const QJsonValue v = device->Settings.value(QStringLiteral("EscapeChar"));
+        if (v.isString())
+            escapeStore() = v.toString().toLatin1();
     }
 }
 

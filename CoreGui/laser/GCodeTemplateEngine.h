@@ -40,17 +40,9 @@ public:
     QByteArray CommentLine(const QString& text) const;
     static QByteArray FormatNumber(float value, int decimals);
 
-    // Design units: 0/1 millimetres, 2..5 inches (4 and 5 with millimetre speeds).
-    void SetUnitType(int type);
-    int UnitType() const { return unitType; }
-    float DistanceScale() const { return distanceScale; }
-
     // The escape characters are one process-wide value shared by every engine.
     static QByteArray EscapeChars();
     static void SetEscapeChars(const QString& chars);
-    // Gives the settings object of the current device, or null when none is selected.
-    using CurrentDeviceSettingsFn = const QJsonObject* (*)();
-    static void SetCurrentDeviceSettingsAccessor(CurrentDeviceSettingsFn fn);
 
     bool negateXY = false;
     int axisDecimals = 3;
@@ -74,9 +66,6 @@ public:
 
 private:
     QString PositionError(const char* message, const QByteArray& text, int pos) const;
-
-    int unitType = 0;
-    float distanceScale = 1.0f;
 };
 
 // Appends the expansion of a compiled block; false (nothing appended) when it did not compile.

@@ -1,5 +1,7 @@
 #include "CoreGui/laser/GCodeTemplateEngine.h"
 
+#include "core/AppContext.h"
+
 #include <QDebug>
 #include <QVarLengthArray>
 
@@ -249,7 +251,8 @@ bool ExpandGCodeTemplate(GCodeTemplateEngine& engine, const CompiledGCodeBlock& 
             dropped[l] = recorded[l] && !keep[l];
     }
 
-    const float dist = engine.DistanceScale();
+    const UnitInfo& units = theApp.designUnits;
+    const float dist = units.distanceScale;
     char buf[32];
     ChunkWriter writer(out);
     for (const GCodeTemplateToken& t : block.tokens) {
@@ -328,7 +331,7 @@ bool ExpandGCodeTemplate(GCodeTemplateEngine& engine, const CompiledGCodeBlock& 
                 break;
             case 7:
                 shown = value * 60.0f;
-                shown = (engine.UnitType() == 4 || engine.UnitType() == 5) ? shown / 25.4f : shown * dist;
+                shown = (units.type == 4 || units.type == 5) ? shown / 25.4f : shown * dist;
                 decimals = engine.axisDecimals - 1;
                 break;
             case 8:

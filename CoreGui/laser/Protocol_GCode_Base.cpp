@@ -2,6 +2,7 @@
 
 #include "CoreGui/laser/GCodeStreamLink.h"
 #include "app/UserDeviceDef.h"
+#include "core/AppContext.h"
 #include "core/JsonMembers.h"
 
 #include <QDebug>
@@ -16,11 +17,7 @@ QLatin1StringView key(const char* k)
 
 Protocol_GCode_Base::Protocol_GCode_Base() = default;
 
-std::atomic<int>& Protocol_GCode_Base::RunType()
-{
-    static std::atomic<int> type{0};
-    return type;
-}
+
 
 Protocol_GCode_Base::~Protocol_GCode_Base()
 {
@@ -277,7 +274,7 @@ int Protocol_GCode_Base::SendJob(const QByteArray& gcode, int, int mode)
 
 bool Protocol_GCode_Base::Stop(int arg)
 {
-    RunType().store(0);
+    theApp.runType = 0;
     if (!streamThread)
         return true;
     if (streamThread->IsStreamBusy() || commandPending || !commandSlotFree) {

@@ -160,9 +160,6 @@ public:
     bool sizeMismatch = false;
     float firmwareTravel[3] = {0, 0, 0};
 
-    // What the application is running on the machine: 0 none, 1 job, 2 frame, 3 outline frame.
-    static std::atomic<int>& RunType();
-
     // Called by the stream thread when it finishes the current item.
     void CompleteItem(bool ok);
 

@@ -9,6 +9,7 @@
 #include "CoreGui/laser/GCodeStreamLink.h"
 #include "CoreGui/laser/GCodeTemplateEngine.h"
 #include "app/UserDeviceDef.h"
+#include "core/AppContext.h"
 #include "core/JsonMembers.h"
 
 #include <QCoreApplication>
@@ -57,11 +58,9 @@ QString Protocol_GCode_Custom::GetFlavorKey(int id)
     return GCodeFlavorKey(id);
 }
 
-void Protocol_GCode_Custom::SetDesignUnits(int type)
+bool Protocol_GCode_Custom::IsMetricUnits()
 {
-    QMutexLocker lock(&engineMutex);
-    designUnitType = type;
-    templateEngine->SetUnitType(type);
+    return theApp.designUnits.type == 0 || theApp.designUnits.type == 1;
 }
 
 void Protocol_GCode_Custom::ReadFlavorFromDevice()

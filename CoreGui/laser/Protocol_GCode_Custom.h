@@ -98,12 +98,8 @@ public:
     static QString GetFlavorKey(int id);
     int Flavor() const;
 
-    // Design units of the project (see DesignUnitInfo).
-    void SetDesignUnits(int type);
     // Asked before a job that the flavour cannot stream with tool probes; no answer means No.
     std::function<bool(const QString& title, const QString& text)> askYesNo;
-    // Written as the first comment of every job.
-    QString applicationTitle = QStringLiteral("Quenmark 1.0.0");
 
     GCodeTemplateEngine* Engine() const { return templateEngine; }
     CustomGCodeDefinition* Definition() const { return customDefinition; }
@@ -153,7 +149,7 @@ private:
     GCodeEmitState* blockEmitState;
     GCodeEmitState* commandEmitState;
     CustomGCodeDefinition* customDefinition;
-    int designUnitType = 0;
+    static bool IsMetricUnits();
     float jobOrigin[2] = {0, 0};
     QRectF jobBounds;
 };

@@ -2,16 +2,17 @@
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
 
 #include "CoreGui/laser/CustomGCodeDefinition.h"
-#include "CoreGui/laser/DesignUnitInfo.h"
 #include "CoreGui/laser/GCodeEmitState.h"
 #include "CoreGui/laser/GCodeFlavor.h"
 #include "CoreGui/laser/GCodeTemplateEngine.h"
 #include "CoreGui/laser/JobSettings.h"
+#include "app/BuildInfo.h"
 #include "app/UserDeviceDef.h"
 #include "cnc/CNCProjectSetup.h"
 #include "cnc/CutBuilder.h"
-#include "cnc/CutSetting.h"
+#include "cnc/Cut_Cnc.h"
 #include "core/JsonMembers.h"
+#include "core/AppContext.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,6 +21,13 @@
 #include <cmath>
 
 namespace {
+
+// Only the CNC kinds carry a spindle speed.
+float SpindleSpeedOf(const CutSetting& op)
+{
+    const auto* cnc = dynamic_cast<const Cut_Cnc*>(&op);
+    return cnc ? cnc->spindleSpeed : 0.0f;
+}
 
 QLatin1StringView key(const char* k)
 {
@@ -134,17 +142,17 @@ void Protocol_GCode_Custom::WriteHeaderComments(const CutBuilder& builder, const
 {
     const CNCProjectSetup fallback;
     const CNCProjectSetup& setup = builder.projectSetup ? *builder.projectSetup : fallback;
-    const DesignUnitInfo units = DesignUnitInfo::ForType(designUnitType);
+    const UnitInfo& units = theApp.designUnits;
     const float scale = units.distanceScale;
 
-    out.append(templateEngine->CommentLine(applicationTitle));
+    out.append(templateEngine->CommentLine(ProgramTitle.isEmpty() ? MakeProgramTitle() : ProgramTitle));
     static const char* const origins[3] = {"current position", "user origin", "absolute coords"};
     const QString origin = settings.originType >= 0 && settings.originType <= 2
                                ? QString::fromLatin1(origins[settings.originType])
                                : QStringLiteral("origin type unset (error)");
     out.append(templateEngine->CommentLine(GetName() + QStringLiteral(" device profile, ") + origin));
 
-    const int decimals = units.IsMetric() ? 3 : 4;
+    const int decimals = IsMetricUnits() ? 3 : 4;
     QByteArray bounds("Bounds: X");
     AppendNumber(float(jobBounds.x()) * scale, decimals, bounds);
     bounds.append(" Y");
@@ -180,7 +188,7 @@ void Protocol_GCode_Custom::WritePlaneBlock(QByteArray& out)
 void Protocol_GCode_Custom::WriteJobHeader(const CutBuilder& builder, int originType, QByteArray& out)
 {
     QMutexLocker lock(&engineMutex);
-    const int unitsRequest = DesignUnitInfo::ForType(designUnitType).IsMetric() ? 3 : 4;
+    const int unitsRequest = IsMetricUnits() ? 3 : 4;
     if (templateEngine->HasBlock(QStringLiteral("header"))) {
         jobEmitState->Reset();
         QByteArray custom;
@@ -247,8 +255,8 @@ void Protocol_GCode_Custom::WriteOperations(const CutBuilder& builder, const Job
         }
     }
 
-    const DesignUnitInfo units = DesignUnitInfo::ForType(designUnitType);
-    const int unitsRequest = units.IsMetric() ? 3 : 4;
+    const UnitInfo& units = theApp.designUnits;
+    const int unitsRequest = IsMetricUnits() ? 3 : 4;
     jobEmitState->Reset();
     jobEmitState->verbose = verboseOutput;
     jobEmitState->SetValue(GCodeEmitState::Z, retractHeight);
@@ -283,25 +291,25 @@ void Protocol_GCode_Custom::WriteOperations(const CutBuilder& builder, const Job
         if (op) {
             QByteArray line = op->name.toUtf8();
             line.append(" @ ");
-            AppendNumber(op->FeedRate() * units.speedScale, templateEngine->axisDecimals, line);
+            AppendNumber(op->CuttingSpeed() * units.speedScale, templateEngine->axisDecimals, line);
             line.append(' ');
-            line.append(units.speedLabel.toUtf8());
+            line.append(units.speedUnit.toUtf8());
             line.append(", ");
-            AppendNumber(op->spindleSpeed, 1, line);
+            AppendNumber(SpindleSpeedOf(*op), 1, line);
             line.append(" RPMs");
             out.append(templateEngine->CommentLine(line));
         }
 
         bool toolChanged = false;
         if (op && outputToolChange) {
-            toolChanged = hasATC ? op->toolNumber != previousTool : op->ToolDef.hash != previousHash;
+            toolChanged = hasATC ? op->ToolDef.index != previousTool : op->ToolDef.hash != previousHash;
             if (toolChanged) {
                 out.append(VacuumOffCommand());
                 out.append(CoolantOffCommand());
                 vacuumOn = coolantOn = false;
-                jobEmitState->SetValue(GCodeEmitState::Tool, float(op->toolNumber));
-                jobEmitState->SetToolName(op->toolName);
-                previousTool = op->toolNumber;
+                jobEmitState->SetValue(GCodeEmitState::Tool, float(op->ToolDef.index));
+                jobEmitState->SetToolName(op->ToolDef.DisplayName());
+                previousTool = op->ToolDef.index;
                 previousHash = op->ToolDef.hash;
                 templateEngine->EmitBlock(QStringLiteral("tool_off"), out, *jobEmitState, false);
                 templateEngine->EmitBlock(QStringLiteral("tool_change"), out, *jobEmitState, false);
@@ -316,8 +324,8 @@ void Protocol_GCode_Custom::WriteOperations(const CutBuilder& builder, const Job
 
         templateEngine->EmitBlock(QStringLiteral("op_start"), out, *jobEmitState, false);
         if (op) {
-            currentFeed = op->FeedRate();
-            currentSpindle = op->spindleSpeed;
+            currentFeed = op->CuttingSpeed();
+            currentSpindle = SpindleSpeedOf(*op);
         }
         if (toolChanged || std::fabs(spindleOn - currentSpindle) > 0.01f) {
             jobEmitState->SetPower(currentSpindle);

@@ -1,6 +1,7 @@
 #include "HomeSandbox.h"
 
 #include "app/DebugLog.h"
+#include "app/UiStyle.h"
 #include "core/LaserEventDelivery.h"
 
 #include <QDir>
@@ -168,7 +169,7 @@ TEST_F(DebugLogTest, SwitchingOffWhileOthersWriteIsSafe)
         w.join();
 
     const QList<QByteArray> lines = logLines();
-    EXPECT_GT(lines.size(), 40);
+    EXPECT_GE(lines.size(), 40) << "one title line per switch-on at least";
     for (const QByteArray& line : lines)
         ASSERT_TRUE(linePattern.match(QString::fromLocal8Bit(line)).hasMatch()) << line.constData();
 }
@@ -201,4 +202,11 @@ TEST_F(DebugLogTest, EventTraceGoesThroughTheLog)
                     .match(QString::fromLatin1(lines[1]))
                     .hasMatch())
         << lines[1].constData();
+}
+
+TEST(AppFrameObjects, ThemeAndStyleArePublishedBeforeMain)
+{
+    ASSERT_NE(theApp.theme, nullptr);
+    ASSERT_NE(theApp.uiStyle, nullptr);
+    EXPECT_EQ(theApp.uiStyle, &UiStyle::global());
 }

@@ -2,9 +2,13 @@
 
 #include "app/SettingsPaths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+
+#include <cstdio>
 
 namespace {
 
@@ -169,4 +173,51 @@ TEST_F(SettingsPathsTest, MoveFileIntoDir)
     EXPECT_TRUE(QFileInfo::exists(dir.path() + "/to/a.bak"));
     EXPECT_FALSE(QFileInfo::exists(source));
     EXPECT_FALSE(MoveFileIntoDir(QFileInfo(source), QDir(dir.path() + "/to"))) << "source is gone";
+}
+
+// The real command line reaches the resolution only through the application
+// object, so these run the test program itself with the arguments to check.
+TEST(SettingsPathsChild, PrintsTheSettingsFolder)
+{
+    if (!qEnvironmentVariableIsSet("QM_SETTINGS_CHILD"))
+        GTEST_SKIP() << "only run as the child of SettingsPathsTest.CommandLine";
+    std::printf("SETTINGS=%s\n", GetSettingsDir().toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+TEST_F(SettingsPathsTest, CommandLine)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList arguments;
+        QString environment;
+        QString expected;
+    };
+    const QString opt = dir.path() + "/opt";
+    const QString env = dir.path() + "/env";
+    const Case cases[] = {
+        { "option", { "--prefsdir", opt + "/./" }, env, opt },
+        { "option as the last argument is ignored", { "--prefsdir" }, env, env },
+        { "environment", {}, env, env },
+        { "configuration location with the suffix", { "--prefsdir" }, QString(),
+            QDir::cleanPath(configLocation() + "_PreRelease") },
+    };
+    for (const Case& c : cases) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QM_SETTINGS_CHILD", "1");
+        if (c.environment.isEmpty())
+            environment.remove("KX_SETTINGSFOLDER");
+        else
+            environment.insert("KX_SETTINGSFOLDER", c.environment);
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+            QStringList { "--gtest_filter=SettingsPathsChild.PrintsTheSettingsFolder" } + c.arguments);
+        ASSERT_TRUE(child.waitForFinished(60000)) << c.name;
+        const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
+        const qsizetype at = out.indexOf("SETTINGS=");
+        ASSERT_GE(at, 0) << c.name << ": " << out.toStdString();
+        EXPECT_EQ(out.mid(at + 9).section('\n', 0, 0), c.expected) << c.name;
+    }
 }

@@ -57,6 +57,38 @@ void Offset(const Rings& in, int joinType, int endType, double delta, double mit
     out = ToRings(solution);
 }
 
+void Simplify(const Rings& in, int fill, Rings& out)
+{
+    ClipperLib::Paths solution;
+    ClipperLib::SimplifyPolygons(ToPaths(in), solution, static_cast<ClipperLib::PolyFillType>(fill));
+    out = ToRings(solution);
+}
+
+Prepared::Prepared(const Rings& rings) : m_paths(new ClipperLib::Paths(ToPaths(rings))) { }
+
+Prepared::~Prepared() { delete static_cast<ClipperLib::Paths*>(m_paths); }
+
+std::size_t Clip(int clipType, const Prepared& subjects, const Prepared& clips, int fill)
+{
+    ClipperLib::Clipper c;
+    c.AddPaths(*static_cast<const ClipperLib::Paths*>(subjects.paths()), ClipperLib::ptSubject, true);
+    c.AddPaths(*static_cast<const ClipperLib::Paths*>(clips.paths()), ClipperLib::ptClip, true);
+    ClipperLib::Paths solution;
+    c.Execute(static_cast<ClipperLib::ClipType>(clipType), solution, static_cast<ClipperLib::PolyFillType>(fill),
+              static_cast<ClipperLib::PolyFillType>(fill));
+    return solution.size();
+}
+
+std::size_t Offset(const Prepared& in, int joinType, int endType, double delta, double arcTolerance)
+{
+    ClipperLib::ClipperOffset co(2.0, arcTolerance);
+    co.AddPaths(*static_cast<const ClipperLib::Paths*>(in.paths()), static_cast<ClipperLib::JoinType>(joinType),
+                static_cast<ClipperLib::EndType>(endType));
+    ClipperLib::Paths solution;
+    co.Execute(solution, delta);
+    return solution.size();
+}
+
 double Area(const Ring& r)
 {
     ClipperLib::Path p;

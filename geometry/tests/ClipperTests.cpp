@@ -396,7 +396,7 @@ public:
     using Record = std::pair<std::pair<cInt, cInt>, std::pair<int, int>>;
 
     // Edges i run from (bottom[i], 0) up to (top[i], -100).
-    std::set<Record> Find(const std::vector<cInt>& bottom, const std::vector<cInt>& top, bool merge)
+    std::vector<Record> Find(const std::vector<cInt>& bottom, const std::vector<cInt>& top, bool merge)
     {
         std::vector<Edge> edges(bottom.size());
         for (std::size_t i = 0; i < edges.size(); ++i) {
@@ -412,29 +412,32 @@ public:
         m_IntersectList.clear();
         if (merge) FindIntersectionsByMergeSort(-100);
         else FindIntersectionsBySwaps(-100);
-        std::set<Record> out;
+        std::vector<Record> out;
         for (const IntersectionRecord& r : m_IntersectList)
-            out.insert({{r.Pt.X, r.Pt.Y}, {static_cast<int>(r.Edge1 - edges.data()), static_cast<int>(r.Edge2 - edges.data())}});
-        EXPECT_EQ(out.size(), m_IntersectList.size());
+            out.push_back({{r.Pt.X, r.Pt.Y}, {static_cast<int>(r.Edge1 - edges.data()), static_cast<int>(r.Edge2 - edges.data())}});
         m_IntersectList.clear();
         m_ActiveEdges = nullptr;
         return out;
     }
 };
 
-TEST(ClipperSweep, SwapAndMergeSortFindTheSameCrossings)
+// Both searches must give the same records in the same order, so that results never
+// depend on the length of the active edge list.
+TEST(ClipperSweep, SwapAndMergeSortFindTheSameCrossingsInTheSameOrder)
 {
     std::srand(7);
-    for (std::size_t n : {2u, 5u, 32u, 33u, 64u, 100u}) {
+    for (std::size_t n : {2u, 5u, 32u, 33u, 64u, 100u, 300u}) {
         std::vector<cInt> bottom(n), top(n);
         for (std::size_t i = 0; i < n; ++i) {
             bottom[i] = static_cast<cInt>(i * 10);
-            top[i] = std::rand() % static_cast<int>(n * 10);
+            // few distinct values: many equal X at the top
+            top[i] = (std::rand() % static_cast<int>(n)) * 10 * (n % 2 ? 1 : 3) / 3;
         }
         CrossingProbe probe;
         const auto a = probe.Find(bottom, top, false);
         const auto b = probe.Find(bottom, top, true);
         EXPECT_EQ(a, b) << n;
+        EXPECT_EQ(std::set<CrossingProbe::Record>(a.begin(), a.end()).size(), a.size()) << n;
         std::size_t inversions = 0;
         for (std::size_t i = 0; i < n; ++i)
             for (std::size_t j = i + 1; j < n; ++j)

@@ -458,3 +458,31 @@ TEST(MedialBuild, ManyIslandsKeepTheirInsidesEmpty)
         loops = std::max(loops, axis.contacts[c].polygon);
     EXPECT_EQ(loops, 16);
 }
+
+TEST(MedialBuild, CoarseGridWithCrowdedIslandsStaysConsistent)
+{
+    // Random islands, some touching or overlapping each other and the
+    // outline, on a grid far too coarse for them: the builder must only ever
+    // see valid input and the result must stay well formed.
+    const MedialSourcePath outer = rect(0, 0, 64, 64);
+    const voro::Quantization coarse { 1, 0.0001, 8, 1e-9 };
+    quint32 state = 12345;
+    auto next = [&state](double lo, double hi) {
+        state = state * 1664525u + 1013904223u;
+        return lo + (hi - lo) * (state >> 8) / double(1u << 24);
+    };
+    for (int round = 0; round < 20; ++round) {
+        std::vector<MedialSourcePath> islands;
+        for (int i = 0; i < 12; ++i) {
+            const double x = next(0.05, 56), y = next(0.05, 56);
+            islands.push_back(polygon({ P(x, y), P(x + next(0.1, 8), y + next(-0.2, 0.2)),
+                P(x + next(0.1, 8), y + next(0.1, 8)), P(x + next(-0.2, 0.2), y + next(0.1, 8)) }));
+        }
+        QList<const MedialSourcePath*> ptrs;
+        for (const MedialSourcePath& p : islands)
+            ptrs.append(&p);
+        const MedialAxis axis = build(outer, ptrs, coarse);
+        expectConsistent(axis);
+        ASSERT_FALSE(axis.edges.isEmpty()) << round;
+    }
+}

@@ -3,7 +3,7 @@
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
 #include "app/UserDeviceDef.h"
 #include "cnc/CutBuilder.h"
-#include "cnc/CutSetting.h"
+#include "cnc/Cut_Pocket.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +13,7 @@
 static void BM_GenerateMillionMoves(benchmark::State& state)
 {
     const int moves = int(state.range(0));
-    CutSetting op;
+    Cut_Pocket op;
     op.name = QStringLiteral("Pocket");
     op.feedRate = 25;
     op.spindleSpeed = 18000;

@@ -5,6 +5,7 @@
 #include "CoreGui/laser/GCodeTemplateEngine.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
 #include "app/UserDeviceDef.h"
+#include "core/AppContext.h"
 
 #include <QThread>
 
@@ -211,10 +212,10 @@ TEST_F(CustomFixture, StopWhileBusyRequestsStop)
     Bind("grbl", QJsonObject{{"HasVacuum", true}});
     FakeStreamLink* link = AttachLink();
     link->busy = true;
-    Protocol_GCode_Base::RunType() = 1;
+    theApp.runType = 1;
     EXPECT_TRUE(protocol.Stop(0));
     EXPECT_TRUE(link->stopRequested);
-    EXPECT_EQ(Protocol_GCode_Base::RunType().load(), 0);
+    EXPECT_EQ(theApp.runType, 0);
     EXPECT_FALSE(protocol.commandPending); // the vacuum-off command is refused while busy
 }
 
@@ -305,4 +306,73 @@ TEST_F(CustomFixture, FlavourCapabilities)
     EXPECT_FALSE(protocol.CanCommunicate());
     EXPECT_TRUE(protocol.IsJogLimitError("error:15 travel"));
     EXPECT_FALSE(protocol.IsJogLimitError("Error:15"));
+}
+
+TEST_F(CustomFixture, DeviceSettingsLoad)
+{
+    device.HomeOnStartup = true;
+    Bind("smoothie", QJsonObject{{"UserOriginX", 12.5}, {"SkipWhiteFlag", true}, {"SkipWhiteSpeed", 0},
+                                 {"SmoothieClustering", true}, {"GCodeClustering", false},
+                                 {"TransferMode", 3}, {"NegativeWorkspace", true}, {"S_Scale", 255},
+                                 {"TargetBufferSize", 64}});
+    protocol.LoadDeviceSettings();
+    EXPECT_FLOAT_EQ(protocol.userOriginX, 12.5f);
+    EXPECT_TRUE(protocol.skipWhiteAtRapid);
+    EXPECT_FALSE(protocol.clustering); // the second key wins
+    EXPECT_EQ(protocol.transferMode.load(), 1);
+    EXPECT_TRUE(protocol.negativeWorkspace);
+    EXPECT_FLOAT_EQ(protocol.ySign, -1.0f);
+    EXPECT_FLOAT_EQ(protocol.sScale, 255);
+    EXPECT_EQ(protocol.targetBufferSize, 64);
+    EXPECT_TRUE(protocol.homeOnConnect);
+    EXPECT_EQ(protocol.Engine()->powerDecimals, 3);
+    EXPECT_EQ(protocol.profile.TargetBufferSize, 248);
+
+    Bind("grbl");
+    protocol.LoadDeviceSettings();
+    EXPECT_EQ(protocol.Engine()->powerDecimals, 1);
+    EXPECT_EQ(protocol.Engine()->axisDecimals, 3);
+    EXPECT_EQ(protocol.profile.S_Scale, 1000);
+}
+
+TEST_F(CustomFixture, StopWhileIdleSendsAbortAndAccessoriesOff)
+{
+    Bind("grbl", QJsonObject{{"HasVacuum", true}, {"GCodeBlocks", QJsonObject{{"vacuum_off", "M11"}}}});
+    FakeStreamLink* link = AttachLink();
+    EXPECT_TRUE(protocol.Stop(0));
+    EXPECT_FALSE(link->stopRequested);
+    EXPECT_EQ(link->realtime, QByteArray(1, '\x18')); // the abort byte bypasses the mailbox
+    EXPECT_EQ(protocol.pendingCommand, "M11\n");
+}
+
+TEST_F(CustomFixture, MixedLineSplitsRealtimeBytes)
+{
+    Bind("grbl");
+    FakeStreamLink* link = AttachLink();
+    EXPECT_TRUE(protocol.SendRawCommand("G0?X1\n", false));
+    EXPECT_EQ(link->realtime, "?");
+    EXPECT_EQ(protocol.pendingCommand, "G0X1\n");
+}
+
+TEST_F(CustomFixture, CommandSequenceWaitsForTheThreadToTakeIt)
+{
+    Bind("grbl");
+    AttachLink();
+    protocol.transferMode = 0;
+    EXPECT_FALSE(protocol.SendCommandSequence("$$\n$#\n")); // nobody takes it
+    EXPECT_EQ(protocol.transferMode.load(), 0);
+
+    protocol.commandPending = false;
+    protocol.CompleteItem(true);
+    protocol.pollIntervalMs = 20;
+    std::thread taker([&] {
+        while (!protocol.commandPending)
+            QThread::msleep(1);
+        EXPECT_EQ(protocol.transferMode.load(), 1); // sent line by line
+        protocol.commandPending = false;
+    });
+    EXPECT_TRUE(protocol.SendCommandSequence("$$\n"));
+    taker.join();
+    EXPECT_TRUE(protocol.commandIsStream);
+    EXPECT_EQ(protocol.transferMode.load(), 0);
 }

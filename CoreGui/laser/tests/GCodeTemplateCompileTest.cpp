@@ -1,4 +1,6 @@
 #include "CoreGui/laser/GCodeTemplateEngine.h"
+#include "app/UserDeviceDef.h"
+#include "core/AppContext.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +44,20 @@ INSTANTIATE_TEST_SUITE_P(
         CompileErrorCase{"\\x1", "Malformed hex code entry @ Line 1, Column 1"},
         CompileErrorCase{"|REL|", "Invalid mode specified @ Line 1, Column 1"},
         CompileErrorCase{"G1 [X{x}", "Failed to close optional command @ Line 1, Column 6"},
-        CompileErrorCase{"G1 {x", "Variable not closed: {x}\nMust end with a }"}));
+        CompileErrorCase{"G1 {x", "Variable not closed: {x}\nMust end with a }"}),
+    [](const ::testing::TestParamInfo<CompileErrorCase>& info) { return "case" + std::to_string(info.index); });
+
+TEST(GCodeTemplateCompile, CarriageReturnsCountAsLineBreaks)
+{
+    GCodeTemplateEngine engine;
+    const CompiledGCodeBlock block = engine.CompileBlock("M3\r\nM5\r\nM2");
+    ASSERT_TRUE(block.valid);
+    ASSERT_EQ(block.tokens.size(), 7);
+    EXPECT_TRUE(block.tokens[1].isLineBreak);
+    EXPECT_TRUE(block.tokens[2].isLineBreak);
+    EXPECT_EQ(block.tokens[3].line, 2);
+    EXPECT_EQ(block.tokens[6].line, 4);
+}
 
 TEST(GCodeTemplateCompile, HexEscapeIsOneByte)
 {
@@ -159,15 +174,15 @@ TEST(GCodeTemplateCompile, TablesAfterBuild)
 TEST(GCodeTemplateCompile, EscapeCharsComeFromCurrentDevice)
 {
     EscapeGuard guard("^");
-    static QJsonObject settings{{"EscapeChar", "|"}};
-    GCodeTemplateEngine::SetCurrentDeviceSettingsAccessor([]() -> const QJsonObject* { return &settings; });
+    UserDeviceDef device;
+    device.Settings = QJsonObject{{"EscapeChar", "|"}};
+    theApp.currentDevice = &device;
     GCodeTemplateEngine engine;
     EXPECT_EQ(GCodeTemplateEngine::EscapeChars(), "|");
-    settings = QJsonObject{{"EscapeChar", 5}};
+    device.Settings = QJsonObject{{"EscapeChar", 5}};
     engine.BuildTables();
     EXPECT_EQ(GCodeTemplateEngine::EscapeChars(), "|"); // a non-string leaves it unchanged
-    GCodeTemplateEngine::SetCurrentDeviceSettingsAccessor([]() -> const QJsonObject* { return nullptr; });
+    theApp.currentDevice = nullptr;
     engine.BuildTables();
     EXPECT_EQ(GCodeTemplateEngine::EscapeChars(), "|");
-    GCodeTemplateEngine::SetCurrentDeviceSettingsAccessor(nullptr);
 }

@@ -1,4 +1,5 @@
 #include "CoreGui/laser/GCodeTemplateEngine.h"
+#include "core/AppContext.h"
 
 #include <gtest/gtest.h>
 
@@ -127,11 +128,12 @@ TEST(Expansion, VariableFormats)
     };
     for (const Case& c : cases) {
         GCodeTemplateEngine engine;
-        engine.SetUnitType(c.unitType);
+        theApp.designUnits.SetType(c.unitType);
         GCodeEmitState state;
         state.SetValue(c.word, c.value);
         EXPECT_EQ(expand(engine, c.text, state), QByteArray(c.out)) << c.text << " " << c.value;
     }
+    theApp.designUnits.SetType(0);
 }
 
 TEST(Expansion, NegatedAxesAndToolName)

@@ -3,11 +3,15 @@
 #include "CoreGui/laser/GCodeTemplateEngine.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
 #include "app/UserDeviceDef.h"
+#include "core/AppContext.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -106,7 +110,7 @@ TEST_F(JobFixture, CustomHeaderReplacesDefaultHeader)
 TEST_F(JobFixture, OneToolChangePerTool)
 {
     job.drill.ToolDef.hash = job.profile.ToolDef.hash;
-    job.drill.toolNumber = 7;
+    job.drill.ToolDef.index = 7;
     struct Case {
         bool atc;
         int changes;
@@ -115,7 +119,7 @@ TEST_F(JobFixture, OneToolChangePerTool)
         const QByteArray out = Run("grbl", QJsonObject{{"OutputToolChange", true}, {"HasATC", c.atc}});
         EXPECT_EQ(out.count("; T{tool}"), c.changes) << c.atc;
     }
-    job.drill.toolNumber = job.profile.toolNumber;
+    job.drill.ToolDef.index = job.profile.ToolDef.index;
     job.drill.ToolDef.hash = "other";
     EXPECT_EQ(Run("grbl", QJsonObject{{"OutputToolChange", true}, {"HasATC", true}}).count("; T{tool}"), 1);
     EXPECT_EQ(Run("grbl", QJsonObject{{"OutputToolChange", false}}).count("; T{tool}"), 0);
@@ -195,4 +199,47 @@ TEST_F(JobFixture, ResultWithoutOperation)
     EXPECT_FALSE(out.contains("Drill 1"));
     EXPECT_EQ(out.count("M0\n"), 2);
     EXPECT_TRUE(out.contains("G1 Z-4F300\n")); // the feed comes from the vertices
+}
+
+TEST_F(JobFixture, RelativeJobKeepsToolPositionBetweenToolpaths)
+{
+    job.settings.originType = 0;
+    const QByteArray out = Run("grbl");
+    // The profile ends at (10, 10, 5); the drill starts at (20, 25, 5).
+    EXPECT_TRUE(out.contains(";Drill 1 @ 5 mm/sec, 12000 RPMs\nM3 S12000\nG0 Z0\nG0 X10Y15Z0\n")) << out.constData();
+    // The return move brings the tool back to where the job started.
+    EXPECT_TRUE(out.contains(";return to starting pos\nG0 X-50Y-25\n")) << out.constData();
+}
+
+TEST_F(JobFixture, StreamThreadCommandsWhileGenerating)
+{
+    Run("grbl");
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::thread streamer([&] {
+        while (!done) {
+            if (protocol.ToolOffCommand() != "M5\n" || protocol.MetricModalCommand() != "G21")
+                ++wrong;
+        }
+    });
+    for (int i = 0; i < 20; ++i) {
+        QByteArray out;
+        protocol.GenerateCuts(job.builder, job.settings, out, false);
+        EXPECT_TRUE(out.endsWith("M2\n"));
+    }
+    done = true;
+    streamer.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST_F(JobFixture, InchDesignUnits)
+{
+    theApp.designUnits.SetType(2);
+    const QByteArray out = Run("grbl");
+    EXPECT_TRUE(out.contains(";Bounds: X0.3937 Y0.3937 to X2.3622 Y1.5748\n")) << out.constData();
+    EXPECT_TRUE(out.contains("G20;Restore imperial mode\n"));
+    EXPECT_TRUE(out.contains(";Profile 1 @ 0.7874 in/sec, 18000 RPMs\n"));
+    EXPECT_TRUE(out.contains("G1 Z-0.0591F19.685\n")) << out.constData();
+    theApp.designUnits.SetType(0);
+    EXPECT_TRUE(Run("grbl").contains("G21;Restore metric mode\n"));
 }

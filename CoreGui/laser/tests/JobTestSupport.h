@@ -3,7 +3,8 @@
 #include "CoreGui/laser/JobSettings.h"
 #include "cnc/CNCProjectSetup.h"
 #include "cnc/CutBuilder.h"
-#include "cnc/CutSetting.h"
+#include "cnc/Cut_Drill.h"
+#include "cnc/Cut_Profile.h"
 
 #include <memory>
 
@@ -22,16 +23,16 @@ struct SampleJob {
         profile.name = QStringLiteral("Profile 1");
         profile.feedRate = 20;
         profile.spindleSpeed = 18000;
-        profile.toolNumber = 1;
+        profile.ToolDef.index = 1;
         profile.ToolDef.hash = "0f1e2d3c4b5a69788796a5b4c3d2e1f0";
-        profile.toolName = QStringLiteral("1/4\" End Mill");
+        profile.ToolDef.name = QStringLiteral("1/4\" End Mill");
 
         drill.name = QStringLiteral("Drill 1");
         drill.feedRate = 5;
         drill.spindleSpeed = 12000;
-        drill.toolNumber = 2;
+        drill.ToolDef.index = 2;
         drill.ToolDef.hash = "a1b2c3d4e5f60718293a4b5c6d7e8f90";
-        drill.toolName = QStringLiteral("3mm Drill");
+        drill.ToolDef.name = QStringLiteral("3mm Drill");
 
         auto profileInfo = std::make_shared<OP_INFO>();
         profileInfo->operation = &profile;
@@ -87,7 +88,8 @@ struct SampleJob {
     }
 
     CNCProjectSetup setup;
-    CutSetting profile, drill;
+    Cut_Profile profile;
+    Cut_Drill drill;
     CutBuilder builder;
     JobSettings settings;
 };

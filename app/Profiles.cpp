@@ -1,0 +1,223 @@
+#include "app/Profiles.h"
+
+#include "app/JsonFile.h"
+#include "app/SettingsPaths.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QObject>
+#include <QProcess>
+#include <QRandomGenerator>
+
+const QString DefaultProfileKey = QStringLiteral("**default**");
+const QString DefaultProfileIcon = QStringLiteral("profile_logo");
+const QString ShowAtStartKey = QStringLiteral("**ShowAtStart**");
+
+QString CurrentProfileKey;
+QString CurrentProfileName;
+QString CurrentProfileIcon;
+bool UsingCoreProfile = false;
+
+QString DefaultProfileName()
+{
+    return QObject::tr("Default");
+}
+
+bool IsUsableProfileKey(const QString& key)
+{
+    if (key.isEmpty() || key == QLatin1String(".") || key == QLatin1String(".."))
+        return false;
+    if (key.contains(QLatin1Char('/')) || key.contains(QLatin1Char('\\')) || key.contains(QChar(0)))
+        return false;
+    return key != DefaultProfileKey && key != ShowAtStartKey;
+}
+
+bool LoadProfiles(QVariantMap& profiles, QString& errorText)
+{
+    profiles.clear();
+    JsonFile file;
+    if (!file.Read(GetProfilesFilePath())) {
+        if (!file.opened())
+            return true;
+        errorText = file.errorText();
+        return false;
+    }
+    bool ok = true;
+    if (file.value().typeId() == QMetaType::QVariantMap) {
+        profiles = file.value().toMap();
+    } else {
+        errorText = QStringLiteral("Profile config is malformed");
+        ok = false;
+    }
+    profiles.insert(DefaultProfileKey,
+                    QVariantMap { { QStringLiteral("name"), DefaultProfileName() },
+                                  { QStringLiteral("icon"), DefaultProfileIcon } });
+    if (!profiles.contains(ShowAtStartKey))
+        profiles.insert(ShowAtStartKey, false);
+    return ok;
+}
+
+bool SaveProfiles(QVariantMap profiles, QString& errorText)
+{
+    profiles.remove(DefaultProfileKey);
+    JsonFile file(profiles);
+    const QString path = GetProfilesFilePath();
+    if (!file.Write(path)) {
+        errorText = QStringLiteral("Unable to open file: %1").arg(path);
+        return false;
+    }
+    return true;
+}
+
+bool ResolveProfileAtStartup(QString& key, QString& name, QString& icon, bool& core)
+{
+    key = DefaultProfileKey;
+    name = DefaultProfileName();
+    icon = DefaultProfileIcon;
+    core = true;
+
+    QVariantMap profiles;
+    QString error;
+    if (!LoadProfiles(profiles, error)) {
+        qDebug() << "Error loading profiles:";
+        qDebug() << error;
+        return false;
+    }
+    const QString settings = GetSettingsDir();
+    if (GetProfileDir(QString()) == settings) {
+        qDebug() << "Using the core prefs dir";
+        return true;
+    }
+    const QString last = QDir(settings).dirName();
+    if (IsUsableProfileKey(last) && profiles.contains(last)) {
+        const QVariantMap entry = profiles.value(last).toMap();
+        key = last;
+        name = entry.value(QStringLiteral("name")).toString();
+        icon = entry.value(QStringLiteral("icon")).toString();
+        core = false;
+        return true;
+    }
+    qDebug() << "Not using a managed prefs dir:" << settings;
+    return false;
+}
+
+namespace {
+
+QString profilesRoot()
+{
+    return QDir::cleanPath(GetProfileDir(QString()) + QStringLiteral("/profiles"));
+}
+
+// The cleaned folder of a key, or empty when it would not be a direct child
+// of the profiles folder.
+QString profileFolderInside(const QString& key)
+{
+    if (!IsUsableProfileKey(key))
+        return QString();
+    const QString folder = QDir::cleanPath(GetProfileDir(key));
+    const QString root = profilesRoot();
+    if (QFileInfo(folder).absolutePath() != root)
+        return QString();
+    return folder;
+}
+
+} // namespace
+
+bool DeleteProfileFolder(const QString& key, QVariantMap& profiles, QString& errorText)
+{
+    const QString folder = profileFolderInside(key);
+    if (folder.isEmpty()) {
+        errorText = QObject::tr("Error while removing profile directory!");
+        return false;
+    }
+    QDir dir(folder);
+    QFileInfo info(folder);
+    // A link in the place of the folder is removed itself, never followed.
+    if (info.isSymLink()) {
+        if (!QFile::remove(folder)) {
+            errorText = QObject::tr("Error while removing profile directory!");
+            return false;
+        }
+    } else if (dir.exists() && !dir.removeRecursively()) {
+        errorText = QObject::tr("Error while removing profile directory!");
+        return false;
+    }
+    profiles.remove(key);
+    return true;
+}
+
+QString NewProfileKey(const QVariantMap& profiles)
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (;;) {
+        QString key;
+        for (int i = 0; i < 8; ++i)
+            key += QLatin1Char(alphabet[QRandomGenerator::global()->bounded(62)]);
+        if (!profiles.contains(key) && !QFileInfo::exists(GetProfileDir(key)))
+            return key;
+    }
+}
+
+bool DuplicateProfileFolder(const QString& key, QVariantMap& profiles, QString& newKey, QString& errorText)
+{
+    const bool core = key == DefaultProfileKey || key.isEmpty();
+    if (!core && !IsUsableProfileKey(key)) {
+        errorText = QObject::tr("Invalid profile key");
+        return false;
+    }
+    if (!profiles.contains(core ? DefaultProfileKey : key)) {
+        errorText = QObject::tr("Unknown profile");
+        return false;
+    }
+    const QString created = NewProfileKey(profiles);
+    const QString folder = GetProfileDir(created);
+    if (!QDir().mkpath(folder)) {
+        errorText = QObject::tr("Unable to create folder: %1").arg(folder);
+        return false;
+    }
+    const QString source = QDir(GetProfileDir(core ? QString() : key)).filePath(QStringLiteral("prefs.ini"));
+    if (QFileInfo::exists(source) && !QFile::copy(source, QDir(folder).filePath(QStringLiteral("prefs.ini")))) {
+        errorText = QObject::tr("Unable to copy file: %1").arg(source);
+        return false;
+    }
+    profiles.insert(created, profiles.value(core ? DefaultProfileKey : key));
+    newKey = created;
+    return true;
+}
+
+QStringList ProfileRestartArguments(const QString& folder, const QStringList& currentArguments,
+                                    bool keepArguments)
+{
+    QStringList args { QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), folder };
+    if (keepArguments) {
+        for (int i = 1; i < currentArguments.size(); ++i) {
+            const QString& arg = currentArguments.at(i);
+            // The old folder choice must not override the new one.
+            if (arg == QLatin1String("--prefsdir")) {
+                ++i;
+                continue;
+            }
+            if (arg == QLatin1String("--forcenew"))
+                continue;
+            args << arg;
+        }
+    }
+    return args;
+}
+
+bool RestartWithProfile(const QString& folder, bool keepArguments)
+{
+    return QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                                   ProfileRestartArguments(folder, QCoreApplication::arguments(), keepArguments));
+}
+
+bool SwitchToProfile(const QString& key, bool keepArguments)
+{
+    const bool core = key.isEmpty() || key == DefaultProfileKey;
+    if (!core && !IsUsableProfileKey(key))
+        return false;
+    return RestartWithProfile(GetProfileDir(core ? QString() : key), keepArguments);
+}

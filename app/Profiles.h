@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+// Settings profiles: named settings folders under "profiles" of the
+// configuration folder, listed in "profiles.json" there. The core profile is
+// the configuration folder itself and lives only in memory under its key.
+
+extern const QString DefaultProfileKey; // "**default**"
+extern const QString DefaultProfileIcon; // "profile_logo"
+extern const QString ShowAtStartKey; // "**ShowAtStart**"
+QString DefaultProfileName(); // "Default", translated
+
+// Outputs of the start-up resolution; not changed afterwards.
+extern QString CurrentProfileKey;
+extern QString CurrentProfileName;
+extern QString CurrentProfileIcon;
+extern bool UsingCoreProfile;
+
+// A key is joined into a folder that is deleted recursively, so only a plain
+// folder name can be used: not empty, no separators, not "." or "..". Entries
+// with other keys are kept in the file but cannot be chosen or changed.
+bool IsUsableProfileKey(const QString& key);
+
+// A missing file is no error and leaves the map empty. An unreadable or
+// malformed file answers false with errorText set.
+bool LoadProfiles(QVariantMap& profiles, QString& errorText);
+bool SaveProfiles(QVariantMap profiles, QString& errorText);
+
+// Which profile the cached settings folder belongs to.
+bool ResolveProfileAtStartup(QString& key, QString& name, QString& icon, bool& core);
+
+// Removes the profile's folder (when it exists) and its entry. Refuses keys
+// that are not usable, and any folder that would not lie inside the profiles
+// folder.
+bool DeleteProfileFolder(const QString& key, QVariantMap& profiles, QString& errorText);
+
+// 8 characters from A-Z, a-z and 0-9 not yet in the map.
+QString NewProfileKey(const QVariantMap& profiles);
+
+// Creates a new profile folder holding a copy of the source profile's
+// "prefs.ini", and an entry copied from the source's. The new key is written
+// to newKey; the entry is not saved.
+bool DuplicateProfileFolder(const QString& key, QVariantMap& profiles, QString& newKey, QString& errorText);
+
+// Arguments for a new instance on a settings folder: "--forcenew",
+// "--prefsdir" and the folder, then (when keepArguments) the current ones.
+QStringList ProfileRestartArguments(const QString& folder, const QStringList& currentArguments,
+                                    bool keepArguments);
+bool RestartWithProfile(const QString& folder, bool keepArguments);
+// Starts a new instance on the profile of the key (empty: the core profile).
+bool SwitchToProfile(const QString& key, bool keepArguments);

@@ -1,0 +1,84 @@
+#include "app/SingleInstance.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QHostAddress>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QUdpSocket>
+
+namespace {
+bool firstInstance = true;
+}
+
+QString InstanceLock::DefaultPath()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return folder + QLatin1Char('/') + QLatin1String(LockName) + QStringLiteral(".lock");
+}
+
+InstanceLock::InstanceLock(const QString& path)
+    : m_path(path)
+    , m_lock(std::make_unique<QLockFile>(path))
+{
+    // A lock is never stale by age while its process lives; only a dead
+    // owner's lock may be taken over.
+    m_lock->setStaleLockTime(0);
+}
+
+InstanceLock::~InstanceLock() = default;
+
+bool InstanceLock::acquire()
+{
+    if (m_lock->isLocked())
+        return true;
+    return m_lock->tryLock(0);
+}
+
+bool InstanceLock::held() const
+{
+    return m_lock->isLocked();
+}
+
+void InstanceLock::release()
+{
+    if (m_lock->isLocked())
+        m_lock->unlock();
+}
+
+bool IsFirstInstance()
+{
+    return firstInstance;
+}
+
+void SetFirstInstance(bool first)
+{
+    firstInstance = first;
+}
+
+QByteArray HandOverDatagram(const QString& path)
+{
+    return QByteArrayLiteral("LOADFILE:") + path.toUtf8();
+}
+
+bool ForwardToRunningInstance(const QStringList& arguments, bool otherInstanceRuns, quint16 port)
+{
+    if (arguments.size() < 2)
+        return false;
+    const QString& first = arguments.at(1);
+    if (first == QLatin1String("-l") || first == QLatin1String("-p") || first == QLatin1String("-d"))
+        return false;
+    if (!otherInstanceRuns)
+        return false;
+
+    QUdpSocket socket;
+    const QByteArray datagram = HandOverDatagram(arguments.last());
+    const qint64 sent = socket.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), port);
+    if (sent != datagram.size()) {
+        qDebug() << "sendto failed with error:" << socket.errorString();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QSet>
+
+class CutSetting;
+class Shape;
+
+// The project's operations in job order and the many-to-many assignment of
+// shapes to them. Owns the registered operations, never the shapes. Only leaf
+// shapes are ever assigned: handing in a group assigns its leaves.
+class CutRegistry
+{
+public:
+    CutRegistry() = default;
+    ~CutRegistry();
+
+    CutRegistry(const CutRegistry&) = delete;
+    CutRegistry& operator=(const CutRegistry&) = delete;
+
+    void AddCut(CutSetting* cut);
+    void InsertCut(CutSetting* cut, int index);
+    void RemoveCut(CutSetting* cut);
+    void MoveCut(int from, int to);
+    void PlaceCuts(const QList<int>& indices, const QList<CutSetting*>& cuts);
+    void Clear();
+    void InvalidateToolpaths();
+
+    void Assign(const QList<Shape*>& shapes, const QList<CutSetting*>& cuts);
+    void AssignShape(Shape* shape, CutSetting* cut);
+    void AssignShapes(const QList<Shape*>& shapes, CutSetting* cut);
+    void AssignShape(Shape* shape, const QList<CutSetting*>& cuts);
+
+    void RemoveShapeFromCut(CutSetting* cut, Shape* shape);
+    void UnassignShape(Shape* shape, CutSetting* cut);
+    void RemoveShape(Shape* shape);
+    void ReplaceShape(Shape* oldShape, Shape* newShape);
+
+    QList<Shape*> ShapesOf(CutSetting* cut) const;
+    QList<CutSetting*> CutsOf(const Shape* shape, bool includeLayerCuts = true) const;
+
+    const QList<CutSetting*>& Cuts() const { return cuts; }
+    bool IsRegistered(CutSetting* cut) const { return cutSet.contains(cut); }
+
+private:
+    QMap<Shape*, QSet<CutSetting*>> shapeCuts;
+    QMap<CutSetting*, QSet<Shape*>> cutShapes;
+    QList<CutSetting*> cuts;
+    QSet<CutSetting*> cutSet;
+};

@@ -1,0 +1,52 @@
+#include "core/CutSettingServices.h"
+
+CutSettingServices& CutSettingServices::Get()
+{
+    static CutSettingServices services;
+    return services;
+}
+
+bool CutSettingServices::DoOutput(const CutSetting* cut)
+{
+    const auto f = Get().doOutput;
+    return f ? f(cut) : true;
+}
+
+bool CutSettingServices::Active(const CutSetting* cut)
+{
+    const auto f = Get().active;
+    return f ? f(cut) : true;
+}
+
+int CutSettingServices::AutoUseLayer(const CutSetting* cut)
+{
+    const auto f = Get().autoUseLayer;
+    return f ? f(cut) : -1;
+}
+
+int CutSettingServices::Type(const CutSetting* cut)
+{
+    const auto f = Get().type;
+    return f ? f(cut) : 20;
+}
+
+uint8_t CutSettingServices::ShapesModified(const CutSetting* cut)
+{
+    const auto f = Get().shapesModified;
+    return f ? f(cut) : 0;
+}
+
+void CutSettingServices::SetShapesModified(CutSetting* cut, uint8_t value)
+{
+    if (const auto f = Get().setShapesModified) f(cut, value);
+}
+
+void CutSettingServices::ClearResults(CutSetting* cut)
+{
+    if (const auto f = Get().clearResults) f(cut);
+}
+
+void CutSettingServices::Destroy(CutSetting* cut)
+{
+    if (const auto f = Get().destroy) f(cut);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+
+class CutSetting;
+
+// Operations belong to the CNC layer; core and the shape model hold them only
+// as pointers. What they need to ask of an operation comes through these
+// functions, which the operation classes install before their first object
+// exists. Uninstalled entries answer as a new operation would.
+struct CutSettingServices
+{
+    // "doOutput": the operation takes part in job output.
+    bool (*doOutput)(const CutSetting* cut) = nullptr;
+    // The second on/off switch beside "doOutput".
+    bool (*active)(const CutSetting* cut) = nullptr;
+    // "autoUseLayer" when "doAutoUseLayer" is set, else -1.
+    int (*autoUseLayer)(const CutSetting* cut) = nullptr;
+    // 0 profile, 1 pocket, ...
+    int (*type)(const CutSetting* cut) = nullptr;
+    // Set when one of the operation's shapes changed; automatic tabs re-snap.
+    uint8_t (*shapesModified)(const CutSetting* cut) = nullptr;
+    void (*setShapesModified)(CutSetting* cut, uint8_t value) = nullptr;
+    // Drops the cached toolpath.
+    void (*clearResults)(CutSetting* cut) = nullptr;
+    void (*destroy)(CutSetting* cut) = nullptr;
+
+    static CutSettingServices& Get();
+
+    static bool DoOutput(const CutSetting* cut);
+    static bool Active(const CutSetting* cut);
+    static int AutoUseLayer(const CutSetting* cut);
+    static int Type(const CutSetting* cut);
+    static uint8_t ShapesModified(const CutSetting* cut);
+    static void SetShapesModified(CutSetting* cut, uint8_t value);
+    static void ClearResults(CutSetting* cut);
+    static void Destroy(CutSetting* cut);
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/Rect2.h"
+
+#include <QList>
+
+class Shape;
+
+// Core keeps shapes only as pointers; the few things its registries need to
+// ask of a shape come through these functions, which the shape model installs
+// before its first shape exists. Until then every answer is "nothing".
+struct ShapeServices
+{
+    // The shape itself, or for a group the leaves of its children in order.
+    QList<Shape*> (*leafShapes)(Shape* shape) = nullptr;
+    // Index of the shape's layer, -1 when it has none.
+    int (*layerIndex)(const Shape* shape) = nullptr;
+    void (*setSelected)(Shape* shape, bool on) = nullptr;
+    Rect2 (*bounds)(Shape* shape) = nullptr;
+    void (*destroy)(Shape* shape) = nullptr;
+    // The virtual array that uses the shape as a source, or null.
+    Shape* (*arrayOwner)(const Shape* shape) = nullptr;
+
+    static ShapeServices& Get();
+};
+
+QList<Shape*> CollectLeafShapes(Shape* shape);
+QList<Shape*> CollectLeafShapesFromList(const QList<Shape*>& shapes);

@@ -1,0 +1,152 @@
+// The engine against the reference clipper on seeded random polygon sets.
+
+#include "geometry/Clipper.h"
+#include "geometry/ClipperUtils.h"
+#include "geometry/PolygonOffsetter.h"
+#include "geometry/tests/ClipperOracle.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+using namespace ClipperLib;
+
+namespace {
+
+oracle::Rings ToRings(const Paths& ps)
+{
+    oracle::Rings out;
+    for (const Path& p : ps) {
+        oracle::Ring r;
+        for (const IntPoint& q : p) r.push_back({q.X, q.Y});
+        out.push_back(r);
+    }
+    return out;
+}
+
+double SumArea(const Paths& ps)
+{
+    double a = 0;
+    for (const Path& p : ps) a += Area(p);
+    return a;
+}
+
+double SumArea(const oracle::Rings& rs)
+{
+    double a = 0;
+    for (const oracle::Ring& r : rs) a += oracle::Area(r);
+    return a;
+}
+
+// Random polygons; many of them cross themselves. Small coordinate ranges give
+// plenty of shared vertices, collinear and horizontal edges.
+Paths RandomPolygons(std::mt19937& rng, int count, int maxVertices, int range)
+{
+    std::uniform_int_distribution<int> nv(3, maxVertices);
+    std::uniform_int_distribution<int> coord(0, range);
+    Paths out;
+    for (int i = 0; i < count; ++i) {
+        Path p;
+        const int n = nv(rng);
+        for (int k = 0; k < n; ++k) p.emplace_back(coord(rng), coord(rng));
+        out.push_back(p);
+    }
+    return out;
+}
+
+struct DiffCase
+{
+    int count;
+    int maxVertices;
+    int range;
+};
+
+} // namespace
+
+class ClipperDifferential : public testing::TestWithParam<DiffCase>
+{
+};
+
+TEST_P(ClipperDifferential, AreasAndRingCountsMatchReference)
+{
+    const DiffCase k = GetParam();
+    std::mt19937 rng(1234 + k.count * 7 + k.range);
+    for (int round = 0; round < 12; ++round) {
+        const Paths subj = RandomPolygons(rng, k.count, k.maxVertices, k.range);
+        const Paths clip = RandomPolygons(rng, k.count, k.maxVertices, k.range);
+        for (int op = 0; op < 4; ++op) {
+            for (int fill = 0; fill < 4; ++fill) {
+                Clipper c;
+                c.AddPaths(subj, Subject, true);
+                c.AddPaths(clip, Clip, true);
+                Paths mine;
+                const bool ok = c.Execute(static_cast<ClipType>(op), mine, static_cast<PolyFillType>(fill));
+                oracle::Rings ref;
+                const bool refOk = oracle::Clip(op, ToRings(subj), ToRings(clip), fill, fill, ref);
+                SCOPED_TRACE(testing::Message() << "round " << round << " op " << op << " fill " << fill);
+                ASSERT_EQ(refOk, ok);
+                EXPECT_EQ(ref.size(), mine.size());
+                EXPECT_DOUBLE_EQ(SumArea(ref), SumArea(mine));
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, ClipperDifferential,
+                         testing::Values(DiffCase{1, 8, 20}, DiffCase{3, 6, 10}, DiffCase{4, 12, 1000},
+                                         DiffCase{10, 5, 100000}, DiffCase{25, 4, 60}, DiffCase{40, 10, 5000}));
+
+TEST(ClipperDifferential, StrictlySimpleMatchesReference)
+{
+    std::mt19937 rng(99);
+    for (int round = 0; round < 60; ++round) {
+        const Paths in = RandomPolygons(rng, 3, 7, 12);
+        const PolyFillType fill = round % 2 ? EvenOdd : NonZero;
+        Paths mine;
+        SimplifyPolygons(in, mine, fill);
+        oracle::Rings ref;
+        oracle::Simplify(ToRings(in), fill, ref);
+        EXPECT_EQ(ref.size(), mine.size()) << round;
+        EXPECT_DOUBLE_EQ(SumArea(ref), SumArea(mine)) << round;
+        // no ring of a strictly simple result visits a position twice
+        for (const Path& p : mine) {
+            for (std::size_t i = 0; i < p.size(); ++i)
+                for (std::size_t j = i + 1; j < p.size(); ++j) EXPECT_FALSE(p[i] == p[j]) << round;
+        }
+    }
+}
+
+TEST(ClipperDifferential, OffsetAreasAgreeWithReference)
+{
+    // This offsetter squares corners differently, moves on to the next segment after an
+    // almost straight vertex and bounds its arc tolerance by a twentieth of delta, so it
+    // is compared with the reference only where those rules cannot differ much: round
+    // joins with a delta of at least 5 (the same arc steps) and mitres with a limit
+    // high enough that no corner is squared.
+    std::mt19937 rng(5);
+    struct OffCase
+    {
+        JoinType join;
+        EndType end;
+        double delta;
+        double miterLimit;
+    };
+    const OffCase cases[] = {{Round, ClosedPolygon, 9, 2},   {Round, ClosedPolygon, -6, 2}, {Round, ClosedLine, 5, 2},
+                             {Round, OpenRound, 5, 2},       {Round, OpenButt, 7, 2},       {Miter, ClosedPolygon, 4, 1e6},
+                             {Miter, ClosedPolygon, -3, 1e6}};
+    for (const OffCase& oc : cases) {
+        for (int round = 0; round < 20; ++round) {
+            const Paths in = RandomPolygons(rng, 2, 8, 200);
+            PolygonOffsetter off(oc.miterLimit, 0.25);
+            off.AddPaths(in, oc.join, oc.end);
+            Paths mine;
+            Path centres;
+            off.Execute(mine, centres, oc.delta, 9.0e9);
+            oracle::Rings ref;
+            oracle::Offset(ToRings(in), oc.join, oc.end, oc.delta, oc.miterLimit, 0.25, ref);
+            SCOPED_TRACE(testing::Message() << "join " << oc.join << " end " << oc.end << " round " << round);
+            EXPECT_NEAR(SumArea(ref), SumArea(mine), 0.01 * std::fabs(SumArea(ref)) + 20);
+        }
+    }
+}

@@ -1,0 +1,245 @@
+#include "geometry/PolygonOffsetter.h"
+
+#include "geometry/ClipperUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace ClipperLib;
+
+namespace {
+
+constexpr double NoDirection = 9.0e9;
+
+Path Box(cInt l, cInt t, cInt r, cInt b) { return Path{{l, t}, {r, t}, {r, b}, {l, b}}; }
+
+double TotalArea(const Paths& ps)
+{
+    double a = 0;
+    for (const Path& p : ps) a += Area(p);
+    return a;
+}
+
+bool SameRing(Path got, Path want)
+{
+    if (got.size() != want.size()) return false;
+    if (Area(got) * Area(want) < 0) std::reverse(want.begin(), want.end());
+    for (std::size_t s = 0; s < got.size(); ++s) {
+        bool all = true;
+        for (std::size_t i = 0; i < got.size() && all; ++i) all = got[(i + s) % got.size()] == want[i];
+        if (all) return true;
+    }
+    return false;
+}
+
+class Cancel : public progress_cb
+{
+public:
+    bool Report(double) override
+    {
+        ++calls;
+        return true;
+    }
+    int calls = 0;
+};
+
+} // namespace
+
+TEST(PolygonOffsetter, RoundSinglePointBecomesPolygonOnOneArc)
+{
+    struct Case
+    {
+        double delta;
+        double tolerance;
+        std::size_t vertices;
+    };
+    const Case cases[] = {{100, 0.25, 44}, {2048, 0.25, 201}, {2048, 0, 449}};
+    for (const Case& k : cases) {
+        PolygonOffsetter off(2.0, k.tolerance);
+        off.AddPath(Path{IntPoint(500, 700, IntPoint::MakeZ(9, -1))}, Round, OpenRound);
+        Paths out;
+        Path centres;
+        off.Execute(out, centres, k.delta, NoDirection);
+        ASSERT_EQ(1u, out.size()) << k.delta;
+        // the clean-up union drops vertices that rounding made collinear, which happens
+        // only on the large circles
+        if (k.delta < 1000) EXPECT_EQ(k.vertices, out[0].size());
+        else EXPECT_LE(out[0].size(), k.vertices);
+        EXPECT_GT(out[0].size(), k.vertices * 3 / 4) << k.delta << " " << k.tolerance;
+        ASSERT_EQ(1u, centres.size());
+        EXPECT_EQ(IntPoint(500, 700), centres[0]);
+        for (const IntPoint& p : out[0]) {
+            EXPECT_EQ(0, p.ArcIndex());
+            EXPECT_EQ(9, p.SourceTag());
+            EXPECT_NEAR(k.delta, std::hypot(double(p.X - 500), double(p.Y - 700)), 1.0);
+        }
+    }
+}
+
+TEST(PolygonOffsetter, DirectionAngleFlattensSinglePoint)
+{
+    PolygonOffsetter off;
+    off.AddPath(Path{{0, 0}}, Round, OpenRound);
+    Paths out;
+    Path centres;
+    off.Execute(out, centres, 100, 45);
+    EXPECT_TRUE(out.empty());
+    off.Execute(out, centres, 100, 1000);
+    ASSERT_EQ(1u, out.size());
+    EXPECT_EQ(44u, out[0].size());
+}
+
+TEST(PolygonOffsetter, OpenButtLineAndDirectionDiamond)
+{
+    const Path line{{0, 0}, {100, 0}, {200, 0}};
+    PolygonOffsetter off;
+    off.AddPath(line, Square, OpenButt);
+    Paths out;
+    Path centres;
+    off.Execute(out, centres, 10, NoDirection);
+    ASSERT_EQ(1u, out.size());
+    EXPECT_TRUE(SameRing(out[0], Box(0, -10, 200, 10)));
+    off.Execute(out, centres, 10, 45);
+    ASSERT_EQ(1u, out.size());
+    EXPECT_TRUE(SameRing(out[0], Path{{0, 0}, {100, -10}, {200, 0}, {100, 10}}));
+    EXPECT_TRUE(centres.empty());
+}
+
+TEST(PolygonOffsetter, MiterLimitThreshold)
+{
+    for (double limit : {2.0, 1.2}) {
+        PolygonOffsetter off(limit, 0.25);
+        off.AddPath(Box(0, 0, 100, 100), Miter, ClosedPolygon);
+        Paths out;
+        Path centres;
+        off.Execute(out, centres, 10, NoDirection);
+        ASSERT_EQ(1u, out.size());
+        EXPECT_TRUE(SameRing(out[0], Box(-10, -10, 110, 110))) << limit;
+    }
+}
+
+TEST(PolygonOffsetter, GrowAndShrinkBySignAndOrientation)
+{
+    // the outer square is given clockwise: orientations are fixed before offsetting
+    Path outer = Box(0, 0, 100, 100);
+    std::reverse(outer.begin(), outer.end());
+    Path hole = Box(40, 40, 60, 60);
+    PolygonOffsetter off;
+    off.AddPath(outer, Miter, ClosedPolygon);
+    off.AddPath(hole, Miter, ClosedPolygon);
+    Paths out;
+    Path centres;
+    off.Execute(out, centres, 5, NoDirection);
+    EXPECT_DOUBLE_EQ(110.0 * 110 - 10 * 10, TotalArea(out));
+    off.Execute(out, centres, -5, NoDirection);
+    EXPECT_DOUBLE_EQ(90.0 * 90 - 30 * 30, TotalArea(out));
+}
+
+TEST(PolygonOffsetter, VanishingShrinkAndZeroDelta)
+{
+    PolygonOffsetter off;
+    off.AddPath(Box(0, 0, 10, 10), Round, ClosedPolygon);
+    Paths out;
+    Path centres;
+    off.Execute(out, centres, -6, NoDirection);
+    EXPECT_TRUE(out.empty());
+
+    off.Clear();
+    off.AddPath(Box(0, 0, 10, 10), Square, ClosedPolygon);
+    off.AddPath(Box(5, 0, 15, 10), Square, ClosedPolygon);
+    off.AddPath(Path{{0, 50}, {100, 50}}, Square, OpenButt);
+    off.AddPath(Box(50, 50, 60, 60), Square, ClosedLine);
+    off.Execute(out, centres, 0, NoDirection);
+    ASSERT_EQ(1u, out.size());
+    EXPECT_DOUBLE_EQ(150, TotalArea(out));
+}
+
+TEST(PolygonOffsetter, DegenerateInputsAreDropped)
+{
+    PolygonOffsetter off;
+    off.AddPath(Path{}, Round, ClosedPolygon);
+    off.AddPath(Path{{0, 0}, {10, 10}, {0, 0}}, Round, ClosedPolygon);
+    off.AddPath(Path{{3, 3}, {3, 3}, {3, 3}}, Round, ClosedPolygon);
+    Paths out;
+    Path centres;
+    off.Execute(out, centres, 10, NoDirection);
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(centres.empty());
+}
+
+TEST(PolygonOffsetter, RoundJoinsCarryArcCentresAndSourceTags)
+{
+    Path tri{{0, 0}, {1000, 0}, {0, 1000}};
+    for (int i = 0; i < 3; ++i) tri[i].Z = IntPoint::MakeZ(10 + i, -1);
+    PolygonOffsetter off(2.0, 0.25);
+    off.AddPath(tri, Round, ClosedPolygon);
+    Paths out;
+    Path centres;
+    off.Execute(out, centres, 50, NoDirection);
+    ASSERT_EQ(1u, out.size());
+    ASSERT_EQ(3u, centres.size());
+    int onArcs = 0;
+    for (const IntPoint& p : out[0]) {
+        EXPECT_GE(p.SourceTag(), 10);
+        EXPECT_LE(p.SourceTag(), 12);
+        if (p.ArcIndex() < 0) continue;
+        ++onArcs;
+        ASSERT_LT(p.ArcIndex(), 3);
+        const IntPoint& c = centres[p.ArcIndex()];
+        EXPECT_NEAR(50, std::hypot(double(p.X - c.X), double(p.Y - c.Y)), 1.0);
+        // the centre is the input vertex whose tag the arc carries
+        EXPECT_EQ(tri[p.SourceTag() - 10], c);
+    }
+    EXPECT_GT(onArcs, 10);
+}
+
+TEST(PolygonOffsetter, OpenLineEndsAndClosedLine)
+{
+    struct Case
+    {
+        EndType end;
+        double area;
+        double tolerance;
+    };
+    const double pi = 3.14159265358979;
+    const Case cases[] = {{OpenButt, 200 * 20, 0},
+                          {OpenSquare, 220 * 20, 0},
+                          {OpenRound, 200 * 20 + pi * 100, 12}}; // the round ends are a 14-gon
+    for (const Case& k : cases) {
+        PolygonOffsetter off;
+        off.AddPath(Path{{0, 0}, {200, 0}}, Round, k.end);
+        Paths out;
+        Path centres;
+        off.Execute(out, centres, 10, NoDirection);
+        ASSERT_EQ(1u, out.size()) << k.end;
+        EXPECT_NEAR(k.area, TotalArea(out), k.tolerance) << k.end;
+    }
+    // a closed line becomes a frame: outer and inner ring
+    PolygonOffsetter off;
+    off.AddPath(Box(0, 0, 100, 100), Miter, ClosedLine);
+    Paths out;
+    Path centres;
+    off.Execute(out, centres, 5, NoDirection);
+    ASSERT_EQ(2u, out.size());
+    EXPECT_DOUBLE_EQ(110.0 * 110 - 90 * 90, TotalArea(out));
+}
+
+TEST(PolygonOffsetter, CancelledCleanUpKeepsArcCentres)
+{
+    PolygonOffsetter off;
+    off.AddPath(Path{{0, 0}, {100, 0}, {50, 80}}, Round, ClosedPolygon);
+    off.AddPath(Path{{0, 300}, {100, 300}, {50, 380}}, Round, ClosedPolygon);
+    Cancel cancel;
+    off.ProgressCallback = &cancel;
+    Paths out{Box(0, 0, 1, 1)};
+    Path centres;
+    off.Execute(out, centres, 10, NoDirection);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(6u, centres.size());
+    EXPECT_EQ(1, cancel.calls);
+    off.ProgressCallback = nullptr;
+    off.Execute(out, centres, 10, NoDirection);
+    EXPECT_EQ(2u, out.size());
+}

@@ -1,0 +1,196 @@
+#include "app/BuildInfo.h"
+#include "app/Core_Theme.h"
+#include "app/CrashReport.h"
+#include "app/DebugLog.h"
+#include "app/EnvSettings.h"
+#include "app/InstanceOptions.h"
+#include "app/PowerMode.h"
+#include "app/PreReleaseTransfer.h"
+#include "app/Profiles.h"
+#include "app/SettingsPaths.h"
+#include "app/SingleInstance.h"
+#include "app/UiStyle.h"
+#include "app/widgets/Core_StyleOverrides.h"
+#include "app/widgets/KXApplication.h"
+#include "app/widgets/MessageBoxes.h"
+#include "app/widgets/ProfileManager.h"
+#include "core/AppContext.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/QuitOnTerminate.h"
+#include "mainwindow/Startup.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QImageReader>
+#include <QMessageBox>
+#include <QSplashScreen>
+#include <QStyleHints>
+#include <QThread>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+void debugLine(const char* text)
+{
+    if (DebugLogEnabled)
+        qDebug() << text;
+}
+
+void tellCrash(const QString& reportPath, const QString& stackText)
+{
+    QString text;
+    if (!reportPath.isEmpty()) {
+        text = QStringLiteral("Quenmark has crashed and a crash report has been saved.\n"
+                              "Next time you start Quenmark, please use Help > Report a Problem to send it to us,\n"
+                              "or email %1 with a description of what you were doing.\n-----\n")
+                   .arg(QStringLiteral(QM_SUPPORT_EMAIL));
+    } else {
+        text = QStringLiteral("Quenmark has crashed.\n\n");
+    }
+    text += stackText;
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+    // Without a display nobody could close the box.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return;
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Quenmark Stack Trace"), text, QMessageBox::Ok);
+    box.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    InstallLogMessageHandler();
+    ConnectEventTraceToLog();
+    ConnectToolModel(theApp.toolModel);
+
+    const StartupOptions options = ScanStartupArguments(argc, argv);
+    if (options.debugLog)
+        SetDebugLog(true);
+
+    EnvSettings::Load().Apply();
+
+    QCoreApplication::setApplicationName(QStringLiteral("Quenmark"));
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+    QCoreApplication::setAttribute(Qt::AA_DontShowShortcutsInContextMenus, false);
+
+    auto app = std::make_unique<KXApplication>(argc, argv);
+    QCoreApplication::setAttribute(Qt::AA_DontShowIconsInMenus, false);
+    InitAppWidgetResources();
+
+    app->setStyle(new Core_StyleOverrides());
+
+    auto theme = std::make_unique<Core_Theme>();
+    ApplyStartupTheme(*theme, GetCurrentThemeFile(), Core_Theme::systemSchemeIsLight());
+    theApp.theme = theme.get();
+    theApp.uiStyle = &UiStyle::global();
+    UiStyle::global().setTheme(theApp.theme);
+
+    theApp.releaseMode = DecideReleaseMode(GetSettingsDir(), qgetenv("KX_FORCERELEASEMODE"));
+    ProgramTitle = MakeProgramTitle();
+
+    InstallCrashHandler(CrashReportFolder());
+    SetCrashNotice(tellCrash);
+
+    auto instanceOptions = std::make_unique<InstanceOptions>();
+    instanceOptions->Load(GetSettingsDir() + QLatin1Char('/') + QLatin1String(InstanceOptions::FileName));
+
+    InstanceLock instanceLock;
+    if (!options.forceNew) {
+        const bool acquired = instanceLock.acquire();
+        SetFirstInstance(acquired);
+        if (!acquired && instanceOptions->ReuseSingleInstance
+            && ForwardToRunningInstance(QCoreApplication::arguments(), true)) {
+            debugLine("2nd instance detected");
+            RemoveCrashHandler();
+            app.reset();
+            return 0;
+        }
+        debugLine("No 2nd instance detected");
+    } else {
+        instanceLock.acquire();
+    }
+    debugLine("Mutex created");
+
+    LoadTimerFunctions();
+    debugLine("Timer functions linked");
+
+    const bool dark = SplashIsDark(*theme, Core_Theme::systemSchemeIsDark());
+    QPixmap splashPixmap
+        = MakeSplashPixmap(dark, dark ? theme->paletteColor(QPalette::Window, QPalette::Active) : QColor(Qt::white));
+    debugLine("Splash image created");
+    splashPixmap.setDevicePixelRatio(app->devicePixelRatio());
+    splashPixmap = splashPixmap.scaled(820, 462, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QCoreApplication::processEvents();
+    debugLine("Events processed");
+
+    // File associations belong to the desktop's own files on this platform.
+    debugLine("File associations set");
+
+    bool restarted = false;
+    if (ResolveProfileAtStartup(CurrentProfileKey, CurrentProfileName, CurrentProfileIcon, UsingCoreProfile)) {
+        QVariantMap profiles;
+        QString error;
+        if (!LoadProfiles(profiles, error)) {
+            debugLine("Profile load error:");
+            if (DebugLogEnabled)
+                qDebug() << error;
+        } else if (UsingCoreProfile && profiles.value(ShowAtStartKey).toBool()) {
+            restarted = ShowProfileManager(true);
+        }
+    }
+
+    PreReleaseTransferUi transferUi;
+    transferUi.ask = [](const QString& title, const QString& text) {
+        return ShowInfo(title, text, true, false);
+    };
+    transferUi.tell = [](const QString& title, const QString& text) { ShowInfo(title, text); };
+    TransferReleasePreferences(transferUi);
+
+    auto splash = std::make_unique<QSplashScreen>(splashPixmap);
+    QElapsedTimer splashTimer;
+    if (!restarted) {
+        splashTimer.start();
+        splash->show();
+    }
+
+    QImageReader::setAllocationLimit(0);
+
+    auto mainWindow = std::make_unique<MainWindow>();
+    app->setFileOpenHandler([window = mainWindow.get()](const QString& path) {
+        if (MainWindowObject)
+            window->LoadProject(path, true, true);
+    });
+    debugLine("Main window created");
+
+    int exitCode = 0;
+    if (restarted) {
+        splash->close();
+    } else {
+        while (splashTimer.nsecsElapsed() < 1250000000LL)
+            QThread::msleep(100);
+        mainWindow->show();
+        debugLine("Main window shown");
+        splash->close();
+        InstallQuitOnTerminate(app.get());
+        exitCode = app->exec();
+    }
+
+    instanceOptions.reset();
+    MainWindow::ClearGlobalPointers();
+    instanceLock.release();
+    UnloadTimerFunctions();
+    app->setFileOpenHandler({});
+    mainWindow.reset();
+    splash.reset();
+    theApp.uiStyle = nullptr;
+    UiStyle::global().setTheme(nullptr);
+    theApp.theme = nullptr;
+    theme.reset();
+    RemoveCrashHandler();
+    app.reset();
+    return exitCode;
+}

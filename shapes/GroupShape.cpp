@@ -1,0 +1,194 @@
+#include "shapes/GroupShape.h"
+
+#include "core/CutSettingServices.h"
+
+GroupShape::GroupShape() = default;
+
+GroupShape::~GroupShape() = default;
+
+void GroupShape::AddChild(Shape* child, bool update)
+{
+    Children.InsertAfter(Children.tail, child);
+    child->Parent = this;
+    if (update) InvalidateAll();
+}
+
+void GroupShape::InsertChild(Shape* child, Shape* after, bool update)
+{
+    Children.InsertAfter(after, child);
+    child->Parent = this;
+    if (update) InvalidateAll();
+}
+
+void GroupShape::RemoveChild(Shape* child, bool update)
+{
+    Children.Remove(child);
+    child->Flags |= FullInvalidation;
+    child->Flags2 |= Changed;
+    child->Parent = nullptr;
+    child->MarkModified();
+    child->InvalidateChildren();
+    child->NotifyDependents();
+    if (update) InvalidateAll();
+}
+
+bool GroupShape::ContainsDescendant(const Shape* shape) const
+{
+    for (MinNode* n = Children.head; n; n = n->next) {
+        const auto* child = static_cast<const Shape*>(n);
+        if (child == shape) return true;
+        if (child->GetType() == ShapeType::Group
+            && static_cast<const GroupShape*>(child)->ContainsDescendant(shape))
+            return true;
+    }
+    return false;
+}
+
+bool GroupShape::IsClosed()
+{
+    if (HasFlag(ClosedDirty)) {
+        bool closed = true;
+        ForEachChild([&](Shape* c) { closed = closed && c->IsClosed(); });
+        SetFlag(Closed, closed);
+        SetFlag(ClosedDirty, false);
+    }
+    return HasFlag(Closed);
+}
+
+Shape* GroupShape::Clone(ShapeCopyCallback* callback) const
+{
+    auto* copy = new GroupShape;
+    copy->CopyBaseFrom(*this);
+    ForEachChild([&](Shape* c) {
+        Shape* childCopy = c->Clone(callback);
+        copy->Children.InsertAfter(copy->Children.tail, childCopy);
+        childCopy->Parent = copy;
+        copy->InvalidateAll();
+    });
+    if (callback) callback->ShapeCopied(copy, const_cast<GroupShape*>(this));
+    return copy;
+}
+
+void GroupShape::UpdateBounds(int)
+{
+    Bounds = Rect2::FromPoint(Point2 { 0, 0 });
+    bool first = true;
+    ForEachChild([&](Shape* c) {
+        c->RefreshBounds();
+        if (first) {
+            Bounds = c->Bounds;
+            HullBounds = c->HullBounds;
+            first = false;
+        } else {
+            Bounds.Unite(c->Bounds);
+            HullBounds.Unite(c->HullBounds);
+        }
+    });
+}
+
+void GroupShape::AddJobBounds(
+    const Matrix2& extra, Rect2& bounds, bool& have, bool includeNotOutput, bool includeInactive)
+{
+    ForEachChild([&](Shape* c) { c->AddJobBounds(extra, bounds, have, includeNotOutput, includeInactive); });
+}
+
+bool GroupShape::IntersectsRect(const Rect2& rect, bool includeHidden)
+{
+    RefreshBounds();
+    if (!Bounds.Intersects(rect)) return false;
+    for (MinNode* n = Children.head; n; n = n->next) {
+        auto* c = static_cast<Shape*>(n);
+        if (c->GetBounds().Intersects(rect) && c->IntersectsRect(rect, includeHidden)) return true;
+    }
+    return false;
+}
+
+bool GroupShape::HitTest(const Point2& p, float tolerance, Shape** hit, bool includeHidden)
+{
+    RefreshBounds();
+    if (!Bounds.ContainsNear(p, tolerance)) return false;
+    for (MinNode* n = Children.head; n; n = n->next) {
+        auto* c = static_cast<Shape*>(n);
+        if (c->GetBounds().ContainsNear(p, tolerance) && c->HitTest(p, tolerance, hit, includeHidden))
+            return true;
+    }
+    return false;
+}
+
+void GroupShape::CollectSnapPoints(const Point2& p, float tolerance, SnapList& list, int modeBits)
+{
+    if ((modeBits & SnapNoGroups) || ((modeBits & SnapSkipLocked) && IsLocked())) return;
+    if (!GetHullBounds().ContainsNear(p, tolerance)) return;
+    ForEachChild([&](Shape* c) {
+        if (c->GetHullBounds().ContainsNear(p, tolerance)) c->CollectSnapPoints(p, tolerance, list, modeBits);
+    });
+}
+
+bool GroupShape::IsHidden() const
+{
+    bool hidden = true;
+    ForEachChild([&](Shape* c) { hidden = hidden && c->IsHidden(); });
+    return hidden;
+}
+
+bool GroupShape::IsOutput() const
+{
+    bool output = false;
+    ForEachChild([&](Shape* c) { output = output || c->IsOutput(); });
+    return output;
+}
+
+void GroupShape::InvalidateChildren()
+{
+    ForEachChild([](Shape* c) {
+        c->Flags |= FullInvalidation;
+        c->Flags2 |= Changed;
+        c->MarkModified();
+        c->InvalidateChildren();
+        c->NotifyDependents();
+        if (c->GetType() != ShapeType::Model) {
+            c->Flags |= GeometryInvalidation;
+            c->MarkModified();
+            c->NotifyDependents();
+        }
+    });
+}
+
+void GroupShape::SetTransform(const Matrix2& m)
+{
+    Shape::SetTransform(m);
+    InvalidateChildren();
+}
+
+void GroupShape::Translate(const Point2& d)
+{
+    Shape::Translate(d);
+    InvalidateChildren();
+}
+
+void GroupShape::ForEachLeafOf(CutSetting* cut, void (Shape::*call)())
+{
+    ForEachChild([&](Shape* c) {
+        if (c->GetType() == ShapeType::Group)
+            static_cast<GroupShape*>(c)->ForEachLeafOf(cut, call);
+        else if (c->GetFirstOperation() == cut)
+            (c->*call)();
+    });
+}
+
+void GroupShape::MarkModified()
+{
+    if (CutSetting* cut = GetFirstOperation()) ForEachLeafOf(cut, &Shape::MarkModified);
+}
+
+void GroupShape::ClearModified()
+{
+    if (CutSetting* cut = GetFirstOperation()) ForEachLeafOf(cut, &Shape::ClearModified);
+}
+
+bool GroupShape::HasClosedOutline()
+{
+    bool closed = true;
+    ForEachChild([&](Shape* c) { closed = closed && c->HasClosedOutline(); });
+    return closed;
+}

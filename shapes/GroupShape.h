@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/MinList.h"
+#include "shapes/Shape.h"
+
+// A shape that owns an ordered list of children and places them all with its
+// own transform. Deleting the group deletes its children.
+class GroupShape : public Shape
+{
+public:
+    GroupShape();
+    ~GroupShape() override;
+
+    void AddChild(Shape* child, bool update);
+    void InsertChild(Shape* child, Shape* after, bool update);
+    void RemoveChild(Shape* child, bool update);
+    bool ContainsDescendant(const Shape* shape) const;
+
+    ShapeType GetType() const override { return ShapeType::Group; }
+    PathShape* GetPath() override { return nullptr; }
+    bool IsClosed() override;
+    Shape* Clone(ShapeCopyCallback* callback) const override;
+    void UpdateBounds(int flags) override;
+    void AddJobBounds(const Matrix2& extra, Rect2& bounds, bool& have, bool includeNotOutput,
+        bool includeInactive) override;
+    bool IntersectsRect(const Rect2& rect, bool includeHidden) override;
+    bool HitTest(const Point2& p, float tolerance, Shape** hit, bool includeHidden) override;
+    void CollectSnapPoints(const Point2& p, float tolerance, SnapList& list, int modeBits) override;
+    bool IsHidden() const override;
+    bool IsOutput() const override;
+    void InvalidateChildren() override;
+    void SetTransform(const Matrix2& m) override;
+    void Translate(const Point2& d) override;
+    void MarkModified() override;
+    void ClearModified() override;
+    bool HasClosedOutline() override;
+
+    MinList Children;
+
+private:
+    template<typename F> void ForEachChild(F&& f) const
+    {
+        for (MinNode* n = Children.head; n; n = n->next)
+            f(static_cast<Shape*>(n));
+    }
+    void ForEachLeafOf(CutSetting* cut, void (Shape::*call)());
+};

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "shapes/Prim.h"
+#include "shapes/Shape.h"
+#include "shapes/SharedPathTable.h"
+#include "shapes/Vert.h"
+
+#include <QPainterPath>
+
+// Corners of a path recognised as a rectangle, in world coordinates.
+struct RectCorners
+{
+    Point2 A {}, B {}, C {}, D {};
+    bool valid = false;
+};
+
+// The common path form of the whole system: primitives (lines and cubic
+// Beziers) over a vertex list, both implicitly shared. Every other shape
+// hands out its outline as one of these.
+class PathShape : public Shape
+{
+public:
+    enum TreeBits : uint8_t
+    {
+        TreeMarker = 0x01,
+        TreeOddDepth = 0x08,
+        TreeInside = 0x10
+    };
+
+    PathShape();
+    ~PathShape() override;
+
+    ShapeType GetType() const override { return ShapeType::Path; }
+    PathShape* GetPath() override { return this; }
+    bool IsClosed() override;
+    Shape* Clone(ShapeCopyCallback* callback) const override;
+    void UpdateBounds(int flags) override;
+    void AddJobBounds(const Matrix2& extra, Rect2& bounds, bool& have, bool includeNotOutput,
+        bool includeInactive) override;
+    bool IntersectsRect(const Rect2& rect, bool includeHidden) override;
+    bool HitTest(const Point2& p, float tolerance, Shape** hit, bool includeHidden) override;
+    void CollectSnapPoints(const Point2& p, float tolerance, SnapList& list, int modeBits) override;
+    bool HasClosedOutline() override { return IsClosed(); }
+
+    // Convenience for builders: append a vertex or a primitive.
+    int AddVert(const Vert& v);
+    int AddVert(const Point2& p);
+    void AddPrim(int type, int p0, int p1);
+
+    const QList<Prim>& prims() const { return Prims.list; }
+    const QList<Vert>& verts() const { return Verts.list; }
+
+    // Queries and measures.
+    bool IsAllLines() const;
+    bool FindBreak(int& next, int& prev) const;
+    bool IsConnected();
+    double GetLength(const Matrix2* m) const;
+    float SignedArea(const Matrix2* m);
+    bool GetBezierControls(int i, Point2 out[4]) const;
+    QPainterPath ToPainterPath() const;
+    bool InsideTowardPosY(int i);
+    bool InsideTowardPosX(int i);
+    bool InsideTowardNegX(int i);
+    bool InsideTowardNegY(int i);
+
+    // Queries on raw (untransformed) coordinates and reordering.
+    bool ContainsPointRaw(const Point2& p);
+    bool ContainsPathRaw(PathShape& other, bool verticesOnly);
+    bool CrossesPathRaw(PathShape& other);
+    bool ProjectionSignsAgree(PathShape& other, bool boundsCheck);
+    RectCorners GetRectangleCorners();
+    bool OrderByConnection();
+    bool FindPrimitiveAtVertex(int vertex, int& index) const;
+    double PrimitiveLength(int index, const Matrix2* m) const;
+    bool MatchesPath(const PathShape& other, float tolerance) const;
+    bool HasNoShallowTurns() const;
+    int CountVertexUses(int vertex) const;
+
+    // Structural edits.
+    void Normalize(QList<int>* perPrim);
+    bool Simplify(float tolerance, QList<int>* perPrim);
+    void ReverseDirection();
+    void SplitSubPaths(QList<PathShape*>& out) const;
+    void AppendPath(const PathShape& other);
+    void BakeTransform(int mode);
+    void InsertVertex(const Vert& v, int index);
+
+    // Sub-path structure and containment (world coordinates).
+    bool IsCompound() const;
+    bool ContainsPoint(const Point2& p, bool* onOutline = nullptr);
+    bool ContainsShape(PathShape& other);
+
+    SharedPrimArray Prims;
+    SharedVertArray Verts;
+    int32_t StartV = -1;
+    int32_t Direction = 0;
+    uint8_t TreeFlags = 0;
+    float ScratchValue = 0.0f;
+    int32_t TreeIndex = -1;
+    uint8_t ScratchFlag = 0;
+    quint64 ScratchPtr = 0;
+
+private:
+    bool InsideToward(int i, bool acrossX, float dx, float dy);
+};
+
+// Shares both lists of the path with the project's tables (the project calls
+// this only while its geometry-sharing switch is on).
+void RegisterSharedPathData(PathShape* path, SharedPrimTable* prims, SharedVertTable* verts);

@@ -1,0 +1,225 @@
+#pragma once
+
+#include "core/Matrix2.h"
+#include "core/MinNode.h"
+#include "core/Point2.h"
+#include "core/Rect2.h"
+#include "shapes/SnapPoint.h"
+
+#include <QList>
+#include <QString>
+#include <cstdint>
+
+class CutSetting;
+class GroupShape;
+class PathShape;
+class Shape;
+class Layer;
+
+enum class ShapeType : int32_t
+{
+    Path = 0,
+    Ellipse = 1,
+    Rect = 2,
+    Text = 3,
+    Polygon = 4,
+    Star = 5,
+    DualStar = 6,
+    Bitmap = 7,
+    BarCode = 8,
+    Braille = 9,
+    Model = 10,
+    Group = 11,
+    VirtualArray = 12,
+};
+
+// Describes one shape property for the properties panel.
+struct PropertyInfo
+{
+    enum Kind : int32_t
+    {
+        OnOff = 0,
+        Integer = 1,
+        Number = 2,
+        Length = 3
+    };
+    union Value {
+        int32_t i;
+        float f;
+    };
+
+    int32_t id = 0;
+    QString name;
+    QString description;
+    int32_t kind = OnOff;
+    // Integers for the on/off and integer kinds, floats otherwise.
+    Value minimum { 0 };
+    Value maximum { 0 };
+    Value step { 0 };
+    uint8_t flags = 0;
+};
+
+// Told once about every shape copy, after the copy is complete.
+class ShapeCopyCallback
+{
+public:
+    virtual ~ShapeCopyCallback() = default;
+    virtual void ShapeCopied(Shape* copy, Shape* source) = 0;
+};
+
+// Gives each copy the operations of the shape it was copied from.
+class CopyShapeOperations : public ShapeCopyCallback
+{
+public:
+    void ShapeCopied(Shape* copy, Shape* source) override;
+};
+
+using SnapList = QList<SnapPoint>;
+
+// Base of every drawable object of a project. The list that holds a shape
+// owns it; the layer, parent, origin group, user and array links are plain
+// back links. Cached data (outline, closedness, bounds, inverse transform)
+// is marked dirty by the change protocol and rebuilt by whoever reads it.
+class Shape : public MinNode
+{
+public:
+    enum Flag : uint16_t
+    {
+        Closed = 0x0001,
+        ClosedDirty = 0x0002,
+        PathFlag = 0x0004,
+        PathFlagDirty = 0x0008,
+        OutlineDirty = 0x0010,
+        BoundsDirty = 0x0020,
+        HullBoundsDirty = 0x0040,
+        InverseDirty = 0x0080,
+        Selected = 0x0100,
+        Locked = 0x0200,
+        IsUsedBy = 0x0400,
+        UsesShape = 0x0800,
+        AutoTabsSet = 0x1000,
+        OutlineChanged = 0x2000,
+        ManualTabMode = 0x4000,
+        ManualTabsSet = 0x8000,
+    };
+    enum Flag2 : uint8_t
+    {
+        ArrayDependency = 0x01,
+        WorldCopy = 0x02,
+        Changed = 0x04,
+    };
+    // What a placement edit or a full invalidation marks dirty.
+    static constexpr uint16_t FullInvalidation = 0xEA;
+    // What a property change marks dirty (then the bounds as well).
+    static constexpr uint16_t GeometryInvalidation = 0x1A;
+
+    // Snap mode bits read by the shapes themselves.
+    static constexpr int SnapNoCentre = 0x2;
+    static constexpr int SnapNoVertices = 0x4;
+    static constexpr int SnapNoControls = 0x8;
+    static constexpr int SnapNoNearest = 0x40;
+    static constexpr int SnapNoMidpoints = 0x80;
+    static constexpr int SnapNoGroups = 0x2000;
+    static constexpr int SnapSkipLocked = 0x4000;
+
+    Shape();
+    ~Shape() override;
+
+    virtual ShapeType GetType() const = 0;
+    virtual PathShape* GetPath() = 0;
+    virtual bool IsClosed() = 0;
+    virtual Shape* Clone(ShapeCopyCallback* callback) const = 0;
+    virtual void UpdateBounds(int flags) = 0;
+    virtual void AddJobBounds(
+        const Matrix2& extra, Rect2& bounds, bool& have, bool includeNotOutput, bool includeInactive)
+        = 0;
+    virtual bool IntersectsRect(const Rect2& rect, bool includeHidden);
+    virtual bool HitTest(const Point2& p, float tolerance, Shape** hit, bool includeHidden);
+    virtual void CollectSnapPoints(const Point2& p, float tolerance, SnapList& list, int modeBits) = 0;
+    virtual bool IsHidden() const;
+    virtual bool IsOutput() const;
+    virtual int GetPropertyCount() const;
+    virtual bool GetPropertyInfo(int id, PropertyInfo& out) const;
+    virtual bool GetFloatProperty(int id, float& value) const;
+    virtual bool GetIntProperty(int id, int& value) const;
+    virtual bool SetFloatProperty(int id, float value);
+    virtual bool SetIntProperty(int id, int value);
+    virtual void InvalidateChildren();
+    virtual void SetTransform(const Matrix2& m);
+    virtual void Translate(const Point2& d);
+    virtual void MarkModified();
+    virtual void ClearModified();
+    virtual bool CanHaveTabs() const;
+    virtual bool HasClosedOutline();
+    virtual void NotifyDependents();
+
+    Matrix2 GetWorldTransform() const;
+    void UpdateInverseTransform();
+    const Matrix2& GetInverseTransform();
+    void InvalidateAll();
+    void CopyBaseFrom(const Shape& src);
+    // The world bounds, refreshed first when they are dirty.
+    Rect2 GetBounds();
+    Rect2 GetHullBounds();
+    // Recomputes both bounds when either is dirty and clears both bits.
+    void RefreshBounds();
+
+    void SetLayer(Layer* layer) { this->layer = layer; }
+    Layer* GetLayer() const { return layer; }
+    Shape* TopLevelShape();
+    QString TypeName() const;
+    static QString TypeName(int type);
+    int CountPrimitives();
+    bool IsSimpleOutline() const;
+    CutSetting* GetFirstOperation() const;
+
+    bool HasFlag(uint16_t f) const { return (Flags & f) != 0; }
+    void SetFlag(uint16_t f, bool on) { Flags = on ? uint16_t(Flags | f) : uint16_t(Flags & ~f); }
+    bool IsLocked() const { return HasFlag(Locked); }
+    bool IsSelected() const { return HasFlag(Selected); }
+    void SetSelected(bool on) { SetFlag(Selected, on); }
+    bool IsWorldCopy() const { return (Flags2 & WorldCopy) != 0; }
+    void SetWorldCopy(bool on);
+
+    // Tabs: positions in local coordinates, one list per mode.
+    QList<Point2> GetTabs(bool raw);
+    void AddTabs(const Point2& p, bool setFlag);
+    void ClearTabs();
+    void RemoveTabs(const Point2& p, bool setFlag);
+    void SetTabsAutomatic(bool automatic);
+    void SetTabs(const QList<Point2>& list, bool set);
+    void SetTabMode(bool manual, bool copy);
+    void RefreshAutomaticTabs(bool precise, float tolerance);
+    bool SnapToOutline(Point2& p, float maxDistance);
+
+    static int LiveShapeCount();
+    static int LiveWorldCopyCount();
+
+    int32_t LoadIndex = -1;
+    int32_t CutOrder = 0;
+    float PowerScale = 1.0f;
+    Layer* layer = nullptr;
+    int32_t OpIndex = -1;
+    uint16_t Flags = 0xB0FA;
+    uint8_t Flags2 = Changed;
+    QList<Point2> AutoTabs;
+    QList<Point2> ManualTabs;
+    Rect2 Bounds {};
+    Rect2 HullBounds {};
+    Matrix2 Transform {};
+    Matrix2 InverseTransform {};
+    GroupShape* Parent = nullptr;
+    Shape* OriginGroup = nullptr;
+    Shape* UsedBy = nullptr;
+    // The virtual array that uses this shape as a source.
+    Shape* OwnerArray = nullptr;
+
+protected:
+    // Geometry edit by a property: dirty outline, dependents told, bounds dirty.
+    void PropertyChanged();
+    QList<Point2>& CurrentTabs() { return HasFlag(ManualTabMode) ? ManualTabs : AutoTabs; }
+    uint16_t CurrentTabsSetFlag() const { return HasFlag(ManualTabMode) ? ManualTabsSet : AutoTabsSet; }
+};
+
+// Assigns the shape to the operation when there is one.
+void AttachShapeToOperation(Shape* shape, CutSetting* cut);

@@ -1,0 +1,22 @@
+#include "shapes/ShapeContext.h"
+
+#include "app/DebugLog.h"
+#include "app/Preferences.h"
+#include "core/AppContext.h"
+
+CutRegistry* ShapeContext::Registry()
+{
+    return theApp.cutRegistry;
+}
+
+float ShapeContext::OutputTolerance()
+{
+    static const float fallback = Preferences().OutputTolerance;
+    const Preferences* prefs = theApp.preferences;
+    return prefs ? prefs->OutputTolerance : fallback;
+}
+
+bool ShapeContext::DebugLogEnabled()
+{
+    return ::DebugLogEnabled.load(std::memory_order_relaxed);
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+class CutRegistry;
+
+// What the shape model reads from the running application: the operation
+// registry of the open project, the curve tolerance of the preferences and
+// the debug-log switch.
+class ShapeContext
+{
+public:
+    // The application context's registry; null before one is published.
+    static CutRegistry* Registry();
+
+    // Flattening tolerance of curves for bounds, hit tests and areas (mm):
+    // the preference "OutputTolerance", its default without preferences.
+    static float OutputTolerance();
+
+    static bool DebugLogEnabled();
+};
