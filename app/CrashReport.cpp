@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <csignal>
+#include <cxxabi.h>
 #include <cstdlib>
 #include <cstring>
 #include <execinfo.h>
@@ -49,6 +50,25 @@ void onFault(int sig)
     if (crashNotice)
         crashNotice(path, stack);
     _exit(1);
+}
+
+// "module(mangled+offset) [address]" with the name demangled.
+QString readableFrame(const char* frame)
+{
+    const QByteArray text(frame);
+    const int open = text.indexOf('(');
+    const int plus = text.indexOf('+', open);
+    if (open < 0 || plus <= open + 1)
+        return QString::fromLocal8Bit(text);
+    const QByteArray mangled = text.mid(open + 1, plus - open - 1);
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(mangled.constData(), nullptr, nullptr, &status);
+    QString out = QString::fromLocal8Bit(text);
+    if (status == 0 && demangled)
+        out = QString::fromLocal8Bit(text.left(open + 1)) + QString::fromLocal8Bit(demangled)
+            + QString::fromLocal8Bit(text.mid(plus));
+    std::free(demangled);
+    return out;
 }
 
 } // namespace
@@ -157,7 +177,7 @@ QString CaptureStackText(int maxFrames)
             continue;
         }
         if (symbols && symbols[i])
-            text += QString::fromLocal8Bit(symbols[i]);
+            text += readableFrame(symbols[i]);
         else
             text += QStringLiteral("<couldn't map PC to fn name>");
         text += QLatin1Char('\n');

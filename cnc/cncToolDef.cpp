@@ -16,6 +16,9 @@
 
 float (*cncToolDef::projectMaxDepth)() = nullptr;
 
+// Tools travel inside QVariants under this name.
+static const int toolMetaTypeId = qRegisterMetaType<cncToolDef>("cncToolDef");
+
 namespace {
 
 struct KindText
@@ -68,6 +71,7 @@ void WriteChild(QXmlStreamWriter& w, const char* name, const QString& value)
 
 cncToolDef::cncToolDef()
 {
+    Q_UNUSED(toolMetaTypeId);
     UpdateHash();
 }
 

@@ -33,8 +33,8 @@ inline uint32_t FloatBits(float f)
 }
 
 // Exclusive-or of the bit patterns of the six floats, the marker and the seed.
-// Values that compare equal but differ in bits (0 and -0) hash apart; the
-// de-duplication table then keeps them apart too, which only costs a vertex.
+// A sign of zero changes only the top bit of the result, so values equal
+// under operator== (0 and -0) still land in the same bucket of a table.
 inline size_t VertHash(const Vert& v, size_t seed = 0)
 {
     return size_t(FloatBits(v.pos.x) ^ FloatBits(v.pos.y) ^ FloatBits(v.c0.x) ^ FloatBits(v.c0.y)

@@ -1,5 +1,7 @@
 #include "CoreGui/laser/Protocol.h"
 
+#include "CoreGui/laser/Connection.h"
+
 #include "app/UserDeviceDef.h"
 #include "core/JsonMembers.h"
 
@@ -10,6 +12,11 @@ const char* const kParkKeys[3] = {"RotaryParkBeforeX", "RotaryParkBeforeY", "Rot
 Protocol::Protocol() : QObject(nullptr) {}
 
 Protocol::~Protocol() = default;
+
+bool Protocol::ConnectionPortAvailable() const
+{
+    return connection && connection->IsPortAvailable();
+}
 
 std::optional<float> Protocol::GetRotaryParkPosition(int axis)
 {

@@ -163,6 +163,10 @@ public:
     virtual MachineStatus GetMachineStatus() { return MachineStatus(); }
     virtual QList<ProtocolOption> GetOptionTable() { return QList<ProtocolOption>(); }
 
+    bool ConnectionPortAvailable() const;
+    Connection* GetConnection() const { return connection; }
+    UserDeviceDef* Device() const { return device; }
+
     ProtocolMsgCallback* msgCallback = nullptr;
 
 signals:

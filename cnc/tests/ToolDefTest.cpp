@@ -272,6 +272,7 @@ TEST(ToolDef, CopiesGetOwnGuidsAndVariantTransport)
 
     const QVariant v = QVariant::fromValue(a);
     EXPECT_STREQ(v.metaType().name(), "cncToolDef");
+    EXPECT_EQ(QMetaType::fromName("cncToolDef"), QMetaType::fromType<cncToolDef>());
     EXPECT_EQ(v.value<cncToolDef>().hash, a.hash);
 }
 

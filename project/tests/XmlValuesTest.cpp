@@ -233,9 +233,10 @@ TEST_F(XmlValuesTest, ColorReader)
         EXPECT_EQ(color, c.expected);
         EXPECT_EQ(color.alpha(), 255);
         EXPECT_EQ(ProjectLoadWarnings.size(), c.result ? 0 : 1);
-        if (!c.result)
+        if (!c.result) {
             EXPECT_EQ(ProjectLoadWarnings.first(),
                 QStringLiteral("Line 2 : Could not convert XML tag 'C' to rgb color"));
+        }
     }
     // Components are not clamped: out of range gives an invalid colour.
     QColor color;

@@ -33,6 +33,16 @@ TEST(PathEditing, NormalizeMergesADuplicateOfTheFirstVertex)
     EXPECT_TRUE(p->IsClosed());
 }
 
+TEST(PathEditing, NormalizeMergesVerticesThatDifferOnlyInTheSignOfZero)
+{
+    // The closing vertex is (-0, 0): equal in value to vertex 0.
+    std::unique_ptr<PathShape> p(MakePolyline({{0, 0}, {10, 0}, {10, 10}, {-0.0f, 0}}, false));
+    p->Normalize(nullptr);
+    EXPECT_EQ(p->Verts.list.size(), 3);
+    p->InvalidateAll();
+    EXPECT_TRUE(p->IsClosed());
+}
+
 TEST(PathEditing, NormalizeRenumbersARotatedChainFromItsStart)
 {
     // Chain 0-1-2-3-4-5 stored as its primitives 3, 4, 0, 1, 2.

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+
+// Ids a device definition stores for its transport.
+enum ConnectionType {
+    ConnectionType_Serial = 0,
+    ConnectionType_UDP = 2,
+    ConnectionType_TCP = 3,
+    ConnectionType_TCP_Relay = 4,
+    ConnectionType_TCP_Packet = 5,
+    ConnectionType_LibUSB = 6,
+    ConnectionType_HTTP_Sync = 9,
+    ConnectionType_WebApi = 12,
+    ConnectionType_None = 13,
+};
+
+// The byte transport under every device protocol. The order of the virtual
+// operations is part of the contract every transport keeps.
+class Connection : public QObject {
+    Q_OBJECT
+public:
+    Connection() = default;
+    ~Connection() override = default;
+
+    virtual int GetType() = 0;
+    virtual void Close() {}
+    virtual int GetMaxPacketSize() { return 0; }
+    virtual int GetSendBufferSize() { return 0; }
+    virtual int GetReceiveBufferSize() { return 0; }
+    virtual bool IsPortAvailable() { return true; }
+    virtual bool IsConnected() = 0;
+    virtual bool Connect(int timeoutMs) = 0;
+    virtual void Connect() = 0;
+    virtual void Disconnect() = 0;
+    virtual void DisconnectAfterSend() { Disconnect(); }
+    virtual QString GetInfoText() { return QString(); }
+    virtual void ResetDevice() {}
+    virtual int Send(const char* data, int length) = 0;
+    virtual void WaitForSendSpace(int bytes) {}
+    virtual void Flush() {}
+    virtual void WaitForSent(int timeoutMs) {}
+    virtual bool Receive(QByteArray& into) = 0;
+    virtual bool ReadLine(QByteArray& line) = 0;
+    virtual int GetReplyTimeout() { return 1000; }
+    virtual int GetLongTimeout() { return 3000; }
+    virtual int GetPollInterval() { return 200; }
+
+    // Grows whenever an open link is lost or a write fails, even when the
+    // transport reopens by itself: a sender that sees it change knows that
+    // bytes it handed over may never have reached the device.
+    quint32 LinkDrops() const { return linkDrops.load(); }
+
+protected:
+    void NoteLinkDrop() { linkDrops.fetch_add(1); }
+
+private:
+    std::atomic<quint32> linkDrops{0};
+};
+
+// Whether the transport runs over an IP network.
+bool IsNetworkConnection(Connection* c);

@@ -1,0 +1,54 @@
+#include "CoreGui/laser/ConnectionTypeInfo.h"
+
+#include "CoreGui/laser/Connection_None.h"
+#include "CoreGui/laser/Connection_Serial_Async.h"
+#include "CoreGui/laser/Connection_TCP.h"
+#include "CoreGui/laser/Connection_UDP.h"
+#include "core/DeviceTables.h"
+
+#include <QCoreApplication>
+
+namespace {
+QString label(const char* text)
+{
+    return QCoreApplication::translate("Connection", text);
+}
+} // namespace
+
+void RegisterConnectionTypes()
+{
+    QList<const ConnectionTypeInfo*>& registry = ConnectionTypeRegistry();
+    if (!registry.isEmpty())
+        return;
+    const QString ethernet = QStringLiteral(":/res/icons/ethernet-off-128.png");
+    // Transports that this build does not carry (USB bulk, relay, packet,
+    // HTTP, web API) are left out, so their ids yield no transport.
+    static const ConnectionTypeInfo entries[] = {
+        {QStringLiteral("TCP"), label("Ethernet or Wifi/TCP"), ethernet, ConnectionType_TCP,
+         [](bool) -> Connection* { return new Connection_TCP; }},
+        {QStringLiteral("UDP"), label("Ethernet or Wifi/UDP"), ethernet, ConnectionType_UDP,
+         [](bool) -> Connection* { return new Connection_UDP; }},
+        {QStringLiteral("Serial"), label("Serial/USB"), QStringLiteral(":/res/icons/usb-off-128.png"),
+         ConnectionType_Serial, [](bool) -> Connection* { return new Connection_Serial_Async; }},
+        {QStringLiteral("None"), label("None"), QStringLiteral(":/res/icons/ban-128.png"), ConnectionType_None,
+         [](bool) -> Connection* { return new Connection_None; }},
+    };
+    for (const ConnectionTypeInfo& e : entries)
+        registry.append(&e);
+}
+
+const ConnectionTypeInfo* FindConnectionType(int type)
+{
+    RegisterConnectionTypes();
+    for (const ConnectionTypeInfo* info : ConnectionTypeRegistry()) {
+        if (info->type == type)
+            return info;
+    }
+    return nullptr;
+}
+
+Connection* CreateConnection(int type, bool async)
+{
+    const ConnectionTypeInfo* info = FindConnectionType(type);
+    return info && info->factory ? info->factory(async) : nullptr;
+}

@@ -1,0 +1,143 @@
+#include "CoreGui/laser/Connection_Serial_Async.h"
+
+#include "CoreGui/laser/SerialThread.h"
+
+#include <QElapsedTimer>
+
+Connection_Serial_Async::~Connection_Serial_Async()
+{
+    Close();
+}
+
+bool Connection_Serial_Async::IsConnected()
+{
+    return thread && thread->connected.load();
+}
+
+void Connection_Serial_Async::Connect()
+{
+    if (thread)
+        return;
+    thread = new SerialThread(this);
+    thread->start(QThread::HighPriority);
+}
+
+bool Connection_Serial_Async::Connect(int timeoutMs)
+{
+    Connect();
+    QElapsedTimer timer;
+    timer.start();
+    while (!IsConnected() && !thread->searchFailed && timer.elapsed() < timeoutMs)
+        QThread::msleep(15);
+    return IsConnected();
+}
+
+void Connection_Serial_Async::StopThread(bool whenDrained)
+{
+    if (thread) {
+        if (whenDrained)
+            thread->stopWhenDrained = true;
+        else
+            thread->stop = true;
+        if (!thread->wait(2000)) {
+            thread->terminate();
+            thread->wait();
+        }
+        delete thread;
+        thread = nullptr;
+    }
+    receiveRing.Clear();
+    sendRing.Clear();
+}
+
+void Connection_Serial_Async::Close()
+{
+    StopThread(false);
+}
+
+void Connection_Serial_Async::Disconnect()
+{
+    Close();
+}
+
+void Connection_Serial_Async::DisconnectAfterSend()
+{
+    StopThread(true);
+}
+
+void Connection_Serial_Async::ResetDevice()
+{
+    if (thread)
+        thread->resetRequest = true;
+}
+
+int Connection_Serial_Async::Send(const char* data, int length)
+{
+    if (length < 1)
+        return 0;
+    return sendRing.Write(data, length);
+}
+
+void Connection_Serial_Async::WaitForSendSpace(int bytes)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (sendRing.Free() < bytes) {
+        if (timer.elapsed() >= 1000 || !IsConnected())
+            return;
+        QThread::msleep(3);
+    }
+}
+
+void Connection_Serial_Async::Flush()
+{
+    if (thread)
+        thread->flushRequest = true;
+    receiveRing.Clear();
+}
+
+void Connection_Serial_Async::WaitForSent(int timeoutMs)
+{
+    if (!thread)
+        return;
+    thread->drainRequest = true;
+    QElapsedTimer timer;
+    timer.start();
+    while (thread->drainRequest && timer.elapsed() < qAbs(timeoutMs) && IsConnected())
+        QThread::msleep(2);
+}
+
+bool Connection_Serial_Async::Receive(QByteArray& into)
+{
+    const int n = receiveRing.Count();
+    if (n <= 0)
+        return false;
+    const qsizetype old = into.size();
+    into.resize(old + n);
+    into.resize(old + receiveRing.Read(into.data() + old, n));
+    return into.size() > old;
+}
+
+bool Connection_Serial_Async::ReadLine(QByteArray& line)
+{
+    line.clear();
+    const int n = receiveRing.Count();
+    if (n <= 0)
+        return false;
+    line.resize(n);
+    line.resize(receiveRing.ReadLine(line.data(), n));
+    return !line.isEmpty();
+}
+
+bool Connection_Serial_Async::ReadLine(QByteArray& line, int timeoutMs)
+{
+    line.clear();
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        if (receiveRing.Count() > 0 && ReadLine(line))
+            break;
+        QThread::msleep(1);
+    }
+    return !line.isEmpty();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "CoreGui/laser/Connection_Serial.h"
+#include "CoreGui/laser/RxBuffer.h"
+
+class SerialThread;
+
+// Serial transport whose own thread finds, opens and services the port.
+class Connection_Serial_Async : public Connection_Serial {
+    Q_OBJECT
+public:
+    Connection_Serial_Async() = default;
+    ~Connection_Serial_Async() override;
+
+    void Close() override;
+    int GetSendBufferSize() override { return 8192; }
+    int GetReceiveBufferSize() override { return 2048; }
+    bool IsConnected() override;
+    bool Connect(int timeoutMs) override;
+    void Connect() override;
+    void Disconnect() override;
+    void DisconnectAfterSend() override;
+    void ResetDevice() override;
+    int Send(const char* data, int length) override;
+    void WaitForSendSpace(int bytes) override;
+    void Flush() override;
+    void WaitForSent(int timeoutMs) override;
+    bool Receive(QByteArray& into) override;
+    bool ReadLine(QByteArray& line) override;
+    bool ReadLine(QByteArray& line, int timeoutMs) override;
+
+    RxBuffer& ReceiveRing() { return receiveRing; }
+    RxBuffer& SendRing() { return sendRing; }
+
+private:
+    void StopThread(bool whenDrained);
+
+    RxBuffer receiveRing{2048};
+    RxBuffer sendRing{8192};
+    SerialThread* thread = nullptr;
+};

@@ -1,0 +1,157 @@
+#include "CoreGui/laser/Connection_TCP.h"
+
+#include "CoreGui/laser/NetworkThread.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QHostInfo>
+#include <QMutexLocker>
+
+bool ResolveHostAddress(const QString& name, QHostAddress& address)
+{
+    if (name.isEmpty())
+        return false;
+    QHostAddress literal;
+    if (literal.setAddress(name)) {
+        address = literal;
+        return true;
+    }
+    const QHostInfo info = QHostInfo::fromName(name);
+    if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
+        qDebug() << "Host lookup failed for" << name << "-" << info.errorString();
+        return false;
+    }
+    for (const QHostAddress& a : info.addresses()) {
+        if (a.protocol() == QAbstractSocket::IPv4Protocol) {
+            address = a;
+            return true;
+        }
+    }
+    address = info.addresses().first();
+    return true;
+}
+
+Connection_TCP::Connection_TCP() = default;
+
+Connection_TCP::~Connection_TCP()
+{
+    Close();
+}
+
+void Connection_TCP::SetPorts(quint16 first, quint16 second)
+{
+    firstPort = first;
+    remotePort = second;
+}
+
+void Connection_TCP::SetHost(const QString& host, quint16)
+{
+    Close();
+    {
+        QMutexLocker lock(&hostMutex);
+        hostName = host;
+        resolved = QHostAddress();
+    }
+    if (firstPort == 0)
+        qDebug() << "Connection failed - ports not set";
+}
+
+QString Connection_TCP::HostName() const
+{
+    QMutexLocker lock(&hostMutex);
+    return hostName;
+}
+
+QHostAddress Connection_TCP::ResolvedAddress() const
+{
+    QMutexLocker lock(&hostMutex);
+    return resolved;
+}
+
+void Connection_TCP::SetResolvedAddress(const QHostAddress& address)
+{
+    QMutexLocker lock(&hostMutex);
+    resolved = address;
+}
+
+bool Connection_TCP::IsConnected()
+{
+    return thread && thread->connected.load();
+}
+
+void Connection_TCP::Connect()
+{
+    if (thread)
+        return;
+    thread = new NetworkThread(this);
+    thread->start();
+    thread->setPriority(QThread::HighPriority);
+}
+
+bool Connection_TCP::Connect(int timeoutMs)
+{
+    Connect();
+    QElapsedTimer timer;
+    timer.start();
+    while (!IsConnected() && timer.elapsed() < timeoutMs)
+        QThread::msleep(15);
+    return IsConnected();
+}
+
+void Connection_TCP::Close()
+{
+    if (!thread)
+        return;
+    thread->stopRequest = true;
+    if (!thread->wait(2000)) {
+        thread->terminate();
+        thread->wait();
+    }
+    delete thread;
+    thread = nullptr;
+}
+
+void Connection_TCP::Disconnect()
+{
+    Close();
+    receiveRing.Clear();
+    sendRing.Clear();
+}
+
+int Connection_TCP::Send(const char* data, int length)
+{
+    if (length < 1)
+        return 0;
+    return sendRing.Write(data, length);
+}
+
+void Connection_TCP::WaitForSendSpace(int bytes)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (sendRing.Free() < bytes && IsConnected() && timer.elapsed() < 2000)
+        QThread::msleep(3);
+}
+
+bool Connection_TCP::Receive(QByteArray& into)
+{
+    const int n = receiveRing.Count();
+    if (n <= 0)
+        return false;
+    const qsizetype old = into.size();
+    into.resize(old + n);
+    const int got = receiveRing.Read(into.data() + old, n);
+    into.resize(old + got);
+    return got > 0;
+}
+
+bool Connection_TCP::ReadLine(QByteArray& line)
+{
+    const int n = receiveRing.Count();
+    if (n <= 0)
+        return false;
+    line.resize(n);
+    const int got = receiveRing.ReadLine(line.data(), n);
+    line.resize(got);
+    return got > 0;
+}

@@ -1,0 +1,203 @@
+#pragma once
+
+#include "CoreGui/laser/GCodeStreamLink.h"
+#include "CoreGui/laser/StatusReplySignal.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+
+class Connection;
+class Protocol_GCode_Base;
+
+// Flags of a realtime byte.
+enum RealtimeAction {
+    Realtime_PassThrough = 1,
+    Realtime_Status = 6,
+    Realtime_Pause = 8,
+    Realtime_Resume = 16,
+    Realtime_Reset = 32,
+};
+
+// A recorded probe contact; each axis has a presence flag.
+struct ProbeResult {
+    float value[4] = {0, 0, 0, 0};
+    bool has[4] = {false, false, false, false};
+};
+
+// Lines acknowledged by the controller in the running job (read by the live simulation).
+extern std::atomic<int> acknowledgedLineCount;
+
+// Counters of one run of the counting sender.
+struct StreamCounters {
+    QList<int> pendingLengths;
+    int inFlight = 0;
+    int lineCount = 0;
+    int okCount = 0;
+    int replyCount = 0;
+};
+
+// The worker thread that owns the conversation with one G-code controller:
+// wakes it, identifies the firmware, polls status, sends single commands and
+// streams jobs, and notices when the link drops.
+class Protocol_GCode_Thread : public QThread, public GCodeStreamLink {
+    Q_OBJECT
+public:
+    enum LinkState { LINK_WAIT_PORT = 0, LINK_CONNECTING = 1, LINK_READY = 4, LINK_AWAIT_REPLY = 5, LINK_STREAMING = 6 };
+
+    Protocol_GCode_Thread(Protocol_GCode_Base* protocol, int flavor);
+    ~Protocol_GCode_Thread() override;
+
+    // GCodeStreamLink
+    bool IsLinkConnected() const override { return connected.load(); }
+    bool IsStreamBusy() const override { return busy.load() || resetPending.load(); }
+    float Progress() const override { return progress.load(); }
+    void SetProgress(float value) override { progress = value; }
+    float ChunkSeconds() const override { return chunkSeconds.load(); }
+    float RemainingSeconds() const override { return remainingSeconds.load(); }
+    bool IsRealtimeKey(quint8 byte) const override { return realtimeCommands.contains(qint8(byte)); }
+    bool IsRealtimeCommand(const QByteArray& line) const override;
+    void QueueRealtime(const QByteArray& bytes) override;
+    void RequestStop() override { stopRequested = true; }
+    bool StopThread(int waitMs) override;
+    void Terminate() override;
+    int ClusterSize() const override { return clusterSize.load(); }
+    void SetMetricModalCommand(const QByteArray& command) override;
+    void SetImperialModalCommand(const QByteArray& command) override;
+
+    virtual void SendPendingCommand();
+    virtual void ParseStatus(const QByteArray& line) {}
+    virtual bool IsProbeReply(const QByteArray& line) const { return false; }
+    virtual bool IsToolOffsetReply(const QByteArray& line) const { return false; }
+    virtual void HandleProbeReport(const QByteArray& line) {}
+    virtual void HandleToolOffsetReport(const QByteArray& line) {}
+    virtual void ReportErrorText(const QByteArray& line);
+    virtual void OnAlarm(const QByteArray& line) { haltRequested = true; }
+
+    void SetRealtimeCommands(const QMap<qint8, int>& table) { realtimeCommands = table; }
+    const QMap<qint8, int>& RealtimeCommands() const { return realtimeCommands; }
+    void PostRealtimeChar(char byte);
+    void FlushSendBuffer();
+    bool ApplyRealtimeEffects(const QByteArray& bytes);
+    void TrackUnitsMode();
+    void SetFirmwareVersion(const QString& text);
+    void TraceState(const char* text) const;
+
+    void ProcessReplies();
+    void QueryStatus(int timeoutMs);
+    void ReadReplies(int timeoutMs);
+    bool WaitForIdle(const std::function<bool()>& keepGoing = {});
+    bool ParseStatusReply(QByteArray& line, bool echoOk, bool report);
+    void ProcessStreamReplies(QByteArray& buffer, StreamCounters& c);
+
+    void DispatchJobChunks();
+    void StreamAsync();
+    void StreamSync();
+    bool WaitLineReply(int lineNumber);
+
+    bool TakeProbePoint(ProbeResult& out);
+    void ClearProbeResults();
+    bool WaitForCommandResult(int timeoutMs);
+    StatusReplySignal& PositionSignal() { return statusReplySignals[0]; }
+    StatusReplySignal& StatusSignal() { return statusReplySignals[1]; }
+
+    int LinkStateValue() const { return linkState.load(); }
+    int ConnectStep() const { return connectStep.load(); }
+    int FirmwareState() const { return firmwareState.load(); }
+    int TargetBufferSize() const { return targetBufferSize.load(); }
+    bool IsPaused() const { return paused.load(); }
+    void SetPaused(bool on) { paused = on; }
+    bool HaltRequested() const { return haltRequested.load(); }
+    QMap<int, float> FirmwareSettings() const;
+    QString FirmwareText() const;
+
+    // The device setting "AllowSettingsFetch".
+    bool allowSettingsFetch = true;
+    // Wired by the application: return the speed and power overrides to 100 %.
+    std::function<void()> resetOverrides;
+    // Runs a tool-length probe between chunks; true to go on with the job.
+    std::function<bool(Protocol_GCode_Thread&)> runToolProbe;
+    std::atomic<bool> statusPollSuspended{false};
+    std::atomic<bool> captureReplies{false};
+    QByteArray capturedReplies;
+
+protected:
+    void run() override;
+    void ConnectStepAction();
+    void StopSequence();
+    void HandleLinkDrop();
+    bool WriteBytes(const QByteArray& bytes, int echoCode);
+    void PostMessage(int code, const QString& text) const;
+    void PostBytes(int code, const QByteArray& bytes) const;
+    bool EndFlagSet() const { return stopThread || haltRequested || stopRequested; }
+    bool LinkLost() const;
+    void WritePauseResume(StreamCounters* counters, bool& toolOn, float& pausedOffset, QElapsedTimer& chunkTimer,
+                          bool canPause, const QByteArray blocks[4], int lineNumber, bool sync);
+    void FinishChunk(bool complete);
+    void PublishWorkOffsetKnown(bool on);
+
+    Protocol_GCode_Base* protocol;
+    Connection* connection = nullptr;
+    quint32 linkDropsSeen = 0;
+    int flavor = 0;
+    int transferMode = 0;
+
+public:
+    std::atomic<int> linkState{LINK_WAIT_PORT};
+    std::atomic<int> connectStep{0};
+    std::atomic<bool> connected{false};
+    std::atomic<bool> busy{false};
+    std::atomic<bool> paused{false};
+    std::atomic<bool> stopRequested{false};
+    std::atomic<bool> haltRequested{false};
+    std::atomic<bool> deviceWorking{false};
+    std::atomic<bool> resetPending{false};
+    std::atomic<bool> stopThread{false};
+    std::atomic<bool> echoTraffic{false};
+    std::atomic<int> firmwareState{0};
+    std::atomic<int> targetBufferSize{128};
+    std::atomic<int> clusterSize{8};
+    std::atomic<float> progress{1.0f};
+    std::atomic<float> streamSeconds{-1.0f};
+    std::atomic<float> chunkSeconds{-1.0f};
+    std::atomic<float> remainingSeconds{-1.0f};
+    std::atomic<float> jobTimeEstimate{0.0f};
+
+    bool isGrblFamily = false, isMarlin = false, isRepRap = false, isSmoothie = false, isWeCreat = false,
+         isFluidNC = false;
+    std::atomic<bool> isXTool{false};
+
+protected:
+    bool firmwareIdentified = false;
+    bool deviceResponded = false;
+    bool portFailureReported = false;
+    bool pauseApplied = false;
+    QElapsedTimer statusTimer;
+
+    QMap<qint8, int> realtimeCommands;
+    QByteArray realtimeQueue;
+    QMutex realtimeMutex;
+    StatusReplySignal statusReplySignals[2];
+    StatusReplySignal commandResult;
+
+    mutable QMutex modalMutex;
+    QByteArray metricModalCode, imperialModalCode;
+
+    mutable QMutex settingsMutex;
+    QMap<int, float> firmwareSettings;
+
+    QMutex probeMutex;
+    QList<ProbeResult> probeResults;
+
+    mutable QMutex firmwareMutex;
+    QString firmwareText;
+};
+
+// The stream thread for a protocol's G-code flavour, or null when the flavour has none.
+Protocol_GCode_Thread* CreateStreamThread(Protocol_GCode_Base* protocol, int flavor);

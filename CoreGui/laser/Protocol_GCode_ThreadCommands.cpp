@@ -1,0 +1,332 @@
+// Single commands, replies outside a job, status waits and realtime bytes.
+#include "CoreGui/laser/Connection.h"
+#include "CoreGui/laser/GCodeFlavor.h"
+#include "CoreGui/laser/Protocol_GCode_Base.h"
+#include "CoreGui/laser/Protocol_GCode_Thread.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+#include <algorithm>
+
+void Protocol_GCode_Thread::SendPendingCommand()
+{
+    busy = true;
+    protocol->commandSlotFree = false;
+    protocol->commandPending = false;
+    protocol->lastJobComplete = false;
+    const QByteArray cmd = protocol->pendingCommand;
+
+    if (IsRealtimeCommand(cmd)) {
+        WriteBytes(cmd.left(1), 0);
+        ApplyRealtimeEffects(cmd.left(1));
+        if (echoTraffic)
+            PostBytes(-12, cmd);
+        progress = 1.0f;
+        protocol->CompleteItem(protocol->lastJobComplete);
+        busy = false;
+        return;
+    }
+    if (!cmd.isEmpty() && cmd.size() < 1024) {
+        WriteBytes(cmd, -11);
+        if (cmd.size() <= 2 && cmd[0] == '\x18') {
+            protocol->CompleteItem(protocol->lastJobComplete);
+            busy = false;
+            return;
+        }
+    } else if (cmd.size() >= 1024) {
+        if (echoTraffic)
+            PostBytes(-11, cmd.left(256) + "\n...\n" + cmd.right(256));
+        const int total = int(cmd.size());
+        int done = 0;
+        while (done < total && connection && connection->IsConnected() && !stopThread) {
+            const int piece = std::min(256, total - done);
+            connection->WaitForSendSpace(piece);
+            const int taken = connection->Send(cmd.constData() + done, piece);
+            done += std::max(taken, 0);
+            progress = 1.0f - float(total - done) / float(total);
+            if (taken <= 0)
+                msleep(1);
+        }
+    }
+    progress = 1.0f;
+    linkState = LINK_AWAIT_REPLY;
+    TraceState("Waiting for response...");
+}
+
+bool Protocol_GCode_Thread::ApplyRealtimeEffects(const QByteArray& bytes)
+{
+    bool any = false;
+    for (char c : bytes) {
+        const auto it = realtimeCommands.constFind(qint8(c));
+        if (it == realtimeCommands.constEnd())
+            continue;
+        any = true;
+        const int flags = it.value();
+        if (flags == Realtime_Pause) {
+            paused = true;
+            pauseApplied = true;
+        } else if (flags == Realtime_Resume) {
+            paused = false;
+            pauseApplied = false;
+        } else if (flags == Realtime_Reset) {
+            protocol->commandSlotFree = true;
+            busy = false;
+        }
+    }
+    return any;
+}
+
+void Protocol_GCode_Thread::FlushSendBuffer()
+{
+    QByteArray copy;
+    {
+        QMutexLocker lock(&realtimeMutex);
+        if (realtimeQueue.isEmpty())
+            return;
+        if (connection) {
+            connection->WaitForSendSpace(int(realtimeQueue.size()));
+            connection->Send(realtimeQueue.constData(), int(realtimeQueue.size()));
+        }
+        copy = realtimeQueue;
+        realtimeQueue.clear();
+    }
+    ApplyRealtimeEffects(copy);
+    PostBytes(-12, copy);
+}
+
+void Protocol_GCode_Thread::TrackUnitsMode()
+{
+    if (!protocol->commandPending)
+        return;
+    QByteArray metric, imperial;
+    {
+        QMutexLocker lock(&modalMutex);
+        metric = metricModalCode;
+        imperial = imperialModalCode;
+    }
+    if (metric.isEmpty() || imperial.isEmpty())
+        return;
+    const QByteArray& cmd = protocol->pendingCommand;
+    const qsizetype n = std::min(metric.size(), imperial.size());
+    const QByteArray m = metric.left(n), i = imperial.left(n);
+    for (qsizetype pos = 0; pos + n <= cmd.size(); ++pos) {
+        const bool isImperial = cmd.mid(pos, n) == i;
+        const bool isMetric = !isImperial && cmd.mid(pos, n) == m;
+        if (!isImperial && !isMetric)
+            continue;
+        if (pos + n < cmd.size() && cmd[pos + n] >= '0' && cmd[pos + n] <= '9')
+            continue;
+        protocol->inchMode = isImperial;
+        return;
+    }
+}
+
+namespace {
+// The version of a "Grbl x.yz" banner switches the laser off between moves with M4.
+bool SupportsVariablePower(const QByteArray& v)
+{
+    if (v.startsWith("1.")) {
+        if (v.size() < 3)
+            return false;
+        const char minor = v[2];
+        const char next = v.size() > 3 ? v[3] : '\0';
+        return minor > '1' || (minor == '1' && next >= 'f') || (minor >= '1' && next == '.');
+    }
+    return !v.isEmpty() && v[0] > '1';
+}
+} // namespace
+
+void Protocol_GCode_Thread::ProcessReplies()
+{
+    if (!connection) {
+        msleep(5);
+        return;
+    }
+    bool any = false;
+    QByteArray line;
+    while (connection->ReadLine(line)) {
+        any = true;
+        while (!line.isEmpty() && isspace(uchar(line.back())))
+            line.chop(1);
+        ParseStatusReply(line, true, true);
+        if (line.endsWith('\0'))
+            line.chop(1);
+        if (line.size() <= 1)
+            continue;
+
+        if (!firmwareIdentified) {
+            if (isXTool && line.startsWith("M99 ")) {
+                firmwareIdentified = true;
+                const QString version = QString::fromLatin1(line.mid(4));
+                SetFirmwareVersion(version);
+                const QStringList parts = version.split(QLatin1Char('.'));
+                if (parts.size() > 2 && parts[0].toLower() != QLatin1String("v1") && parts[1] == QLatin1String("32")) {
+                    protocol->pendingCommand = "$I\n";
+                    SendPendingCommand();
+                }
+            } else if (line.startsWith("Grbl ")) {
+                firmwareIdentified = true;
+                const qsizetype bracket = line.indexOf('[');
+                SetFirmwareVersion(QString::fromLatin1((bracket >= 0 ? line.left(bracket) : line).trimmed()));
+                if (!SupportsVariablePower(line.mid(5)) && protocol->variableLaserPower) {
+                    PostMessage(1, QStringLiteral("Your Grbl may not support Variable Power mode (M4)"));
+                    PostMessage(1, QStringLiteral("If your laser does not turn off between cuts,"));
+                    PostMessage(1, QStringLiteral("switch to the GRBL-M3 device"));
+                }
+            } else if (line.startsWith("Smoothie")) {
+                firmwareIdentified = true;
+                SetFirmwareVersion(QStringLiteral("Smoothie"));
+            } else if (line.startsWith("[WeCreat")) {
+                firmwareIdentified = true;
+                SetFirmwareVersion(QStringLiteral("WeCreat"));
+                isWeCreat = true;
+                if (flavor == Flavor_WeCreat || flavor == Flavor_WeCreatHttp)
+                    PostMessage(0, QCoreApplication::translate("QThread", "Found WeCreat Device"));
+                else
+                    PostMessage(1, QCoreApplication::translate("QThread",
+                        "Your laser has been detected as a WeCreat device\nbut you have not selected the WeCreat "
+                        "device flavor\nin Razaz Iduve > Device Settings. The device may not work\ncorrectly as a result."));
+            }
+        }
+
+        const bool isReply = line.startsWith("ok") || line.startsWith("er") || line.startsWith("AL")
+            || (isXTool && line.size() > 1 && line[0] == 'M' && line[1] >= '0' && line[1] <= '9')
+            || (line.startsWith("Grbl ") && line.endsWith("['$' for help]"));
+        if (isReply) {
+            busy = false;
+            deviceResponded = true;
+            if (!protocol->commandSlotFree) {
+                protocol->CompleteItem(protocol->lastJobComplete);
+                commandResult.Fulfil(protocol->lastJobComplete);
+            }
+        }
+        if (firmwareState == 3 && line.startsWith('<') && line.endsWith('>')) {
+            busy = false;
+            if (!protocol->commandSlotFree)
+                protocol->CompleteItem(protocol->lastJobComplete);
+            deviceResponded = true;
+            paused = true;
+            pauseApplied = true;
+        }
+        if (linkState != LINK_CONNECTING)
+            linkState = LINK_READY;
+
+        if (line.startsWith('[') || line.startsWith('A')) {
+            if (line == "[MSG:'$H'|'$X' to unlock]" || line == "['$H'|'$X' to unlock]"
+                || line == "ALARM:Abort during cycle" || line == "ALARM: Abort during cycle") {
+                qDebug() << "issuing unlock";
+                protocol->pendingCommand = "$X\n";
+                SendPendingCommand();
+            } else if (line.startsWith("[OPT:")) {
+                const qsizetype c1 = line.indexOf(',');
+                const qsizetype c2 = c1 >= 0 ? line.indexOf(',', c1 + 1) : -1;
+                if (c2 >= 0 && c2 + 1 < line.size() && isdigit(uchar(line[c2 + 1]))) {
+                    qsizetype e = c2 + 1;
+                    while (e < line.size() && isdigit(uchar(line[e])))
+                        ++e;
+                    const int size = line.mid(c2 + 1, e - c2 - 1).toInt();
+                    if (protocol->targetBufferOverride) {
+                        PostMessage(0, QStringLiteral("Target buffer size reported: %1 (override active, keeping user value %2)")
+                                           .arg(size).arg(targetBufferSize.load()));
+                    } else {
+                        targetBufferSize = size;
+                        PostMessage(0, QStringLiteral("Target buffer size found: ") + QString::number(size));
+                    }
+                }
+            } else if (line.startsWith("[CLUSTER:")) {
+                qsizetype e = 9;
+                while (e < line.size() && isdigit(uchar(line[e])))
+                    ++e;
+                int size = e > 9 ? line.mid(9, e - 9).toInt() : 1;
+                clusterSize = std::clamp(size, 1, 16);
+                PostMessage(0, QStringLiteral("Cluster size found"));
+            } else if (line.size() > 4 && line.startsWith("[G54")) {
+                const qsizetype end = line.indexOf(']');
+                const QByteArray body = line.mid(4, end < 0 ? -1 : end - 4);
+                double values[3] = {0, 0, 0};
+                int taken = 0;
+                for (qsizetype k = 0; k < body.size() && taken < 3;) {
+                    if (!isdigit(uchar(body[k]))) {
+                        ++k;
+                        continue;
+                    }
+                    qsizetype e = k;
+                    while (e < body.size() && isdigit(uchar(body[e])))
+                        ++e;
+                    if (e < body.size() && body[e] == '.') {
+                        ++e;
+                        while (e < body.size() && isdigit(uchar(body[e])))
+                            ++e;
+                    }
+                    if (e < body.size() && body[e] == ',')
+                        values[taken++] = body.mid(k, e - k).toDouble();
+                    k = e;
+                }
+                if (std::abs(values[0]) > 0.0001 || std::abs(values[1]) > 0.0001)
+                    PostMessage(-4, QStringLiteral("G54 Offset values not 0"));
+            }
+        }
+    }
+    if (!any)
+        msleep(5);
+}
+
+void Protocol_GCode_Thread::QueryStatus(int timeoutMs)
+{
+    const QByteArray block = protocol->GetStatusCommand();
+    if (block.isEmpty() || !connection)
+        return;
+    if (!IsRealtimeCommand(block)) {
+        WriteBytes(block, 0);
+        ReadReplies(timeoutMs);
+        return;
+    }
+    std::shared_future<bool> reply = statusReplySignals[1].Take();
+    PostRealtimeChar(block[0]);
+    QElapsedTimer timer;
+    timer.start();
+    QByteArray line;
+    while (timer.elapsed() < timeoutMs && !stopThread) {
+        FlushSendBuffer();
+        if (connection->ReadLine(line)) {
+            line = line.trimmed();
+            ParseStatusReply(line, false, false);
+        }
+        if (reply.wait_for(std::chrono::milliseconds(5)) == std::future_status::ready && reply.get())
+            return;
+    }
+}
+
+void Protocol_GCode_Thread::ReadReplies(int timeoutMs)
+{
+    if (!connection)
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    QByteArray line;
+    while (timer.elapsed() < timeoutMs && !stopThread) {
+        FlushSendBuffer();
+        if (connection->ReadLine(line)) {
+            line = line.trimmed();
+            ParseStatusReply(line, false, false);
+            if (line.startsWith("ok"))
+                return;
+        } else {
+            msleep(5);
+        }
+    }
+}
+
+bool Protocol_GCode_Thread::WaitForIdle(const std::function<bool()>& keepGoing)
+{
+    for (;;) {
+        if (stopThread || haltRequested || stopRequested || protocol->abortBetweenChunks)
+            return false;
+        QueryStatus(connection ? connection->GetPollInterval() : 200);
+        if (firmwareState != 2)
+            return firmwareState == 1;
+        if ((LinkLost() && linkState != LINK_WAIT_PORT) || (keepGoing && !keepGoing()))
+            return false;
+    }
+}

@@ -1,0 +1,440 @@
+// Job streaming: the chunk dispatcher and the two senders.
+#include "CoreGui/laser/Connection.h"
+#include "CoreGui/laser/Protocol_GCode_Base.h"
+#include "CoreGui/laser/Protocol_GCode_Thread.h"
+#include "app/DebugLog.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+#include <algorithm>
+
+namespace {
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("gcode_thread", text);
+}
+
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+
+// The next line of a chunk from p: [start, end) without its terminator.
+void NextLine(const QByteArray& chunk, qsizetype& p, qsizetype& start, qsizetype& end)
+{
+    while (p < chunk.size() && IsSpace(chunk[p]))
+        ++p;
+    start = end = p;
+    while (end < chunk.size() && chunk[end] != '\n' && chunk[end] != '\r')
+        ++end;
+}
+
+enum BlockIndex { PauseBlock = 0, ResumeBlock, ToolOffBlock, ToolOnBlock };
+
+void LogChunkStats(qsizetype bytes, int lines, float seconds)
+{
+    const double s = seconds > 0 ? seconds : 1e-6;
+    qDebug() << bytes << "bytes in" << seconds << "seconds," << double(bytes) / s << "avg bytes per second";
+    qDebug() << lines << double(lines) / s << "avg lines per second";
+}
+} // namespace
+
+void Protocol_GCode_Thread::FinishChunk(bool complete)
+{
+    paused = false;
+    progress = 1.0f;
+    // The result is written before the slot is freed, so a waiter sees the final value.
+    protocol->CompleteItem(complete);
+    chunkSeconds = -1.0f;
+    remainingSeconds = -1.0f;
+    jobTimeEstimate = 0.0f;
+    busy = false;
+}
+
+void Protocol_GCode_Thread::WritePauseResume(StreamCounters* c, bool& toolOn, float& pausedOffset,
+                                              QElapsedTimer& chunkTimer, bool canPause, const QByteArray blocks[4],
+                                              int lineNumber, bool sync)
+{
+    auto emitBlock = [&](const QByteArray& block) {
+        WriteBytes(block, -11);
+        if (c) {
+            c->pendingLengths.append(int(block.size()));
+            c->inFlight += int(block.size());
+            ++c->lineCount;
+        }
+        if (sync)
+            WaitLineReply(lineNumber);
+    };
+    if (paused && !pauseApplied) {
+        if (!canPause)
+            return;
+        if (!blocks[ToolOffBlock].isEmpty() && toolOn && blocks[PauseBlock].isEmpty())
+            emitBlock(blocks[ToolOffBlock]);
+        if (!blocks[PauseBlock].isEmpty())
+            emitBlock(blocks[PauseBlock]);
+        pauseApplied = true;
+        pausedOffset += float(chunkTimer.elapsed()) / 1000.0f;
+    } else if (!paused && pauseApplied) {
+        if (!blocks[ResumeBlock].isEmpty())
+            emitBlock(blocks[ResumeBlock]);
+        if (!blocks[ToolOnBlock].isEmpty() && toolOn && blocks[ResumeBlock].isEmpty())
+            emitBlock(blocks[ToolOnBlock]);
+        pauseApplied = false;
+        chunkTimer.restart();
+    }
+}
+
+void Protocol_GCode_Thread::StreamAsync()
+{
+    connection = protocol->GetConnection();
+    busy = true;
+    protocol->commandSlotFree = false;
+    protocol->commandPending = false;
+    protocol->lastJobComplete = false;
+    protocol->chunkBreakPending = false;
+    jobTimeEstimate = std::max(0.0f, protocol->jobTimeEstimate.load());
+    const int total = protocol->jobBytesTotal;
+    const int doneBefore = protocol->jobBytesDone;
+    progress = total > 0 ? float(doneBefore) / float(total) : 0.0f;
+    QByteArray blocks[4];
+    blocks[PauseBlock] = protocol->PauseCommand();
+    blocks[ResumeBlock] = protocol->ResumeCommand();
+    blocks[ToolOffBlock] = protocol->ToolCommand(false);
+    blocks[ToolOnBlock] = protocol->ToolCommand(true);
+    pauseApplied = paused;
+    const int blockReserve = int(blocks[0].size() + blocks[1].size() + blocks[2].size() + blocks[3].size());
+    int bufferLimit = targetBufferSize;
+    if (connection && connection->GetSendBufferSize() > 0 && connection->GetSendBufferSize() < bufferLimit)
+        bufferLimit = connection->GetSendBufferSize();
+    StreamCounters c;
+    if (connection)
+        connection->Flush();
+    QElapsedTimer chunkTimer;
+    chunkTimer.start();
+    chunkSeconds = 0.0f;
+    float pausedOffset = 0.0f;
+    bool toolOn = false;
+    const QByteArray chunk = protocol->pendingCommand;
+    qsizetype p = 0;
+    int lineNumber = 0;
+    bool failed = false;
+    QByteArray line;
+    line.reserve(64);
+    QByteArray replies;
+
+    while (!EndFlagSet() && connection) {
+        if ((p >= chunk.size() && c.inFlight <= 0) || LinkLost())
+            break;
+        if (!paused && !pauseApplied) {
+            chunkSeconds = float(chunkTimer.elapsed()) / 1000.0f + std::max(0.0f, streamSeconds.load()) + pausedOffset;
+            if (jobTimeEstimate != 0.0f)
+                remainingSeconds = jobTimeEstimate - chunkSeconds;
+        }
+        echoTraffic = protocol->showAllCommands.load();
+        if (isGrblFamily && protocol->pollStatus && statusTimer.isValid() && statusTimer.elapsed() >= 500) {
+            PostRealtimeChar('?');
+            statusTimer.restart();
+        }
+        FlushSendBuffer();
+
+        if (paused || c.inFlight >= bufferLimit) {
+            msleep(1);
+        } else {
+            qsizetype start, end;
+            NextLine(chunk, p, start, end);
+            const int n = int(end - start) + 1;
+            if (n == 1) {
+                msleep(1);
+            } else if (chunk[start] == ';' || (chunk[start] == '#' && isXTool)) {
+                ++lineNumber;
+                if (n > 8 && chunk.mid(start, 8) == "; Layer ")
+                    PostBytes(-1, chunk.mid(start + 2, end - start - 2));
+                p = end;
+            } else if (n >= bufferLimit) {
+                // It could never fit beside anything else, nor alone.
+                PostMessage(2, Tr("Line %1 is too long for the controller's receive buffer (%2 bytes with its line end, the limit is %3): %4")
+                                   .arg(lineNumber + 1).arg(n).arg(bufferLimit - 1)
+                                   .arg(QString::fromLatin1(chunk.mid(start, std::min<qsizetype>(end - start, 40)))));
+                failed = true;
+                haltRequested = true;
+                break;
+            } else if (c.inFlight + n >= bufferLimit) {
+                msleep(1);
+            } else {
+                ++lineNumber;
+                line = QByteArray(chunk.constData() + start, end - start);
+                line.append('\n');
+                const uchar first = uchar(line[0]);
+                bool counted = first != '$' && first >= 32 && first <= 127;
+                if (isSmoothie && line.startsWith("fire "))
+                    counted = false;
+                connection->WaitForSendSpace(n);
+                const int sent = connection->Send(line.constData(), n);
+                if (echoTraffic)
+                    PostBytes(-11, line);
+                if (sent != n) {
+                    PostMessage(2, Tr("Writing line %1 to the controller failed").arg(lineNumber));
+                    failed = true;
+                    haltRequested = true;
+                    break;
+                }
+                if (!blocks[ToolOffBlock].isEmpty() && line.contains(blocks[ToolOffBlock]))
+                    toolOn = false;
+                else if (!blocks[ToolOnBlock].isEmpty() && line.contains(blocks[ToolOnBlock]))
+                    toolOn = true;
+                if (counted) {
+                    c.pendingLengths.append(n);
+                    c.inFlight += n;
+                    if (isWeCreat && line.left(6).toUpper() == "M14 S1") {
+                        c.pendingLengths.append(0);
+                        ++c.lineCount;
+                    }
+                }
+                ++c.lineCount;
+                if (DebugLogEnabled)
+                    qDebug() << "S:" << n << "TB:" << c.inFlight << "LC:" << c.lineCount << "OK:" << c.okCount
+                             << "RC:" << c.replyCount;
+                if (total > 0)
+                    progress = float(doneBefore + end) / float(total);
+                p = end;
+            }
+        }
+        WritePauseResume(&c, toolOn, pausedOffset, chunkTimer, blockReserve + c.inFlight < bufferLimit, blocks,
+                         lineNumber, false);
+        ProcessStreamReplies(replies, c);
+        if (c.replyCount > c.lineCount || EndFlagSet())
+            break;
+    }
+
+    if (DebugLogEnabled)
+        LogChunkStats(p, c.lineCount, float(chunkTimer.elapsed()) / 1000.0f);
+    while ((deviceWorking || c.inFlight > 0) && !failed && !LinkLost() && !EndFlagSet()) {
+        FlushSendBuffer();
+        ProcessStreamReplies(replies, c);
+        msleep(1);
+    }
+    chunkSeconds = float(chunkTimer.elapsed()) / 1000.0f + pausedOffset;
+    streamSeconds = std::max(0.0f, streamSeconds.load()) + chunkSeconds;
+
+    const bool linkLost = LinkLost();
+    const bool allWritten = p >= chunk.size() || chunk.mid(p).trimmed().isEmpty();
+    if (!stopThread && (!allWritten || (linkLost && c.inFlight > 0)))
+        PostMessage(2, haltRequested || stopRequested ? Tr("Job halted") : Tr("Connection lost"));
+    const int s = int(chunkSeconds.load());
+    const int h = s / 3600, m = s / 60 - 60 * h, r = s % 60;
+    if (h == 0)
+        PostMessage(-1, Tr("Stream completed in %1:%2").arg(m).arg(r, 2, 10, QLatin1Char('0')));
+    else
+        PostMessage(-1, Tr("Stream completed in %1:%2:%3").arg(h).arg(m, 2, 10, QLatin1Char('0')).arg(r, 2, 10, QLatin1Char('0')));
+
+    // Only a chunk whose every line went out and was acknowledged over a link
+    // that stayed up counts as complete.
+    const bool complete = !failed && allWritten && !linkLost && c.inFlight <= 0 && c.lineCount == c.okCount
+        && !haltRequested && !stopRequested && !stopThread;
+    FinishChunk(complete);
+}
+
+bool Protocol_GCode_Thread::WaitLineReply(int lineNumber)
+{
+    QByteArray line;
+    for (;;) {
+        if (LinkLost() || EndFlagSet())
+            return false;
+        FlushSendBuffer();
+        bool got = false;
+        while (!LinkLost() && !EndFlagSet()) {
+            if (connection->ReadLine(line)) {
+                got = true;
+                break;
+            }
+            usleep(50);
+            FlushSendBuffer();
+        }
+        if (!got)
+            return false;
+        while (!line.isEmpty() && isspace(uchar(line.back())))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        ParseStatusReply(line, false, true);
+        bool ended = false;
+        bool ok = false;
+        if (line.startsWith("ok")) {
+            ended = ok = true;
+        } else if (line.startsWith("error")) {
+            haltRequested = true;
+            ended = true;
+        } else if (line.startsWith("ALARM:")) {
+            OnAlarm(line);
+            ended = true;
+        }
+        if (haltRequested)
+            PostMessage(1, QString::asprintf("On or near line %d:", lineNumber));
+        if (ended)
+            return ok;
+    }
+}
+
+void Protocol_GCode_Thread::StreamSync()
+{
+    connection = protocol->GetConnection();
+    busy = true;
+    protocol->commandSlotFree = false;
+    protocol->commandPending = false;
+    protocol->lastJobComplete = false;
+    protocol->chunkBreakPending = false;
+    jobTimeEstimate = std::max(0.0f, protocol->jobTimeEstimate.load());
+    const int total = protocol->jobBytesTotal;
+    const int doneBefore = protocol->jobBytesDone;
+    progress = total > 0 ? float(doneBefore) / float(total) : 0.0f;
+    QByteArray blocks[4];
+    blocks[PauseBlock] = protocol->PauseCommand();
+    blocks[ResumeBlock] = protocol->ResumeCommand();
+    blocks[ToolOffBlock] = protocol->ToolCommand(false);
+    blocks[ToolOnBlock] = protocol->ToolCommand(true);
+    pauseApplied = paused;
+    QByteArray line;
+    while (connection && !LinkLost() && !EndFlagSet() && connection->ReadLine(line)) {
+    }
+    QElapsedTimer chunkTimer;
+    chunkTimer.start();
+    chunkSeconds = 0.0f;
+    float pausedOffset = 0.0f;
+    bool toolOn = false;
+    int lineNumber = 0;
+    bool lastAcked = true;
+    bool failed = false;
+    const QByteArray chunk = protocol->pendingCommand;
+    qsizetype p = 0;
+
+    while (connection && p < chunk.size() && !LinkLost() && !EndFlagSet()) {
+        FlushSendBuffer();
+        if (!paused && !pauseApplied) {
+            echoTraffic = protocol->showAllCommands.load();
+            chunkSeconds = float(chunkTimer.elapsed()) / 1000.0f + std::max(0.0f, streamSeconds.load()) + pausedOffset;
+            remainingSeconds = jobTimeEstimate - chunkSeconds;
+            qsizetype start, end;
+            NextLine(chunk, p, start, end);
+            if (end == start) {
+                p = chunk.size();
+                break;
+            }
+            if (chunk[start] != ';' && !(chunk[start] == '#' && isXTool)) {
+                QByteArray out = chunk.mid(start, end - start);
+                out.append('\n');
+                connection->WaitForSendSpace(int(out.size()));
+                const int sent = connection->Send(out.constData(), int(out.size()));
+                if (echoTraffic)
+                    PostBytes(-11, out);
+                if (sent != out.size()) {
+                    PostMessage(2, Tr("Writing line %1 to the controller failed").arg(lineNumber));
+                    failed = true;
+                    haltRequested = true;
+                    break;
+                }
+                if (!blocks[ToolOffBlock].isEmpty() && out.contains(blocks[ToolOffBlock]))
+                    toolOn = false;
+                else if (!blocks[ToolOnBlock].isEmpty() && out.contains(blocks[ToolOnBlock]))
+                    toolOn = true;
+                if (total > 0)
+                    progress = float(doneBefore + end) / float(total);
+                lastAcked = WaitLineReply(lineNumber);
+            }
+            p = end;
+            ++lineNumber;
+            acknowledgedLineCount = lineNumber;
+        } else {
+            msleep(1);
+        }
+        WritePauseResume(nullptr, toolOn, pausedOffset, chunkTimer, true, blocks, lineNumber, true);
+    }
+    chunkSeconds = float(chunkTimer.elapsed()) / 1000.0f + pausedOffset;
+    streamSeconds = std::max(0.0f, streamSeconds.load()) + chunkSeconds;
+    if (DebugLogEnabled)
+        LogChunkStats(p, lineNumber, chunkSeconds);
+    const bool linkLost = LinkLost();
+    if (linkLost && !stopThread && !failed)
+        PostMessage(2, Tr("Connection lost"));
+    const int s = int(chunkSeconds.load());
+    PostMessage(0, QString::asprintf("Stream completed in %d:%02d", s / 60, s % 60));
+    const bool complete = !failed && lastAcked && p >= chunk.size() && !linkLost && !haltRequested
+        && !stopRequested && !stopThread;
+    FinishChunk(complete);
+}
+
+void Protocol_GCode_Thread::DispatchJobChunks()
+{
+    streamSeconds = 0.0f;
+    protocol->jobBytesTotal = 0;
+    protocol->jobBytesDone = 0;
+    QList<QByteArray> chunks = protocol->jobChunks;
+    if (chunks.isEmpty())
+        chunks.append(protocol->pendingCommand);
+    qDebug() << "SS: Command Count: " << chunks.size();
+    qsizetype totalBytes = 0;
+    for (const QByteArray& ch : chunks)
+        totalBytes += ch.size();
+    protocol->jobBytesTotal = int(totalBytes);
+    auto endFlags = [this] { return EndFlagSet() || protocol->abortBetweenChunks; };
+    const char* const aborting = "Stream resulted in non-idle state or disconnected. Aborting...";
+
+    for (qsizetype i = 0; i < chunks.size(); ++i) {
+        qDebug() << "SS: Sending command #" << i;
+        protocol->pendingCommand = chunks[i];
+        TrackUnitsMode();
+        if (transferMode == 0) {
+            qDebug() << "Got stream - sending asynchronous";
+            StreamAsync();
+        } else {
+            qDebug() << "Got stream - sending synchronous";
+            StreamSync();
+        }
+        if (i + 1 >= chunks.size())
+            break;
+        if (endFlags() || !protocol->lastJobComplete) {
+            qDebug() << aborting;
+            break;
+        }
+        bool idle = true;
+        do {
+            QueryStatus(connection ? connection->GetPollInterval() : 200);
+            if (firmwareState == 2 && ((LinkLost() && linkState != LINK_WAIT_PORT) || endFlags())) {
+                idle = false;
+                break;
+            }
+        } while (firmwareState == 2);
+        if (!idle || firmwareState != 1) {
+            qDebug() << aborting;
+            break;
+        }
+        protocol->chunkBreakPending = true;
+        protocol->abortBetweenChunks = false;
+        const int kind = i < protocol->jobDirectives.size() ? protocol->jobDirectives[i].kind : 0;
+        if (kind == 0) {
+            if (i < protocol->jobDirectives.size())
+                PostMessage(-2, protocol->jobDirectives[i].text);
+            else
+                PostMessage(-2, QCoreApplication::translate("QObject", "Pause Requested"));
+            while (protocol->chunkBreakPending && !endFlags())
+                msleep(250);
+        } else if (kind == 1) {
+            if (protocol->skipNextToolProbe.exchange(false)) {
+                // skipped once at the user's request
+            } else if (runToolProbe && !runToolProbe(*this)) {
+                qDebug() << aborting;
+                break;
+            }
+            while (protocol->chunkBreakPending && !endFlags())
+                msleep(250);
+        }
+        if (endFlags())
+            break;
+        protocol->jobBytesDone += int(chunks[i].size());
+    }
+    protocol->chunkBreakPending = false;
+    protocol->abortBetweenChunks = false;
+    protocol->jobChunks.clear();
+    if (isGrblFamily && resetOverrides)
+        resetOverrides();
+}

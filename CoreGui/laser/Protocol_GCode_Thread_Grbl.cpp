@@ -1,0 +1,198 @@
+#include "CoreGui/laser/Protocol_GCode_Thread_Grbl.h"
+
+#include "CoreGui/laser/Protocol_GCode_Base.h"
+#include "core/AppContext.h"
+#include "core/ToolState.h"
+
+bool ParseAxisValues(const QString& field, float out[4], int* carried)
+{
+    if (carried)
+        *carried = 0;
+    const qsizetype colon = field.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return false;
+    QStringList values = field.mid(colon + 1).split(QLatin1Char(','));
+    if (values.size() < 2)
+        return false;
+    for (QString& v : values) {
+        if (v.startsWith(QLatin1Char(',')))
+            v.remove(0, 1);
+        else if (v.endsWith(QLatin1Char('>')))
+            v.chop(1);
+    }
+    const int n = int(std::min<qsizetype>(values.size(), 3));
+    for (int i = 0; i < n; ++i) {
+        bool ok = false;
+        const float f = values[i].toFloat(&ok);
+        if (!ok)
+            return false;
+        out[i] = f;
+        if (carried)
+            *carried = i + 1;
+    }
+    if (values.size() < 4)
+        return true;
+    bool ok = false;
+    const float f = values[3].toFloat(&ok);
+    if (ok) {
+        out[3] = f;
+        if (carried)
+            *carried = 4;
+    }
+    return ok;
+}
+
+QMap<qint8, int> Protocol_GCode_Thread_Grbl::GrblTable()
+{
+    QMap<qint8, int> t{{qint8(0x18), Realtime_Reset}, {qint8(0x21), Realtime_Pause}, {qint8(0x7E), Realtime_Resume},
+                       {qint8(0x3F), Realtime_Status}, {qint8(0x84), 1}, {qint8(0x85), 1}, {qint8(0xA0), 1},
+                       {qint8(0xA1), 1}};
+    for (int b = 0x90; b <= 0x9E; ++b)
+        t.insert(qint8(b), Realtime_PassThrough);
+    return t;
+}
+
+QMap<qint8, int> Protocol_GCode_Thread_Grbl::HalTable()
+{
+    QMap<qint8, int> t{{qint8(0x05), Realtime_Status}, {qint8(0x19), Realtime_Reset}, {qint8(0x80), Realtime_Status},
+                       {qint8(0x81), Realtime_Resume}, {qint8(0x82), Realtime_Pause}, {qint8(0x83), 1},
+                       {qint8(0x86), 1}, {qint8(0x87), Realtime_Status}, {qint8(0xA2), 1}, {qint8(0xA3), 1},
+                       {qint8(0xA4), 1}};
+    for (int b = 0x88; b <= 0x8C; ++b)
+        t.insert(qint8(b), Realtime_PassThrough);
+    for (int b = 0xB0; b <= 0xB7; ++b)
+        t.insert(qint8(b), Realtime_PassThrough);
+    return t;
+}
+
+Protocol_GCode_Thread_Grbl::Protocol_GCode_Thread_Grbl(Protocol_GCode_Base* protocol, int flavor)
+    : Protocol_GCode_Thread(protocol, flavor)
+{
+    stateNames = {{QStringLiteral("Idle"), 1}, {QStringLiteral("Run"), 2},   {QStringLiteral("Hold"), 3},
+                  {QStringLiteral("Jog"), 4},  {QStringLiteral("Home"), 5},  {QStringLiteral("Alarm"), 6},
+                  {QStringLiteral("Check"), 7}, {QStringLiteral("Sleep"), 8}};
+    SetRealtimeCommands(GrblTable());
+}
+
+QStringList Protocol_GCode_Thread_Grbl::StatusFields(const QString& text)
+{
+    if (text.contains(QLatin1Char('|')))
+        return text.split(QLatin1Char('|'));
+    // Older firmware: "Idle,MPos:1.000,2.000,3.000,WPos:0.000,0.000,0.000,Buf:0".
+    // A token with a colon starts a field; the plain numbers after it belong to it.
+    QStringList fields;
+    const QStringList tokens = text.split(QLatin1Char(','));
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (i == 0 || tokens[i].contains(QLatin1Char(':')) || fields.isEmpty())
+            fields.append(tokens[i]);
+        else
+            fields.last() += QLatin1Char(',') + tokens[i];
+    }
+    return fields;
+}
+
+void Protocol_GCode_Thread_Grbl::ParseStatus(const QByteArray& line)
+{
+    QString text = QString::fromLatin1(line);
+    if (text.startsWith(QLatin1Char('<')))
+        text.remove(0, 1);
+    if (text.endsWith(QLatin1Char('>')))
+        text.chop(1);
+    const QStringList fields = StatusFields(text);
+    if (fields.isEmpty())
+        return;
+    for (auto it = stateNames.constBegin(); it != stateNames.constEnd(); ++it) {
+        if (fields[0].startsWith(it.key(), Qt::CaseInsensitive)) {
+            firmwareState = it.value();
+            break;
+        }
+    }
+    MachineStatus& st = protocol->lastStatus;
+    bool inches = false;
+    {
+        QMutexLocker lock(&settingsMutex);
+        inches = firmwareSettings.value(13, 0.0f) > 0.0f;
+    }
+    bool machineParsed = false, workParsed = false, offsetParsed = false;
+    for (const QString& f : fields) {
+        float* target = nullptr;
+        bool* parsed = nullptr;
+        if (f.startsWith(QLatin1String("mpos:"), Qt::CaseInsensitive)) {
+            target = st.machinePosition;
+            parsed = &machineParsed;
+        } else if (f.startsWith(QLatin1String("wpos:"), Qt::CaseInsensitive)) {
+            target = st.workPosition;
+            parsed = &workParsed;
+        } else if (f.startsWith(QLatin1String("WCO:"), Qt::CaseInsensitive)) {
+            target = st.workOffset;
+            parsed = &offsetParsed;
+        } else {
+            continue;
+        }
+        float values[4] = {target[0], target[1], target[2], target[3]};
+        int carried = 0;
+        if (!ParseAxisValues(f, values, &carried))
+            continue;
+        for (int i = 0; i < carried; ++i)
+            target[i] = inches ? values[i] * 25.4f : values[i];
+        *parsed = true;
+        if (target == st.workOffset)
+            protocol->workOffsetKnown = true;
+    }
+    const bool offsetKnown = protocol->workOffsetKnown;
+    if (offsetKnown && machineParsed && !workParsed) {
+        for (int i = 0; i < 4; ++i)
+            st.workPosition[i] = st.machinePosition[i] - st.workOffset[i];
+        workParsed = true;
+    } else if (offsetKnown && workParsed && !machineParsed) {
+        for (int i = 0; i < 4; ++i)
+            st.machinePosition[i] = st.workPosition[i] + st.workOffset[i];
+        machineParsed = true;
+    } else if (!offsetKnown && machineParsed && workParsed) {
+        for (int i = 0; i < 4; ++i)
+            st.workOffset[i] = st.machinePosition[i] - st.workPosition[i];
+        protocol->workOffsetKnown = true;
+        offsetParsed = true;
+    }
+    const float s = protocol->ySign;
+    auto pos = [s](const float v[4]) { return AxisPosition(v[0] * s, v[1] * s, v[2], v[3]); };
+    ToolState& tool = theApp.toolModel.state();
+    if (offsetParsed)
+        tool.UpdateWorkOffset(pos(st.workOffset), this);
+    if (workParsed)
+        tool.UpdatePosition(pos(st.workPosition), 2, this);
+    if (machineParsed) {
+        tool.UpdatePosition(pos(st.machinePosition), 1, this);
+        if (!workParsed && isXTool)
+            tool.UpdatePosition(pos(st.machinePosition), 2, this);
+    }
+}
+
+void Protocol_GCode_Thread_Grbl::HandleProbeReport(const QByteArray& line)
+{
+    // [PRB:x,y,z:1] — the last field tells whether the probe touched.
+    const QString text = QString::fromLatin1(line);
+    const qsizetype last = text.lastIndexOf(QLatin1Char(':'));
+    if (last <= 4 || text.mid(last + 1, 1) != QLatin1String("1"))
+        return;
+    float v[4] = {0, 0, 0, 0};
+    int carried = 0;
+    ParseAxisValues(text.left(last), v, &carried);
+    if (carried < 3)
+        return;
+    ProbeResult r;
+    for (int i = 0; i < 3; ++i) {
+        r.value[i] = v[i];
+        r.has[i] = true;
+    }
+    QMutexLocker lock(&probeMutex);
+    probeResults.append(r);
+}
+
+void Protocol_GCode_Thread_Grbl::HandleToolOffsetReport(const QByteArray& line)
+{
+    bool ok = false;
+    const float v = QString::fromLatin1(line.mid(5)).remove(QLatin1Char(']')).toFloat(&ok);
+    if (ok)
+        protocol->lastStatus.toolLengthOffset = v;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+// A controller stand-in that speaks enough Grbl 1.1 (or Marlin) for the stream
+// thread: banner, ok/error replies, status reports, settings, build options and
+// a modelled 128-byte receive buffer. It listens on loopback TCP or serves a
+// pseudo-terminal; all its loops are bounded by a stop flag and short polls.
+class FakeController {
+public:
+    enum Firmware { Grbl, Marlin };
+
+    explicit FakeController(Firmware firmware = Grbl);
+    ~FakeController();
+
+    // Listens on 127.0.0.1 on a free port and returns it.
+    quint16 ListenTcp();
+    // Opens a pseudo-terminal and returns the path of its device side.
+    QString OpenPty();
+    // Closes the link (socket or terminal) and accepts no new one.
+    void DropLink();
+
+    // Settings; change them at any time.
+    std::atomic<int> lineDelayMs{0};     // processing time per line
+    std::atomic<bool> answer{true};      // reply to lines at all
+    std::atomic<int> errorOnLine{-1};    // this 1-based job line gets "error:20"
+    std::atomic<int> inchSetting{0};     // value of $13 in the "$$" listing
+    int bufferSize = 128;
+    std::string statusReport = "<Idle|MPos:0.000,0.000,0.000|FS:0,0>";
+
+    // Observations.
+    int MaxUnacknowledged() const { return maxHeld.load(); }
+    bool Overflowed() const { return overflow.load(); }
+    int MaxOutstandingLines() const { return maxOutstanding.load(); }
+    QList<QByteArray> Lines() const;
+    int LineCount() const;
+    int CountLines(const QByteArray& line) const;
+    int RealtimeCount(char byte) const;
+    bool Connected() const { return clientFd.load() >= 0; }
+
+    // Polls pred every 2 ms for at most timeoutMs.
+    static bool WaitFor(const std::function<bool()>& pred, int timeoutMs);
+
+private:
+    void Loop();
+    void Serve(int fd);
+    void OnByte(int fd, char c);
+    void ProcessLine(int fd, const QByteArray& line);
+    void Reply(int fd, const QByteArray& text);
+
+    Firmware firmware;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> dropped{false};
+    int listenFd = -1;
+    int ptyMaster = -1, ptySlave = -1;
+    std::atomic<int> clientFd{-1};
+    std::thread worker;
+
+    mutable std::mutex mutex;
+    QList<QByteArray> lines;
+    int realtime[256] = {};
+    QByteArray partial;
+    QList<QByteArray> queued; // complete lines waiting to be processed
+    int held = 0;
+    std::atomic<int> maxHeld{0};
+    std::atomic<bool> overflow{false};
+    std::atomic<int> maxOutstanding{0};
+    int jobLine = 0;
+    bool hold = false;
+    long long nextProcessMs = 0;
+};

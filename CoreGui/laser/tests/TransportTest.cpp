@@ -1,0 +1,252 @@
+#include "FakeController.h"
+
+#include "CoreGui/laser/ConnectionTypeInfo.h"
+#include "CoreGui/laser/Connection_None.h"
+#include "CoreGui/laser/Connection_Serial_Async.h"
+#include "CoreGui/laser/Connection_TCP.h"
+#include "CoreGui/laser/Connection_UDP.h"
+#include "CoreGui/laser/RxBuffer.h"
+#include "CoreGui/laser/Protocol_GCode_Custom.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUdpSocket>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+TEST(RxBuffer, WriteStopsAtCapacityAndReadWrapsInOrder)
+{
+    RxBuffer ring(2048);
+    const QByteArray big(3000, 'a');
+    EXPECT_EQ(ring.Write(big.constData(), 3000), 2048);
+    EXPECT_EQ(ring.Write("x", 1), 0);
+    char out[4096];
+    EXPECT_EQ(ring.Read(out, 0), 0);
+    EXPECT_EQ(ring.Read(out, 2000), 2000);
+    // The next write wraps round the end of the storage.
+    const QByteArray tail = "0123456789ABCDEFGHIJ";
+    EXPECT_EQ(ring.Write(tail.constData(), int(tail.size())), int(tail.size()));
+    EXPECT_EQ(ring.Read(out, 4096), 48 + int(tail.size()));
+    EXPECT_EQ(QByteArray(out + 48, int(tail.size())), tail);
+    EXPECT_EQ(QByteArray(out, 48), QByteArray(48, 'a'));
+    EXPECT_EQ(ring.Count(), 0);
+}
+
+TEST(RxBuffer, ReadLineTakesTerminatorRun)
+{
+    struct Case {
+        QByteArray data;
+        int length;
+        QByteArray line;
+    } cases[] = {
+        {"abc", 0, ""},
+        {"ok\r\nmore", 4, "ok\r\n"},
+        {"\n\nX", 2, "\n\n"},
+        {"ok\r", 3, "ok\r"},
+    };
+    for (const Case& c : cases) {
+        RxBuffer ring(16);
+        // Start near the end so lines cross the wrap.
+        char skip[12];
+        ring.Write("............", 12);
+        ring.Read(skip, 12);
+        ring.Write(c.data.constData(), int(c.data.size()));
+        char out[16] = {};
+        EXPECT_EQ(ring.ReadLine(out, 16), c.length) << c.data.constData();
+        EXPECT_EQ(QByteArray(out, c.length), c.line);
+        EXPECT_EQ(ring.Count(), int(c.data.size()) - c.length);
+    }
+}
+
+TEST(ConnectionRegistry, FactoriesAndUnknownIds)
+{
+    for (int id : {1, 7, 8, 10, 11, 99}) {
+        EXPECT_EQ(FindConnectionType(id), nullptr) << id;
+        EXPECT_EQ(CreateConnection(id, true), nullptr) << id;
+    }
+    struct Case {
+        int type;
+        const char* className;
+        bool network;
+    } cases[] = {{0, "Connection_Serial_Async", false}, {3, "Connection_TCP", true}, {13, "Connection_None", false},
+                 {2, "Connection", true}};
+    for (const Case& c : cases) {
+        std::unique_ptr<Connection> conn(CreateConnection(c.type, true));
+        ASSERT_NE(conn, nullptr) << c.type;
+        EXPECT_EQ(conn->GetType(), c.type);
+        EXPECT_STREQ(conn->metaObject()->className(), c.className);
+        EXPECT_NE(conn->qt_metacast("Connection"), nullptr);
+        EXPECT_EQ(IsNetworkConnection(conn.get()), c.network);
+    }
+    std::unique_ptr<Connection> serial(CreateConnection(0, true));
+    EXPECT_NE(serial->qt_metacast("Connection_Serial"), nullptr);
+    EXPECT_EQ(FindConnectionType(3)->code, QStringLiteral("TCP"));
+}
+
+TEST(ConnectionNone, NeverConnects)
+{
+    Connection_None none;
+    EXPECT_FALSE(none.Connect(10));
+    EXPECT_FALSE(none.IsConnected());
+    EXPECT_EQ(none.Send("abc", 3), 0);
+    QByteArray b;
+    EXPECT_FALSE(none.Receive(b));
+    EXPECT_FALSE(none.ReadLine(b));
+}
+
+TEST(ConnectionPortAvailable, FalseWithoutConnection)
+{
+    Protocol_GCode_Custom p(1);
+    EXPECT_FALSE(p.ConnectionPortAvailable());
+    Connection_None none;
+    p.SetConnection(&none);
+    EXPECT_TRUE(p.ConnectionPortAvailable());
+}
+
+TEST(SerialTargetPort, NamesAndIdFilters)
+{
+    struct Case {
+        QString text;
+        QString name;
+        QList<quint32> filters;
+    } cases[] = {
+        {"ttyUSB3", "ttyUSB3", {}},
+        {"0x7523:0x1A86,1234:0x0403", "", {0x1A867523u, 0x040304D2u}},
+        {"0x7523", "0x7523", {}},
+        {"1:2:3", "", {}},
+        {"65536:1,5:65535", "", {0xFFFF0005u}},
+        {"0X10:1", "", {}}, // only a lower-case prefix means hexadecimal
+    };
+    for (const Case& c : cases) {
+        Connection_Serial_Async s;
+        s.SetTargetPort(c.text);
+        EXPECT_EQ(s.targetPortName, c.name) << c.text.toStdString();
+        EXPECT_EQ(s.idFilters, c.filters) << c.text.toStdString();
+    }
+}
+
+TEST(SerialPortFilter, IdsAndPlatformNames)
+{
+    SerialPortCandidate usb{"ttyUSB0", "/dev/ttyUSB0", 0x1A86, 0x7523, {}, {}};
+    SerialPortCandidate other{"video0", "/dev/video0", 0x1A86, 0x7523, {}, {}};
+    struct Case {
+        const SerialPortCandidate* port;
+        quint32 filter;
+        bool match;
+    } cases[] = {
+        {&usb, 0, true},           {&other, 0, false},          {&usb, 0x1A867523u, true},
+        {&usb, 0x1A860000u, true}, {&usb, 0x04030000u, false}, {&usb, 0x00001234u, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SerialPortMatchesFilter(*c.port, c.filter), c.match) << c.port->name.toStdString() << " " << c.filter;
+}
+
+TEST(SerialAsync, SendFillsRingOnlyAndPtyPathIsAPort)
+{
+    Connection_Serial_Async s;
+    const QByteArray data(10000, 'x');
+    EXPECT_EQ(s.Send(data.constData(), int(data.size())), 8192);
+    EXPECT_EQ(s.Send(data.constData(), 0), 0);
+    FakeController fake;
+    const QString path = fake.OpenPty();
+    s.SetTargetPort(path);
+    EXPECT_TRUE(s.IsPortAvailable());
+    ASSERT_FALSE(s.SearchOrder().isEmpty());
+    EXPECT_EQ(s.SearchOrder().first().location, path);
+}
+
+TEST(SerialAsync, ConnectGivesUpOnceSearchFails)
+{
+    Connection_Serial_Async s;
+    s.SetTargetPort(QStringLiteral("/dev/ttyUSB-not-there"));
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(s.Connect(1500));
+    EXPECT_LT(t.elapsed(), 1000);
+    s.Close();
+}
+
+TEST(TcpConnection, SendTakesWhatFitsInTheRing)
+{
+    Connection_TCP tcp;
+    const QByteArray fill(32768 - 10, 'f');
+    ASSERT_EQ(tcp.Send(fill.constData(), int(fill.size())), int(fill.size()));
+    EXPECT_EQ(tcp.Send("01234567890123456789", 20), 10);
+    EXPECT_EQ(tcp.Send("x", 0), 0);
+}
+
+TEST(TcpConnection, ReadLineSplitsOneSegmentIntoLines)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    Connection_TCP tcp;
+    tcp.SetPorts(server.serverPort(), server.serverPort());
+    tcp.SetHost(QStringLiteral("127.0.0.1"), server.serverPort());
+    tcp.Connect();
+    ASSERT_TRUE(server.waitForNewConnection(3000));
+    QTcpSocket* peer = server.nextPendingConnection();
+    ASSERT_TRUE(FakeController::WaitFor([&] { return tcp.IsConnected(); }, 3000));
+    peer->write("ok\r\n<Idle|MPos:0,0,0>\r\n");
+    peer->flush();
+    peer->waitForBytesWritten(1000);
+    QByteArray line;
+    ASSERT_TRUE(FakeController::WaitFor([&] { return tcp.ReceiveRing().Count() >= 23; }, 3000));
+    ASSERT_TRUE(tcp.ReadLine(line));
+    EXPECT_EQ(line, "ok\r\n");
+    ASSERT_TRUE(tcp.ReadLine(line));
+    EXPECT_EQ(line, "<Idle|MPos:0,0,0>\r\n");
+    EXPECT_FALSE(tcp.ReadLine(line));
+    // Bytes written go out through the I/O thread.
+    EXPECT_EQ(tcp.Send("G0\n", 3), 3);
+    ASSERT_TRUE(peer->waitForReadyRead(2000));
+    EXPECT_EQ(peer->readAll(), "G0\n");
+    tcp.Close();
+}
+
+TEST(TcpConnection, UnresolvableHostKeepsRetryingAndTimesOut)
+{
+    Connection_TCP tcp;
+    tcp.SetPorts(5000, 5000);
+    tcp.SetHost(QString(), 5000); // an empty name never resolves, without asking any resolver
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(tcp.Connect(350));
+    EXPECT_GE(t.elapsed(), 340);
+    EXPECT_FALSE(tcp.IsConnected());
+    tcp.Close();
+}
+
+TEST(UdpConnection, HostNormalisationAndLoopbackDatagrams)
+{
+    struct Case {
+        QString in, out;
+    } cases[] = {{"010.000.000.001", "10.0.0.1"}, {"192.168.001.020", "192.168.1.20"}, {"a.b", "a.b."}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Connection_UDP::NormaliseHost(c.in), c.out) << c.in.toStdString();
+
+    Connection_UDP udp;
+    udp.SetPorts(0, 0);
+    udp.SetHost(QStringLiteral("010.000.000.001"), 0);
+    EXPECT_EQ(udp.Address(), QHostAddress(QStringLiteral("10.0.0.1")));
+
+    QUdpSocket peer;
+    ASSERT_TRUE(peer.bind(QHostAddress::LocalHost, 0));
+    udp.SetPorts(0, peer.localPort());
+    udp.SetHost(QStringLiteral("127.000.000.001"), peer.localPort());
+    ASSERT_TRUE(udp.Connect(500));
+    EXPECT_EQ(udp.Send("hello", 5), 5);
+    ASSERT_TRUE(peer.waitForReadyRead(2000));
+    QHostAddress from;
+    quint16 fromPort = 0;
+    char buf[16];
+    const qint64 n = peer.readDatagram(buf, sizeof buf, &from, &fromPort);
+    EXPECT_EQ(QByteArray(buf, int(n)), "hello");
+    peer.writeDatagram("one", 3, QHostAddress::LocalHost, fromPort);
+    peer.writeDatagram("two", 3, QHostAddress::LocalHost, fromPort);
+    QByteArray got;
+    ASSERT_TRUE(FakeController::WaitFor([&] { QByteArray b; if (udp.Receive(b)) got += b + "|"; return got.count('|') == 2; }, 2000));
+    EXPECT_EQ(got, "one|two|");
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+// Convex hull of collected points by a monotone chain.
+
+#include "core/Matrix2.h"
+#include "core/Point2.h"
+
+#include <QList>
+
+class PathShape;
+class Shape;
+
+class ConvexHull
+{
+public:
+    // The positions of all vertices of the path, in path coordinates.
+    void addPath(const PathShape& path);
+    // The shape's outline in world coordinates, curves flattened at the tolerance.
+    void addShape(Shape* shape, float tolerance);
+    // Replaces the hull: counter-clockwise (y up) from the point of largest x (largest y
+    // among those), first point repeated at the end, mapped through the output
+    // transform. Points on hull edges are left out.
+    void ComputeConvexHull();
+
+    Matrix2 transform = Matrix2::Identity;
+    QList<Point2> hull;
+    QList<Point2> points;
+};

@@ -1,0 +1,138 @@
+#include "geometry/ShapeBoolean.h"
+
+#include "core/AppContext.h"
+#include "geometry/ClipperMath.h"
+#include "geometry/ClipperUtils.h"
+#include "geometry/WorldOutlines.h"
+#include "shapes/GroupShape.h"
+#include "shapes/Layer.h"
+#include "shapes/PathShape.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float CoarseTolerance = 0.15f;
+constexpr float FineTolerance = 0.025f;
+constexpr float CollapseDistance = 0.0125f;
+
+bool InsideEvenOdd(const QList<Point2>& ring, const Point2& p)
+{
+    bool inside = false;
+    for (qsizetype i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+        const Point2& a = ring[i];
+        const Point2& b = ring[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+    }
+    return inside;
+}
+
+// Outer outlines run counter-clockwise, the ones inside them clockwise, alternating
+// with the nesting depth.
+void AddOriented(ClipperLib::Clipper& clipper, const QList<WorldOutline>& outlines, ClipperLib::PolyType type)
+{
+    for (qsizetype i = 0; i < outlines.size(); ++i) {
+        const QList<Point2>& pts = outlines[i].points;
+        if (pts.size() < 3) continue;
+        int depth = 0;
+        for (qsizetype j = 0; j < outlines.size(); ++j)
+            if (j != i && outlines[j].points.size() >= 3 && InsideEvenOdd(outlines[j].points, pts.first())) ++depth;
+        ClipperLib::Path path;
+        path.reserve(pts.size());
+        for (const Point2& p : pts)
+            path.emplace_back(ClipperLib::RoundHalfAway(double(p.x) * ShapeBoolean::Scale),
+                              ClipperLib::RoundHalfAway(double(p.y) * ShapeBoolean::Scale));
+        if (ClipperLib::Orientation(path) != (depth % 2 == 0)) ClipperLib::ReversePath(path);
+        clipper.AddPath(path, type, true);
+    }
+}
+
+void CountLayers(const QList<WorldOutline>& outlines, QList<qint32>& counts)
+{
+    for (const WorldOutline& o : outlines) {
+        const Layer* layer = o.owner ? o.owner->GetLayer() : nullptr;
+        const int index = layer ? layer->index : 0;
+        if (index < 0) continue;
+        if (counts.size() <= index) counts.resize(index + 1, 0);
+        ++counts[index];
+    }
+}
+
+Vert PlainVert(const Point2& p)
+{
+    Vert v;
+    v.pos = p;
+    v.c0 = Point2(1, 0);
+    v.c1 = Point2(1, 0);
+    v.flags = 0;
+    return v;
+}
+
+} // namespace
+
+ShapeBoolean::~ShapeBoolean() { delete result; }
+
+void ShapeBoolean::Prepare()
+{
+    clipper.Clear();
+    layerCounts.clear();
+    const float tolerance = coarse ? CoarseTolerance : FineTolerance;
+    QList<WorldOutline> subjects, clips;
+    CollectWorldOutlines(subject, tolerance, subjects);
+    CollectWorldOutlines(clip, tolerance, clips);
+    CountLayers(subjects, layerCounts);
+    CountLayers(clips, layerCounts);
+    AddOriented(clipper, subjects, ClipperLib::Subject);
+    AddOriented(clipper, clips, ClipperLib::Clip);
+}
+
+bool ShapeBoolean::MakeShapesFromPaths(int operation, bool coarseOutlines, bool fitArcsToResult)
+{
+    coarse = coarseOutlines;
+    fitArcs = fitArcsToResult;
+    Prepare();
+
+    ClipperLib::ClipType type = ClipperLib::Difference;
+    if (operation == 1) type = ClipperLib::Intersection;
+    else if (operation == 2) type = ClipperLib::Union;
+    else if (operation == 3) type = ClipperLib::Xor;
+
+    ClipperLib::Paths solution;
+    if (!clipper.Execute(type, solution, ClipperLib::EvenOdd)) return false;
+
+    GroupShape* group = solution.size() >= 2 ? new GroupShape : nullptr;
+    int layerIndex = 0;
+    for (qsizetype i = 1; i < layerCounts.size(); ++i)
+        if (layerCounts[i] > layerCounts[layerIndex]) layerIndex = int(i);
+    Layer* layer = theApp.GetCutSetting(layerIndex);
+
+    PathShape* last = nullptr;
+    for (const ClipperLib::Path& ring : solution) {
+        auto* path = new PathShape;
+        path->SetLayer(layer);
+        for (const ClipperLib::IntPoint& ip : ring) {
+            const Point2 p(float(double(ip.X) * (1.0 / Scale)), float(double(ip.Y) * (1.0 / Scale)));
+            const int nv = int(path->verts().size());
+            if (nv == 0) {
+                path->AddVert(PlainVert(p));
+                continue;
+            }
+            const Point2 q = path->verts().last().pos;
+            if (std::fabs(p.x - q.x) < CollapseDistance && std::fabs(p.y - q.y) < CollapseDistance) {
+                path->Verts.list.last() = PlainVert(p + (p - q) / 2);
+                continue;
+            }
+            path->AddVert(PlainVert(p));
+            path->AddPrim(Prim::Line, nv - 1, nv);
+        }
+        if (path->verts().isEmpty()) {
+            delete path;
+            continue;
+        }
+        if (!path->prims().isEmpty()) path->AddPrim(Prim::Line, int(path->verts().size()) - 1, 0);
+        if (group) group->AddChild(path, false);
+        last = path;
+    }
+    result = group ? static_cast<Shape*>(group) : static_cast<Shape*>(last);
+    return true;
+}

@@ -1,0 +1,158 @@
+#include "mainwindow/Startup.h"
+
+#include "app/Core_Theme.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QNetworkDatagram>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUdpSocket>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+TEST(StartupArgumentsTest, DebugAndForceNewAnywhere)
+{
+    const struct
+    {
+        std::vector<const char*> args;
+        bool debug;
+        bool forceNew;
+    } cases[] = {
+        { { "Quenmark" }, false, false },
+        { { "Quenmark", "-d" }, true, false },
+        { { "Quenmark", "a.qnpj", "-d" }, true, false },
+        { { "Quenmark", "--forcenew", "a.qnpj" }, false, true },
+        { { "Quenmark", "-dx", "--forcenew2" }, false, false },
+    };
+    for (const auto& c : cases) {
+        std::vector<char*> argv;
+        for (const char* a : c.args)
+            argv.push_back(const_cast<char*>(a));
+        const StartupOptions options = ScanStartupArguments(int(argv.size()), argv.data());
+        EXPECT_EQ(options.debugLog, c.debug);
+        EXPECT_EQ(options.forceNew, c.forceNew);
+    }
+}
+
+TEST(StartupReleaseModeTest, MarkerFileOrExactEnvironmentValue)
+{
+    QTemporaryDir dir;
+    EXPECT_FALSE(DecideReleaseMode(dir.path(), QByteArray()));
+    EXPECT_TRUE(DecideReleaseMode(dir.path(), "1"));
+    EXPECT_FALSE(DecideReleaseMode(dir.path(), "yes"));
+    EXPECT_FALSE(DecideReleaseMode(dir.path(), "1 "));
+    QFile marker(dir.filePath("release_mode.txt"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    EXPECT_TRUE(DecideReleaseMode(dir.path(), "0"));
+}
+
+TEST(StartupThemeTest, MissingThemeFileFallsBackToTheBuiltInSystemTheme)
+{
+    for (bool light : { true, false }) {
+        Core_Theme theme;
+        ApplyStartupTheme(theme, QStringLiteral("/nonexistent/theme.json"), light);
+        EXPECT_TRUE(theme.isApplied());
+        EXPECT_EQ(theme.name(), QStringLiteral("System"));
+        EXPECT_EQ(theme.colorScheme(), light ? Core_Theme::Light : Core_Theme::Dark);
+        EXPECT_EQ(SplashIsDark(theme, !light), !light);
+    }
+}
+
+TEST(StartupSplashTest, BothArtworksLoad)
+{
+    const QPixmap light = MakeSplashPixmap(false, Qt::white);
+    const QPixmap dark = MakeSplashPixmap(true, QColor(20, 20, 20));
+    ASSERT_FALSE(light.isNull());
+    ASSERT_FALSE(dark.isNull());
+    EXPECT_EQ(dark.size(), light.size());
+    // The dark artwork is drawn on the theme's window colour.
+    EXPECT_EQ(dark.toImage().pixelColor(2, 2), QColor(20, 20, 20));
+}
+
+namespace {
+
+// Runs the program itself in a home folder of its own under the offscreen
+// platform.
+class ProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        QDir().mkpath(home.filePath("run"));
+        QFile::setPermissions(home.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                        | QFileDevice::ExeOwner);
+    }
+
+    std::unique_ptr<QProcess> start(const QStringList& args)
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", home.filePath(".config"));
+        env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.remove("KX_SETTINGSFOLDER");
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(QStringLiteral(QM_PROGRAM_PATH), args);
+        EXPECT_TRUE(process->waitForStarted(5000));
+        return process;
+    }
+
+    // Asks the program to close as the user would, and waits for its end.
+    static int stop(QProcess& process)
+    {
+        ::kill(pid_t(process.processId()), SIGTERM);
+        EXPECT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        return process.exitCode();
+    }
+
+    QTemporaryDir home;
+};
+
+} // namespace
+
+TEST_F(ProgramTest, StartsShowsTheWindowAndShutsDownCleanly)
+{
+    QElapsedTimer timer;
+    timer.start();
+    auto program = start({});
+    // Still running after the splash time: the window is up and the loop runs.
+    EXPECT_FALSE(program->waitForFinished(4000));
+    EXPECT_EQ(stop(*program), 0);
+    EXPECT_GE(timer.elapsed(), 1250);
+    EXPECT_TRUE(QFile::exists(home.filePath(".Quenmark/env.json")));
+}
+
+// One test, since every instance shares the command port.
+TEST_F(ProgramTest, SecondStartHandsTheFileOverAndEnds)
+{
+    QUdpSocket port;
+    if (!port.bind(QHostAddress::LocalHost, 19845))
+        GTEST_SKIP() << "the command port is in use";
+    // Nobody runs yet: the file stays with this instance, nothing is sent.
+    auto first = start({ "a.qnpj" });
+    EXPECT_FALSE(first->waitForFinished(3000));
+    EXPECT_FALSE(port.hasPendingDatagrams());
+
+    auto second = start({ "a.qnpj", "/work/b.qnpj" });
+    ASSERT_TRUE(second->waitForFinished(30000));
+    EXPECT_EQ(second->exitCode(), 0);
+    ASSERT_TRUE(port.hasPendingDatagrams() || port.waitForReadyRead(2000));
+    EXPECT_EQ(port.receiveDatagram().data(), QByteArray("LOADFILE:/work/b.qnpj"));
+
+    // "--forcenew" and "-d" first: a window of its own each.
+    for (const QStringList& args : { QStringList { "--forcenew", "c.qnpj" }, QStringList { "-d", "c.qnpj" } }) {
+        auto other = start(args);
+        EXPECT_FALSE(other->waitForFinished(3000));
+        EXPECT_EQ(stop(*other), 0);
+    }
+    EXPECT_FALSE(port.hasPendingDatagrams());
+    EXPECT_EQ(stop(*first), 0);
+}
