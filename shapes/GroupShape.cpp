@@ -44,6 +44,16 @@ bool GroupShape::ContainsDescendant(const Shape* shape) const
     return false;
 }
 
+void GroupShape::CollectOperations(QSet<CutSetting*>& set) const
+{
+    ForEachChild([&](Shape* c) {
+        if (c->GetType() == ShapeType::Group)
+            static_cast<GroupShape*>(c)->CollectOperations(set);
+        else
+            set.insert(c->GetFirstOperation());
+    });
+}
+
 bool GroupShape::IsClosed()
 {
     if (HasFlag(ClosedDirty)) {
