@@ -54,6 +54,16 @@ void GroupShape::CollectOperations(QSet<CutSetting*>& set) const
     });
 }
 
+bool GroupShape::AnyClosed()
+{
+    for (MinNode* n = Children.head; n; n = n->next) {
+        auto* c = static_cast<Shape*>(n);
+        if (c->GetType() == ShapeType::Group ? static_cast<GroupShape*>(c)->AnyClosed() : c->IsClosed())
+            return true;
+    }
+    return false;
+}
+
 bool GroupShape::IsClosed()
 {
     if (HasFlag(ClosedDirty)) {

@@ -19,6 +19,8 @@ public:
     bool ContainsDescendant(const Shape* shape) const;
     // The first operation (possibly null) of every non-group descendant.
     void CollectOperations(QSet<CutSetting*>& set) const;
+    // Whether some non-group descendant is closed.
+    bool AnyClosed();
 
     ShapeType GetType() const override { return ShapeType::Group; }
     PathShape* GetPath() override { return nullptr; }

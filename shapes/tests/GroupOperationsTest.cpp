@@ -54,3 +54,63 @@ TEST(TabWizardSettings, DefaultsAndSetClearsTheComputedState)
 }
 
 } // namespace
+
+#include "core/ShapeSelection.h"
+#include "shapes/CanCropBitmap.h"
+
+#include <memory>
+
+namespace {
+
+// Only the type matters to the crop test; bitmap shapes proper come later.
+class FakeBitmap : public PathShape
+{
+public:
+    ShapeType GetType() const override { return ShapeType::Bitmap; }
+};
+
+class CropTest : public RegistryFixture
+{};
+
+TEST_F(CropTest, ClosedShapeOnAProfileOrWithoutOperationCanCrop)
+{
+    FakeBitmap bitmap;
+    std::unique_ptr<PathShape> closed(MakeSquare(0, 0, 1));
+    std::unique_ptr<PathShape> open(MakePolyline({{0, 0}, {1, 1}}, false));
+    ShapeSelection selection(0);
+
+    selection.shapes = {&bitmap, closed.get()};
+    EXPECT_TRUE(CanCropBitmap(selection));
+    selection.shapes = {open.get(), &bitmap};
+    EXPECT_FALSE(CanCropBitmap(selection));
+    selection.shapes = {closed.get(), open.get()};
+    EXPECT_FALSE(CanCropBitmap(selection));
+
+    auto* profile = new TestCut(0);
+    AttachShapeToOperation(closed.get(), profile);
+    selection.shapes = {&bitmap, closed.get()};
+    EXPECT_TRUE(CanCropBitmap(selection));
+    auto* pocket = new TestCut(1);
+    std::unique_ptr<PathShape> pocketed(MakeSquare(0, 0, 1));
+    AttachShapeToOperation(pocketed.get(), pocket);
+    selection.shapes = {&bitmap, pocketed.get()};
+    EXPECT_FALSE(CanCropBitmap(selection));
+
+    bitmap.SetFlag(Shape::UsesShape, true);
+    selection.shapes = {&bitmap, closed.get()};
+    EXPECT_FALSE(CanCropBitmap(selection));
+    bitmap.SetFlag(Shape::UsesShape, false);
+
+    // A group needs one distinct operation entry and some closed leaf.
+    GroupShape group;
+    group.AddChild(MakePolyline({{0, 0}, {1, 1}}, false), false);
+    selection.shapes = {&group, &bitmap};
+    EXPECT_FALSE(CanCropBitmap(selection));
+    group.AddChild(MakeSquare(0, 0, 1), false);
+    EXPECT_TRUE(CanCropBitmap(selection));
+    AttachShapeToOperation(static_cast<Shape*>(group.Children.tail), pocket);
+    EXPECT_FALSE(CanCropBitmap(selection));
+    selection.shapes.clear();
+}
+
+} // namespace
