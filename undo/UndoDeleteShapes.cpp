@@ -4,6 +4,7 @@
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
 #include "core/ShapeSelection.h"
+#include "shapes/ArrayShape.h"
 #include "shapes/Shape.h"
 #include "shapes/ShapeContext.h"
 #include "undo/UndoShapeHost.h"
@@ -20,6 +21,13 @@ UndoDeleteShapes::UndoDeleteShapes(const QList<Shape*>& shapes, bool cut)
         r.shape = shape;
         if (registry) r.operations = registry->CutsOf(shape, false);
         r.selected = shape->IsSelected();
+        if (shape->GetType() == ShapeType::VirtualArray) {
+            r.sources = static_cast<ArrayShape*>(shape)->Sources;
+            for (Shape* source : r.sources)
+                r.sourceOperations.append(registry ? registry->CutsOf(source, false) : QList<CutSetting*>());
+        } else if (shape->OwnerArray && shape->OwnerArray->GetType() == ShapeType::VirtualArray) {
+            r.array = static_cast<ArrayShape*>(shape->OwnerArray);
+        }
         records.append(r);
     }
     Redo();
@@ -33,8 +41,24 @@ UndoDeleteShapes::UndoDeleteShapes(Shape* shape)
 UndoDeleteShapes::~UndoDeleteShapes()
 {
     if (!ownsShapes) return;
-    for (const Record& r : records)
-        delete r.shape;
+    // An array can be one of the shapes and also leave with its last
+    // source; each object goes once.
+    QSet<Shape*> doomed;
+    for (const Record& r : records) {
+        doomed.insert(r.shape);
+        if (r.arrayRemoved) doomed.insert(r.array);
+    }
+    for (Shape* shape : doomed) {
+        if (shape->GetType() == ShapeType::VirtualArray) {
+            for (Shape* source : static_cast<ArrayShape*>(shape)->Sources) {
+                if (source->OwnerArray == shape) source->OwnerArray = nullptr;
+            }
+        }
+    }
+    for (Shape* shape : doomed) {
+        if (shape->OwnerArray && doomed.contains(shape->OwnerArray)) shape->OwnerArray = nullptr;
+    }
+    qDeleteAll(doomed);
 }
 
 QString UndoDeleteShapes::DisplayName() const
@@ -54,12 +78,32 @@ void UndoDeleteShapes::Redo()
     CutRegistry* registry = ShapeContext::Registry();
     QList<Shape*> kept = selection ? selection->Selection().shapes : QList<Shape*>();
     QSet<Shape*> gone;
+    QSet<Shape*> deleted;
+    for (const Record& r : records)
+        deleted.insert(r.shape);
     for (Record& r : records) {
         Shape* shape = r.shape;
+        r.arrayRemoved = false;
+        if (r.array) {
+            shape->OwnerArray = nullptr;
+            const bool left = r.array->RemoveSourceShape(shape, true);
+            // An array that is itself deleted goes through its own record.
+            if (!left && project && project->HasShape(r.array) && !deleted.contains(r.array)) {
+                r.arrayRemoved = true;
+                r.arrayAnchor = static_cast<Shape*>(r.array->prev);
+                project->RemoveShape(r.array, true);
+            }
+        } else if (!r.sources.isEmpty()) {
+            auto* array = static_cast<ArrayShape*>(shape);
+            array->ReleaseSources();
+            const QList<Shape*> current = array->Sources;
+            for (Shape* source : current)
+                array->RemoveSourceShape(source, true);
+        }
         r.anchor = static_cast<Shape*>(shape->prev);
         if (project) project->RemoveShape(shape, true);
         if (registry) registry->RemoveShape(shape);
-        if (r.selected) gone.insert(shape);
+        if (r.selected && shape->GetType() != ShapeType::VirtualArray) gone.insert(shape);
     }
     ownsShapes = true;
     kept.removeIf([&gone](Shape* s) { return gone.contains(s); });
@@ -82,7 +126,21 @@ void UndoDeleteShapes::Undo()
                 registry->AssignShape(r.shape, op);
         }
         r.anchor = nullptr;
-        if (r.selected) restored.append(r.shape);
+        if (r.arrayRemoved && project) project->InsertShapeAfter(r.array, true, r.arrayAnchor);
+        r.arrayRemoved = false;
+        if (r.array) {
+            r.array->AddSourceShape(r.shape, true, false);
+            r.shape->OwnerArray = r.array;
+        } else if (!r.sources.isEmpty()) {
+            auto* array = static_cast<ArrayShape*>(r.shape);
+            array->AddSourceShapes(r.sources);
+            for (qsizetype k = 0; k < r.sources.size() && registry; ++k) {
+                for (CutSetting* op : r.sourceOperations.at(k))
+                    registry->AssignShape(r.sources.at(k), op);
+            }
+            array->Rebuild(true);
+        }
+        if (r.selected && r.shape->GetType() != ShapeType::VirtualArray) restored.append(r.shape);
     }
     ownsShapes = false;
     if (selection) selection->SetSelection(restored);

@@ -4,6 +4,7 @@
 
 #include <QList>
 
+class ArrayShape;
 class CutSetting;
 class Shape;
 
@@ -18,6 +19,11 @@ public:
         Shape* shape = nullptr;
         QList<CutSetting*> operations;
         bool selected = false;
+        ArrayShape* array = nullptr;
+        bool arrayRemoved = false;
+        Shape* arrayAnchor = nullptr;
+        QList<Shape*> sources;
+        QList<QList<CutSetting*>> sourceOperations;
     };
 
     UndoDeleteShapes(const QList<Shape*>& shapes, bool cut);
