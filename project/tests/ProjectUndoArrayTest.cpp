@@ -148,3 +148,50 @@ TEST_F(ArrayUndoTest, ParametersAndCreationRoundTrip)
     history.Redo();
     EXPECT_EQ(P->OwnerArray, made);
 }
+
+#include "undo/UndoAddNewShapes.h"
+#include "undo/UndoReplaceShapes.h"
+
+TEST_F(ArrayUndoTest, AddedShapesJoinAndLeaveTheGivenArray)
+{
+    PathShape* n = MakePolyline({ { 0, 0 }, { 4, 0 } }, false);
+    history.Push(new UndoAddNewShapes(n, R, false));
+    EXPECT_TRUE(sameList(R->Sources, { S, n }));
+    EXPECT_EQ(n->OwnerArray, R);
+    history.Undo();
+    EXPECT_TRUE(sameList(R->Sources, { S }));
+    EXPECT_EQ(n->OwnerArray, nullptr);
+    history.Redo();
+    EXPECT_EQ(n->OwnerArray, R);
+}
+
+TEST_F(ArrayUndoTest, AnAddedSourceReturnsToItsOwnArray)
+{
+    // A shape out of the project that still names its array, as an undone
+    // add leaves it.
+    project.RemoveShape(S, false);
+    R->RemoveSourceShape(S, true);
+    ASSERT_EQ(S->OwnerArray, R);
+    history.Push(new UndoAddNewShapes(S, nullptr, false));
+    EXPECT_TRUE(sameList(R->Sources, { S }));
+    EXPECT_EQ(page().last(), S);
+    history.Undo();
+    EXPECT_TRUE(R->Sources.isEmpty());
+    EXPECT_EQ(S->OwnerArray, R) << "kept for redo";
+    history.Redo();
+    EXPECT_TRUE(sameList(R->Sources, { S }));
+}
+
+TEST_F(ArrayUndoTest, ReplacedSourceHandsItsArrayOver)
+{
+    PathShape* n = MakePolyline({ { 0, 0 }, { 5, 0 } }, false);
+    history.Push(new UndoReplaceShapes({ S }, { n }, "Close paths"));
+    EXPECT_TRUE(sameList(page(), { P, n, R, Q }));
+    EXPECT_TRUE(sameList(R->Sources, { n }));
+    EXPECT_EQ(n->OwnerArray, R);
+    EXPECT_EQ(S->OwnerArray, nullptr);
+    history.Undo();
+    EXPECT_TRUE(sameList(R->Sources, { S }));
+    EXPECT_EQ(S->OwnerArray, R);
+    EXPECT_TRUE(sameList(page(), { P, S, R, Q }));
+}
