@@ -4,14 +4,15 @@
 
 #include <QList>
 
+class ArrayShape;
 class Shape;
 
 // Shapes a tool or command has made, added to the current page.
 class UndoAddNewShapes : public UndoNode
 {
 public:
-    UndoAddNewShapes(const QList<Shape*>& shapes, bool notifyLayers);
-    UndoAddNewShapes(Shape* shape, bool notifyLayers);
+    UndoAddNewShapes(const QList<Shape*>& shapes, ArrayShape* array, bool notifyLayers);
+    UndoAddNewShapes(Shape* shape, ArrayShape* array, bool notifyLayers);
     ~UndoAddNewShapes() override;
 
     QString DisplayName() const override;
@@ -21,4 +22,6 @@ public:
     bool ownsShapes = false;
     bool notifyLayers = false;
     QList<Shape*> shapes;
+    // The array the shapes become sources of, or null.
+    ArrayShape* array = nullptr;
 };

@@ -2,7 +2,7 @@
 
 #include "core/CutRegistry.h"
 #include "core/ShapeSelection.h"
-#include "shapes/Shape.h"
+#include "shapes/ArrayShape.h"
 #include "shapes/ShapeContext.h"
 #include "undo/UndoShapeHost.h"
 
@@ -44,6 +44,18 @@ void UndoReplaceShapes::Exchange(const QList<Shape*>& from, const QList<Shape*>&
         }
         if (registry) registry->ReplaceShape(a, b);
         if (a->IsSelected() && selection) selection->Selection().ReplaceShape(a, b);
+        if (a->OwnerArray && a->OwnerArray->GetType() == ShapeType::VirtualArray) {
+            auto* array = static_cast<ArrayShape*>(a->OwnerArray);
+            const qsizetype at = array->Sources.indexOf(a);
+            if (at >= 0) {
+                array->Sources[at] = b;
+                a->OwnerArray = nullptr;
+                b->OwnerArray = array;
+                b->InvalidateAll();
+                array->InvalidateAll();
+                array->Dirty = 1;
+            }
+        }
     }
 }
 

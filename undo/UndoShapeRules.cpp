@@ -1,5 +1,6 @@
 #include "undo/UndoShapeRules.h"
 
+#include "shapes/ArrayShape.h"
 #include "shapes/GroupShape.h"
 #include "shapes/Shape.h"
 
@@ -29,6 +30,14 @@ Shape* Outermost(Shape* shape)
     while (shape->Parent)
         shape = shape->Parent;
     return shape;
+}
+
+void MarkCopiesDirty(ArrayShape* array)
+{
+    for (Shape* source : array->Sources) {
+        source->OwnerArray = array;
+        source->InvalidateAll();
+    }
 }
 
 } // namespace UndoShapeRules

@@ -4,6 +4,7 @@
 
 #include <QList>
 
+class ArrayShape;
 class Shape;
 
 // Rules shared by the steps that transform shapes.
@@ -22,5 +23,9 @@ void RestoreTabs(Shape* shape, const QList<Point2>& snapshot);
 
 // The outermost enclosing group, or the shape itself at top level.
 Shape* Outermost(Shape* shape);
+
+// Links every source back to the array and invalidates it, so that the
+// copies are drawn again.
+void MarkCopiesDirty(ArrayShape* array);
 
 } // namespace UndoShapeRules

@@ -113,7 +113,7 @@ protected:
 TEST_F(ProjectUndoTest, AddNewShapesRoundTripOnTheCurrentPage)
 {
     PathShape* n = MakePolyline({ { 0, 0 }, { 1, 1 } }, false);
-    history.Push(new UndoAddNewShapes(n, true));
+    history.Push(new UndoAddNewShapes(n, nullptr, true));
     EXPECT_EQ(page(1).last(), n);
     EXPECT_TRUE(page(0).isEmpty()) << "other page untouched";
     EXPECT_EQ(window.events,
@@ -128,13 +128,13 @@ TEST_F(ProjectUndoTest, AddNewShapesRoundTripOnTheCurrentPage)
 TEST_F(ProjectUndoTest, DiscardedUndoneAddDeletesItsShapesClearingAppliedDoesNot)
 {
     const int live = Shape::LiveShapeCount();
-    history.Push(new UndoAddNewShapes(Shapes { MakePolyline({ { 0, 0 }, { 1, 1 } }, false) }, false));
+    history.Push(new UndoAddNewShapes(Shapes { MakePolyline({ { 0, 0 }, { 1, 1 } }, false) }, nullptr, false));
     history.Undo();
     history.Push(new UndoShapeLEEvents);
     EXPECT_EQ(Shape::LiveShapeCount(), live) << "the undone shape went with its step";
 
     PathShape* kept = MakePolyline({ { 0, 0 }, { 1, 1 } }, false);
-    history.Push(new UndoAddNewShapes(kept, false));
+    history.Push(new UndoAddNewShapes(kept, nullptr, false));
     history.Clear();
     EXPECT_TRUE(project.HasShape(kept));
     EXPECT_EQ(Shape::LiveShapeCount(), live + 1);
