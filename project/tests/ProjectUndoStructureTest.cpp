@@ -181,3 +181,43 @@ TEST_F(StructureTest, UsedShapeJoinsTheGroupFirst)
     step.Undo();
     EXPECT_TRUE(sameList(page(1), { P, A, B, Q }));
 }
+
+#include "undo/UndoDeleteListOfShapes.h"
+
+TEST_F(StructureTest, DeleteListRemovesGroupsLeftEmptyAndRestoresThem)
+{
+    auto* outer = new GroupShape;
+    auto* inner = new GroupShape;
+    PathShape* child = MakePolyline({ { 0, 0 }, { 1, 1 } }, false);
+    inner->AddChild(child, false);
+    outer->AddChild(inner, false);
+    project.InsertShapeAfter(outer, true, A); // P, A, outer, B, Q
+    auto* profile = new TestCut;
+    auto* pocket = new TestCut;
+    registry.AddCut(profile);
+    registry.AddCut(pocket);
+    registry.AssignShape(child, profile);
+    registry.AssignShape(child, pocket);
+    selection.SetSelection({ outer, B });
+
+    const int live = Shape::LiveShapeCount();
+    auto* step = new UndoDeleteListOfShapes({ child, B }, true);
+    EXPECT_EQ(step->page, 1);
+    history.Push(step);
+    EXPECT_TRUE(sameList(page(1), { P, A, Q })) << "the outer group went with its last leaf";
+    EXPECT_TRUE(selection.selection.shapes.isEmpty());
+    EXPECT_TRUE(registry.CutsOf(child, false).isEmpty());
+
+    history.Undo();
+    EXPECT_TRUE(sameList(page(1), { P, A, outer, B, Q }));
+    EXPECT_EQ(child->Parent, inner);
+    EXPECT_EQ(inner->Parent, outer);
+    EXPECT_EQ(registry.CutsOf(child, false).size(), 2) << "every operation comes back";
+    EXPECT_TRUE(selection.selection.Contains(outer));
+    EXPECT_TRUE(selection.selection.Contains(B));
+
+    history.Redo();
+    history.Clear();
+    EXPECT_EQ(Shape::LiveShapeCount(), live - 4) << "child, inner, outer and B";
+    EXPECT_EQ(history.UndoText(), "");
+}
