@@ -221,3 +221,36 @@ TEST_F(StructureTest, DeleteListRemovesGroupsLeftEmptyAndRestoresThem)
     EXPECT_EQ(Shape::LiveShapeCount(), live - 4) << "child, inner, outer and B";
     EXPECT_EQ(history.UndoText(), "");
 }
+
+#include "undo/UndoUngroupSingleShapes.h"
+
+TEST_F(StructureTest, TakingTheOnlyChildOutRemovesTheGroupAndUndoPutsItBack)
+{
+    auto* group = new GroupShape;
+    PathShape* first = MakePolyline({ { 0, 0 }, { 1, 1 } }, false);
+    PathShape* second = MakePolyline({ { 0, 0 }, { 2, 2 } }, false);
+    group->AddChild(first, false);
+    group->AddChild(second, false);
+    group->SetTransform(Matrix2(1, 0, 0, 1, 10, 0));
+    project.InsertShapeAfter(group, true, A); // P, A, group, B, Q
+
+    history.Push(new UndoUngroupSingleShapes({ second }));
+    EXPECT_EQ(group->Children.count, 1);
+    EXPECT_EQ(page(1).last(), second);
+    EXPECT_FLOAT_EQ(second->Transform.dx, 10) << "keeps its place in the world";
+    history.Push(new UndoUngroupSingleShapes({ first }));
+    EXPECT_TRUE(sameList(page(1), { P, A, B, Q, second, first })) << "the empty group left the page";
+
+    history.Undo();
+    EXPECT_TRUE(sameList(page(1), { P, A, group, B, Q, second }));
+    EXPECT_EQ(first->Parent, group);
+    EXPECT_FLOAT_EQ(first->Transform.dx, 0);
+    history.Undo();
+    EXPECT_EQ(group->Children.head, first);
+    EXPECT_EQ(group->Children.tail, second) << "old position in the group";
+    history.Redo();
+    history.Redo();
+    const int live = Shape::LiveShapeCount();
+    history.Clear();
+    EXPECT_EQ(Shape::LiveShapeCount(), live - 1) << "the removed group goes with the step";
+}
