@@ -1,0 +1,312 @@
+#include "geometry/ScanlineHatch.h"
+
+#include "shapes/PathShape.h"
+
+#include <QDebug>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+int AddVertex(PathShape& path, float x, double y, uint8_t flags)
+{
+    Vert v;
+    v.pos = Point2(x, float(y));
+    v.flags = flags;
+    return path.AddVert(v);
+}
+
+} // namespace
+
+ScanlineHatch::~ScanlineHatch()
+{
+    Clear();
+}
+
+void ScanlineHatch::Clear()
+{
+    qDeleteAll(work);
+    work.clear();
+    qDeleteAll(output);
+    output.clear();
+}
+
+void ScanlineHatch::HatchConnected(float rowSpacing, float degrees)
+{
+    spacing = rowSpacing;
+    angle = degrees;
+    Prepare();
+    CollectCrossings();
+    BuildConnected();
+    RotateBack();
+}
+
+void ScanlineHatch::HatchLines(float rowSpacing, float degrees, bool rotateBack)
+{
+    spacing = rowSpacing;
+    angle = degrees;
+    Prepare();
+    CollectCrossings();
+    BuildLines();
+    if (rotateBack) RotateBack();
+}
+
+void ScanlineHatch::Prepare()
+{
+    Clear();
+    const float radians = angle * float(std::numbers::pi) / 180.0f;
+    rotation = Matrix2::Identity;
+    rotation.Rotate(radians);
+    rotationBack = Matrix2::Identity;
+    rotationBack.Rotate(-radians);
+    for (Shape* source : sources) {
+        auto* copy = static_cast<PathShape*>(source->Clone(nullptr));
+        if (angle != 0.0f)
+            for (Vert& v : copy->Verts.list) v.pos = rotation.Map(v.pos);
+        copy->MarkModified();
+        copy->InvalidateChildren();
+        copy->NotifyDependents();
+        work.append(copy);
+    }
+    rows.clear();
+    if (work.isEmpty() || !(spacing > 0.0f)) return;
+    Rect2 all = work.first()->GetBounds();
+    for (PathShape* p : work) all.Unite(p->GetBounds());
+    yMin = all.y;
+    yMax = all.y + all.height;
+    rows.resize(int(std::ceil((yMax - yMin) / spacing)));
+}
+
+void ScanlineHatch::CollectCrossings()
+{
+    for (int s = 0; s < work.size(); ++s) {
+        const PathShape& copy = *work[s];
+        const QList<Vert>& v = copy.verts();
+        const QList<Prim>& prims = copy.prims();
+        for (int j = 0; j < prims.size(); ++j) {
+            const Point2 a = v[prims[j].p0].pos;
+            const Point2 b = v[prims[j].p1].pos;
+            if (a.y == b.y) continue;
+            const Point2 lo = a.y < b.y ? a : b;
+            const Point2 hi = a.y < b.y ? b : a;
+            const int k0 = int(std::ceil((lo.y - yMin) / spacing));
+            const int k1 = int(std::floor((hi.y - yMin) / spacing));
+            for (int k = k0; k <= k1; ++k) {
+                const double y = RowY(k);
+                if (y < lo.y || y > hi.y) continue;
+                const double u = (y - lo.y) / (double(hi.y) - lo.y);
+                if (u < 0.0 || u > 1.0) continue;
+                AddCrossing(float(lo.x + (hi.x - lo.x) * u), float(u), k, s, j, a.y < b.y ? 1 : 0);
+            }
+        }
+    }
+}
+
+void ScanlineHatch::AddCrossing(float x, float t, int row, int shape, int prim, int dir)
+{
+    if (row < 0 || row >= rows.size()) {
+        qDebug() << "boom:" << row << rows.size();
+        return;
+    }
+    HatchRow& r = rows[row];
+    int lo = 0, hi = int(r.size()) - 1;
+    while (lo <= hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (r[mid].x == x) {
+            // Two edges through one vertex on the row: running the same way they
+            // cross it once; otherwise the boundary only touches the row.
+            if (r[mid].dir != dir) r.removeAt(mid);
+            return;
+        }
+        if (x > r[mid].x)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    HatchCrossing c;
+    c.x = x;
+    c.shape = shape;
+    c.prim = prim;
+    c.dir = uint8_t(dir);
+    c.t = t;
+    r.insert(lo, c);
+}
+
+int ScanlineHatch::RepairOddRows()
+{
+    int total = 0;
+    for (HatchRow& row : rows) {
+        if (row.size() % 2) {
+            for (qsizetype i = 0; i < row.size(); ++i) {
+                int same = 0;
+                for (const HatchCrossing& o : row) same += o.shape == row[i].shape;
+                if (same == 1) {
+                    row.removeAt(i);
+                    break;
+                }
+            }
+        }
+        if (row.size() % 2) {
+            qsizetype best = 0;
+            float bestEnd = 0.0f;
+            for (qsizetype i = 0; i < row.size(); ++i) {
+                const float end = std::min(std::fabs(row[i].t), std::fabs(1.0f - row[i].t));
+                if (i == 0 || end < bestEnd) {
+                    best = i;
+                    bestEnd = end;
+                }
+            }
+            row.removeAt(best);
+        }
+        total += int(row.size());
+    }
+    return total;
+}
+
+int ScanlineHatch::WalkToNextRow(
+    const PathShape& copy, int row, double rowY, int start, int& targetRow, int& vertical)
+{
+    const QList<Vert>& v = copy.verts();
+    const QList<Prim>& prims = copy.prims();
+    const int n = int(prims.size());
+    const double yt = rowY + step * double(spacing);
+    vertical = step;
+    targetRow = row + step;
+    double level = yt;
+    int i = start;
+    // A boundary that never reaches the level sought would loop for ever.
+    for (int guard = 0; guard <= 2 * n + 1; ++guard) {
+        const float y0 = v[prims[i].p0].pos.y;
+        const float y1 = v[prims[i].p1].pos.y;
+        if (std::min(y0, y1) <= level && level < std::max(y0, y1)) return i;
+        i = ((i + walkDir) % n + n) % n;
+        const float n0 = v[prims[i].p0].pos.y;
+        const float n1 = v[prims[i].p1].pos.y;
+        if (n1 > n0)
+            vertical = walkDir;
+        else if (n0 > n1)
+            vertical = -walkDir;
+        if (vertical == step) {
+            targetRow = row + step;
+            level = yt;
+        } else {
+            targetRow = row;
+            level = rowY;
+        }
+        if (targetRow < 0 || targetRow >= rows.size()) return -1;
+    }
+    return -1;
+}
+
+void ScanlineHatch::BuildConnected()
+{
+    Build(true);
+}
+
+void ScanlineHatch::BuildLines()
+{
+    Build(false);
+}
+
+void ScanlineHatch::Build(bool connect)
+{
+    int total = RepairOddRows();
+    while (total > 0) {
+        int r = 0;
+        while (rows[r].isEmpty()) ++r;
+        int d = 0;
+        int c = 1;
+        step = 1;
+        auto* path = new PathShape;
+        output.append(path);
+        auto flagsFor = [&](int row) -> uint8_t {
+            if (connect && path->verts().size() < 2) return 0;
+            return uint8_t(row & 1);
+        };
+        int last = -1;
+        // Vertices carry the parity of the row their link started from.
+        int flagRow = r;
+        while (true) {
+            if (!connect) flagRow = r;
+            HatchRow& row = rows[r];
+            const int ia = d, ib = d + c;
+            if (ib < 0 || ib >= row.size() || ia >= row.size()) {
+                // A crossing without a partner would start the same empty path again.
+                if (path->verts().isEmpty() && ia < row.size()) {
+                    row.removeAt(ia);
+                    --total;
+                }
+                break;
+            }
+            const HatchCrossing a = row[ia];
+            const HatchCrossing b = row[ib];
+            const int first = std::min(ia, ib);
+            row.remove(first, 2);
+            total -= 2;
+            const double y = RowY(r);
+            if (path->verts().isEmpty()) last = AddVertex(*path, a.x, y, flagsFor(flagRow));
+            const int vb = AddVertex(*path, b.x, y, flagsFor(flagRow));
+            path->AddPrim(Prim::Line, last, vb);
+            last = vb;
+
+            const int s = b.shape;
+            const PathShape& copy = *work[s];
+            const QList<Vert>& v = copy.verts();
+            const QList<Prim>& prims = copy.prims();
+            int p = b.prim;
+            const bool rises = v[prims[p].p1].pos.y > v[prims[p].p0].pos.y;
+            walkDir = rises ? step : -step;
+            int e = 0, vertical = 0;
+            const int q = WalkToNextRow(copy, r, y, p, e, vertical);
+            if (q < 0) break;
+            HatchRow& target = rows[e];
+            int ci = -1;
+            for (int i = 0; i < target.size(); ++i)
+                if (target[i].shape == s && target[i].prim == q) {
+                    ci = i;
+                    break;
+                }
+            if (ci < 0) break;
+            const int linkRow = r;
+            flagRow = linkRow;
+            if (connect) {
+                const int n = int(prims.size());
+                while (p != q) {
+                    p = ((p + walkDir) % n + n) % n;
+                    const int shared = walkDir > 0 ? prims[p].p0 : prims[p].p1;
+                    Vert bv;
+                    bv.pos = v[shared].pos;
+                    bv.flags = flagsFor(linkRow);
+                    const int vi = path->AddVert(bv);
+                    path->AddPrim(Prim::Line, last, vi);
+                    last = vi;
+                }
+            }
+            const int vc = AddVertex(*path, target[ci].x, RowY(e), connect ? flagsFor(linkRow) : uint8_t(e & 1));
+            if (connect) path->AddPrim(Prim::Line, last, vc);
+            last = vc;
+            if (vertical == step) {
+                r = e;
+                c = -c;
+            }
+            step = vertical;
+            d = ci;
+            if (d == 0 && c == -1) {
+                qDebug() << "oops";
+                c = 1;
+            }
+            if (total == 0) break;
+        }
+        if (path->verts().isEmpty()) {
+            output.removeLast();
+            delete path;
+        }
+    }
+}
+
+void ScanlineHatch::RotateBack()
+{
+    if (angle == 0.0f) return;
+    for (PathShape* p : output)
+        for (Vert& v : p->Verts.list) v.pos = rotationBack.Map(v.pos);
+}
