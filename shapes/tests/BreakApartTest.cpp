@@ -116,3 +116,25 @@ TEST(MinListDeleteRange, StopsAtTheEndAndIgnoresOutOfRangeStarts)
 }
 
 } // namespace
+
+namespace {
+
+TEST(BreakApart, EachPieceKeepsTheTabsLyingOnIt)
+{
+    std::unique_ptr<PathShape> square(MakeSquare(0, 0, 10));
+    square->SetFlag(Shape::AutoTabsSet, true);
+    square->AutoTabs = {Point2 {5, 0}, Point2 {10, 5}, Point2 {5, 10}};
+    ShapeSelection selection(0);
+    selection.shapes = {square.get()};
+    RecordingUndo undo;
+    BreakApart(selection, undo);
+    ASSERT_EQ(undo.added.size(), 4);
+    const int expectedTabs[4] = {1, 1, 1, 0};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(undo.added[i]->AutoTabs.size(), expectedTabs[i]) << i;
+    ASSERT_EQ(undo.added[1]->AutoTabs.size(), 1);
+    EXPECT_EQ(undo.added[1]->AutoTabs[0].x, 10.0f);
+    selection.shapes.clear();
+}
+
+} // namespace

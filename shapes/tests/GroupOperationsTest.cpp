@@ -114,3 +114,20 @@ TEST_F(CropTest, ClosedShapeOnAProfileOrWithoutOperationCanCrop)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GroupHitTest, ReturnsTheInnermostChild)
+{
+    GroupShape outer;
+    auto* inner = new GroupShape;
+    auto* target = MakeSquare(0, 0, 10);
+    inner->AddChild(target, false);
+    outer.AddChild(inner, false);
+    outer.AddChild(MakeSquare(50, 0, 10), false);
+    Shape* hit = nullptr;
+    ASSERT_TRUE(outer.HitTest(Point2 {0, 5}, 0.5f, &hit, true));
+    EXPECT_EQ(hit, target);
+}
+
+} // namespace
