@@ -254,3 +254,30 @@ TEST_F(StructureTest, TakingTheOnlyChildOutRemovesTheGroupAndUndoPutsItBack)
     history.Clear();
     EXPECT_EQ(Shape::LiveShapeCount(), live - 1) << "the removed group goes with the step";
 }
+
+#include "undo/UndoEraseShapes.h"
+
+TEST_F(StructureTest, ErasingReplacesAShapeByItsPiecesInPlace)
+{
+    auto* cut = new TestCut;
+    registry.AddCut(cut);
+    registry.AssignShape(A, cut);
+    selection.SetSelection({ A });
+    PathShape* left = MakePolyline({ { 0, 0 }, { 4, 0 } }, false);
+    PathShape* right = MakePolyline({ { 6, 0 }, { 10, 0 } }, false);
+    UndoEraseShapes::Record record;
+    record.shape = A;
+    record.pieces = { left, right };
+    history.Push(new UndoEraseShapes({ record }));
+    EXPECT_TRUE(sameList(page(1), { P, left, right, B, Q }));
+    EXPECT_TRUE(sameList(selection.selection.shapes, { left, right }));
+    EXPECT_TRUE(sameList(registry.ShapesOf(cut), { left, right }) || sameList(registry.ShapesOf(cut), { right, left }));
+
+    history.Undo();
+    EXPECT_TRUE(sameList(page(1), { P, A, B, Q }));
+    EXPECT_TRUE(sameList(selection.selection.shapes, { A }));
+    EXPECT_TRUE(sameList(registry.ShapesOf(cut), { A }));
+    const int live = Shape::LiveShapeCount();
+    history.ClearRedo();
+    EXPECT_EQ(Shape::LiveShapeCount(), live - 2) << "the undone pieces go with the step";
+}
