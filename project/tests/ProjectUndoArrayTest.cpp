@@ -195,3 +195,80 @@ TEST_F(ArrayUndoTest, ReplacedSourceHandsItsArrayOver)
     EXPECT_EQ(S->OwnerArray, R);
     EXPECT_TRUE(sameList(page(), { P, S, R, Q }));
 }
+
+#include "core/ShapeSelection.h"
+#include "undo/UndoDuplicateArray.h"
+#include "undo/UndoDuplicateShapes.h"
+#include "undo/UndoPasteShapes.h"
+
+namespace {
+class CopySelection : public UndoSelectionHost
+{
+public:
+    CopySelection() { UndoSelectionHost::SetCurrent(this); }
+    ~CopySelection() override { selection.shapes.clear(); }
+    ShapeSelection& Selection() override { return selection; }
+    void SetSelection(const QList<Shape*>& shapes) override { selection.Set(shapes); }
+    ShapeSelection selection { 0 };
+};
+} // namespace
+
+TEST_F(ArrayUndoTest, DuplicateAndPasteCopiesAreUnlockedAndSelected)
+{
+    CopySelection window;
+    P->SetFlag(Shape::Locked, true);
+    struct Case
+    {
+        const char* label;
+        bool paste;
+    };
+    for (const Case& c : { Case { "duplicate", false }, Case { "paste", true } }) {
+        SCOPED_TRACE(c.label);
+        window.SetSelection({ Q });
+        const float offset[2] = { 5, 0 };
+        UndoNode* step = c.paste ? static_cast<UndoNode*>(new UndoPasteShapes({ P, S, R }, offset))
+                                 : new UndoDuplicateShapes({ P, S, R }, nullptr);
+        history.Push(step);
+        const Shapes copies = c.paste ? static_cast<UndoPasteShapes*>(step)->copier.Copies
+                                      : static_cast<UndoDuplicateShapes*>(step)->copier.Copies;
+        ASSERT_EQ(copies.size(), 3);
+        EXPECT_EQ(page().size(), 7);
+        EXPECT_FALSE(copies.at(0)->IsLocked());
+        EXPECT_EQ(copies.at(2)->GetType(), ShapeType::VirtualArray);
+        EXPECT_TRUE(sameList(window.selection.shapes, { copies.at(0), copies.at(1) })) << "arrays not selected";
+        EXPECT_EQ(copies.at(1)->OwnerArray, copies.at(2)) << "the copied array uses the copied source";
+        EXPECT_FLOAT_EQ(copies.at(0)->Transform.dx, c.paste ? 5 : 0);
+        history.Undo();
+        EXPECT_EQ(page().size(), 4);
+        const Shapes before = c.paste ? Shapes { Q } : Shapes { P, S };
+        EXPECT_TRUE(sameList(window.selection.shapes, before));
+        history.Redo();
+        history.Undo();
+        history.ClearRedo(); // deletes the copies with the undone step
+        EXPECT_TRUE(sameList(R->Sources, { S }));
+    }
+}
+
+TEST_F(ArrayUndoTest, DuplicateArrayRoundTrip)
+{
+    CopySelection window;
+    const int live = Shape::LiveShapeCount();
+    auto* step = new UndoDuplicateArray(R);
+    history.Push(step);
+    EXPECT_EQ(Shape::LiveShapeCount(), live + 2);
+    ArrayShape* copy = step->newArray;
+    ASSERT_EQ(copy->Sources.size(), 1);
+    Shape* source = copy->Sources.first();
+    EXPECT_NE(source, S);
+    EXPECT_EQ(source->OwnerArray, copy);
+    EXPECT_EQ(page().last(), copy);
+    history.Undo();
+    EXPECT_EQ(page().size(), 4);
+    EXPECT_EQ(source->OwnerArray, nullptr);
+    history.Redo();
+    EXPECT_EQ(source->OwnerArray, copy);
+    EXPECT_TRUE(project.HasShape(source));
+    history.Undo();
+    history.ClearRedo();
+    EXPECT_EQ(Shape::LiveShapeCount(), live);
+}

@@ -181,3 +181,103 @@ TEST_F(StructureTest, UsedShapeJoinsTheGroupFirst)
     step.Undo();
     EXPECT_TRUE(sameList(page(1), { P, A, B, Q }));
 }
+
+#include "undo/UndoDeleteListOfShapes.h"
+
+TEST_F(StructureTest, DeleteListRemovesGroupsLeftEmptyAndRestoresThem)
+{
+    auto* outer = new GroupShape;
+    auto* inner = new GroupShape;
+    PathShape* child = MakePolyline({ { 0, 0 }, { 1, 1 } }, false);
+    inner->AddChild(child, false);
+    outer->AddChild(inner, false);
+    project.InsertShapeAfter(outer, true, A); // P, A, outer, B, Q
+    auto* profile = new TestCut;
+    auto* pocket = new TestCut;
+    registry.AddCut(profile);
+    registry.AddCut(pocket);
+    registry.AssignShape(child, profile);
+    registry.AssignShape(child, pocket);
+    selection.SetSelection({ outer, B });
+
+    const int live = Shape::LiveShapeCount();
+    auto* step = new UndoDeleteListOfShapes({ child, B }, true);
+    EXPECT_EQ(step->page, 1);
+    history.Push(step);
+    EXPECT_TRUE(sameList(page(1), { P, A, Q })) << "the outer group went with its last leaf";
+    EXPECT_TRUE(selection.selection.shapes.isEmpty());
+    EXPECT_TRUE(registry.CutsOf(child, false).isEmpty());
+
+    history.Undo();
+    EXPECT_TRUE(sameList(page(1), { P, A, outer, B, Q }));
+    EXPECT_EQ(child->Parent, inner);
+    EXPECT_EQ(inner->Parent, outer);
+    EXPECT_EQ(registry.CutsOf(child, false).size(), 2) << "every operation comes back";
+    EXPECT_TRUE(selection.selection.Contains(outer));
+    EXPECT_TRUE(selection.selection.Contains(B));
+
+    history.Redo();
+    history.Clear();
+    EXPECT_EQ(Shape::LiveShapeCount(), live - 4) << "child, inner, outer and B";
+    EXPECT_EQ(history.UndoText(), "");
+}
+
+#include "undo/UndoUngroupSingleShapes.h"
+
+TEST_F(StructureTest, TakingTheOnlyChildOutRemovesTheGroupAndUndoPutsItBack)
+{
+    auto* group = new GroupShape;
+    PathShape* first = MakePolyline({ { 0, 0 }, { 1, 1 } }, false);
+    PathShape* second = MakePolyline({ { 0, 0 }, { 2, 2 } }, false);
+    group->AddChild(first, false);
+    group->AddChild(second, false);
+    group->SetTransform(Matrix2(1, 0, 0, 1, 10, 0));
+    project.InsertShapeAfter(group, true, A); // P, A, group, B, Q
+
+    history.Push(new UndoUngroupSingleShapes({ second }));
+    EXPECT_EQ(group->Children.count, 1);
+    EXPECT_EQ(page(1).last(), second);
+    EXPECT_FLOAT_EQ(second->Transform.dx, 10) << "keeps its place in the world";
+    history.Push(new UndoUngroupSingleShapes({ first }));
+    EXPECT_TRUE(sameList(page(1), { P, A, B, Q, second, first })) << "the empty group left the page";
+
+    history.Undo();
+    EXPECT_TRUE(sameList(page(1), { P, A, group, B, Q, second }));
+    EXPECT_EQ(first->Parent, group);
+    EXPECT_FLOAT_EQ(first->Transform.dx, 0);
+    history.Undo();
+    EXPECT_EQ(group->Children.head, first);
+    EXPECT_EQ(group->Children.tail, second) << "old position in the group";
+    history.Redo();
+    history.Redo();
+    const int live = Shape::LiveShapeCount();
+    history.Clear();
+    EXPECT_EQ(Shape::LiveShapeCount(), live - 1) << "the removed group goes with the step";
+}
+
+#include "undo/UndoEraseShapes.h"
+
+TEST_F(StructureTest, ErasingReplacesAShapeByItsPiecesInPlace)
+{
+    auto* cut = new TestCut;
+    registry.AddCut(cut);
+    registry.AssignShape(A, cut);
+    selection.SetSelection({ A });
+    PathShape* left = MakePolyline({ { 0, 0 }, { 4, 0 } }, false);
+    PathShape* right = MakePolyline({ { 6, 0 }, { 10, 0 } }, false);
+    UndoEraseShapes::Record record;
+    record.shape = A;
+    record.pieces = { left, right };
+    history.Push(new UndoEraseShapes({ record }));
+    EXPECT_TRUE(sameList(page(1), { P, left, right, B, Q }));
+    EXPECT_TRUE(sameList(selection.selection.shapes, { left, right }));
+    EXPECT_TRUE(sameList(registry.ShapesOf(cut), { left, right }) || sameList(registry.ShapesOf(cut), { right, left }));
+
+    history.Undo();
+    EXPECT_TRUE(sameList(page(1), { P, A, B, Q }));
+    EXPECT_TRUE(sameList(selection.selection.shapes, { A }));
+    EXPECT_TRUE(sameList(registry.ShapesOf(cut), { A }));
+    const int live = Shape::LiveShapeCount();
+    history.ClearRedo();
+    EXPECT_EQ(Shape::LiveShapeCount(), live - 2) << "the undone pieces go with the step";
+}
