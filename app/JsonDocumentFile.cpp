@@ -1,5 +1,7 @@
 #include "app/JsonDocumentFile.h"
 
+#include "app/SafeFileWriter.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
@@ -49,19 +51,18 @@ bool JsonDocumentFile::Save(const QString& p)
     errorText.clear();
     if (!p.isEmpty())
         path = p;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        errorText = QCoreApplication::translate("JsonDocumentFile", "Unable to open file: %1").arg(path);
-        return false;
-    }
     QJsonDocument doc;
     if (root.typeId() == QMetaType::QVariantList)
         doc = QJsonDocument(VariantListToJsonArray(root.toList()));
     else if (root.typeId() == QMetaType::QVariantMap)
         doc = QJsonDocument(VariantMapToJsonObject(root.toMap()));
     const QByteArray bytes = doc.isNull() ? QByteArray() : doc.toJson(QJsonDocument::Indented);
-    if (file.write(bytes) != bytes.size()) {
-        errorText = file.errorString();
+    // Settings files such as "profiles.json" must survive a failed or
+    // interrupted save, so the file is never truncated in place.
+    QString why;
+    if (!SafeFileWriter::write(path, bytes, &why)) {
+        errorText = QCoreApplication::translate("JsonDocumentFile", "Unable to open file: %1").arg(path);
+        qDebug().noquote() << why;
         return false;
     }
     return true;

@@ -1,6 +1,6 @@
 #include "app/Profiles.h"
 
-#include "app/JsonFile.h"
+#include "app/JsonDocumentFile.h"
 #include "app/SettingsPaths.h"
 
 #include <QCoreApplication>
@@ -38,16 +38,16 @@ bool IsUsableProfileKey(const QString& key)
 bool LoadProfiles(QVariantMap& profiles, QString& errorText)
 {
     profiles.clear();
-    JsonFile file;
-    if (!file.Read(GetProfilesFilePath())) {
-        if (!file.opened())
+    JsonDocumentFile file;
+    if (!file.Load(GetProfilesFilePath())) {
+        if (!file.IsOpened())
             return true;
-        errorText = file.errorText();
+        errorText = file.ErrorText();
         return false;
     }
     bool ok = true;
-    if (file.value().typeId() == QMetaType::QVariantMap) {
-        profiles = file.value().toMap();
+    if (file.Root().typeId() == QMetaType::QVariantMap) {
+        profiles = file.Root().toMap();
     } else {
         errorText = QStringLiteral("Profile config is malformed");
         ok = false;
@@ -63,9 +63,10 @@ bool LoadProfiles(QVariantMap& profiles, QString& errorText)
 bool SaveProfiles(QVariantMap profiles, QString& errorText)
 {
     profiles.remove(DefaultProfileKey);
-    JsonFile file(profiles);
+    JsonDocumentFile file;
+    file.SetRoot(profiles);
     const QString path = GetProfilesFilePath();
-    if (!file.Write(path)) {
+    if (!file.Save(path)) {
         errorText = QStringLiteral("Unable to open file: %1").arg(path);
         return false;
     }

@@ -5,7 +5,11 @@
 #include "cnc/Cut_Profile.h"
 #include "cnc/DataPropertyMap.h"
 #include "cnc/SchemaBuilder.h"
+#include "core/AppContext.h"
+#include "core/CutRegistry.h"
+#include "core/CutSettingServices.h"
 #include "core/StartupTables.h"
+#include "shapes/Shape.h"
 
 #include <QDebug>
 #include <QJsonObject>
@@ -14,8 +18,31 @@
 
 #include <algorithm>
 
+namespace {
+
+// The registry and the shape model reach operations only through these.
+bool InstallServices()
+{
+    CutSettingServices& s = CutSettingServices::Get();
+    s.doOutput = [](const CutSetting* c) { return c->doOutput; };
+    s.autoUseLayer = [](const CutSetting* c) {
+        const auto* cnc = dynamic_cast<const Cut_Cnc*>(c);
+        return cnc && cnc->doAutoUseLayer ? int(cnc->autoUseLayer) : -1;
+    };
+    s.type = [](const CutSetting* c) { return c->GetType(); };
+    s.shapesModified = [](const CutSetting* c) { return uint8_t(c->regenerateTabs ? 1 : 0); };
+    s.setShapesModified = [](CutSetting* c, uint8_t v) { c->regenerateTabs = v != 0; };
+    s.clearResults = [](CutSetting* c) { c->ClearResults(); };
+    s.destroy = [](CutSetting* c) { delete c; };
+    return true;
+}
+
+} // namespace
+
 CutSetting::CutSetting()
 {
+    static const bool installed = InstallServices();
+    Q_UNUSED(installed);
     CNCTabs::RegisterMetaType();
 }
 
@@ -159,6 +186,32 @@ void CutSetting::SetTabsEnabled(bool enabled)
         return;
     }
     qDebug() << "Invalid Cut type for tabs";
+}
+
+QString CutSetting::ShapesText() const
+{
+    QList<int> ids;
+    if (CutRegistry* registry = theApp.cutRegistry) {
+        for (const Shape* shape : registry->ShapesOf(const_cast<CutSetting*>(this)))
+            if (shape) ids.append(shape->OpIndex);
+    }
+    return ShapesTextFromIds(ids);
+}
+
+QJsonObject CutSetting::ToJson(bool withShapes) const
+{
+    QJsonObject obj;
+    WriteJson(obj);
+    if (withShapes) obj.insert(QStringLiteral("shapes"), ShapesText());
+    return obj;
+}
+
+void CutSetting::DropBitmapsFromMixed(QList<Shape*>& shapes)
+{
+    const auto isBitmap = [](const Shape* s) { return s && s->GetType() == ShapeType::Bitmap; };
+    const bool anyOther
+        = std::any_of(shapes.cbegin(), shapes.cend(), [&](const Shape* s) { return s && !isBitmap(s); });
+    if (anyOther) shapes.removeIf(isBitmap);
 }
 
 QString CutSetting::ShapesTextFromIds(QList<int> savedIds)

@@ -15,6 +15,7 @@
 
 class DataPropertyMap;
 class QJsonObject;
+class Shape;
 
 // An operation: one machining step of a job. User operations are of the
 // kinds derived from Cut_Cnc; plain CutSetting objects serve as defaults.
@@ -66,6 +67,8 @@ public:
     virtual int GetType() const { return OpType_None; }
     // Positive: the tool centre runs outside the shape's outline.
     virtual float ToolCenterOffset() const { return 0.0f; }
+    // Kinds that cannot cut images drop bitmap shapes from a mixed list.
+    virtual void FilterShapes(QList<Shape*>& shapes) const { }
     virtual bool IsDrilling() const { return false; }
     virtual void SetValues(const QMap<QString, QVariant>& values);
     // A name the schema lacks, or an inconvertible value, changes nothing.
@@ -80,8 +83,12 @@ public:
     bool TabsEnabled() const;
     void SetTabsEnabled(bool enabled);
     void MarkTabsForRegeneration() { regenerateTabs = true; }
-    // Saved shape IDs, negative ones left out, ascending, space separated.
+    // The saved IDs of the operation's shapes in the project's registry:
+    // negative ones left out, ascending, space separated.
+    QString ShapesText() const;
     static QString ShapesTextFromIds(QList<int> savedIds);
+    // "type" and every property; with withShapes also "shapes".
+    QJsonObject ToJson(bool withShapes) const;
     void ParseShapesText(const QString& text);
     // Leaves the link chain; the neighbours are joined.
     void Unlink();
@@ -93,6 +100,10 @@ public:
     static CutSetting* CreateFromJson(const QJsonObject& obj);
 
 protected:
+    // When a shape that is not a bitmap is present, every bitmap is removed;
+    // a list of bitmaps only is left whole.
+    static void DropBitmapsFromMixed(QList<Shape*>& shapes);
+
     // The toolpath result holder lives in Cut_Cnc; a plain CutSetting has none.
     virtual void ReleaseResult() { }
 };

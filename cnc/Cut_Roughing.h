@@ -13,6 +13,7 @@ public:
     bool CopyValuesFrom(const CutSetting& other) override;
     const DataPropertyMap& GetSchema() const override;
     int GetType() const override { return OpType_Roughing; }
+    void FilterShapes(QList<Shape*>& shapes) const override { DropBitmapsFromMixed(shapes); }
 
 private:
     void ResetOwn();

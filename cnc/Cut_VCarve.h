@@ -19,6 +19,7 @@ public:
     bool CopyValuesFrom(const CutSetting& other) override;
     const DataPropertyMap& GetSchema() const override;
     int GetType() const override { return OpType_VCarve; }
+    void FilterShapes(QList<Shape*>& shapes) const override { DropBitmapsFromMixed(shapes); }
     void SetStepOver(float value) override { stepOver = value; }
     bool HasVariableDepth() const override { return true; }
 

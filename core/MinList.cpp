@@ -56,3 +56,13 @@ bool MinList::Contains(const MinNode* node) const
     }
     return false;
 }
+
+void MinList::DeleteRange(int first, int number)
+{
+    MinNode* node = GetAt(first);
+    while (node && number-- > 0) {
+        MinNode* following = node->next;
+        delete Remove(node);
+        node = following;
+    }
+}

@@ -22,6 +22,9 @@ public:
     MinNode* Remove(MinNode* node);
     MinNode* GetAt(int index) const;
     bool Contains(const MinNode* node) const;
+    // Unlinks and deletes up to count nodes from position first on; stops at
+    // the end of the list, does nothing when first is out of range.
+    void DeleteRange(int first, int count);
 
     bool ownsNodes = true;
     int count = 0;

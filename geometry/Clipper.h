@@ -56,6 +56,9 @@ private:
     void IntersectEdges(Edge* e1, Edge* e2, const IntPoint& pt);
     bool ProcessIntersections(cInt topY);
     void BuildIntersectList(cInt topY);
+    bool PrepareIntersectionSearch(cInt topY);
+    void SearchBySwaps(cInt topY);
+    void SearchByMergeSort(cInt topY);
     bool FixupIntersectionOrder();
     void ProcessIntersectList();
     void ProcessHorizontals();

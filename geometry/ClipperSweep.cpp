@@ -481,27 +481,49 @@ bool Clipper::ProcessIntersections(cInt topY)
 
 void Clipper::BuildIntersectList(cInt topY)
 {
-    std::size_t count = 0;
-    for (Edge* e = m_ActiveEdges; e && count <= BubbleSortLimit; e = e->NextInAEL) ++count;
-    if (count <= BubbleSortLimit) FindIntersectionsBySwaps(topY);
-    else FindIntersectionsByMergeSort(topY);
+    if (PrepareIntersectionSearch(topY)) return;
+    if (m_SortEdges.size() <= BubbleSortLimit) SearchBySwaps(topY);
+    else SearchByMergeSort(topY);
+}
+
+// One walk over the active edges: X at the top of the scanbeam, the sorted list as a
+// copy of the active list, and the array the merge sort works on. True when the edges
+// are already in order, so that nothing crosses.
+bool Clipper::PrepareIntersectionSearch(cInt topY)
+{
+    m_SortEdges.clear();
+    bool ordered = true;
+    std::uint32_t pos = 0;
+    for (Edge* e = m_ActiveEdges; e; e = e->NextInAEL) {
+        e->PrevInSEL = e->PrevInAEL;
+        e->NextInSEL = e->NextInAEL;
+        e->Current.X = TopX(*e, topY);
+        if (!m_SortEdges.empty() && m_SortEdges.back().X > e->Current.X) ordered = false;
+        m_SortEdges.push_back(SortEntry{e, e->Current.X, pos++});
+    }
+    return ordered;
 }
 
 void Clipper::FindIntersectionsBySwaps(cInt topY)
 {
     if (!m_ActiveEdges) return;
-    Edge* e = m_ActiveEdges;
-    m_SortedEdges = e;
-    while (e) {
-        e->PrevInSEL = e->PrevInAEL;
-        e->NextInSEL = e->NextInAEL;
-        e->Current.X = TopX(*e, topY);
-        e = e->NextInAEL;
-    }
+    PrepareIntersectionSearch(topY);
+    SearchBySwaps(topY);
+}
+
+void Clipper::FindIntersectionsByMergeSort(cInt topY)
+{
+    if (PrepareIntersectionSearch(topY)) return;
+    SearchByMergeSort(topY);
+}
+
+void Clipper::SearchBySwaps(cInt topY)
+{
+    m_SortedEdges = m_ActiveEdges;
     bool modified;
     do {
         modified = false;
-        e = m_SortedEdges;
+        Edge* e = m_SortedEdges;
         while (e->NextInSEL) {
             Edge* next = e->NextInSEL;
             if (e->Current.X > next->Current.X) {
@@ -518,17 +540,8 @@ void Clipper::FindIntersectionsBySwaps(cInt topY)
     m_SortedEdges = nullptr;
 }
 
-void Clipper::FindIntersectionsByMergeSort(cInt topY)
+void Clipper::SearchByMergeSort(cInt topY)
 {
-    m_SortEdges.clear();
-    bool ordered = true;
-    std::uint32_t pos = 0;
-    for (Edge* e = m_ActiveEdges; e; e = e->NextInAEL) {
-        e->Current.X = TopX(*e, topY);
-        if (!m_SortEdges.empty() && m_SortEdges.back().X > e->Current.X) ordered = false;
-        m_SortEdges.push_back(SortEntry{e, e->Current.X, pos++});
-    }
-    if (ordered) return;
     // Entries left of every smaller X and right of every larger X are already in place
     // and cross nothing: only the window between them is sorted.
     const std::size_t n = m_SortEdges.size();

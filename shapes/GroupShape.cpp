@@ -44,6 +44,26 @@ bool GroupShape::ContainsDescendant(const Shape* shape) const
     return false;
 }
 
+void GroupShape::CollectOperations(QSet<CutSetting*>& set) const
+{
+    ForEachChild([&](Shape* c) {
+        if (c->GetType() == ShapeType::Group)
+            static_cast<GroupShape*>(c)->CollectOperations(set);
+        else
+            set.insert(c->GetFirstOperation());
+    });
+}
+
+bool GroupShape::AnyClosed()
+{
+    for (MinNode* n = Children.head; n; n = n->next) {
+        auto* c = static_cast<Shape*>(n);
+        if (c->GetType() == ShapeType::Group ? static_cast<GroupShape*>(c)->AnyClosed() : c->IsClosed())
+            return true;
+    }
+    return false;
+}
+
 bool GroupShape::IsClosed()
 {
     if (HasFlag(ClosedDirty)) {

@@ -3,6 +3,8 @@
 #include "core/MinList.h"
 #include "shapes/Shape.h"
 
+#include <QSet>
+
 // A shape that owns an ordered list of children and places them all with its
 // own transform. Deleting the group deletes its children.
 class GroupShape : public Shape
@@ -15,6 +17,10 @@ public:
     void InsertChild(Shape* child, Shape* after, bool update);
     void RemoveChild(Shape* child, bool update);
     bool ContainsDescendant(const Shape* shape) const;
+    // The first operation (possibly null) of every non-group descendant.
+    void CollectOperations(QSet<CutSetting*>& set) const;
+    // Whether some non-group descendant is closed.
+    bool AnyClosed();
 
     ShapeType GetType() const override { return ShapeType::Group; }
     PathShape* GetPath() override { return nullptr; }

@@ -90,6 +90,11 @@ public:
     bool ContainsPoint(const Point2& p, bool* onOutline = nullptr);
     bool ContainsShape(PathShape& other);
 
+    // Cuts this path with a closed cutter into the parts inside and outside it.
+    // True only when both parts got primitives; the caller then owns both.
+    // Otherwise the out-pointers hold null or this path itself.
+    bool SplitByShape(PathShape& cutter, PathShape** inside, PathShape** outside);
+
     SharedPrimArray Prims;
     SharedVertArray Verts;
     int32_t StartV = -1;

@@ -192,6 +192,15 @@ public:
     void RefreshAutomaticTabs(bool precise, float tolerance);
     bool SnapToOutline(Point2& p, float maxDistance);
 
+    // World copies: new paths in world coordinates, curves flattened to lines
+    // within the tolerance; the caller owns them. ToWorldPathShape needs a shape
+    // with an outline (not a group or an array).
+    PathShape* ToWorldPathShape(float tolerance, const Matrix2& extra);
+    Shape* MakeWorldPathCopy(float tolerance, const Matrix2& extra);
+    Shape* MakeWorldPathCopy(float tolerance);
+    void CollectWorldSubPaths(QList<PathShape*>& list, float tolerance, const Matrix2& extra);
+    void CollectWorldSubPaths(QList<PathShape*>& list, float tolerance);
+
     static int LiveShapeCount();
     static int LiveWorldCopyCount();
 

@@ -2,7 +2,9 @@
 
 #include "CoreGui/laser/Connection_None.h"
 #include "CoreGui/laser/Connection_Serial_Async.h"
+#include "CoreGui/laser/Connection_Serial_Sync.h"
 #include "CoreGui/laser/Connection_TCP.h"
+#include "CoreGui/laser/Connection_TCP_Relay.h"
 #include "CoreGui/laser/Connection_UDP.h"
 #include "core/DeviceTables.h"
 
@@ -21,15 +23,19 @@ void RegisterConnectionTypes()
     if (!registry.isEmpty())
         return;
     const QString ethernet = QStringLiteral(":/res/icons/ethernet-off-128.png");
-    // Transports that this build does not carry (USB bulk, relay, packet,
-    // HTTP, web API) are left out, so their ids yield no transport.
+    // Transports that this build does not carry (USB bulk, packet, HTTP,
+    // web API) are left out, so their ids yield no transport.
     static const ConnectionTypeInfo entries[] = {
         {QStringLiteral("TCP"), label("Ethernet or Wifi/TCP"), ethernet, ConnectionType_TCP,
          [](bool) -> Connection* { return new Connection_TCP; }},
         {QStringLiteral("UDP"), label("Ethernet or Wifi/UDP"), ethernet, ConnectionType_UDP,
          [](bool) -> Connection* { return new Connection_UDP; }},
         {QStringLiteral("Serial"), label("Serial/USB"), QStringLiteral(":/res/icons/usb-off-128.png"),
-         ConnectionType_Serial, [](bool) -> Connection* { return new Connection_Serial_Async; }},
+         ConnectionType_Serial, [](bool async) -> Connection* {
+             return async ? static_cast<Connection*>(new Connection_Serial_Async) : new Connection_Serial_Sync;
+         }},
+        {QStringLiteral("TCP_R"), label("Kestrix Relay"), QStringLiteral(":/res/icons/kx_relay-128.png"),
+         ConnectionType_TCP_Relay, [](bool) -> Connection* { return new Connection_TCP_Relay; }},
         {QStringLiteral("None"), label("None"), QStringLiteral(":/res/icons/ban-128.png"), ConnectionType_None,
          [](bool) -> Connection* { return new Connection_None; }},
     };

@@ -122,7 +122,17 @@ int Connection_TCP::Send(const char* data, int length)
 {
     if (length < 1)
         return 0;
-    return sendRing.Write(data, length);
+    const int n = sendRing.Write(data, length);
+    QMutexLocker lock(&wakeMutex);
+    outgoing.wakeAll();
+    return n;
+}
+
+void Connection_TCP::WaitForOutgoing(int ms)
+{
+    QMutexLocker lock(&wakeMutex);
+    if (sendRing.Count() == 0)
+        outgoing.wait(&wakeMutex, ms);
 }
 
 void Connection_TCP::WaitForSendSpace(int bytes)

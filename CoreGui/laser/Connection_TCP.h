@@ -5,6 +5,7 @@
 
 #include <QHostAddress>
 #include <QMutex>
+#include <QWaitCondition>
 
 class NetworkThread;
 
@@ -43,6 +44,8 @@ public:
     RxBuffer& ReceiveRing() { return receiveRing; }
     RxBuffer& SendRing() { return sendRing; }
     void ReportLinkDrop() { NoteLinkDrop(); }
+    // The I/O thread's idle pause, cut short when bytes are queued to send.
+    void WaitForOutgoing(int ms);
 
 private:
     mutable QMutex hostMutex;
@@ -53,6 +56,8 @@ private:
     RxBuffer receiveRing{16384};
     RxBuffer sendRing{32768};
     NetworkThread* thread = nullptr;
+    QMutex wakeMutex;
+    QWaitCondition outgoing;
 };
 
 // Looks a host name up with the system resolver; the first IPv4 address wins.

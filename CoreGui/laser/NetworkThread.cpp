@@ -126,7 +126,7 @@ void NetworkThread::run()
             break;
         const bool received = ReceiveStep();
         if (!sent && !received)
-            msleep(2);
+            owner->WaitForOutgoing(2);
     }
     if (socket) {
         socket->abort();

@@ -1,5 +1,8 @@
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
 
+#include "CoreGui/laser/Connection_Serial.h"
+#include "CoreGui/laser/Protocol_GCode_Thread.h"
+
 #include "CoreGui/laser/CustomGCodeDefinition.h"
 #include "CoreGui/laser/GCodeEmitState.h"
 #include "CoreGui/laser/GCodeFlavor.h"
@@ -209,7 +212,14 @@ void Protocol_GCode_Custom::SetConnection(Connection* c)
     ReadJsonString(s, key("TargetPort"), targetPort);
     ReadJsonBool(s, key("UseHardwareFlow"), useHardwareFlow);
     ReadJsonInt(s, key("TargetBufferSize"), targetBufferSize);
-    // Configuring and opening the transport is the transport layer's part.
+    if (auto* serial = qobject_cast<Connection_Serial*>(connection)) {
+        serial->baudRate = baudRate;
+        serial->enableDTR = enableDTR;
+        serial->isTextBased = isTextBased;
+        serial->useHardwareFlow = useHardwareFlow;
+        if (!targetPort.isEmpty())
+            serial->SetTargetPort(targetPort);
+    }
 }
 
 bool Protocol_GCode_Custom::Init()
@@ -217,7 +227,11 @@ bool Protocol_GCode_Custom::Init()
     LoadDeviceSettings();
     if (!connection)
         return false;
-    // The stream thread is created by the streaming code and attached with AttachStreamThread.
+    if (Protocol_GCode_Thread* thread = CreateStreamThread(this, Flavor())) {
+        thread->allowSettingsFetch = allowSettingsFetch != 0;
+        AttachStreamThread(thread);
+        thread->start(QThread::HighPriority);
+    }
     return true;
 }
 

@@ -97,6 +97,12 @@ public:
     void ProcessStreamReplies(QByteArray& buffer, StreamCounters& c);
 
     void DispatchJobChunks();
+    struct StreamStart
+    {
+        int total = 0;
+        int doneBefore = 0;
+    };
+    StreamStart BeginStream(QByteArray (&blocks)[4]);
     void StreamAsync();
     void StreamSync();
     bool WaitLineReply(int lineNumber);

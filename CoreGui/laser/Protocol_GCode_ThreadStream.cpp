@@ -85,7 +85,9 @@ void Protocol_GCode_Thread::WritePauseResume(StreamCounters* c, bool& toolOn, fl
     }
 }
 
-void Protocol_GCode_Thread::StreamAsync()
+// Both senders start a chunk the same way: take the link, claim the command
+// slot, and fetch the pause/resume and tool blocks once for the whole chunk.
+Protocol_GCode_Thread::StreamStart Protocol_GCode_Thread::BeginStream(QByteArray (&blocks)[4])
 {
     connection = protocol->GetConnection();
     busy = true;
@@ -94,15 +96,22 @@ void Protocol_GCode_Thread::StreamAsync()
     protocol->lastJobComplete = false;
     protocol->chunkBreakPending = false;
     jobTimeEstimate = std::max(0.0f, protocol->jobTimeEstimate.load());
-    const int total = protocol->jobBytesTotal;
-    const int doneBefore = protocol->jobBytesDone;
-    progress = total > 0 ? float(doneBefore) / float(total) : 0.0f;
-    QByteArray blocks[4];
+    const StreamStart start { protocol->jobBytesTotal, protocol->jobBytesDone };
+    progress = start.total > 0 ? float(start.doneBefore) / float(start.total) : 0.0f;
     blocks[PauseBlock] = protocol->PauseCommand();
     blocks[ResumeBlock] = protocol->ResumeCommand();
     blocks[ToolOffBlock] = protocol->ToolCommand(false);
     blocks[ToolOnBlock] = protocol->ToolCommand(true);
     pauseApplied = paused;
+    return start;
+}
+
+void Protocol_GCode_Thread::StreamAsync()
+{
+    QByteArray blocks[4];
+    const StreamStart start = BeginStream(blocks);
+    const int total = start.total;
+    const int doneBefore = start.doneBefore;
     const int blockReserve = int(blocks[0].size() + blocks[1].size() + blocks[2].size() + blocks[3].size());
     int bufferLimit = targetBufferSize;
     if (connection && connection->GetSendBufferSize() > 0 && connection->GetSendBufferSize() < bufferLimit)
@@ -278,22 +287,10 @@ bool Protocol_GCode_Thread::WaitLineReply(int lineNumber)
 
 void Protocol_GCode_Thread::StreamSync()
 {
-    connection = protocol->GetConnection();
-    busy = true;
-    protocol->commandSlotFree = false;
-    protocol->commandPending = false;
-    protocol->lastJobComplete = false;
-    protocol->chunkBreakPending = false;
-    jobTimeEstimate = std::max(0.0f, protocol->jobTimeEstimate.load());
-    const int total = protocol->jobBytesTotal;
-    const int doneBefore = protocol->jobBytesDone;
-    progress = total > 0 ? float(doneBefore) / float(total) : 0.0f;
     QByteArray blocks[4];
-    blocks[PauseBlock] = protocol->PauseCommand();
-    blocks[ResumeBlock] = protocol->ResumeCommand();
-    blocks[ToolOffBlock] = protocol->ToolCommand(false);
-    blocks[ToolOnBlock] = protocol->ToolCommand(true);
-    pauseApplied = paused;
+    const StreamStart start = BeginStream(blocks);
+    const int total = start.total;
+    const int doneBefore = start.doneBefore;
     QByteArray line;
     while (connection && !LinkLost() && !EndFlagSet() && connection->ReadLine(line)) {
     }

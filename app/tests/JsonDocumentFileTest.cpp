@@ -59,6 +59,13 @@ TEST(JsonDocumentFile, ArrayRootAndUnwritablePath)
     JsonDocumentFile doc;
     ASSERT_TRUE(doc.Parse("[1, {\"a\": null}]"));
     EXPECT_EQ(doc.Root().toList().size(), 2);
-    EXPECT_FALSE(doc.Save("/nonexistent-dir/x.json"));
-    EXPECT_TRUE(doc.ErrorText().startsWith("Unable to open file: /nonexistent-dir/x.json"));
+    // A plain file where the folder should be blocks the save even for root.
+    QTemporaryDir dir;
+    const QString blocker = dir.filePath("blocker");
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString target = blocker + "/x.json";
+    EXPECT_FALSE(doc.Save(target));
+    EXPECT_TRUE(doc.ErrorText().startsWith("Unable to open file: " + target));
 }

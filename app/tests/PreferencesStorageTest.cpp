@@ -1,7 +1,7 @@
 #include "PreferencesTestSupport.h"
 
 #include "app/InstanceOptions.h"
-#include "app/JsonFile.h"
+#include "app/JsonDocumentFile.h"
 #include "app/Preferences.h"
 #include "app/PreferencesStorage.h"
 #include "core/AppContext.h"
@@ -85,33 +85,34 @@ using JsonFileRecord = PreferencesTest;
 
 TEST_F(JsonFileRecord, ReadTellsUnopenedFromUnparsable)
 {
-    JsonFile missing;
-    EXPECT_FALSE(missing.Read(path(QStringLiteral("none.json"))));
-    EXPECT_FALSE(missing.opened());
-    EXPECT_TRUE(missing.errorText().startsWith(QStringLiteral("Unable to open file: ")));
+    JsonDocumentFile missing;
+    EXPECT_FALSE(missing.Load(path(QStringLiteral("none.json"))));
+    EXPECT_FALSE(missing.IsOpened());
+    EXPECT_TRUE(missing.ErrorText().startsWith(QStringLiteral("Unable to open file: ")));
 
     writeJson(path(QStringLiteral("bad.json")), "[1,");
-    JsonFile bad;
-    EXPECT_FALSE(bad.Read(path(QStringLiteral("bad.json"))));
-    EXPECT_TRUE(bad.opened());
-    EXPECT_FALSE(bad.errorText().isEmpty());
+    JsonDocumentFile bad;
+    EXPECT_FALSE(bad.Load(path(QStringLiteral("bad.json"))));
+    EXPECT_TRUE(bad.IsOpened());
+    EXPECT_FALSE(bad.ErrorText().isEmpty());
 }
 
 TEST_F(JsonFileRecord, WriteReplacesSafelyAndReadsBack)
 {
     const QString file = path(QStringLiteral("sub/profiles.json"));
-    JsonFile out(QVariantMap { { QStringLiteral("a"), 1 }, { QStringLiteral("list"), QVariantList { 1, QStringLiteral("x") } } });
-    ASSERT_TRUE(out.Write(file));
-    out.setValue(QVariantMap { { QStringLiteral("a"), 2 } });
-    ASSERT_TRUE(out.Write());
+    JsonDocumentFile out;
+    out.SetRoot(QVariantMap { { QStringLiteral("a"), 1 }, { QStringLiteral("list"), QVariantList { 1, QStringLiteral("x") } } });
+    ASSERT_TRUE(out.Save(file));
+    out.SetRoot(QVariantMap { { QStringLiteral("a"), 2 } });
+    ASSERT_TRUE(out.Save());
     EXPECT_TRUE(QFileInfo::exists(file + QStringLiteral(".old")));
-    JsonFile in;
-    ASSERT_TRUE(in.Read(file));
-    EXPECT_EQ(in.value().toMap().value(QStringLiteral("a")).toInt(), 2);
+    JsonDocumentFile in;
+    ASSERT_TRUE(in.Load(file));
+    EXPECT_EQ(in.Root().toMap().value(QStringLiteral("a")).toInt(), 2);
 
     ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("blocked.json"))));
-    EXPECT_FALSE(out.Write(path(QStringLiteral("blocked.json"))));
-    EXPECT_EQ(out.errorText(), QStringLiteral("Unable to open file: %1").arg(path(QStringLiteral("blocked.json"))));
+    EXPECT_FALSE(out.Save(path(QStringLiteral("blocked.json"))));
+    EXPECT_EQ(out.ErrorText(), QStringLiteral("Unable to open file: %1").arg(path(QStringLiteral("blocked.json"))));
 }
 
 TEST_F(JsonFileRecord, InstanceOptionsTakeOnlyTypedMembers)

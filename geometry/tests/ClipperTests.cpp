@@ -310,9 +310,11 @@ TEST(ClipperTags, InputVerticesKeepZAndCrossingsCarryEdgeTag)
         } else {
             ++crossings;
             EXPECT_EQ(-1, p.ArcIndex());
-            // the crossing lies on an edge of a and one of b; its tag names one of them
-            EXPECT_TRUE((p.SourceTag() >= 100 && p.SourceTag() < 104) || (p.SourceTag() >= 200 && p.SourceTag() < 204))
-                << p.SourceTag();
+            // the tag of the bottom vertex of the edge that lay further left at the
+            // bottom of the crossing's scanbeam
+            if (p == IntPoint(15, 5)) EXPECT_EQ(203, p.SourceTag());
+            else if (p == IntPoint(15, 15)) EXPECT_EQ(102, p.SourceTag());
+            else ADD_FAILURE() << "unexpected vertex " << p.X << "," << p.Y;
         }
     }
     EXPECT_EQ(2, crossings);

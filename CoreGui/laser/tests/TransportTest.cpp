@@ -250,3 +250,28 @@ TEST(UdpConnection, HostNormalisationAndLoopbackDatagrams)
     ASSERT_TRUE(FakeController::WaitFor([&] { QByteArray b; if (udp.Receive(b)) got += b + "|"; return got.count('|') == 2; }, 2000));
     EXPECT_EQ(got, "one|two|");
 }
+
+TEST(SerialSync, TalksOverAPseudoTerminal)
+{
+    std::unique_ptr<Connection> conn(CreateConnection(0, false));
+    ASSERT_NE(conn, nullptr);
+    EXPECT_STREQ(conn->metaObject()->className(), "Connection_Serial_Sync");
+    EXPECT_NE(conn->qt_metacast("Connection_Serial"), nullptr);
+    auto* sync = static_cast<Connection_Serial*>(conn.get());
+    FakeController fake;
+    sync->SetTargetPort(fake.OpenPty());
+    sync->enableDTR = true;
+    ASSERT_TRUE(conn->Connect(100));
+    EXPECT_EQ(conn->Send("$I\n", 3), 3);
+    QByteArray line;
+    ASSERT_TRUE(sync->ReadLine(line, 2000));
+    EXPECT_EQ(line, "[VER:1.1h.20190825:]\r\n");
+    ASSERT_TRUE(sync->ReadLine(line, 2000));
+    EXPECT_EQ(line, "[OPT:V,15,128]\r\n");
+    ASSERT_TRUE(sync->ReadLine(line, 2000));
+    EXPECT_EQ(line, "ok\r\n");
+    EXPECT_FALSE(sync->ReadLine(line, 30));
+    conn->Close();
+    EXPECT_FALSE(conn->IsConnected());
+    EXPECT_EQ(conn->Send("x", 1), 0);
+}

@@ -1,0 +1,82 @@
+#include "shapes/ArrayPreview.h"
+
+#include "shapes/ArrayParams.h"
+#include "shapes/Shape.h"
+
+#include <QRandomGenerator>
+
+#include <cmath>
+
+uint8_t ArrayPreview::PreferenceDirectionX = 0;
+uint8_t ArrayPreview::PreferenceDirectionY = 0;
+
+void ArrayPreview::Clear(ArrayParams& params)
+{
+    params.ClearCopies();
+}
+
+bool ArrayPreview::Build(ArrayParams& p)
+{
+    p.CopyTransforms.clear();
+    if ((p.Rows < 2 && p.Columns < 2) || p.ArraySources.isEmpty())
+        return false;
+
+    Rect2 bounds = p.ArraySources.first()->GetBounds();
+    for (int i = 1; i < p.ArraySources.size(); ++i)
+        bounds.Unite(p.ArraySources[i]->GetBounds());
+    const Point2 centre {bounds.x + bounds.width * 0.5f, bounds.y + bounds.height * 0.5f};
+
+    float pitchX = p.ColumnSpacing + (p.ColumnSpaceFromCenter ? 0.0f : bounds.width);
+    float pitchY = p.RowSpacing + (p.RowSpaceFromCenter ? 0.0f : bounds.height);
+    if (p.ColumnShiftByHalf)
+        p.ColumnShift = pitchY * 0.5f;
+    if (p.RowShiftByHalf)
+        p.RowShift = pitchX * 0.5f;
+
+    // A change of the preference since the last build flips the array's own
+    // reverse flag, so the array keeps its on-screen direction.
+    if (PreferenceDirectionX != p.DirectionX) {
+        p.ColumnReverseDir = !p.ColumnReverseDir;
+        p.DirectionX = PreferenceDirectionX;
+    }
+    if (PreferenceDirectionY != p.DirectionY) {
+        p.RowReverseDir = !p.RowReverseDir;
+        p.DirectionY = PreferenceDirectionY;
+    }
+    if (bool(PreferenceDirectionX) != p.ColumnReverseDir)
+        pitchX = -pitchX;
+    if (bool(PreferenceDirectionY) != p.RowReverseDir)
+        pitchY = -pitchY;
+
+    for (int j = 0; j < p.Rows; ++j) {
+        QRandomGenerator random(quint32(j * 65536 + p.RandomSeed));
+        QList<Matrix2> row;
+        row.reserve(p.Columns);
+        for (int k = 0; k < p.Columns; ++k) {
+            if (j == 0 && k == 0) {
+                row.append(Matrix2 {});
+                if (p.RandomRotation)
+                    (void)random.generateDouble();
+                continue;
+            }
+            const bool oddColumn = (k & 1) != 0;
+            const bool oddRow = (j & 1) != 0;
+            Matrix2 m(Point2 {-centre.x, -centre.y});
+            const float sx = ((oddColumn && p.ColumnXMirror) ? -1.0f : 1.0f) * ((oddRow && p.RowXMirror) ? -1.0f : 1.0f);
+            const float sy = ((oddColumn && p.ColumnYMirror) ? -1.0f : 1.0f) * ((oddRow && p.RowYMirror) ? -1.0f : 1.0f);
+            m = m * Matrix2(sx, 0, 0, sy, 0, 0);
+            if (p.RandomRotation) {
+                const double a = random.generateDouble() * 2.0 * M_PI;
+                const float c = float(std::cos(a));
+                const float s = float(std::sin(a));
+                m = m * Matrix2(c, s, -s, c, 0, 0);
+            }
+            const Point2 to {centre.x + float(k) * pitchX + (oddRow ? p.RowShift : 0.0f),
+                centre.y + float(j) * pitchY + (oddColumn ? p.ColumnShift : 0.0f)};
+            m = m * Matrix2(to);
+            row.append(m);
+        }
+        p.CopyTransforms.append(row);
+    }
+    return true;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class Shape;
+
+// The undo steps the shape commands record. The undo history lies above the
+// shape model, so the application hands the commands an implementation that
+// pushes its real steps.
+class ShapeCommandUndo
+{
+public:
+    virtual ~ShapeCommandUndo() = default;
+
+    virtual void BeginGroup(const QString& name) = 0;
+    // Adds the new shapes to the project; with an array also as its sources.
+    virtual void AddNewShapes(const QList<Shape*>& shapes, Shape* array) = 0;
+    virtual void DeleteShapes(const QList<Shape*>& shapes) = 0;
+    // Records the current selection and selects the shapes.
+    virtual void ChangeSelection(const QList<Shape*>& shapes) = 0;
+    virtual void EndGroup() = 0;
+};

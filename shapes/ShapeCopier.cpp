@@ -1,0 +1,114 @@
+#include "shapes/ShapeCopier.h"
+
+#include "shapes/ArrayShape.h"
+#include "shapes/GroupShape.h"
+
+namespace {
+
+void IndexSources(const Shape* s, QMap<const Shape*, int>& index)
+{
+    if (s->GetType() == ShapeType::Group)
+        for (const MinNode* n = static_cast<const GroupShape*>(s)->Children.head; n; n = n->next)
+            IndexSources(static_cast<const Shape*>(n), index);
+    if (!index.contains(s))
+        index.insert(s, int(index.size()));
+}
+
+void AppendFlat(Shape* s, QList<Shape*>& flat)
+{
+    if (s->GetType() == ShapeType::Group)
+        for (MinNode* n = static_cast<GroupShape*>(s)->Children.head; n; n = n->next)
+            AppendFlat(static_cast<Shape*>(n), flat);
+    flat.append(s);
+}
+
+} // namespace
+
+void IncrementVariableText(Shape* shape, int n)
+{
+    if (shape && shape->GetType() == ShapeType::Group)
+        for (MinNode* c = static_cast<GroupShape*>(shape)->Children.head; c; c = c->next)
+            IncrementVariableText(static_cast<Shape*>(c), n);
+}
+
+Shape* ShapeCopier::CopyOf(const Shape* source) const
+{
+    const auto found = SourceIndex.constFind(source);
+    if (found == SourceIndex.constEnd() || *found >= FlatCopies.size())
+        return nullptr;
+    return FlatCopies[*found];
+}
+
+void ShapeCopier::Copy(const QList<Shape*>& list, int increment)
+{
+    Copies.clear();
+    SourceIndex.clear();
+    FlatCopies.clear();
+    LinkUsers.clear();
+    LinkUsed.clear();
+    for (const Shape* s : list)
+        if (s)
+            IndexSources(s, SourceIndex);
+    for (const Shape* s : list) {
+        if (!s)
+            continue;
+        Shape* copy = s->Clone(Callback);
+        Copies.append(copy);
+        AppendFlat(copy, FlatCopies);
+        if (increment != 0)
+            IncrementVariableText(copy, increment);
+    }
+}
+
+// Texts on paths and cropped bitmaps are the only link users; they record
+// their pairs in LinkUsers/LinkUsed while copying.
+void ShapeCopier::RelinkPaths()
+{
+    for (int i = 0; i < LinkUsers.size() && i < LinkUsed.size(); ++i) {
+        Shape* user = LinkUsers[i];
+        Shape* used = LinkUsed[i];
+        if (!user || !used)
+            continue;
+        user->SetFlag(Shape::UsesShape, true);
+        used->UsedBy = user;
+        used->SetFlag(Shape::IsUsedBy, true);
+        used->InvalidateAll();
+        user->Flags |= Shape::GeometryInvalidation;
+        user->MarkModified();
+        user->NotifyDependents();
+    }
+}
+
+void ShapeCopier::RelinkArrays()
+{
+    for (int i = int(Copies.size()) - 1; i >= 0; --i) {
+        Shape* c = Copies[i];
+        if (c->GetType() != ShapeType::VirtualArray)
+            continue;
+        auto* array = static_cast<ArrayShape*>(c);
+        QList<Shape*> sources;
+        for (Shape* s : std::as_const(array->Sources)) {
+            if (s->Flags2 & Shape::ArrayDependency)
+                continue;
+            if (Shape* copy = CopyOf(s))
+                sources.append(copy);
+        }
+        array->Sources.clear();
+        if (!sources.isEmpty()) {
+            array->AddSourceShapes(sources);
+            continue;
+        }
+        // An array copied without any of its sources would draw nothing.
+        const int flat = int(FlatCopies.indexOf(array));
+        if (flat >= 0)
+            FlatCopies[flat] = nullptr;
+        Copies.removeAt(i);
+        delete array;
+    }
+}
+
+void ShapeCopier::CopyResources()
+{
+    // The project's link table comes with the project; without one there is
+    // nothing to record.
+}

@@ -1,0 +1,140 @@
+#include "shapes/PathShape.h"
+#include "shapes/ShapeValueReaders.h"
+
+#include <gtest/gtest.h>
+
+#include <QXmlStreamReader>
+
+namespace {
+
+Vert MakeVert(Point2 pos, Point2 c0, Point2 c1, uint8_t flags)
+{
+    Vert v;
+    v.pos = pos;
+    v.c0 = c0;
+    v.c1 = c1;
+    v.flags = flags;
+    return v;
+}
+
+struct VertexTextCase
+{
+    const char* text;
+    QList<Vert> expected;
+};
+
+class VertexListText : public testing::TestWithParam<VertexTextCase>
+{};
+
+TEST_P(VertexListText, Reads)
+{
+    PathShape path;
+    ASSERT_TRUE(ReadVertexListText(GetParam().text, path));
+    EXPECT_EQ(path.verts(), GetParam().expected) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, VertexListText,
+    testing::Values(VertexTextCase {"", {}},
+        VertexTextCase {"V10 20c0x1.5 S V30 40",
+            {MakeVert({10, 20}, {1.5f, 0}, {}, 1), MakeVert({30, 40}, {}, {}, 0)}},
+        VertexTextCase {"V1 2", {MakeVert({1, 2}, {}, {}, 0)}},
+        // Control values before the first vertex belong to it.
+        VertexTextCase {"c1y 7 S V1 2 V3 4", {MakeVert({1, 2}, {}, {0, 7}, 1), MakeVert({3, 4}, {}, {}, 0)}},
+        VertexTextCase {"V-1.5e1 .25c0y-2c1x3c1y4T",
+            {MakeVert({-15, 0.25f}, {0, -2}, {3, 4}, 0)}},
+        // A lone sign or point and unknown control letters read as 0 and are skipped.
+        VertexTextCase {"V- .c2x V5 5c0z", {MakeVert({0, 0}, {}, {}, 0), MakeVert({5, 5}, {}, {}, 0)}}));
+
+TEST(ShapeValueReaders, OverlongNumberTokenRejectsTheWholeText)
+{
+    PathShape path;
+    path.AddVert(Vert {});
+    const QByteArray token(32, '1');
+    EXPECT_FALSE(ReadVertexListText("V1 2 V" + token + " 3", path));
+    EXPECT_EQ(path.verts().size(), 1);
+    EXPECT_TRUE(ReadVertexListText("V1 2 V" + token.left(31) + " 3", path));
+    EXPECT_EQ(path.verts().size(), 3);
+}
+
+TEST(ShapeValueReaders, ParseLeadingNumber)
+{
+    EXPECT_EQ(ParseLeadingNumber("  -12.5e1xyz"), -125.0);
+    EXPECT_EQ(ParseLeadingNumber("abc"), 0.0);
+    EXPECT_EQ(ParseLeadingNumber(""), 0.0);
+    EXPECT_EQ(ParseLeadingNumber("+.5"), 0.5);
+}
+
+TEST(ShapeValueReaders, PrimitiveListKeepsOnlyIndicesOfExistingVertices)
+{
+    PathShape path;
+    ASSERT_TRUE(ReadVertexListText("V0 0 V1 0 V1 1", path));
+    ASSERT_TRUE(ReadPrimitiveListText("L0 1 B1 2 L-1 2 L2 -3 L2 3 L2 0", path));
+    const QList<Prim> expected {{Prim::Line, 0, 1}, {Prim::Bezier, 1, 2}, {Prim::Line, 2, 0}};
+    EXPECT_EQ(path.prims(), expected);
+
+    PathShape open;
+    ASSERT_TRUE(ReadVertexListText("V0 0 V1 0 V1 1", open));
+    ASSERT_TRUE(ReadPrimitiveListText("LineOpen", open));
+    EXPECT_EQ(open.prims().size(), 2);
+    PathShape closed;
+    ASSERT_TRUE(ReadVertexListText("V0 0 V1 0 V1 1", closed));
+    ASSERT_TRUE(ReadPrimitiveListText("LineClosed", closed));
+    ASSERT_EQ(closed.prims().size(), 3);
+    EXPECT_EQ(closed.prims()[2], (Prim {Prim::Line, 2, 0}));
+
+    EXPECT_FALSE(ReadPrimitiveListText("L0 1 L" + QByteArray(40, '0') + " 1", path));
+    EXPECT_EQ(path.prims().size(), 3);
+}
+
+struct ElementCase
+{
+    const char* xml;
+    Vert expected;
+};
+
+class VertexElement : public testing::TestWithParam<ElementCase>
+{};
+
+TEST_P(VertexElement, Reads)
+{
+    QXmlStreamReader reader(QByteArray(GetParam().xml));
+    ASSERT_TRUE(reader.readNextStartElement());
+    ASSERT_TRUE(reader.readNextStartElement());
+    PathShape path;
+    ReadVertexElement(reader, path);
+    ASSERT_EQ(path.verts().size(), 1);
+    EXPECT_EQ(path.verts()[0], GetParam().expected) << GetParam().xml;
+    // The reader is left at the element's end, so the next sibling follows.
+    ASSERT_TRUE(reader.readNextStartElement());
+    EXPECT_EQ(reader.name(), u"Next");
+}
+
+INSTANTIATE_TEST_SUITE_P(Elements, VertexElement,
+    testing::Values(ElementCase {"<r><V/><Next/></r>", MakeVert({}, {1, 0}, {1, 0}, 0)},
+        ElementCase {"<r><V vx=\"nan\" vy=\"2.5\" sm=\"2\"/><Next/></r>", MakeVert({0, 2.5f}, {1, 0}, {1, 0}, 1)},
+        ElementCase {"<r><V vx=\"inf\" c0x=\"3\" c0y=\"x\" c1x=\"-1\" c1y=\"4\" sm=\"0\" q=\"9\"><Child/></V><Next/></r>",
+            MakeVert({0, 0}, {3, 0}, {-1, 4}, 0)},
+        ElementCase {"<r><V sm=\"x\"/><Next/></r>", MakeVert({}, {1, 0}, {1, 0}, 0)},
+        ElementCase {"<r><V sm=\"99999999999\"/><Next/></r>", MakeVert({}, {1, 0}, {1, 0}, 0)}));
+
+TEST(ShapeValueReaders, PointListText)
+{
+    QList<Point2> points;
+    ReadPointListText(u"1,2  3,4 5 6,7,8 a,9", points);
+    ASSERT_EQ(points.size(), 3);
+    EXPECT_EQ(points[0].x, 1);
+    EXPECT_EQ(points[0].y, 2);
+    EXPECT_EQ(points[1].x, 3);
+    EXPECT_EQ(points[1].y, 4);
+    EXPECT_EQ(points[2].x, 0);
+    EXPECT_EQ(points[2].y, 9);
+
+    QXmlStreamReader reader(QByteArray("<Tabs>10,20 30,40</Tabs>"));
+    ASSERT_TRUE(reader.readNextStartElement());
+    QList<Point2> tabs;
+    ReadPointListElement(reader, tabs);
+    ASSERT_EQ(tabs.size(), 2);
+    EXPECT_EQ(tabs[1].x, 30);
+}
+
+} // namespace

@@ -1,0 +1,37 @@
+#include "undo/UndoChangeSelection.h"
+
+#include "core/ShapeSelection.h"
+#include "undo/UndoShapeHost.h"
+
+UndoChangeSelection::UndoChangeSelection(const QList<Shape*>& selection)
+    : newSelection(selection)
+{
+    if (UndoSelectionHost* host = UndoSelectionHost::Current()) oldSelection = host->Selection().shapes;
+    Select(newSelection);
+}
+
+UndoChangeSelection::UndoChangeSelection(Shape* shape)
+    : UndoChangeSelection(QList<Shape*> { shape })
+{
+}
+
+QString UndoChangeSelection::DisplayName() const
+{
+    if (newSelection.isEmpty()) return QStringLiteral("Clear selection");
+    return newSelection.size() == 1 ? QStringLiteral("Select object") : QStringLiteral("Select objects");
+}
+
+void UndoChangeSelection::Select(const QList<Shape*>& shapes)
+{
+    if (UndoSelectionHost* host = UndoSelectionHost::Current()) host->SetSelection(shapes);
+}
+
+void UndoChangeSelection::Undo()
+{
+    Select(oldSelection);
+}
+
+void UndoChangeSelection::Redo()
+{
+    Select(newSelection);
+}

@@ -1,0 +1,35 @@
+#include "undo/UndoCopies.h"
+
+#include "shapes/ArrayShape.h"
+#include "undo/UndoShapeHost.h"
+
+namespace UndoCopies {
+
+bool Add(const QList<Shape*>& copies)
+{
+    UndoShapeHost* project = UndoShapeHost::Current();
+    if (!project) return false;
+    for (Shape* copy : copies)
+        project->AddShape(copy, true);
+    return true;
+}
+
+bool Remove(const QList<Shape*>& copies)
+{
+    UndoShapeHost* project = UndoShapeHost::Current();
+    if (!project) return false;
+    for (Shape* copy : copies)
+        project->RemoveShape(copy, true);
+    return true;
+}
+
+void Delete(const QList<Shape*>& copies)
+{
+    for (Shape* copy : copies) {
+        if (copy->GetType() != ShapeType::VirtualArray) continue;
+        static_cast<ArrayShape*>(copy)->ReleaseSources();
+    }
+    qDeleteAll(copies);
+}
+
+} // namespace UndoCopies

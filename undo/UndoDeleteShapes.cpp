@@ -1,0 +1,149 @@
+#include "undo/UndoDeleteShapes.h"
+
+#include "core/CutRegistry.h"
+#include "core/LaserEventDelivery.h"
+#include "core/LaserEventType.h"
+#include "core/ShapeSelection.h"
+#include "shapes/ArrayShape.h"
+#include "shapes/Shape.h"
+#include "shapes/ShapeContext.h"
+#include "undo/UndoShapeHost.h"
+
+#include <QSet>
+
+UndoDeleteShapes::UndoDeleteShapes(const QList<Shape*>& shapes, bool cut)
+    : cut(cut)
+{
+    const CutRegistry* registry = ShapeContext::Registry();
+    for (Shape* shape : shapes) {
+        if (shape->IsLocked()) continue;
+        Record r;
+        r.shape = shape;
+        if (registry) r.operations = registry->CutsOf(shape, false);
+        r.selected = shape->IsSelected();
+        if (shape->GetType() == ShapeType::VirtualArray) {
+            r.sources = static_cast<ArrayShape*>(shape)->Sources;
+            for (Shape* source : r.sources)
+                r.sourceOperations.append(registry ? registry->CutsOf(source, false) : QList<CutSetting*>());
+        } else if (shape->OwnerArray && shape->OwnerArray->GetType() == ShapeType::VirtualArray) {
+            r.array = static_cast<ArrayShape*>(shape->OwnerArray);
+        }
+        records.append(r);
+    }
+    Redo();
+}
+
+UndoDeleteShapes::UndoDeleteShapes(Shape* shape)
+    : UndoDeleteShapes(QList<Shape*> { shape }, false)
+{
+}
+
+UndoDeleteShapes::~UndoDeleteShapes()
+{
+    if (!ownsShapes) return;
+    // An array can be one of the shapes and also leave with its last
+    // source; each object goes once.
+    QSet<Shape*> doomed;
+    for (const Record& r : records) {
+        doomed.insert(r.shape);
+        if (r.arrayRemoved) doomed.insert(r.array);
+    }
+    for (Shape* shape : doomed) {
+        if (shape->GetType() == ShapeType::VirtualArray) {
+            for (Shape* source : static_cast<ArrayShape*>(shape)->Sources) {
+                if (source->OwnerArray == shape) source->OwnerArray = nullptr;
+            }
+        }
+    }
+    for (Shape* shape : doomed) {
+        if (shape->OwnerArray && doomed.contains(shape->OwnerArray)) shape->OwnerArray = nullptr;
+    }
+    qDeleteAll(doomed);
+}
+
+QString UndoDeleteShapes::DisplayName() const
+{
+    return cut ? QStringLiteral("Cut selection") : QStringLiteral("Delete selection");
+}
+
+qint32 UndoDeleteShapes::TypeId() const
+{
+    return UndoTypeId::DeleteShapes;
+}
+
+void UndoDeleteShapes::Redo()
+{
+    UndoShapeHost* project = UndoShapeHost::Current();
+    UndoSelectionHost* selection = UndoSelectionHost::Current();
+    CutRegistry* registry = ShapeContext::Registry();
+    QList<Shape*> kept = selection ? selection->Selection().shapes : QList<Shape*>();
+    QSet<Shape*> gone;
+    QSet<Shape*> deleted;
+    for (const Record& r : records)
+        deleted.insert(r.shape);
+    for (Record& r : records) {
+        Shape* shape = r.shape;
+        r.arrayRemoved = false;
+        if (r.array) {
+            shape->OwnerArray = nullptr;
+            const bool left = r.array->RemoveSourceShape(shape, true);
+            // An array that is itself deleted goes through its own record.
+            if (!left && project && project->HasShape(r.array) && !deleted.contains(r.array)) {
+                r.arrayRemoved = true;
+                r.arrayAnchor = static_cast<Shape*>(r.array->prev);
+                project->RemoveShape(r.array, true);
+            }
+        } else if (!r.sources.isEmpty()) {
+            auto* array = static_cast<ArrayShape*>(shape);
+            array->ReleaseSources();
+            const QList<Shape*> current = array->Sources;
+            for (Shape* source : current)
+                array->RemoveSourceShape(source, true);
+        }
+        r.anchor = static_cast<Shape*>(shape->prev);
+        if (project) project->RemoveShape(shape, true);
+        if (registry) registry->RemoveShape(shape);
+        if (r.selected && shape->GetType() != ShapeType::VirtualArray) gone.insert(shape);
+    }
+    ownsShapes = true;
+    kept.removeIf([&gone](Shape* s) { return gone.contains(s); });
+    if (selection) selection->SetSelection(kept);
+    sendLaserEvent(LE_PROJECT_MODIFIED);
+    sendLaserEvent(LE_LAYERS_CHANGED);
+}
+
+void UndoDeleteShapes::Undo()
+{
+    UndoShapeHost* project = UndoShapeHost::Current();
+    UndoSelectionHost* selection = UndoSelectionHost::Current();
+    CutRegistry* registry = ShapeContext::Registry();
+    QList<Shape*> restored = selection ? selection->Selection().shapes : QList<Shape*>();
+    for (qsizetype i = records.size() - 1; i >= 0; --i) {
+        Record& r = records[i];
+        if (project) project->InsertShapeAfter(r.shape, true, r.anchor);
+        if (registry) {
+            for (CutSetting* op : r.operations)
+                registry->AssignShape(r.shape, op);
+        }
+        r.anchor = nullptr;
+        if (r.arrayRemoved && project) project->InsertShapeAfter(r.array, true, r.arrayAnchor);
+        r.arrayRemoved = false;
+        if (r.array) {
+            r.array->AddSourceShape(r.shape, true, false);
+            r.shape->OwnerArray = r.array;
+        } else if (!r.sources.isEmpty()) {
+            auto* array = static_cast<ArrayShape*>(r.shape);
+            array->AddSourceShapes(r.sources);
+            for (qsizetype k = 0; k < r.sources.size() && registry; ++k) {
+                for (CutSetting* op : r.sourceOperations.at(k))
+                    registry->AssignShape(r.sources.at(k), op);
+            }
+            array->Rebuild(true);
+        }
+        if (r.selected && r.shape->GetType() != ShapeType::VirtualArray) restored.append(r.shape);
+    }
+    ownsShapes = false;
+    if (selection) selection->SetSelection(restored);
+    sendLaserEvent(LE_PROJECT_MODIFIED);
+    sendLaserEvent(LE_LAYERS_CHANGED);
+}

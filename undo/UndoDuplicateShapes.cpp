@@ -1,0 +1,49 @@
+#include "undo/UndoDuplicateShapes.h"
+
+#include "core/LaserEventDelivery.h"
+#include "core/LaserEventType.h"
+#include "shapes/Shape.h"
+#include "undo/UndoCopies.h"
+#include "undo/UndoShapeHost.h"
+
+UndoDuplicateShapes::UndoDuplicateShapes(const QList<Shape*>& shapes, ShapeCopyCallback* callback)
+{
+    copier.Callback = callback;
+    copier.Copy(shapes, 0);
+    copier.RelinkPaths();
+    copier.RelinkArrays();
+    for (Shape* copy : copier.Copies) {
+        if (copy->GetType() == ShapeType::VirtualArray) continue;
+        copy->SetFlag(Shape::Locked, false);
+        newSelection.append(copy);
+    }
+    for (Shape* shape : shapes) {
+        if (shape->GetType() != ShapeType::VirtualArray) previousSelection.append(shape);
+    }
+    Redo();
+    copier.CopyResources();
+}
+
+UndoDuplicateShapes::~UndoDuplicateShapes()
+{
+    if (ownsCopies) UndoCopies::Delete(copier.Copies);
+}
+
+QString UndoDuplicateShapes::DisplayName() const
+{
+    return QStringLiteral("Duplicate selection");
+}
+
+void UndoDuplicateShapes::Redo()
+{
+    ownsCopies = !UndoCopies::Add(copier.Copies);
+    if (UndoSelectionHost* host = UndoSelectionHost::Current()) host->SetSelection(newSelection);
+    sendLaserEvent(LE_PROJECT_MODIFIED_NOREDRAW);
+}
+
+void UndoDuplicateShapes::Undo()
+{
+    if (UndoCopies::Remove(copier.Copies)) ownsCopies = true;
+    if (UndoSelectionHost* host = UndoSelectionHost::Current()) host->SetSelection(previousSelection);
+    sendLaserEvent(LE_PROJECT_MODIFIED_NOREDRAW);
+}

@@ -1,0 +1,39 @@
+#include "undo/UndoShapeCommands.h"
+
+#include "shapes/ArrayShape.h"
+#include "undo/UndoAddNewShapes.h"
+#include "undo/UndoChangeSelection.h"
+#include "undo/UndoDeleteListOfShapes.h"
+#include "undo/UndoManager.h"
+
+UndoShapeCommands::UndoShapeCommands(UndoManager& history)
+    : history(history)
+{
+}
+
+void UndoShapeCommands::BeginGroup(const QString& name)
+{
+    history.BeginGroup();
+    history.SetGroupName(name);
+}
+
+void UndoShapeCommands::AddNewShapes(const QList<Shape*>& shapes, Shape* array)
+{
+    history.Push(new UndoAddNewShapes(shapes, dynamic_cast<ArrayShape*>(array), true));
+}
+
+void UndoShapeCommands::DeleteShapes(const QList<Shape*>& shapes)
+{
+    if (!shapes.isEmpty())
+        history.Push(new UndoDeleteListOfShapes(shapes, false));
+}
+
+void UndoShapeCommands::ChangeSelection(const QList<Shape*>& shapes)
+{
+    history.Push(new UndoChangeSelection(shapes));
+}
+
+void UndoShapeCommands::EndGroup()
+{
+    history.EndGroup();
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QList>
+
+class Shape;
+class ShapeSelection;
+
+// What the steps need of the open project's page lists. The project sits
+// above the history in the library order, so it implements this and
+// publishes itself while it is the application's project.
+class UndoShapeHost
+{
+public:
+    virtual ~UndoShapeHost();
+
+    virtual void AddShape(Shape* shape, bool countReferences) = 0;
+    virtual void RemoveShape(Shape* shape, bool releaseReferences) = 0;
+    // A null anchor puts the shape at the head of the current page.
+    virtual void InsertShapeAfter(Shape* shape, bool countReferences, Shape* anchor) = 0;
+    virtual void InsertShapeOnPage(Shape* shape, bool countReferences, int page, bool front, Shape* anchor) = 0;
+    virtual void RemoveShapeFromPage(Shape* shape, bool releaseReferences, int page) = 0;
+    virtual bool HasShape(const Shape* shape) const = 0;
+    virtual Shape* FirstShapeOfCurrentPage() const = 0;
+    virtual Shape* LastShapeOfCurrentPage() const = 0;
+    virtual int CurrentPageIndex() const = 0;
+    virtual void LinkShapes(Shape* shape, Shape* partner) = 0;
+    virtual void UnlinkShape(Shape* shape) = 0;
+
+    static UndoShapeHost* Current();
+    static void SetCurrent(UndoShapeHost* host);
+};
+
+// The design view's selection as the main window keeps it. SetSelection
+// replaces it, updates the selected bits and announces the change.
+class UndoSelectionHost
+{
+public:
+    virtual ~UndoSelectionHost();
+
+    virtual ShapeSelection& Selection() = 0;
+    virtual void SetSelection(const QList<Shape*>& shapes) = 0;
+
+    static UndoSelectionHost* Current();
+    static void SetCurrent(UndoSelectionHost* host);
+};
