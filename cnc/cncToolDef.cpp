@@ -89,6 +89,7 @@ cncToolDef& cncToolDef::operator=(const cncToolDef& other)
         toolSpecURL = other.toolSpecURL;
         notes = other.notes;
         category = other.category;
+        projectTool = other.projectTool;
         index = other.index;
         type = other.type;
         metricTool = other.metricTool;
@@ -387,6 +388,7 @@ void cncToolDef::ReadXml(QXmlStreamReader& reader)
     NormaliseVBit(*this, false, true);
     profileStale = true;
     UpdateHash();
+    projectTool = true;
     ToolRegistry::Instance().RecordProjectTool(*this);
 }
 

@@ -49,6 +49,7 @@ public:
     float passDepth = 1.0f;
     float stepOver = 0.0f; // 0: not set
     QString guid;
+    bool projectTool = true; // belongs to an operation, not to the library
     bool profileStale = true;
     std::vector<float> depthTable;
 
