@@ -550,3 +550,10 @@ ToolMap* cncToolDef::toolMap()
     profileStale = false;
     return m_cachedToolMap.get();
 }
+
+float cncToolDef::DepthWithTip(const cncToolDef& tool, float depth, bool tipCounted)
+{
+    if (tipCounted || (tool.type != ToolKind_Drill && tool.type != ToolKind_VBit)) return depth;
+    const double halfAngle = tool.includedAngle * 0.5 * M_PI / 180.0;
+    return float(depth + (tool.diameter * 0.5) / std::tan(halfAngle));
+}
