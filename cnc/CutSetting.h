@@ -2,6 +2,7 @@
 
 #include "cnc/CutBase.h"
 #include "cnc/OperationType.h"
+#include "cnc/LinkRule.h"
 #include "cnc/cncToolDef.h"
 
 #include <QColor>
@@ -92,6 +93,22 @@ public:
     void ParseShapesText(const QString& text);
     // Leaves the link chain; the neighbours are joined.
     void Unlink();
+
+    // Built anew on every call.
+    virtual LinkRuleSet GetLinkRules() const;
+    bool FindLinkRule(int otherType, LinkRule& out) const;
+    // Joins other (not linked yet) to this operation's chain; sets no flag.
+    bool LinkTo(CutSetting* other);
+    void SyncLinkedValues();
+    void LinkAfter(CutSetting* other);
+    void LinkBefore(CutSetting* other);
+    void SetNextLink(CutSetting* op) { backLink = op; }
+    void SetPrevLink(CutSetting* op) { frontLink = op; }
+    CutSetting* LinkPrimary() const;
+    const CutSetting* LinkOwnerOf(const QString& propertyName) const;
+    QList<CutSetting*> LinkedOperations() const;
+    bool LinksShareShapes() const;
+    static bool LinkOrderAllows(const CutSetting* first, const CutSetting* second);
 
     QString TypeKey() const;
     static QString TypeKeyOf(int type);
