@@ -16,6 +16,7 @@
 
 class DataPropertyMap;
 class QJsonObject;
+class QXmlStreamReader;
 class Shape;
 
 // An operation: one machining step of a job. User operations are of the
@@ -115,6 +116,10 @@ public:
     static QString TypeDisplayName(int type);
     static CutSetting* CreateFromTypeKey(const QString& key);
     static CutSetting* CreateFromJson(const QJsonObject& obj);
+    // Reader on an operation's start tag; leaves it on the end tag. The new
+    // operation is appended to the published registry (else the caller owns
+    // it); an element whose "type" names no kind is skipped, giving null.
+    static CutSetting* LoadFromXml(QXmlStreamReader& reader);
 
 protected:
     // When a shape that is not a bitmap is present, every bitmap is removed;
