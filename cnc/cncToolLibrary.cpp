@@ -6,6 +6,7 @@
 #include "core/CutRegistry.h"
 #include "core/LaserEventDelivery.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -114,6 +115,21 @@ bool cncToolLibrary::Save(QString* error)
     if (!SafeFileWriter::write(path, QJsonDocument(top).toJson(QJsonDocument::Indented), error)) return false;
     modified = false;
     return true;
+}
+
+QString cncToolLibrary::InstallDefaultLibrary(const QString& folder, QString* error)
+{
+    Q_INIT_RESOURCE(cnc);
+    const QString target = QDir(folder).filePath(QStringLiteral("QuenmarkDefault.tools"));
+    if (QFileInfo::exists(target)) return target;
+    QFile source(QStringLiteral(":/res/default.tools"));
+    if (!source.open(QIODevice::ReadOnly)) {
+        if (error) *error = source.errorString();
+        return QString();
+    }
+    if (!SafeFileWriter::ensureFolder(target, error) || !SafeFileWriter::write(target, source.readAll(), error))
+        return QString();
+    return target;
 }
 
 void cncToolLibrary::Clear()

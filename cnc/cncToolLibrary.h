@@ -27,6 +27,9 @@ public:
     // Writes beside the file and renames into place, keeping "<path>.old".
     bool Save(QString* error = nullptr);
     void Clear();
+    // Copies the built-in library into folder as "QuenmarkDefault.tools"
+    // unless a file of that name is there; its path, or empty on failure.
+    static QString InstallDefaultLibrary(const QString& folder, QString* error = nullptr);
     void CopyFrom(const cncToolLibrary& other);
 
     void RebuildIndexes();

@@ -136,6 +136,34 @@ TEST_F(ToolLibraryTest, SaveKeepsPreviousFileAsOld)
     EXPECT_TRUE(lib.modified);
 }
 
+TEST_F(ToolLibraryTest, DefaultLibraryInstallsOnceAndLoads)
+{
+    const QString folder = file("libs");
+    const QString path = cncToolLibrary::InstallDefaultLibrary(folder);
+    ASSERT_EQ(path, QDir(folder).filePath("QuenmarkDefault.tools"));
+    ASSERT_TRUE(lib.Load(path));
+    ASSERT_EQ(lib.groups.keys(), QStringList { "Baltic Birch" });
+    const ToolGroup& birch = lib.groups["Baltic Birch"];
+    ASSERT_EQ(birch.tools.size(), 16);
+    QStringList names;
+    for (const cncToolDef& t : birch.tools) {
+        names.append(t.name);
+        EXPECT_EQ(t.fluteCount, 2);
+        EXPECT_FLOAT_EQ(t.spindleSpeed, 18000.0f);
+        EXPECT_FLOAT_EQ(t.rampAngle, 22.5f);
+        EXPECT_FALSE(t.projectTool);
+    }
+    EXPECT_TRUE(names.contains("3mm 2 Flute Endmill"));
+    EXPECT_TRUE(names.contains(QString::fromUtf8("90\u00b0 2 Flute V-Bit")));
+    EXPECT_EQ(lib.toolsByGuid.size(), 16);
+    EXPECT_EQ(lib.guidByHash.size(), 16); // every tool's content differs
+
+    // An existing file, edited by the user, is left alone.
+    writeFile(path, "{}");
+    EXPECT_EQ(cncToolLibrary::InstallDefaultLibrary(folder), path);
+    EXPECT_EQ(readFile(path), QByteArray("{}"));
+}
+
 TEST_F(ToolLibraryTest, GroupOperations)
 {
     lib.AddGroup("A");
