@@ -1,6 +1,9 @@
 #include "cnc/cncToolLibrary.h"
 
+#include "app/NormalizePath.h"
+#include "app/Preferences.h"
 #include "app/SafeFileWriter.h"
+#include "app/UserDeviceDef.h"
 #include "cnc/CutSetting.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
@@ -91,6 +94,7 @@ bool cncToolLibrary::Load(const QString& filePath, QString* error)
     }
     RebuildIndexes();
     path = filePath;
+    RememberPath(filePath);
     modified = false;
     loaded = true;
     return true;
@@ -147,6 +151,13 @@ void cncToolLibrary::CopyFrom(const cncToolLibrary& other)
     loaded = other.loaded;
     groups = other.groups;
     RebuildIndexes();
+}
+
+bool cncToolLibrary::RememberPath(const QString& filePath)
+{
+    if (!theApp.currentDevice) return false;
+    theApp.currentDevice->LastDevLibraryPath = NormalizePath(filePath);
+    return theApp.preferences && AddRecentPath(theApp.preferences->ToolLibraries, filePath);
 }
 
 void cncToolLibrary::RebuildIndexes()

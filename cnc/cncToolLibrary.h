@@ -32,6 +32,10 @@ public:
     static QString InstallDefaultLibrary(const QString& folder, QString* error = nullptr);
     void CopyFrom(const cncToolLibrary& other);
 
+    // With a current device: makes path its library and lists it among the
+    // recent libraries; true when it was not listed yet.
+    bool RememberPath(const QString& path);
+
     void RebuildIndexes();
     void IndexTool(cncToolDef& tool);
 

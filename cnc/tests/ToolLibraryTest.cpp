@@ -1,3 +1,6 @@
+#include "app/NormalizePath.h"
+#include "app/Preferences.h"
+#include "app/UserDeviceDef.h"
 #include "cnc/Cut_Chamfer.h"
 #include "cnc/Cut_Profile.h"
 #include "cnc/cncToolLibrary.h"
@@ -83,6 +86,24 @@ TEST_F(ToolLibraryTest, SaveLoadKeepsCategoriesGuidsAndValues)
     const QJsonObject saved = QJsonDocument::fromJson(readFile(lib.path)).object();
     EXPECT_TRUE(saved["Empty"].isObject());
     EXPECT_EQ(saved["Wood"].toObject()[a.guid].toObject().size(), 22);
+}
+
+TEST_F(ToolLibraryTest, LoadRemembersPathForCurrentDevice)
+{
+    lib.path = file("dev.tools");
+    lib.AddGroup("G");
+    ASSERT_TRUE(lib.Save());
+    EXPECT_FALSE(lib.RememberPath(lib.path)); // no device
+    UserDeviceDef device;
+    Preferences prefs;
+    theApp.currentDevice = &device;
+    theApp.preferences = &prefs;
+    ASSERT_TRUE(lib.Load(file("dev.tools")));
+    EXPECT_EQ(device.LastDevLibraryPath, NormalizePath(file("dev.tools")));
+    EXPECT_EQ(prefs.ToolLibraries.size(), 1);
+    EXPECT_FALSE(lib.RememberPath(file("dev.tools"))); // already listed
+    theApp.currentDevice = nullptr;
+    theApp.preferences = nullptr;
 }
 
 TEST_F(ToolLibraryTest, TopLevelArrayLoadsEmpty)
