@@ -2,6 +2,7 @@
 
 #include "cnc/CutBase.h"
 #include "cnc/OperationType.h"
+#include "cnc/LinkRule.h"
 #include "cnc/cncToolDef.h"
 
 #include <QColor>
@@ -15,6 +16,7 @@
 
 class DataPropertyMap;
 class QJsonObject;
+class QXmlStreamReader;
 class Shape;
 
 // An operation: one machining step of a job. User operations are of the
@@ -93,11 +95,31 @@ public:
     // Leaves the link chain; the neighbours are joined.
     void Unlink();
 
+    // Built anew on every call.
+    virtual LinkRuleSet GetLinkRules() const;
+    bool FindLinkRule(int otherType, LinkRule& out) const;
+    // Joins other (not linked yet) to this operation's chain; sets no flag.
+    bool LinkTo(CutSetting* other);
+    void SyncLinkedValues();
+    void LinkAfter(CutSetting* other);
+    void LinkBefore(CutSetting* other);
+    void SetNextLink(CutSetting* op) { backLink = op; }
+    void SetPrevLink(CutSetting* op) { frontLink = op; }
+    CutSetting* LinkPrimary() const;
+    const CutSetting* LinkOwnerOf(const QString& propertyName) const;
+    QList<CutSetting*> LinkedOperations() const;
+    bool LinksShareShapes() const;
+    static bool LinkOrderAllows(const CutSetting* first, const CutSetting* second);
+
     QString TypeKey() const;
     static QString TypeKeyOf(int type);
     static QString TypeDisplayName(int type);
     static CutSetting* CreateFromTypeKey(const QString& key);
     static CutSetting* CreateFromJson(const QJsonObject& obj);
+    // Reader on an operation's start tag; leaves it on the end tag. The new
+    // operation is appended to the published registry (else the caller owns
+    // it); an element whose "type" names no kind is skipped, giving null.
+    static CutSetting* LoadFromXml(QXmlStreamReader& reader);
 
 protected:
     // When a shape that is not a bitmap is present, every bitmap is removed;

@@ -1,4 +1,10 @@
 #include "cnc/CutSetting.h"
+#include "cnc/DataProperty.h"
+#include "cnc/DataPropertyMap.h"
+#include "core/AppContext.h"
+#include "core/CutRegistry.h"
+
+#include <QXmlStreamReader>
 
 #include "cnc/Cut_Bore.h"
 #include "cnc/Cut_Chamfer.h"
@@ -78,5 +84,27 @@ CutSetting* CutSetting::CreateFromJson(const QJsonObject& obj)
         if (const DataProperty* p = schema.Find(it.key())) p->ReadJson(op, obj);
     const QJsonValue shapes = obj.value(QStringLiteral("shapes"));
     if (shapes.isString()) op->ParseShapesText(shapes.toString());
+    return op;
+}
+
+CutSetting* CutSetting::LoadFromXml(QXmlStreamReader& reader)
+{
+    const QString type = reader.attributes().value(QStringLiteral("type")).toString();
+    const QString shapes = reader.attributes().value(QStringLiteral("Shapes")).toString();
+    CutSetting* op = CreateFromTypeKey(type);
+    if (!op) {
+        reader.skipCurrentElement();
+        return nullptr;
+    }
+    if (theApp.cutRegistry) theApp.cutRegistry->AddCut(op);
+    op->ParseShapesText(shapes);
+    const DataPropertyMap& schema = op->GetSchema();
+    for (const auto& entry : schema) entry->ApplyDefault(op);
+    while (reader.readNextStartElement()) {
+        if (const DataProperty* p = schema.Find(reader.name().toString()))
+            p->ReadXml(op, reader);
+        else
+            reader.skipCurrentElement();
+    }
     return op;
 }

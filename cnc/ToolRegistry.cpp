@@ -1,6 +1,7 @@
 #include "cnc/ToolRegistry.h"
 
 #include "cnc/cncToolDef.h"
+#include "cnc/cncToolLibrary.h"
 
 ToolRegistry& ToolRegistry::Instance()
 {
@@ -30,12 +31,15 @@ void ToolRegistry::RemoveLibraryGuid(const QString& guid)
 
 bool ToolRegistry::KnowsGuid(const QString& guid) const
 {
-    return m_libraryGuids.contains(guid) || m_projectGuids.contains(guid);
+    if (m_libraryGuids.contains(guid) || m_projectGuids.contains(guid)) return true;
+    const cncToolLibrary& library = cncToolLibrary::App();
+    return library.toolsByGuid.contains(guid) || library.projectToolsByGuid.contains(guid);
 }
 
 void ToolRegistry::RecordProjectTool(const cncToolDef& tool)
 {
     m_projectByHash->insert(tool.hash, tool);
+    cncToolLibrary::App().projectToolsByHash.insert(tool.hash, tool);
     if (!tool.guid.isEmpty()) m_projectGuids.insert(tool.guid);
 }
 
@@ -48,6 +52,7 @@ void ToolRegistry::ClearProjectTools()
 {
     m_projectByHash->clear();
     m_projectGuids.clear();
+    cncToolLibrary::App().ResetProjectTools();
 }
 
 void ToolRegistry::RebuildProjectGuids()
@@ -55,4 +60,5 @@ void ToolRegistry::RebuildProjectGuids()
     m_projectGuids.clear();
     for (auto it = m_projectByHash->begin(); it != m_projectByHash->end(); ++it)
         m_projectGuids.insert(it.value().EnsureGuid());
+    cncToolLibrary::App().ReindexProjectTools();
 }

@@ -89,6 +89,7 @@ cncToolDef& cncToolDef::operator=(const cncToolDef& other)
         toolSpecURL = other.toolSpecURL;
         notes = other.notes;
         category = other.category;
+        projectTool = other.projectTool;
         index = other.index;
         type = other.type;
         metricTool = other.metricTool;
@@ -387,6 +388,7 @@ void cncToolDef::ReadXml(QXmlStreamReader& reader)
     NormaliseVBit(*this, false, true);
     profileStale = true;
     UpdateHash();
+    projectTool = true;
     ToolRegistry::Instance().RecordProjectTool(*this);
 }
 
@@ -547,4 +549,11 @@ ToolMap* cncToolDef::toolMap()
     m_cachedToolMap = std::move(map);
     profileStale = false;
     return m_cachedToolMap.get();
+}
+
+float cncToolDef::DepthWithTip(const cncToolDef& tool, float depth, bool tipCounted)
+{
+    if (tipCounted || (tool.type != ToolKind_Drill && tool.type != ToolKind_VBit)) return depth;
+    const double halfAngle = tool.includedAngle * 0.5 * M_PI / 180.0;
+    return float(depth + (tool.diameter * 0.5) / std::tan(halfAngle));
 }

@@ -49,6 +49,7 @@ public:
     float passDepth = 1.0f;
     float stepOver = 0.0f; // 0: not set
     QString guid;
+    bool projectTool = true; // belongs to an operation, not to the library
     bool profileStale = true;
     std::vector<float> depthTable;
 
@@ -74,6 +75,8 @@ public:
     // The same profile without the flute-length limits.
     float RadiusAtHeightUnbounded(float z) const;
     void BuildDepthTable();
+    // Adds the cone height of a drill or V-bit unless the tip is counted.
+    static float DepthWithTip(const cncToolDef& tool, float depth, bool tipCounted);
     // -1 outside the table, also before it was built.
     float DepthForRadius(float r) const;
     // Owned by the tool; rebuilt when profileStale is set.

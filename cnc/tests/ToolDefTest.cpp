@@ -277,3 +277,29 @@ TEST(ToolDef, CopiesGetOwnGuidsAndVariantTransport)
 }
 
 } // namespace
+
+TEST(ToolDef, DepthWithTipAddsConeOfPointedTools)
+{
+    struct Case
+    {
+        int kind;
+        float diameter;
+        float angle;
+        bool tipCounted;
+        float expected;
+    } cases[] = {
+        { ToolKind_VBit, 6.0f, 90.0f, false, 5.0f },
+        { ToolKind_VBit, 6.0f, 90.0f, true, 2.0f },
+        { ToolKind_Drill, 4.0f, 90.0f, false, 4.0f },
+        { ToolKind_EndMill, 6.0f, 90.0f, false, 2.0f },
+        { ToolKind_EndMill, 6.0f, 90.0f, true, 2.0f },
+        { ToolKind_BallMill, 6.0f, 0.0f, false, 2.0f },
+    };
+    for (const Case& c : cases) {
+        cncToolDef t;
+        t.type = c.kind;
+        t.diameter = c.diameter;
+        t.includedAngle = c.angle;
+        EXPECT_NEAR(cncToolDef::DepthWithTip(t, 2.0f, c.tipCounted), c.expected, 1e-5) << c.kind;
+    }
+}
