@@ -8,6 +8,9 @@
 
 #include <memory>
 
+class Cut_Cnc;
+class PathShape;
+class ToolpathWriter;
 struct CNCProjectSetup;
 
 // The ordered results of a job build, as job output reads them.
@@ -19,6 +22,11 @@ public:
 
     // Bounds (x, y, width, height) of every toolpath point that has a position.
     QRectF GetPathBounds() const;
+
+    // Enters one depth pass by ramping forward along the path for half the
+    // depth and back to its start for the other half.
+    void RampAlongPath(PathShape* path, const OP_INFO& info, const Cut_Cnc& op, int pass, ToolpathWriter& writer,
+        float& currentLevel, float target, float zOffset);
 
     QList<std::shared_ptr<OP_INFO>> results;
     const CNCProjectSetup* projectSetup = nullptr;
