@@ -1,0 +1,116 @@
+#include "cnc/CutBuilder.h"
+
+#include "cnc/Cut_Cnc.h"
+#include "cnc/ToolpathWriter.h"
+#include "geometry/PathWalker.h"
+#include "shapes/PathShape.h"
+
+#include <QList>
+
+#include <algorithm>
+#include <cmath>
+
+void CutBuilder::RampAlongPath(PathShape* path, const OP_INFO& info, const Cut_Cnc& op, int pass,
+    ToolpathWriter& writer, float& currentLevel, float target, float zOffset)
+{
+    if (!path || path->prims().isEmpty() || currentLevel <= target) return;
+    const float top = info.stockTopZ - op.startDepth - float(pass - 1) * op.passDepth + zOffset;
+    const float bottom = info.stockTopZ - op.startDepth - float(pass) * op.passDepth;
+    const Point2 start = path->verts()[path->prims().first().p0].pos;
+
+    writer.vert.x = start.x;
+    writer.vert.y = start.y;
+    writer.vert.z = currentLevel;
+    writer.vert.feed = 0.0f;
+    writer.vert.spindle = op.spindleSpeed;
+    const ToolpathVert* last = writer.LastPoint();
+    if (!last || last->x != start.x || last->y != start.y || last->z != currentLevel) writer.AddPoint(true);
+
+    if (writer.vert.z != top) {
+        if (top + info.liftHeight < writer.vert.z) {
+            writer.vert.z = top + info.liftHeight;
+            writer.vert.feed = 0.0f;
+            writer.AddPoint();
+        }
+        writer.vert.z = top;
+        writer.vert.feed = op.plungeRate;
+        writer.AddPoint();
+    }
+
+    const float angle = std::clamp(op.rampAngle, 1.0f, 89.0f);
+    const float slope = std::tan(angle * 0.017453292f);
+    const float dz = top - target;
+    if (dz == 0.0f) return;
+
+    float forward = dz / slope * 0.5f;
+    const float length = float(path->GetLength(nullptr));
+    const bool closed = path->IsClosed();
+    if (!closed) forward = std::min(forward, length);
+
+    const bool ramps = length > 0.5f;
+    if (ramps) {
+        const float turn = top - dz * 0.5f;
+        QList<ToolpathVert> points;
+        ToolpathVert v = writer.vert;
+        v.feed = op.rampRate;
+        v.spindle = op.spindleSpeed;
+        PathWalker walker;
+        walker.SetPath(path);
+        walker.wrap = closed;
+        float walked = 0.0f;
+        const int primCount = int(path->prims().size());
+        for (int step = 0;; ++step) {
+            const float s = walker.PrimLength();
+            const float remaining = forward - walked;
+            Point2 at;
+            // An open path ends its leg at its end even when rounding leaves a sliver.
+            const bool lastOpen = !closed && walker.primIndex == primCount - 1;
+            if (remaining <= s || lastOpen) {
+                if (remaining < s) {
+                    walker.Advance(remaining, false);
+                    walker.GetPoint(at);
+                } else if (!lastOpen) {
+                    walker.NextPrim();
+                    walker.GetPoint(at);
+                } else {
+                    // The leg ends at the end of an open path, which has no
+                    // next primitive to step onto.
+                    Point2 direction;
+                    walker.GetEndPointAndDirection(at, direction);
+                }
+                v.x = at.x;
+                v.y = at.y;
+                v.z = turn;
+                points.append(v);
+                break;
+            }
+            walker.NextPrim();
+            walked += s;
+            walker.GetPoint(at);
+            v.x = at.x;
+            v.y = at.y;
+            v.z = top + (walked / forward) * (turn - top);
+            points.append(v);
+            // A closed path of primitives with no length cannot carry the leg.
+            if (step > primCount && walked == 0.0f) break;
+        }
+        for (const ToolpathVert& p : std::as_const(points)) {
+            writer.vert = p;
+            writer.AddPoint();
+        }
+        for (qsizetype i = points.size() - 2; i >= 0; --i) {
+            writer.vert = points[i];
+            writer.vert.z = 2.0f * turn - points[i].z;
+            writer.AddPoint();
+        }
+    }
+
+    const float finalLevel = info.stockTopZ - op.finalDepth;
+    currentLevel = finalLevel > bottom ? finalLevel : std::max(target, bottom);
+    writer.vert.x = start.x;
+    writer.vert.y = start.y;
+    writer.vert.z = currentLevel;
+    writer.vert.feed = ramps ? op.rampRate : op.plungeRate;
+    writer.vert.spindle = op.spindleSpeed;
+    writer.AddPoint();
+}

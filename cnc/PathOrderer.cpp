@@ -1,0 +1,258 @@
+#include "cnc/PathOrderer.h"
+
+#include "cnc/PathDependencyGraph.h"
+#include "geometry/PathTree.h"
+#include "geometry/ProgressReporter.h"
+#include "shapes/PathShape.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <map>
+#include <numeric>
+
+namespace {
+
+constexpr float NoScore = 1e23f;
+
+}
+
+void SetStartPrim(PathShape& path, int first)
+{
+    QList<Prim>& P = path.Prims.list;
+    if (first <= 0 || first >= P.size()) return;
+    std::rotate(P.begin(), P.begin() + first, P.end());
+}
+
+float PathOrderer::TravelTo(const Point2& to) const
+{
+    return Point2 { (to.x - current.x) * weightX, (to.y - current.y) * weightY }.Length();
+}
+
+bool PathOrderer::Canceled()
+{
+    return progress && progress->WasCanceled();
+}
+
+void PathOrderer::OrderShapes()
+{
+    keys = QList<int>(paths.size(), 0);
+    for (int pass : std::as_const(passes)) {
+        for (int first = 0; first < int(paths.size());) {
+            int last = first + 1;
+            while (last < int(paths.size()) && keys[last] == keys[first])
+                ++last;
+            switch (pass) {
+            case ByGroup: OrderByGroup(first, last); break;
+            case ByLayer:
+            case ByCutOrder: OrderByValue(first, last, pass); break;
+            case ByScore: OptimizeByScore(first, last); break;
+            default: break;
+            }
+            first = last;
+        }
+        QList<int> order(paths.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [this](int a, int b) { return keys[a] < keys[b]; });
+        QList<PathShape*> sortedPaths;
+        QList<int> sortedKeys;
+        sortedPaths.reserve(paths.size());
+        sortedKeys.reserve(paths.size());
+        for (int i : order) {
+            sortedPaths.append(paths[i]);
+            sortedKeys.append(keys[i]);
+        }
+        paths = sortedPaths;
+        keys = sortedKeys;
+        if (Canceled()) return;
+    }
+}
+
+void PathOrderer::OrderByGroup(int first, int last)
+{
+    auto groupOf = [](PathShape* p) -> Shape* { return p->OriginGroup ? p->OriginGroup->TopLevelShape() : nullptr; };
+    QList<Shape*> groups;
+    for (int i = first; i < last; ++i) {
+        Shape* g = groupOf(paths[i]);
+        if (!groups.contains(g)) groups.append(g);
+    }
+    QHash<Shape*, int> groupKey;
+    int next = first;
+    while (!groups.isEmpty()) {
+        qsizetype best = 0;
+        float bestScore = NoScore;
+        Point2 bestRef = current;
+        for (qsizetype i = 0; i < groups.size(); ++i) {
+            Point2 ref = workAreaCentre;
+            if (groups[i]) {
+                const Rect2 b = groups[i]->GetBounds();
+                ref = Point2 { b.x + b.width * 0.5f, b.y + b.height * 0.5f };
+            }
+            const float score = (options & Travel) ? TravelTo(ref) : 0.0f;
+            if (score < bestScore) {
+                bestScore = score;
+                best = i;
+                bestRef = ref;
+            }
+        }
+        groupKey.insert(groups[best], next++);
+        current = bestRef;
+        groups.removeAt(best);
+    }
+    for (int i = first; i < last; ++i) {
+        auto it = groupKey.constFind(groupOf(paths[i]));
+        if (it == groupKey.constEnd())
+            qDebug() << "Couldn't assign shape order in group - this shouldn't be possible";
+        else
+            keys[i] = it.value();
+    }
+}
+
+void PathOrderer::OrderByValue(int first, int last, int pass)
+{
+    auto valueOf = [this, pass](PathShape* p) {
+        if (pass == ByLayer) return operationNumber ? operationNumber(p) : 0;
+        return int(p->CutOrder);
+    };
+    std::map<int, int> valueKey;
+    for (int i = first; i < last; ++i)
+        valueKey.emplace(valueOf(paths[i]), 0);
+    int next = first;
+    for (auto& [value, key] : valueKey)
+        key = next++;
+    for (int i = first; i < last; ++i)
+        keys[i] = valueKey[valueOf(paths[i])];
+}
+
+void PathOrderer::OptimizeByScore(int first, int last)
+{
+    QElapsedTimer sinceReport;
+    sinceReport.start();
+
+    struct Candidate
+    {
+        int index;
+        PathShape* path;
+    };
+    QList<Candidate> candidates;
+    QSet<Shape*> runSet;
+    for (int i = first; i < last; ++i) {
+        candidates.append({ i, paths[i] });
+        runSet.insert(paths[i]);
+    }
+    QSet<Shape*> ready;
+    if (dependencies)
+        for (PathDependencyGraph::Node* n : dependencies->Ready())
+            if (n->kind == 0 && runSet.contains(n->path)) ready.insert(n->path);
+
+    int remaining = last - first;
+    int nextKey = first;
+    const int total = int(paths.size());
+    while (remaining > 0) {
+        if (progress && sinceReport.elapsed() > 250) {
+            progress->SetValue(progressBase + int(float(last - remaining) / float(total) * float(progressSpan)));
+            if (progress->WasCanceled()) return;
+            sinceReport.start();
+        }
+
+        qsizetype best = -1;
+        float bestScore = NoScore;
+        int bestPrim = 0;
+        bool bestReverse = false;
+        for (qsizetype c = 0; c < candidates.size(); ++c) {
+            PathShape* p = candidates[c].path;
+            if (!ready.contains(p) || p->GetType() != ShapeType::Path) continue;
+            PathTree::Node* entry = containment ? containment->byShape.value(p, nullptr) : nullptr;
+            if ((options & Containment) && entry) {
+                bool blocked = false;
+                for (PathTree::Node* child : std::as_const(entry->children))
+                    if (ready.contains(child->shape)) {
+                        blocked = true;
+                        break;
+                    }
+                if (blocked) continue;
+            }
+
+            float score = 0.0f;
+            int prim = 0;
+            bool reverse = false;
+            const QList<Prim>& P = p->prims();
+            const QList<Vert>& V = p->verts();
+            if (!P.isEmpty()) {
+                Point2 at = V[P[0].p0].pos;
+                if (p->StartV != -1 && p->StartV >= 0 && p->StartV < V.size()) {
+                    for (qsizetype i = 0; i < P.size(); ++i)
+                        if (P[i].p0 == p->StartV) {
+                            at = V[p->StartV].pos;
+                            prim = int(i);
+                            reverse = p->Direction != 0;
+                            break;
+                        }
+                    if (entry && !(entry->flags & PathTree::Node::Closed) && p->StartV == P.last().p1) {
+                        at = V[p->StartV].pos;
+                        prim = 0;
+                        reverse = true;
+                    }
+                }
+                if (options == 0) {
+                    best = c;
+                    bestPrim = prim;
+                    bestReverse = reverse;
+                    break;
+                }
+                if (options & Travel) {
+                    score = TravelTo(at);
+                    if ((options & Reversal) && p->StartV == -1) {
+                        const float alt = TravelTo(V[P.last().p1].pos);
+                        if (alt < score) {
+                            score = alt;
+                            prim = 0;
+                            reverse = true;
+                        }
+                    }
+                }
+            }
+            if (score < bestScore) {
+                bestScore = score;
+                best = c;
+                bestPrim = prim;
+                bestReverse = reverse;
+            }
+        }
+
+        if (best < 0) {
+            qDebug() << "Nothing removed - this is bad (broken dependency graph)";
+            return;
+        }
+
+        const Candidate chosen = candidates[best];
+        PathShape* p = chosen.path;
+        if (bestPrim > 0) SetStartPrim(*p, bestPrim);
+        if (bestReverse) p->ReverseDirection();
+        if ((options & Containment) && containment) containment->RemoveShape(p);
+        if (!p->prims().isEmpty()) {
+            const Prim& lastPrim = p->prims().last();
+            current = p->verts()[lastPrim.p1].pos;
+            currentDirection = (current - p->verts()[lastPrim.p0].pos).Normalized();
+        }
+        keys[chosen.index] = nextKey++;
+        candidates.removeAt(best);
+        ready.remove(p);
+
+        if (dependencies) {
+            QList<PathDependencyGraph::Node*> released;
+            dependencies->RemovePath(p, &released);
+            for (qsizetype i = 0; i < released.size(); ++i) {
+                PathDependencyGraph::Node* n = released[i];
+                if (n->kind == 1)
+                    dependencies->RemovePath(n->path, &released);
+                else if (n->kind == 0)
+                    ready.insert(n->path);
+            }
+        }
+        --remaining;
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "cnc/Toolpath.h"
+
+struct OP_INFO;
+
+// Appends points to the current toolpath of an operation's result. Kept on a
+// generator's stack; an empty toolpath never outlives it.
+class ToolpathWriter
+{
+public:
+    explicit ToolpathWriter(OP_INFO* info);
+    ~ToolpathWriter();
+    ToolpathWriter(const ToolpathWriter&) = delete;
+    ToolpathWriter& operator=(const ToolpathWriter&) = delete;
+
+    void BeginPath();
+    // Appends the current vertex unless it equals the last one (force adds it anyway).
+    void AddPoint(bool force = false);
+    // Drops the current toolpath when it has no line.
+    void EndPath();
+
+    Toolpath* path();
+    const ToolpathVert* LastPoint();
+
+    ToolpathVert vert {};
+
+private:
+    OP_INFO* info = nullptr;
+    int pathIndex = -1;
+};
