@@ -27,24 +27,9 @@ bool InsideEvenOdd(const QList<Point2>& ring, const Point2& p)
     return inside;
 }
 
-// Outer outlines run counter-clockwise, the ones inside them clockwise, alternating
-// with the nesting depth.
 void AddOriented(ClipperLib::Clipper& clipper, const QList<WorldOutline>& outlines, ClipperLib::PolyType type)
 {
-    for (qsizetype i = 0; i < outlines.size(); ++i) {
-        const QList<Point2>& pts = outlines[i].points;
-        if (pts.size() < 3) continue;
-        int depth = 0;
-        for (qsizetype j = 0; j < outlines.size(); ++j)
-            if (j != i && outlines[j].points.size() >= 3 && InsideEvenOdd(outlines[j].points, pts.first())) ++depth;
-        ClipperLib::Path path;
-        path.reserve(pts.size());
-        for (const Point2& p : pts)
-            path.emplace_back(ClipperLib::RoundHalfAway(double(p.x) * ShapeBoolean::Scale),
-                              ClipperLib::RoundHalfAway(double(p.y) * ShapeBoolean::Scale));
-        if (ClipperLib::Orientation(path) != (depth % 2 == 0)) ClipperLib::ReversePath(path);
-        clipper.AddPath(path, type, true);
-    }
+    for (const ClipperLib::Path& path : OrientedClipperPaths(outlines)) clipper.AddPath(path, type, true);
 }
 
 void CountLayers(const QList<WorldOutline>& outlines, QList<qint32>& counts)
@@ -70,6 +55,28 @@ Vert PlainVert(const Point2& p)
 
 } // namespace
 
+// Outer outlines run counter-clockwise, the ones inside them clockwise, alternating
+// with the nesting depth.
+ClipperLib::Paths OrientedClipperPaths(const QList<WorldOutline>& outlines)
+{
+    ClipperLib::Paths paths;
+    for (qsizetype i = 0; i < outlines.size(); ++i) {
+        const QList<Point2>& pts = outlines[i].points;
+        if (pts.size() < 3) continue;
+        int depth = 0;
+        for (qsizetype j = 0; j < outlines.size(); ++j)
+            if (j != i && outlines[j].points.size() >= 3 && InsideEvenOdd(outlines[j].points, pts.first())) ++depth;
+        ClipperLib::Path path;
+        path.reserve(pts.size());
+        for (const Point2& p : pts)
+            path.emplace_back(ClipperLib::RoundHalfAway(double(p.x) * ShapeBoolean::Scale),
+                              ClipperLib::RoundHalfAway(double(p.y) * ShapeBoolean::Scale));
+        if (ClipperLib::Orientation(path) != (depth % 2 == 0)) ClipperLib::ReversePath(path);
+        paths.push_back(std::move(path));
+    }
+    return paths;
+}
+
 ShapeBoolean::~ShapeBoolean() { delete result; }
 
 void ShapeBoolean::Prepare()
@@ -79,7 +86,9 @@ void ShapeBoolean::Prepare()
     const float tolerance = coarse ? CoarseTolerance : FineTolerance;
     QList<WorldOutline> subjects, clips;
     CollectWorldOutlines(subject, tolerance, subjects);
+    for (Shape* s : subjectList) CollectWorldOutlines(s, tolerance, subjects);
     CollectWorldOutlines(clip, tolerance, clips);
+    for (Shape* s : clipList) CollectWorldOutlines(s, tolerance, clips);
     CountLayers(subjects, layerCounts);
     CountLayers(clips, layerCounts);
     AddOriented(clipper, subjects, ClipperLib::Subject);
