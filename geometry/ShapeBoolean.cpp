@@ -32,15 +32,49 @@ void AddOriented(ClipperLib::Clipper& clipper, const QList<WorldOutline>& outlin
     for (const ClipperLib::Path& path : OrientedClipperPaths(outlines)) clipper.AddPath(path, type, true);
 }
 
-void CountLayers(const QList<WorldOutline>& outlines, QList<qint32>& counts)
+void CountLayer(const Layer* layer, QList<qint32>& counts)
 {
-    for (const WorldOutline& o : outlines) {
-        const Layer* layer = o.owner ? o.owner->GetLayer() : nullptr;
-        const int index = layer ? layer->index : 0;
-        if (index < 0) continue;
-        if (counts.size() <= index) counts.resize(index + 1, 0);
-        ++counts[index];
+    const int index = layer ? layer->index : 0;
+    if (index < 0) return;
+    if (counts.size() <= index) counts.resize(index + 1, 0);
+    ++counts[index];
+}
+
+// One outline per connected run of the world sub-paths of the shape (already
+// flattened, so every primitive is taken as a line), each counted at its layer.
+void CollectOutlines(Shape* shape, float tolerance, QList<WorldOutline>& out, QList<qint32>& counts)
+{
+    if (!shape) return;
+    QList<PathShape*> subPaths;
+    shape->CollectWorldSubPaths(subPaths, tolerance);
+    for (PathShape* path : subPaths) {
+        const QList<Vert>& verts = path->verts();
+        const int nv = int(verts.size());
+        WorldOutline* run = nullptr;
+        int runStart = -1;
+        int lastEnd = -1;
+        auto finish = [&]() {
+            if (run && lastEnd == runStart && run->points.size() > 1) {
+                run->closed = true;
+                run->points.removeLast();
+            }
+        };
+        for (const Prim& p : path->prims()) {
+            if (p.p0 < 0 || p.p1 < 0 || p.p0 >= nv || p.p1 >= nv) continue;
+            if (!run || p.p0 != lastEnd) {
+                finish();
+                out.append(WorldOutline());
+                run = &out.last();
+                CountLayer(path->GetLayer(), counts);
+                runStart = p.p0;
+                run->points.append(verts[p.p0].pos);
+            }
+            run->points.append(verts[p.p1].pos);
+            lastEnd = p.p1;
+        }
+        finish();
     }
+    qDeleteAll(subPaths);
 }
 
 Vert PlainVert(const Point2& p)
@@ -85,12 +119,10 @@ void ShapeBoolean::Prepare()
     layerCounts.clear();
     const float tolerance = coarse ? CoarseTolerance : FineTolerance;
     QList<WorldOutline> subjects, clips;
-    CollectWorldOutlines(subject, tolerance, subjects);
-    for (Shape* s : subjectList) CollectWorldOutlines(s, tolerance, subjects);
-    CollectWorldOutlines(clip, tolerance, clips);
-    for (Shape* s : clipList) CollectWorldOutlines(s, tolerance, clips);
-    CountLayers(subjects, layerCounts);
-    CountLayers(clips, layerCounts);
+    CollectOutlines(subject, tolerance, subjects, layerCounts);
+    for (Shape* s : subjectList) CollectOutlines(s, tolerance, subjects, layerCounts);
+    CollectOutlines(clip, tolerance, clips, layerCounts);
+    for (Shape* s : clipList) CollectOutlines(s, tolerance, clips, layerCounts);
     AddOriented(clipper, subjects, ClipperLib::Subject);
     AddOriented(clipper, clips, ClipperLib::Clip);
 }
