@@ -17,7 +17,8 @@ QList<Shape*> AsShapes(const PathShapeList& list)
 {
     QList<Shape*> shapes;
     shapes.reserve(list.Paths.size());
-    for (PathShape* p : list.Paths) shapes.append(p);
+    for (PathShape* p : list.Paths)
+        shapes.append(p);
     return shapes;
 }
 
@@ -33,7 +34,7 @@ void Adopt(PathShapeList& made, PathShapeList& result)
 } // namespace
 
 bool PathShapeListBooleans::Boolean(const PathShapeList& a, const PathShapeList& b, int operation,
-                                    PathShapeList& result, ClipperLib::progress_cb* progress)
+    PathShapeList& result, ClipperLib::progress_cb* progress)
 {
     ShapeBoolean sb;
     sb.quiet = true;
@@ -49,8 +50,8 @@ bool PathShapeListBooleans::Boolean(const PathShapeList& a, const PathShapeList&
     return true;
 }
 
-bool PathShapeListBooleans::Subtract(const PathShapeList& list, const PathShapeList& other, PathShapeList& result,
-                                     ClipperLib::progress_cb* progress)
+bool PathShapeListBooleans::Subtract(const PathShapeList& list, const PathShapeList& other,
+    PathShapeList& result, ClipperLib::progress_cb* progress)
 {
     if (list.Paths.isEmpty()) {
         result.Clear();
@@ -63,8 +64,8 @@ bool PathShapeListBooleans::Subtract(const PathShapeList& list, const PathShapeL
     return true;
 }
 
-bool PathShapeListBooleans::Intersect(const PathShapeList& list, const PathShapeList& other, PathShapeList& result,
-                                      ClipperLib::progress_cb* progress)
+bool PathShapeListBooleans::Intersect(const PathShapeList& list, const PathShapeList& other,
+    PathShapeList& result, ClipperLib::progress_cb* progress)
 {
     if (list.Paths.isEmpty() || other.Paths.isEmpty()) {
         result.Clear();
@@ -81,7 +82,8 @@ bool PathShapeListBooleans::Offset(const PathShapeList& list, float distance, Pa
         for (PathShape* p : list.Paths) {
             QList<WorldOutline> outlines;
             CollectWorldOutlines(p, OutlineTolerance, outlines);
-            for (WorldOutline& o : outlines) (o.closed ? closed : open).append(std::move(o));
+            for (WorldOutline& o : outlines)
+                (o.closed ? closed : open).append(std::move(o));
         }
         ClipperLib::PolygonOffsetter offsetter(2.0, OffsetArcTolerance);
         offsetter.AddPaths(OrientedClipperPaths(closed), ClipperLib::Round, ClipperLib::ClosedPolygon);
@@ -91,7 +93,7 @@ bool PathShapeListBooleans::Offset(const PathShapeList& list, float distance, Pa
             path.reserve(o.points.size());
             for (const Point2& pt : o.points)
                 path.emplace_back(ClipperLib::RoundHalfAway(double(pt.x) * ShapeBoolean::Scale),
-                                  ClipperLib::RoundHalfAway(double(pt.y) * ShapeBoolean::Scale));
+                    ClipperLib::RoundHalfAway(double(pt.y) * ShapeBoolean::Scale));
             offsetter.AddPath(path, ClipperLib::Round, ClipperLib::OpenRound);
         }
         ClipperLib::Paths solution;
@@ -102,9 +104,11 @@ bool PathShapeListBooleans::Offset(const PathShapeList& list, float distance, Pa
             if (ring.size() < 3) continue;
             auto* path = new PathShape;
             for (const ClipperLib::IntPoint& ip : ring)
-                path->AddVert(Point2(float(double(ip.X) / ShapeBoolean::Scale), float(double(ip.Y) / ShapeBoolean::Scale)));
+                path->AddVert(Point2(
+                    float(double(ip.X) / ShapeBoolean::Scale), float(double(ip.Y) / ShapeBoolean::Scale)));
             const int n = int(ring.size());
-            for (int i = 0; i < n; ++i) path->AddPrim(Prim::Line, i, (i + 1) % n);
+            for (int i = 0; i < n; ++i)
+                path->AddPrim(Prim::Line, i, (i + 1) % n);
             path->Simplify(SimplifyTolerance, nullptr);
             made.Paths.append(path);
         }

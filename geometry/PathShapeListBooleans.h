@@ -14,13 +14,13 @@ class PathShapeListBooleans
 public:
     // Operation 0 difference, 1 intersection.
     static bool Boolean(const PathShapeList& a, const PathShapeList& b, int operation, PathShapeList& result,
-                        ClipperLib::progress_cb* progress = nullptr);
+        ClipperLib::progress_cb* progress = nullptr);
     // Empty when list is empty; a copy of list when other is empty.
     static bool Subtract(const PathShapeList& list, const PathShapeList& other, PathShapeList& result,
-                         ClipperLib::progress_cb* progress = nullptr);
+        ClipperLib::progress_cb* progress = nullptr);
     // Empty unless both lists have paths.
     static bool Intersect(const PathShapeList& list, const PathShapeList& other, PathShapeList& result,
-                          ClipperLib::progress_cb* progress = nullptr);
+        ClipperLib::progress_cb* progress = nullptr);
     // Grows (positive) or shrinks the paths by distance millimetres with round joins.
     static bool Offset(const PathShapeList& list, float distance, PathShapeList& result);
 };

@@ -17,14 +17,16 @@ PathShape* Square(float l, float t, float r, float b)
     p->AddVert(Point2(r, t));
     p->AddVert(Point2(r, b));
     p->AddVert(Point2(l, b));
-    for (int i = 0; i < 4; ++i) p->AddPrim(Prim::Line, i, (i + 1) % 4);
+    for (int i = 0; i < 4; ++i)
+        p->AddPrim(Prim::Line, i, (i + 1) % 4);
     return p;
 }
 
 double TotalArea(const PathShapeList& list)
 {
     double a = 0;
-    for (PathShape* p : list.Paths) a += std::fabs(p->SignedArea(nullptr));
+    for (PathShape* p : list.Paths)
+        a += std::fabs(p->SignedArea(nullptr));
     return a;
 }
 
@@ -67,9 +69,12 @@ TEST_F(PathShapeListBooleansTest, SubtractAndIntersectOverlappingSquares)
         double area;
     };
     const Case cases[] = {
-        {"a minus b", true, &a, &b, 1, 75},      {"a and b", false, &a, &b, 1, 25},
-        {"a minus nothing", true, &a, &empty, 1, 100}, {"nothing minus b", true, &empty, &b, 0, 0},
-        {"a and nothing", false, &a, &empty, 0, 0},   {"nothing and b", false, &empty, &b, 0, 0},
+        { "a minus b", true, &a, &b, 1, 75 },
+        { "a and b", false, &a, &b, 1, 25 },
+        { "a minus nothing", true, &a, &empty, 1, 100 },
+        { "nothing minus b", true, &empty, &b, 0, 0 },
+        { "a and nothing", false, &a, &empty, 0, 0 },
+        { "nothing and b", false, &empty, &b, 0, 0 },
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -103,7 +108,7 @@ TEST_F(PathShapeListBooleansTest, DisjointIntersectionIsAnEmptySuccess)
 TEST_F(PathShapeListBooleansTest, CancelledClipIsAFailureAndChangesNothing)
 {
     Cancel cancel;
-    for (bool subtract : {true, false}) {
+    for (bool subtract : { true, false }) {
         SCOPED_TRACE(subtract ? "subtract" : "intersect");
         PathShapeList result;
         PathShape* previous = Square(0, 0, 2, 2);
@@ -133,7 +138,7 @@ TEST_F(PathShapeListBooleansTest, OffsetSquareGrowsAndShrinks)
         double area;
     };
     // a 10 x 10 square grown by 1 gains four 10 x 1 strips and four quarter circles
-    const Case cases[] = {{1.0f, 100 + 40 + M_PI}, {-1.0f, 64}, {-6.0f, 0}};
+    const Case cases[] = { { 1.0f, 100 + 40 + M_PI }, { -1.0f, 64 }, { -6.0f, 0 } };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.distance);
         PathShapeList result;
