@@ -1,9 +1,10 @@
 #include "geometry/ConvexHull.h"
 
-#include "geometry/WorldOutlines.h"
+#include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -11,6 +12,19 @@ namespace {
 float Side(const Point2& a, const Point2& b, const Point2& p)
 {
     return (b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y);
+}
+
+// The vertices of a world copy are world positions already, curves flattened.
+void AddWorldCopy(const Shape* copy, QList<Point2>& points)
+{
+    if (!copy) return;
+    if (copy->GetType() == ShapeType::Group) {
+        for (const MinNode* n = static_cast<const GroupShape*>(copy)->Children.head; n; n = n->next)
+            AddWorldCopy(static_cast<const Shape*>(n), points);
+        return;
+    }
+    if (copy->GetType() != ShapeType::Path) return;
+    for (const Vert& v : static_cast<const PathShape*>(copy)->verts()) points.append(v.pos);
 }
 
 } // namespace
@@ -22,9 +36,9 @@ void ConvexHull::addPath(const PathShape& path)
 
 void ConvexHull::addShape(Shape* shape, float tolerance)
 {
-    QList<WorldOutline> outlines;
-    CollectWorldOutlines(shape, tolerance, outlines);
-    for (const WorldOutline& o : outlines) points.append(o.points);
+    if (!shape) return;
+    const std::unique_ptr<Shape> copy(shape->MakeWorldPathCopy(tolerance));
+    AddWorldCopy(copy.get(), points);
 }
 
 void ConvexHull::ComputeConvexHull()

@@ -13,6 +13,7 @@ void IntersectionChecker::Clear()
     if (ownsShapes) qDeleteAll(m_shapes);
     m_shapes.clear();
     m_paths.clear();
+    m_haveShapeBounds = false;
     selfPoints.clear();
     crossPoints.clear();
 }
@@ -28,6 +29,10 @@ void IntersectionChecker::SetShapes(const QList<Shape*>& list)
             p.vertices.reserve(path->verts().size());
             for (const Vert& v : path->verts()) p.vertices.push_back(v.pos);
             for (const Prim& prim : path->prims()) p.primitives.emplace_back(prim.p0, prim.p1);
+            const Rect2 b = s->GetBounds();
+            if (m_haveShapeBounds) m_shapeBounds.Unite(b);
+            else m_shapeBounds = b;
+            m_haveShapeBounds = true;
         }
         m_paths.push_back(std::move(p));
     }
@@ -38,6 +43,7 @@ void IntersectionChecker::SetPaths(std::vector<SegmentGridPath> paths)
     selfPoints.clear();
     crossPoints.clear();
     ownsShapes = false;
+    m_haveShapeBounds = false;
     m_paths = std::move(paths);
 }
 
@@ -51,7 +57,8 @@ void IntersectionChecker::Run() { Run(DefaultWorkerCount()); }
 void IntersectionChecker::Run(int workers)
 {
     SegmentGrid grid(128);
-    grid.Build(m_paths, SegmentGrid::SegmentMode, 0);
+    if (m_haveShapeBounds) grid.Build(m_paths, m_shapeBounds);
+    else grid.Build(m_paths, SegmentGrid::SegmentMode, 0);
     if (grid.Columns() == 0) return;
 
     const int n = std::max(1, workers);

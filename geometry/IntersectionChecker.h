@@ -56,4 +56,7 @@ private:
 
     std::vector<SegmentGridPath> m_paths;
     QList<Shape*> m_shapes;
+    // Taken from the shapes themselves when they are given as shapes.
+    Rect2 m_shapeBounds;
+    bool m_haveShapeBounds = false;
 };

@@ -27,6 +27,20 @@ void SegmentGrid::Build(const std::vector<SegmentGridPath>& paths, int mode, int
             maxY = std::max(maxY, v.y);
         }
     }
+    Fill(paths, minX, minY, maxX, maxY);
+}
+
+void SegmentGrid::Build(const std::vector<SegmentGridPath>& paths, const Rect2& bounds)
+{
+    m_cells.clear();
+    m_columns = 0;
+    m_rows = 0;
+    if (paths.empty()) return;
+    Fill(paths, bounds.x, bounds.y, bounds.Right(), bounds.Bottom());
+}
+
+void SegmentGrid::Fill(const std::vector<SegmentGridPath>& paths, float minX, float minY, float maxX, float maxY)
+{
     m_originX = minX;
     m_originY = minY;
     m_cellWidth = (maxX - minX + 1) / static_cast<float>(m_cellsPerSide);

@@ -5,6 +5,7 @@
 // segment pair tests to neighbouring cells.
 
 #include "core/Point2.h"
+#include "core/Rect2.h"
 
 #include <cstdint>
 #include <utility>
@@ -38,6 +39,9 @@ public:
     // Replaces the cells. With no paths, or a mode other than the segment mode, the
     // grid is left without cells.
     void Build(const std::vector<SegmentGridPath>& paths, int mode = SegmentMode, int flag = 0);
+    // The same over given bounds, which should hold every vertex; vertices outside
+    // fall into the border cells.
+    void Build(const std::vector<SegmentGridPath>& paths, const Rect2& bounds);
     int Columns() const { return m_columns; }
     int Rows() const { return m_rows; }
     // The entries of the size x size block whose first cell is (column, row), each
@@ -45,6 +49,7 @@ public:
     std::vector<Entry> CollectBlock(int column, int row, int size = 2) const;
 
 private:
+    void Fill(const std::vector<SegmentGridPath>& paths, float minX, float minY, float maxX, float maxY);
     void AddSegment(Entry e, const Point2& a, const Point2& b);
     int ColumnOf(float x) const;
     int RowOf(float y) const;

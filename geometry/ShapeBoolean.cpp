@@ -27,35 +27,54 @@ bool InsideEvenOdd(const QList<Point2>& ring, const Point2& p)
     return inside;
 }
 
-// Outer outlines run counter-clockwise, the ones inside them clockwise, alternating
-// with the nesting depth.
 void AddOriented(ClipperLib::Clipper& clipper, const QList<WorldOutline>& outlines, ClipperLib::PolyType type)
 {
-    for (qsizetype i = 0; i < outlines.size(); ++i) {
-        const QList<Point2>& pts = outlines[i].points;
-        if (pts.size() < 3) continue;
-        int depth = 0;
-        for (qsizetype j = 0; j < outlines.size(); ++j)
-            if (j != i && outlines[j].points.size() >= 3 && InsideEvenOdd(outlines[j].points, pts.first())) ++depth;
-        ClipperLib::Path path;
-        path.reserve(pts.size());
-        for (const Point2& p : pts)
-            path.emplace_back(ClipperLib::RoundHalfAway(double(p.x) * ShapeBoolean::Scale),
-                              ClipperLib::RoundHalfAway(double(p.y) * ShapeBoolean::Scale));
-        if (ClipperLib::Orientation(path) != (depth % 2 == 0)) ClipperLib::ReversePath(path);
-        clipper.AddPath(path, type, true);
-    }
+    for (const ClipperLib::Path& path : OrientedClipperPaths(outlines)) clipper.AddPath(path, type, true);
 }
 
-void CountLayers(const QList<WorldOutline>& outlines, QList<qint32>& counts)
+void CountLayer(const Layer* layer, QList<qint32>& counts)
 {
-    for (const WorldOutline& o : outlines) {
-        const Layer* layer = o.owner ? o.owner->GetLayer() : nullptr;
-        const int index = layer ? layer->index : 0;
-        if (index < 0) continue;
-        if (counts.size() <= index) counts.resize(index + 1, 0);
-        ++counts[index];
+    const int index = layer ? layer->index : 0;
+    if (index < 0) return;
+    if (counts.size() <= index) counts.resize(index + 1, 0);
+    ++counts[index];
+}
+
+// One outline per connected run of the world sub-paths of the shape (already
+// flattened, so every primitive is taken as a line), each counted at its layer.
+void CollectOutlines(Shape* shape, float tolerance, QList<WorldOutline>& out, QList<qint32>& counts)
+{
+    if (!shape) return;
+    QList<PathShape*> subPaths;
+    shape->CollectWorldSubPaths(subPaths, tolerance);
+    for (PathShape* path : subPaths) {
+        const QList<Vert>& verts = path->verts();
+        const int nv = int(verts.size());
+        WorldOutline* run = nullptr;
+        int runStart = -1;
+        int lastEnd = -1;
+        auto finish = [&]() {
+            if (run && lastEnd == runStart && run->points.size() > 1) {
+                run->closed = true;
+                run->points.removeLast();
+            }
+        };
+        for (const Prim& p : path->prims()) {
+            if (p.p0 < 0 || p.p1 < 0 || p.p0 >= nv || p.p1 >= nv) continue;
+            if (!run || p.p0 != lastEnd) {
+                finish();
+                out.append(WorldOutline());
+                run = &out.last();
+                CountLayer(path->GetLayer(), counts);
+                runStart = p.p0;
+                run->points.append(verts[p.p0].pos);
+            }
+            run->points.append(verts[p.p1].pos);
+            lastEnd = p.p1;
+        }
+        finish();
     }
+    qDeleteAll(subPaths);
 }
 
 Vert PlainVert(const Point2& p)
@@ -70,6 +89,28 @@ Vert PlainVert(const Point2& p)
 
 } // namespace
 
+// Outer outlines run counter-clockwise, the ones inside them clockwise, alternating
+// with the nesting depth.
+ClipperLib::Paths OrientedClipperPaths(const QList<WorldOutline>& outlines)
+{
+    ClipperLib::Paths paths;
+    for (qsizetype i = 0; i < outlines.size(); ++i) {
+        const QList<Point2>& pts = outlines[i].points;
+        if (pts.size() < 3) continue;
+        int depth = 0;
+        for (qsizetype j = 0; j < outlines.size(); ++j)
+            if (j != i && outlines[j].points.size() >= 3 && InsideEvenOdd(outlines[j].points, pts.first())) ++depth;
+        ClipperLib::Path path;
+        path.reserve(pts.size());
+        for (const Point2& p : pts)
+            path.emplace_back(ClipperLib::RoundHalfAway(double(p.x) * ShapeBoolean::Scale),
+                              ClipperLib::RoundHalfAway(double(p.y) * ShapeBoolean::Scale));
+        if (ClipperLib::Orientation(path) != (depth % 2 == 0)) ClipperLib::ReversePath(path);
+        paths.push_back(std::move(path));
+    }
+    return paths;
+}
+
 ShapeBoolean::~ShapeBoolean() { delete result; }
 
 void ShapeBoolean::Prepare()
@@ -78,10 +119,10 @@ void ShapeBoolean::Prepare()
     layerCounts.clear();
     const float tolerance = coarse ? CoarseTolerance : FineTolerance;
     QList<WorldOutline> subjects, clips;
-    CollectWorldOutlines(subject, tolerance, subjects);
-    CollectWorldOutlines(clip, tolerance, clips);
-    CountLayers(subjects, layerCounts);
-    CountLayers(clips, layerCounts);
+    CollectOutlines(subject, tolerance, subjects, layerCounts);
+    for (Shape* s : subjectList) CollectOutlines(s, tolerance, subjects, layerCounts);
+    CollectOutlines(clip, tolerance, clips, layerCounts);
+    for (Shape* s : clipList) CollectOutlines(s, tolerance, clips, layerCounts);
     AddOriented(clipper, subjects, ClipperLib::Subject);
     AddOriented(clipper, clips, ClipperLib::Clip);
 }

@@ -30,6 +30,9 @@ public:
 
     Shape* subject = nullptr;
     Shape* clip = nullptr;
+    // Further subject and clip shapes, taken with the single ones above.
+    QList<Shape*> subjectList;
+    QList<Shape*> clipList;
     Shape* result = nullptr; // taken by the caller; freed here when left
     bool coarse = false;
     bool fitArcs = false;
@@ -39,3 +42,9 @@ public:
 
     static constexpr double Scale = 4096.0;
 };
+
+struct WorldOutline;
+
+// Closed outlines of at least three points at clipper scale, outer ones
+// counter-clockwise and holes clockwise by their nesting.
+ClipperLib::Paths OrientedClipperPaths(const QList<WorldOutline>& outlines);

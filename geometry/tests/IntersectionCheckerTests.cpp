@@ -42,6 +42,25 @@ TEST(SegmentGrid, BlocksCollectTheSegmentsPassingThrough)
     EXPECT_EQ(0, grid.Columns());
 }
 
+TEST(SegmentGrid, GivenBoundsPlaceTheCells)
+{
+    const std::vector<SegmentGridPath> triangle{Closed({{0, 0}, {99, 0}, {99, 99}})};
+    SegmentGrid grid(4);
+    // 0..199 (plus 1): cells of 50, so the triangle fills only the lower-left 2 x 2 cells
+    grid.Build(triangle, Rect2::FromCoords(0, 0, 199, 199));
+    ASSERT_EQ(4, grid.Columns());
+    EXPECT_EQ(3u, grid.CollectBlock(0, 0).size());
+    EXPECT_TRUE(grid.CollectBlock(2, 2).empty());
+    EXPECT_TRUE(grid.CollectBlock(1, 2).empty());
+    // bounds too small: what lies outside lands in the border cells instead of outside the grid
+    grid.Build(triangle, Rect2::FromCoords(0, 0, 9, 9));
+    ASSERT_EQ(4, grid.Columns());
+    // (the bottom edge stays in row 0)
+    EXPECT_EQ(2u, grid.CollectBlock(2, 2).size());
+    grid.Build({}, Rect2::FromCoords(0, 0, 9, 9));
+    EXPECT_EQ(0, grid.Columns());
+}
+
 TEST(IntersectionChecker, CrossingSquaresAndFigureEight)
 {
     IntersectionChecker ic;

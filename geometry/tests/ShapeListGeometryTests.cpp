@@ -182,6 +182,34 @@ TEST(ShapeListGeometry, HullOfShapesAndPaths)
     EXPECT_EQ(Point2(110, 10), w.hull.first());
 }
 
+TEST(ShapeListGeometry, HullOfCurvedShapeFollowsTheFlattenedCurve)
+{
+    // an arch from (0,0) to (10,0) whose top lies at y = 7.5, moved up by 20
+    auto* p = new PathShape;
+    Vert a, b;
+    a.pos = Point2(0, 0);
+    a.c0 = Point2(0, 10);
+    b.pos = Point2(10, 0);
+    b.c1 = Point2(10, 10);
+    p->AddVert(a);
+    p->AddVert(b);
+    p->AddPrim(Prim::Bezier, 0, 1);
+    p->AddPrim(Prim::Line, 1, 0);
+    p->SetTransform(Matrix2(1, 0, 0, 1, 0, 20));
+    std::unique_ptr<PathShape> arch(p);
+    ConvexHull h;
+    h.addShape(arch.get(), 0.01f);
+    h.ComputeConvexHull();
+    ASSERT_GE(h.hull.size(), 5);
+    float top = -1e9f, bottom = 1e9f;
+    for (const Point2& q : h.hull) {
+        top = std::max(top, q.y);
+        bottom = std::min(bottom, q.y);
+    }
+    EXPECT_NEAR(27.5f, top, 0.02f); // not the control points at 30
+    EXPECT_NEAR(20.0f, bottom, 1e-4f);
+}
+
 TEST(ShapeListGeometry, IntersectionCheckerOnShapes)
 {
     std::unique_ptr<PathShape> a(Square(0, 0, 10, 10));
