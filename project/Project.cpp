@@ -1,9 +1,14 @@
 #include "project/Project.h"
 
 #include "core/AppContext.h"
+#include "core/CutRegistry.h"
 #include "project/ProjectPage.h"
 #include "shapes/GroupShape.h"
 #include "shapes/Shape.h"
+#include "shapes/ShapeCopier.h"
+
+#include <QObject>
+#include <QRegularExpression>
 
 Project::Project()
 {
@@ -45,7 +50,10 @@ int Project::PageOf(const Shape* shape) const
 
 void Project::MarkModified(ProjectPage* page)
 {
-    if (page) page->modified = true;
+    if (page) {
+        page->modified = true;
+        page->thumbnailStale = true;
+    }
     modified = true;
 }
 
@@ -140,4 +148,291 @@ void Project::UnlinkShape(Shape* shape)
 Shape* Project::LinkedShape(const Shape* shape) const
 {
     return linkedShapes.value(shape);
+}
+
+bool Project::IsActive() const
+{
+    return theApp.project == this;
+}
+
+int Project::AppendPage()
+{
+    const QString name = UniquePageName(QObject::tr("Page %1").arg(pages.size() + 1));
+    AddPage()->name = name;
+    modified = true;
+    return int(pages.size()) - 1;
+}
+
+int Project::InsertNewPage(int index)
+{
+    index = std::clamp(index, 0, int(pages.size()));
+    auto* page = new ProjectPage;
+    page->name = UniquePageName(QObject::tr("Page %1").arg(index + 1));
+    pages.insert(index, page);
+    modified = true;
+    return index;
+}
+
+void Project::InsertPage(int index, ProjectPage* page)
+{
+    if (!page) return;
+    SaveCurrentPageState();
+    index = std::clamp(index, 0, int(pages.size()));
+    pages.insert(index, page);
+    if (index <= currentPage) ++currentPage;
+}
+
+ProjectPage* Project::TakePage(int index)
+{
+    if (!Page(index)) return nullptr;
+    SaveCurrentPageState();
+    if (index < currentPage) --currentPage;
+    ProjectPage* page = pages.takeAt(index);
+    if (currentPageShapes == page) currentPageShapes = nullptr;
+    return page;
+}
+
+void Project::RemovePage(int index)
+{
+    if (!Page(index) || pages.size() <= 1) return;
+    ProjectPage* page = pages.takeAt(index);
+    if (currentPageShapes == page) currentPageShapes = nullptr;
+    delete page;
+    currentPage = std::clamp(currentPage, 0, int(pages.size()) - 1);
+    LoadPageSetup();
+    modified = true;
+}
+
+void Project::MovePage(int from, int to)
+{
+    if (!Page(from)) return;
+    to = std::clamp(to, 0, int(pages.size()) - 1);
+    if (from == to) return;
+    pages.move(from, to);
+    if (currentPage == from)
+        currentPage = to;
+    else if (from < to && currentPage > from && currentPage <= to)
+        --currentPage;
+    else if (to < from && currentPage >= to && currentPage < from)
+        ++currentPage;
+    LoadPageSetup();
+    modified = true;
+}
+
+int Project::DuplicatePage(int index)
+{
+    ProjectPage* source = Page(index);
+    if (!source) return -1;
+    QList<Shape*> originals;
+    for (MinNode* n = source->shapes.head; n; n = n->next) originals.append(static_cast<Shape*>(n));
+    ShapeCopier copier;
+    copier.project = this;
+    copier.Copy(originals, 0);
+    copier.RelinkPaths();
+    copier.RelinkArrays();
+
+    auto* page = new ProjectPage;
+    for (Shape* copy : std::as_const(copier.Copies)) page->shapes.InsertAfter(page->shapes.tail, copy);
+
+    QString base = PageName(index);
+    static const QRegularExpression numbered(QStringLiteral("^(.*) \\(\\d+\\)$"));
+    const QRegularExpressionMatch m = numbered.match(base);
+    if (m.hasMatch()) base = m.captured(1);
+    for (int n = 1;; ++n) {
+        const QString candidate = QStringLiteral("%1 (%2)").arg(base).arg(n);
+        bool taken = false;
+        for (int i = 0; i < pages.size() && !taken; ++i) taken = PageName(i) == candidate;
+        if (!taken) {
+            page->name = candidate;
+            break;
+        }
+    }
+    page->hasOwnSetup = source->hasOwnSetup;
+    page->width = source->width;
+    page->height = source->height;
+    page->thickness = source->thickness;
+    page->origin = source->origin;
+    page->zZero = source->zZero;
+    page->device = source->device;
+    page->units = source->units;
+    page->safeZ = source->safeZ;
+    page->retractZ = source->retractZ;
+    page->pocketLift = source->pocketLift;
+    page->useRetract = source->useRetract;
+    InsertPage(index + 1, page);
+    copier.CopyResources();
+    modified = true;
+    return index + 1;
+}
+
+void Project::SetPageName(int index, const QString& name)
+{
+    ProjectPage* page = Page(index);
+    if (!page || page->name == name) return;
+    page->name = name;
+    modified = true;
+}
+
+QString Project::PageName(int index) const
+{
+    const ProjectPage* page = Page(index);
+    if (!page) return {};
+    return page->name.isEmpty() ? QObject::tr("Page %1").arg(index + 1) : page->name;
+}
+
+QString Project::PageStoredName(int index) const
+{
+    const ProjectPage* page = Page(index);
+    return page ? page->name : QString();
+}
+
+QString Project::UniquePageName(const QString& name) const
+{
+    auto taken = [this](const QString& text) {
+        for (int i = 0; i < pages.size(); ++i)
+            if (PageName(i) == text) return true;
+        return false;
+    };
+    if (!taken(name)) return name;
+    for (int n = 1;; ++n) {
+        const QString candidate = QStringLiteral("%1 (%2)").arg(name).arg(n);
+        if (!taken(candidate)) return candidate;
+    }
+}
+
+const QByteArray& Project::PageThumbnail(int index) const
+{
+    static const QByteArray empty;
+    const ProjectPage* page = Page(index);
+    return page ? page->thumbnailPng : empty;
+}
+
+void Project::MarkPageModified(int index)
+{
+    if (ProjectPage* page = Page(index)) page->thumbnailStale = true;
+}
+
+int Project::NextStaleThumbnailPage(int start) const
+{
+    start = std::max(start, 0);
+    for (int i = start; i < pages.size(); ++i)
+        if (pages.at(i)->thumbnailStale) return i;
+    for (int i = 0; i < std::min(start, int(pages.size())); ++i)
+        if (pages.at(i)->thumbnailStale) return i;
+    return -1;
+}
+
+void Project::SetBaseSetup(const PageSetup& setup)
+{
+    baseSetup = setup;
+    LoadPageSetup();
+}
+
+PageSetup Project::GetPageSetup(int index) const
+{
+    PageSetup result = baseSetup;
+    int j = index >= pages.size() ? int(pages.size()) - 1 : index;
+    for (; j >= 0; --j) {
+        const ProjectPage* page = pages.at(j);
+        if (!page->hasOwnSetup) continue;
+        result.width = page->width;
+        result.height = page->height;
+        result.thickness = page->thickness;
+        result.origin = page->origin;
+        result.zZero = page->zZero;
+        break;
+    }
+    return result;
+}
+
+bool Project::PageHasOwnSetup(int index) const
+{
+    const ProjectPage* page = Page(index);
+    return page && page->hasOwnSetup;
+}
+
+void Project::SetPageSetupAt(int index, const PageSetup& s)
+{
+    ProjectPage* page = Page(index);
+    if (!page) return;
+    page->hasOwnSetup = true;
+    page->width = s.width;
+    page->height = s.height;
+    page->thickness = s.thickness;
+    page->origin = s.origin;
+    page->zZero = s.zZero;
+    page->device = s.device;
+    page->units = s.units;
+    page->safeZ = s.safeZ;
+    page->retractZ = s.retractZ;
+    page->pocketLift = s.pocketLift;
+    page->useRetract = s.useRetract;
+    MarkPageModified(index);
+    LoadPageSetup();
+}
+
+void Project::ResetPageSetup(int index)
+{
+    ProjectPage* page = Page(index);
+    if (!page || !page->hasOwnSetup) return;
+    page->hasOwnSetup = false;
+    page->width = page->height = page->thickness = 0.0f;
+    page->origin = page->zZero = 0;
+    page->device.clear();
+    page->units = 1;
+    page->safeZ = page->retractZ = page->pocketLift = 0.0f;
+    page->useRetract = false;
+    MarkPageModified(index);
+    LoadPageSetup();
+}
+
+void Project::SyncPageSetupsWithBase()
+{
+    for (ProjectPage* page : std::as_const(pages)) {
+        if (!page->hasOwnSetup) continue;
+        page->device = baseSetup.device;
+        page->units = baseSetup.units;
+        page->safeZ = baseSetup.safeZ;
+        page->retractZ = baseSetup.retractZ;
+        page->pocketLift = baseSetup.pocketLift;
+        page->useRetract = baseSetup.useRetract;
+    }
+}
+
+void Project::LoadPageSetup()
+{
+    const PageSetup s = GetPageSetup(currentPage);
+    if (applyPageSetup) applyPageSetup(s);
+    if (!IsActive()) return;
+    const WorkArea::Size stock = theApp.workArea.stockSize;
+    if (stock.width != s.width || stock.height != s.height) theApp.workArea.SetStockSize({s.width, s.height});
+}
+
+void Project::SetCurrentPage(int index)
+{
+    int c = std::max(index, 0);
+    if (c >= pages.size()) c = int(pages.size()) - 1;
+    if (c == currentPage && (c < 0 || !currentPageShapes || currentPageShapes == Page(c))) return;
+    SaveCurrentPageState();
+    currentPage = c;
+    if (IsActive() && theApp.cutRegistry) theApp.cutRegistry->InvalidateToolpaths();
+    LoadPageSetup();
+    if (!IsActive() || !visibleSceneRect) return;
+    ProjectPage* page = Page(c);
+    currentPageShapes = page;
+    if (page && page->viewSaved && showViewRect) showViewRect(page->viewRect);
+}
+
+void Project::SaveCurrentPageState()
+{
+    if (!IsActive() || !visibleSceneRect) return;
+    if (!currentPageShapes) currentPageShapes = Page(currentPage);
+    ProjectPage* page = nullptr;
+    for (ProjectPage* p : std::as_const(pages))
+        if (p == currentPageShapes) page = p;
+    if (!page) return;
+    const QRectF r = visibleSceneRect();
+    if (r.width() <= 0 || r.height() <= 0) return;
+    page->viewRect = r;
+    page->viewSaved = true;
 }

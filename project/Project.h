@@ -1,9 +1,15 @@
 #pragma once
 
+#include "project/PageSetup.h"
 #include "undo/UndoShapeHost.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QRectF>
+#include <QString>
+
+#include <functional>
 
 class ProjectPage;
 class Shape;
@@ -41,11 +47,50 @@ public:
     void UnlinkShape(Shape* shape) override;
     Shape* LinkedShape(const Shape* shape) const;
 
+    // Page list. Indexes outside the page range are ignored.
+    int AppendPage();
+    int InsertNewPage(int index);
+    void InsertPage(int index, ProjectPage* page);
+    // The caller owns the returned page; null for an invalid index.
+    ProjectPage* TakePage(int index);
+    void RemovePage(int index);
+    void MovePage(int from, int to);
+    int DuplicatePage(int index);
+    void SetPageName(int index, const QString& name);
+    QString PageName(int index) const;
+    QString PageStoredName(int index) const;
+    QString UniquePageName(const QString& name) const;
+    const QByteArray& PageThumbnail(int index) const;
+    void MarkPageModified(int index);
+    int NextStaleThumbnailPage(int start) const;
+
+    // Page setups.
+    PageSetup GetBaseSetup() const { return baseSetup; }
+    void SetBaseSetup(const PageSetup& setup);
+    PageSetup GetPageSetup(int index) const;
+    bool PageHasOwnSetup(int index) const;
+    void SetPageSetupAt(int index, const PageSetup& setup);
+    void ResetPageSetup(int index);
+    void SyncPageSetupsWithBase();
+    void LoadPageSetup();
+
+    void SetCurrentPage(int index);
+    void SaveCurrentPageState();
+
+    PageSetup baseSetup;
+    // Wired by the application: the CNC setup and the operations take the
+    // current page's setup; the design view gives and shows the page's view.
+    std::function<void(const PageSetup&)> applyPageSetup;
+    std::function<QRectF()> visibleSceneRect;
+    std::function<void(const QRectF&)> showViewRect;
+    const ProjectPage* currentPageShapes = nullptr;
+
     QList<ProjectPage*> pages;
     int currentPage = 0;
     bool modified = false;
 
 private:
     void MarkModified(ProjectPage* page);
+    bool IsActive() const;
     QHash<const Shape*, Shape*> linkedShapes;
 };
