@@ -1,15 +1,15 @@
 #include "geometry/PathShapeListBooleans.h"
 
+#include "geometry/ShapeOffsetter.h"
+
 #include "geometry/ClipperMath.h"
 #include "geometry/PolygonOffsetter.h"
 #include "geometry/ShapeBoolean.h"
-#include "geometry/WorldOutlines.h"
 #include "shapes/PathShape.h"
 #include "shapes/PathShapeList.h"
 
 namespace {
 
-constexpr float OutlineTolerance = 0.025f;
 constexpr double OffsetArcTolerance = 4.0;
 constexpr float SimplifyTolerance = 0.0025f;
 
@@ -78,37 +78,20 @@ bool PathShapeListBooleans::Offset(const PathShapeList& list, float distance, Pa
 {
     PathShapeList made;
     if (!list.Paths.isEmpty()) {
-        QList<WorldOutline> closed, open;
-        for (PathShape* p : list.Paths) {
-            QList<WorldOutline> outlines;
-            CollectWorldOutlines(p, OutlineTolerance, outlines);
-            for (WorldOutline& o : outlines)
-                (o.closed ? closed : open).append(std::move(o));
-        }
-        ClipperLib::PolygonOffsetter offsetter(2.0, OffsetArcTolerance);
-        offsetter.AddPaths(OrientedClipperPaths(closed), ClipperLib::Round, ClipperLib::ClosedPolygon);
-        for (const WorldOutline& o : open) {
-            if (o.points.size() < 2) continue;
-            ClipperLib::Path path;
-            path.reserve(o.points.size());
-            for (const Point2& pt : o.points)
-                path.emplace_back(ClipperLib::RoundHalfAway(double(pt.x) * ShapeBoolean::Scale),
-                    ClipperLib::RoundHalfAway(double(pt.y) * ShapeBoolean::Scale));
-            offsetter.AddPath(path, ClipperLib::Round, ClipperLib::OpenRound);
-        }
-        ClipperLib::Paths solution;
-        ClipperLib::Path centres;
-        // a direction angle beyond 180 degrees means no direction
-        offsetter.Execute(solution, centres, double(distance) * ShapeBoolean::Scale, 9.0e9);
-        for (const ClipperLib::Path& ring : solution) {
-            if (ring.size() < 3) continue;
-            auto* path = new PathShape;
-            for (const ClipperLib::IntPoint& ip : ring)
-                path->AddVert(Point2(
-                    float(double(ip.X) / ShapeBoolean::Scale), float(double(ip.Y) / ShapeBoolean::Scale)));
-            const int n = int(ring.size());
-            for (int i = 0; i < n; ++i)
-                path->AddPrim(Prim::Line, i, (i + 1) % n);
+        ShapeOffsetter offsetter;
+        offsetter.delta = distance;
+        offsetter.arcTolerance = OffsetArcTolerance;
+        for (PathShape* p : list.Paths)
+            offsetter.inputs.append(p);
+        offsetter.Offset(false, false);
+        QList<Shape*> shapes;
+        offsetter.TakeResultShapes(shapes);
+        for (Shape* shape : shapes) {
+            auto* path = dynamic_cast<PathShape*>(shape);
+            if (!path) {
+                delete shape;
+                continue;
+            }
             path->Simplify(SimplifyTolerance, nullptr);
             made.Paths.append(path);
         }
