@@ -197,12 +197,6 @@ void PathOrderer::OptimizeByScore(int first, int last)
                         reverse = true;
                     }
                 }
-                if (options == 0) {
-                    best = c;
-                    bestPrim = prim;
-                    bestReverse = reverse;
-                    break;
-                }
                 if (options & Travel) {
                     score = TravelTo(at);
                     if ((options & Reversal) && p->StartV == -1) {
@@ -214,6 +208,13 @@ void PathOrderer::OptimizeByScore(int first, int last)
                         }
                     }
                 }
+            }
+            if (options == 0) {
+                // Without score terms the list order stands.
+                best = c;
+                bestPrim = prim;
+                bestReverse = reverse;
+                break;
             }
             if (score < bestScore) {
                 bestScore = score;

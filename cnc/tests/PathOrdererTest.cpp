@@ -206,6 +206,18 @@ TEST_F(OrdererTest, PathWithoutPrimitivesIsPlacedFirstWithoutMoving)
     EXPECT_EQ(orderer.current, Point2(2, 0));
 }
 
+TEST_F(OrdererTest, WithoutOptionsListOrderStandsButStartVerticesApply)
+{
+    PathShape* empty = Add(std::make_unique<PathShape>());
+    PathShape* far = Add(Square(100, 0, 10));
+    PathShape* near = Add(Square(1, 0, 10));
+    far->StartV = 2;
+    Order(0, false);
+    EXPECT_EQ(orderer.paths, (QList<PathShape*> { empty, far, near }));
+    EXPECT_EQ(Entry(*far), Point2(110, 10));
+    EXPECT_EQ(orderer.current, Point2(1, 0));
+}
+
 TEST_F(OrdererTest, PathWithoutNodeStopsThePassAndKeepsItsKey)
 {
     PathShape* a = Add(Polyline({ { 50, 0 }, { 51, 0 } }, false));
