@@ -1,5 +1,5 @@
-#include "cnc/PathDependencyGraph.h"
 #include "cnc/PathOrderer.h"
+#include "cnc/PathDependencyGraph.h"
 #include "geometry/PathTree.h"
 #include "shapes/PathShape.h"
 
@@ -17,8 +17,10 @@ std::unique_ptr<PathShape> Polyline(std::initializer_list<Point2> pts, bool clos
     int prev = -1, first = -1;
     for (const Point2& pt : pts) {
         const int v = p->AddVert(pt);
-        if (prev >= 0) p->AddPrim(Prim::Line, prev, v);
-        else first = v;
+        if (prev >= 0)
+            p->AddPrim(Prim::Line, prev, v);
+        else
+            first = v;
         prev = v;
     }
     if (closed) p->AddPrim(Prim::Line, prev, first);
@@ -147,8 +149,7 @@ TEST_F(OrdererTest, OpenPathReversedWhenItsEndIsNearer)
         bool reversed;
     };
     const Case cases[] = {
-        { { 20, 0 }, { 5, 0 }, 0x108, true },
-        { { 20, 0 }, { 5, 0 }, 0x008, false }, // no reversal option
+        { { 20, 0 }, { 5, 0 }, 0x108, true }, { { 20, 0 }, { 5, 0 }, 0x008, false }, // no reversal option
         { { 5, 0 }, { -5, 0 }, 0x108, false }, // equal distances
     };
     for (const Case& c : cases) {
