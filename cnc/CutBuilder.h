@@ -25,8 +25,8 @@ public:
 
     // Enters one depth pass by ramping forward along the path for half the
     // depth and back to its start for the other half.
-    void RampAlongPath(PathShape* path, const OP_INFO& info, const Cut_Cnc& op, int pass, ToolpathWriter& writer,
-        float& currentLevel, float target, float zOffset);
+    void RampAlongPath(PathShape* path, const OP_INFO& info, const Cut_Cnc& op, int pass,
+        ToolpathWriter& writer, float& currentLevel, float target, float zOffset);
 
     QList<std::shared_ptr<OP_INFO>> results;
     const CNCProjectSetup* projectSetup = nullptr;

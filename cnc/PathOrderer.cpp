@@ -46,11 +46,18 @@ void PathOrderer::OrderShapes()
             while (last < int(paths.size()) && keys[last] == keys[first])
                 ++last;
             switch (pass) {
-            case ByGroup: OrderByGroup(first, last); break;
+            case ByGroup:
+                OrderByGroup(first, last);
+                break;
             case ByLayer:
-            case ByCutOrder: OrderByValue(first, last, pass); break;
-            case ByScore: OptimizeByScore(first, last); break;
-            default: break;
+            case ByCutOrder:
+                OrderByValue(first, last, pass);
+                break;
+            case ByScore:
+                OptimizeByScore(first, last);
+                break;
+            default:
+                break;
             }
             first = last;
         }
@@ -73,7 +80,8 @@ void PathOrderer::OrderShapes()
 
 void PathOrderer::OrderByGroup(int first, int last)
 {
-    auto groupOf = [](PathShape* p) -> Shape* { return p->OriginGroup ? p->OriginGroup->TopLevelShape() : nullptr; };
+    auto groupOf
+        = [](PathShape* p) -> Shape* { return p->OriginGroup ? p->OriginGroup->TopLevelShape() : nullptr; };
     QList<Shape*> groups;
     for (int i = first; i < last; ++i) {
         Shape* g = groupOf(paths[i]);
@@ -153,7 +161,8 @@ void PathOrderer::OptimizeByScore(int first, int last)
     const int total = int(paths.size());
     while (remaining > 0) {
         if (progress && sinceReport.elapsed() > 250) {
-            progress->SetValue(progressBase + int(float(last - remaining) / float(total) * float(progressSpan)));
+            progress->SetValue(
+                progressBase + int(float(last - remaining) / float(total) * float(progressSpan)));
             if (progress->WasCanceled()) return;
             sinceReport.start();
         }
@@ -197,12 +206,6 @@ void PathOrderer::OptimizeByScore(int first, int last)
                         reverse = true;
                     }
                 }
-                if (options == 0) {
-                    best = c;
-                    bestPrim = prim;
-                    bestReverse = reverse;
-                    break;
-                }
                 if (options & Travel) {
                     score = TravelTo(at);
                     if ((options & Reversal) && p->StartV == -1) {
@@ -214,6 +217,13 @@ void PathOrderer::OptimizeByScore(int first, int last)
                         }
                     }
                 }
+            }
+            if (options == 0) {
+                // Without score terms the list order stands.
+                best = c;
+                bestPrim = prim;
+                bestReverse = reverse;
+                break;
             }
             if (score < bestScore) {
                 bestScore = score;

@@ -6,11 +6,11 @@ namespace {
 
 bool SameVert(const ToolpathVert& a, const ToolpathVert& b)
 {
-    return a.x == b.x && a.y == b.y && a.spindle == b.spindle && a.z == b.z && a.feed == b.feed && a.spare == b.spare
-        && a.flag == b.flag;
+    return a.x == b.x && a.y == b.y && a.spindle == b.spindle && a.z == b.z && a.feed == b.feed
+        && a.spare == b.spare && a.flag == b.flag;
 }
 
-}
+} // namespace
 
 ToolpathWriter::ToolpathWriter(OP_INFO* infoIn)
     : info(infoIn)

@@ -1,5 +1,5 @@
-#include "cnc/CutBuilder.h"
 #include "cnc/PathDependencyGraph.h"
+#include "cnc/CutBuilder.h"
 #include "cnc/StepTimer.h"
 #include "shapes/PathShape.h"
 

@@ -1,5 +1,5 @@
-#include "cnc/PathDependencyGraph.h"
 #include "cnc/PathOrderer.h"
+#include "cnc/PathDependencyGraph.h"
 #include "geometry/PathTree.h"
 #include "shapes/PathShape.h"
 
@@ -17,8 +17,10 @@ std::unique_ptr<PathShape> Polyline(std::initializer_list<Point2> pts, bool clos
     int prev = -1, first = -1;
     for (const Point2& pt : pts) {
         const int v = p->AddVert(pt);
-        if (prev >= 0) p->AddPrim(Prim::Line, prev, v);
-        else first = v;
+        if (prev >= 0)
+            p->AddPrim(Prim::Line, prev, v);
+        else
+            first = v;
         prev = v;
     }
     if (closed) p->AddPrim(Prim::Line, prev, first);
@@ -147,8 +149,7 @@ TEST_F(OrdererTest, OpenPathReversedWhenItsEndIsNearer)
         bool reversed;
     };
     const Case cases[] = {
-        { { 20, 0 }, { 5, 0 }, 0x108, true },
-        { { 20, 0 }, { 5, 0 }, 0x008, false }, // no reversal option
+        { { 20, 0 }, { 5, 0 }, 0x108, true }, { { 20, 0 }, { 5, 0 }, 0x008, false }, // no reversal option
         { { 5, 0 }, { -5, 0 }, 0x108, false }, // equal distances
     };
     for (const Case& c : cases) {
@@ -204,6 +205,18 @@ TEST_F(OrdererTest, PathWithoutPrimitivesIsPlacedFirstWithoutMoving)
     Order(0x108, false);
     EXPECT_EQ(orderer.paths, (QList<PathShape*> { empty, near }));
     EXPECT_EQ(orderer.current, Point2(2, 0));
+}
+
+TEST_F(OrdererTest, WithoutOptionsListOrderStandsButStartVerticesApply)
+{
+    PathShape* empty = Add(std::make_unique<PathShape>());
+    PathShape* far = Add(Square(100, 0, 10));
+    PathShape* near = Add(Square(1, 0, 10));
+    far->StartV = 2;
+    Order(0, false);
+    EXPECT_EQ(orderer.paths, (QList<PathShape*> { empty, far, near }));
+    EXPECT_EQ(Entry(*far), Point2(110, 10));
+    EXPECT_EQ(orderer.current, Point2(1, 0));
 }
 
 TEST_F(OrdererTest, PathWithoutNodeStopsThePassAndKeepsItsKey)

@@ -19,8 +19,10 @@ std::unique_ptr<PathShape> Polyline(std::initializer_list<Point2> pts, bool clos
     int prev = -1, first = -1;
     for (const Point2& pt : pts) {
         const int v = p->AddVert(pt);
-        if (prev >= 0) p->AddPrim(Prim::Line, prev, v);
-        else first = v;
+        if (prev >= 0)
+            p->AddPrim(Prim::Line, prev, v);
+        else
+            first = v;
         prev = v;
     }
     if (closed) p->AddPrim(Prim::Line, prev, first);

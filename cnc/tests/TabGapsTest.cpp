@@ -36,8 +36,10 @@ TEST_P(TabGapsTest, GapsAlongThePath)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TabGapsTest,
-    ::testing::Values(GapCase { "two_tabs", { { 0, 0 }, { 100, 0 } }, { { 25, 1 }, { 75, -1 } }, 6, { 25, 50 } },
-        GapCase { "order_on_segment_not_list", { { 0, 0 }, { 100, 0 } }, { { 75, 0 }, { 25, 0 } }, 6, { 25, 50 } },
+    ::testing::Values(
+        GapCase { "two_tabs", { { 0, 0 }, { 100, 0 } }, { { 25, 1 }, { 75, -1 } }, 6, { 25, 50 } },
+        GapCase {
+            "order_on_segment_not_list", { { 0, 0 }, { 100, 0 } }, { { 75, 0 }, { 25, 0 } }, 6, { 25, 50 } },
         GapCase { "carry_over_segments", { { 0, 0 }, { 50, 0 }, { 50, 50 } }, { { 50, 10 } }, 6, { 60 } },
         GapCase { "gap_after_tab_carried", { { 0, 0 }, { 50, 0 }, { 50, 50 } }, { { 20, 0 }, { 50, 30 } }, 6,
             { 20, 60 } },
