@@ -8,6 +8,7 @@
 #include "shapes/GroupShape.h"
 #include "shapes/ShapeContext.h"
 #include "undo/UndoShapeHost.h"
+#include "undo/UndoShapeRules.h"
 
 #include <QSet>
 
@@ -159,18 +160,7 @@ void UndoDeleteListOfShapes::Undo()
         }
         if (r.arrayRemoved) PutOnPage(r.array, r.arrayAnchor);
         r.arrayRemoved = false;
-        if (r.array) {
-            r.array->AddSourceShape(r.shape, true, false);
-            r.shape->OwnerArray = r.array;
-        } else if (!r.sources.isEmpty()) {
-            auto* array = static_cast<ArrayShape*>(r.shape);
-            array->AddSourceShapes(r.sources);
-            for (qsizetype k = 0; k < r.sources.size() && registry; ++k) {
-                for (CutSetting* op : r.sourceOperations.at(k))
-                    registry->AssignShape(r.sources.at(k), op);
-            }
-            array->Rebuild(true);
-        }
+        UndoShapeRules::RestoreArrayMembership(r.shape, r.array, r.sources, r.sourceOperations, registry);
     }
     for (GroupShape* parent : parents)
         parent->InvalidateAll();
