@@ -7,12 +7,16 @@
 #include <QHash>
 #include <QList>
 #include <QRectF>
+#include <QSet>
 #include <QString>
 
 #include <functional>
 
 class ProjectPage;
+class QIODevice;
 class Shape;
+struct Point2;
+struct Rect2;
 
 // The open project. Its pages hold the shapes; it publishes itself to the
 // undo steps while it is the application's project.
@@ -46,6 +50,41 @@ public:
     void LinkShapes(Shape* shape, Shape* partner) override;
     void UnlinkShape(Shape* shape) override;
     Shape* LinkedShape(const Shape* shape) const;
+
+    Shape* LinkedShapeOf(const Shape* shape) const { return LinkedShape(shape); }
+
+    // Queries on the current page; empty when it does not exist.
+    int CountPageShapes() const;
+    void ListCurrentPageShapes(QList<Shape*>& out, bool includeGroups) const;
+    void ListAllPageShapes(QList<Shape*>& out, bool includeGroups) const;
+    void CollectCurrentPageShapes(QSet<Shape*>& out) const;
+    bool ShapesInRect(const Rect2& rect, QList<Shape*>& out, bool includeHidden) const;
+    bool ShapesCrossingRect(const Rect2& rect, QList<Shape*>& out, bool includeHidden) const;
+    bool ShapesAtPoint(const Point2& p, float tolerance, QList<Shape*>& out, bool includeHidden, bool firstOnly) const;
+
+    void SetNotes(const QString& text) { notes = text; }
+    void SetShowNotesOnLoad(int show) { showNotesOnLoad = show; }
+
+    // Reads only the root element's version and device; leaves the outputs
+    // alone when the device holds no element at all.
+    static void ReadHeader(QIODevice* device, QString& appVersion, QString& deviceName);
+    // Three dot-separated numbers each, compared as numbers.
+    static bool VersionAtLeast(const QString& version, const QString& minimum);
+
+    qint32 formatVersion = 0;
+    QString fileName;
+    QByteArray lastSendName;
+    bool askForSendName = true;
+    bool mirrorGiven = false;
+    bool mirrorX = false;
+    bool mirrorY = false;
+    float materialHeight = 0.0f;
+    bool writeAllLayers = false;
+    QByteArray thumbnailPng;
+    QString notes;
+    QString appVersion;
+    QString deviceName;
+    qint32 showNotesOnLoad = 0;
 
     // Page list. Indexes outside the page range are ignored.
     int AppendPage();
