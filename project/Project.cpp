@@ -4,7 +4,9 @@
 #include "app/BuildInfo.h"
 #include "core/CutRegistry.h"
 #include "core/Rect2.h"
+#include "project/PathGeometryXml.h"
 #include "project/ProjectPage.h"
+#include "shapes/PathShape.h"
 #include "shapes/GroupShape.h"
 #include "shapes/Shape.h"
 #include "shapes/ShapeCopier.h"
@@ -556,4 +558,25 @@ bool Project::VersionAtLeast(const QString& version, const QString& minimum)
         if (x != y) return x > y;
     }
     return true;
+}
+
+void Project::ShareShapeGeometry(PathShape* path)
+{
+    if (shareGeometry && path) RegisterSharedPathData(path, &primitiveTable, &vertexTable);
+}
+
+void Project::ShareCurrentPageGeometry()
+{
+    if (!shareGeometry) return;
+    QList<Shape*> shapes;
+    ListCurrentPageShapes(shapes, false);
+    for (Shape* s : std::as_const(shapes))
+        if (s->GetType() == ShapeType::Path) ShareShapeGeometry(static_cast<PathShape*>(s));
+}
+
+void Project::PrepareGeometryForWrite()
+{
+    ShareCurrentPageGeometry();
+    PrepareForWrite(primitiveTable);
+    PrepareForWrite(vertexTable);
 }

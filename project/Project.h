@@ -1,6 +1,7 @@
 #pragma once
 
 #include "project/PageSetup.h"
+#include "shapes/SharedPathTable.h"
 #include "undo/UndoShapeHost.h"
 
 #include <QByteArray>
@@ -12,6 +13,7 @@
 
 #include <functional>
 
+class PathShape;
 class ProjectPage;
 class QIODevice;
 class Shape;
@@ -70,6 +72,16 @@ public:
     static void ReadHeader(QIODevice* device, QString& appVersion, QString& deviceName);
     // Three dot-separated numbers each, compared as numbers.
     static bool VersionAtLeast(const QString& version, const QString& minimum);
+
+    // Geometry sharing between paths through the two tables.
+    void ShareShapeGeometry(PathShape* path);
+    void ShareCurrentPageGeometry();
+    // Shares the current page's geometry and numbers the stored lists.
+    void PrepareGeometryForWrite();
+
+    SharedPrimTable primitiveTable;
+    SharedVertTable vertexTable;
+    bool shareGeometry = false;
 
     qint32 formatVersion = 0;
     QString fileName;
