@@ -13,9 +13,12 @@
 
 #include <functional>
 
+class GroupShape;
 class PathShape;
 class ProjectPage;
 class QIODevice;
+class QXmlStreamReader;
+class QXmlStreamWriter;
 class Shape;
 struct Point2;
 struct Rect2;
@@ -78,6 +81,23 @@ public:
     void ShareCurrentPageGeometry();
     // Shares the current page's geometry and numbers the stored lists.
     void PrepareGeometryForWrite();
+
+    // One shape element. Shapes that carry nothing (an empty group) are not
+    // written; ReadShape returns null for an element that gives no usable
+    // shape and leaves the reader on the element's end.
+    void WriteShape(Shape* shape, QXmlStreamWriter& writer, const QString& elementName, int version, bool share);
+    Shape* ReadShape(QXmlStreamReader& reader, GroupShape* parent);
+    void ReadGroupChildren(QXmlStreamReader& reader, GroupShape* group);
+    // Empties the numbering of a document write.
+    void BeginShapeWrite();
+
+    QHash<const Shape*, qint32> cutIndexOfShape;
+    QHash<qint32, Shape*> shapeOfCutIndex;
+    qint32 nextCutIndex = 0;
+    QHash<const Shape*, qint32> idOfShape;
+    QHash<qint32, Shape*> shapeOfId;
+    QHash<qint32, QList<Prim>> primitivesById;
+    QHash<qint32, QList<Vert>> verticesById;
 
     SharedPrimTable primitiveTable;
     SharedVertTable vertexTable;
