@@ -91,6 +91,24 @@ public:
     // Empties the numbering of a document write.
     void BeginShapeWrite();
 
+    // The project document. Save prepares the tables and writes; Write stops
+    // at the first writer error and gives false. Load fails only for a root
+    // of another name; malformed XML keeps what was read, with a warning.
+    bool Save(QIODevice* device, int version, const QString& device_);
+    bool Write(QIODevice* device);
+    bool Load(QIODevice* device);
+    bool Read(QXmlStreamReader& reader);
+
+    // Elements owned by the operation and setup subsystems, wired by the
+    // application: the settings groups after the header, the operations and
+    // link chains after the pages, and a reader for any top-level element
+    // this class does not know (true when it consumed the element).
+    std::function<void(QXmlStreamWriter&)> writeSettingsElements;
+    std::function<void(QXmlStreamWriter&)> writeOperationElements;
+    std::function<bool(QXmlStreamReader&)> readOtherElement;
+    // Runs once all elements are read, before the current page is chosen.
+    std::function<void()> finishRead;
+
     QHash<const Shape*, qint32> cutIndexOfShape;
     QHash<qint32, Shape*> shapeOfCutIndex;
     qint32 nextCutIndex = 0;
