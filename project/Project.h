@@ -1,6 +1,7 @@
 #pragma once
 
 #include "project/PageSetup.h"
+#include "project/UiPrefs.h"
 #include "shapes/SharedPathTable.h"
 #include "undo/UndoShapeHost.h"
 
@@ -100,7 +101,7 @@ public:
     bool Read(QXmlStreamReader& reader);
 
     // Elements owned by the operation and setup subsystems, wired by the
-    // application: the settings groups after the header, the operations and
+    // application: the CNC setup and variable text after the header, the operations and
     // link chains after the pages, and a reader for any top-level element
     // this class does not know (true when it consumed the element).
     std::function<void(QXmlStreamWriter&)> writeSettingsElements;
@@ -120,6 +121,12 @@ public:
     SharedPrimTable primitiveTable;
     SharedVertTable vertexTable;
     bool shareGeometry = false;
+
+    UiPrefs uiPrefs;
+    // Whether "UIPrefs" carries the selection and job-origin settings; the
+    // application sets these from the preferences before a save.
+    bool saveSelectionPrefs = false;
+    bool saveJobOriginPrefs = false;
 
     qint32 formatVersion = 0;
     QString fileName;

@@ -1,3 +1,5 @@
+#include "app/Preferences.h"
+#include "core/AppContext.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
 #include "project/XmlValues.h"
@@ -122,6 +124,7 @@ bool Project::Write(QIODevice* device)
         w.writeEndElement();
     }
     if (writeSettingsElements) writeSettingsElements(w);
+    uiPrefs.Write(w, saveSelectionPrefs, saveJobOriginPrefs);
     if (w.hasError()) return false;
 
     BeginShapeWrite();
@@ -236,6 +239,13 @@ bool Project::Read(QXmlStreamReader& r)
             currentPage = 0;
         } else if (name == u"Shape") {
             if (Shape* s = ReadShape(r, nullptr)) AddShape(s, true);
+        } else if (name == u"UIPrefs") {
+            const int given = uiPrefs.Read(r);
+            if (Preferences* prefs = theApp.preferences) {
+                if (given & 1) prefs->SetCutOrigin(uiPrefs.cutOrigin);
+                if (given & 2) prefs->SetAlignH(uiPrefs.alignH);
+                if (given & 4) prefs->SetAlignV(uiPrefs.alignV);
+            }
         } else if (name == u"Notes") {
             showNotesOnLoad = attrInt(a, QStringLiteral("ShowOnLoad"));
             notes = a.value(QLatin1String("Notes")).toString();

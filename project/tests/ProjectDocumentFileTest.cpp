@@ -1,3 +1,4 @@
+#include "app/Preferences.h"
 #include "core/AppContext.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
@@ -234,6 +235,74 @@ TEST_F(DocumentFileTest, SaveOnAFailingDeviceStopsAndGivesFalse)
     EXPECT_LE(device.written, unlimited.written / 3);
     // Writing stopped soon after the failure instead of going through every shape.
     EXPECT_LT(device.calls, unlimited.calls / 2) << device.calls << " of " << unlimited.calls;
+}
+
+} // namespace
+
+namespace {
+
+QByteArray uiPrefsDocument(const char* cutOrigin)
+{
+    return QByteArray("<QuenmarkProject><UIPrefs>") + cutOrigin
+        + "<AlignH Value=\"2\"/><Optimize_ByLayer Value=\"3\"/><Optimize_OverlapDist Value=\"0.25\"/>"
+          "<Unknown Value=\"1\"/><Optimize_InnerToOuter Value=\"1\"/></UIPrefs><Notes Notes=\"after\"/></QuenmarkProject>";
+}
+
+TEST_F(DocumentFileTest, UiPrefsRoundTripAndKeepAnUnreadableJobOrigin)
+{
+    Preferences prefs;
+    theApp.preferences = &prefs;
+    prefs.SetCutOrigin(4);
+    prefs.SetAlignH(1);
+    prefs.SetAlignV(1);
+
+    struct Case
+    {
+        const char* cutOriginChild;
+        int projectCutOrigin, prefsCutOrigin;
+        bool warns;
+    };
+    const Case cases[] = {
+        { "<CutOrigin Value=\"6\"/>", 6, 6, false },
+        { "<CutOrigin Value=\"x\"/>", 5, 4, true }, // unreadable: both keep their values
+        { "", 5, 4, false },
+    };
+    for (const Case& c : cases) {
+        ProjectLoadWarnings.clear();
+        prefs.SetCutOrigin(4);
+        Project p;
+        p.uiPrefs.cutOrigin = 5;
+        ASSERT_TRUE(LoadBytes(p, uiPrefsDocument(c.cutOriginChild)));
+        EXPECT_EQ(p.uiPrefs.cutOrigin, c.projectCutOrigin) << c.cutOriginChild;
+        EXPECT_EQ(prefs.GetCutOrigin(), c.prefsCutOrigin) << c.cutOriginChild;
+        EXPECT_EQ(!ProjectLoadWarnings.isEmpty(), c.warns) << c.cutOriginChild;
+        EXPECT_EQ(p.uiPrefs.alignH, 2);
+        EXPECT_EQ(prefs.GetAlignH(), 2);
+        EXPECT_EQ(prefs.GetAlignV(), 1); // not in the file: untouched
+        EXPECT_EQ(p.uiPrefs.byLayer, 3);
+        EXPECT_TRUE(p.uiPrefs.innerToOuter);
+        EXPECT_FLOAT_EQ(p.uiPrefs.overlapDist, 0.25f);
+        EXPECT_EQ(p.notes, "after");
+    }
+
+    Project p;
+    p.baseSetup.device = "Router";
+    p.uiPrefs.cutOrigin = 7;
+    p.uiPrefs.cutSelected = true;
+    p.uiPrefs.overlapDist = 0.125f;
+    p.saveJobOriginPrefs = true;
+    const QByteArray withOrigin = SaveBytes(p);
+    EXPECT_TRUE(withOrigin.contains("<CutOrigin Value=\"7\"/>"));
+    EXPECT_FALSE(withOrigin.contains("Optimize_CutSelected"));
+    Project back;
+    ASSERT_TRUE(LoadBytes(back, withOrigin));
+    EXPECT_EQ(back.uiPrefs.cutOrigin, 7);
+    EXPECT_FLOAT_EQ(back.uiPrefs.overlapDist, 0.125f);
+    back.saveJobOriginPrefs = true;
+    EXPECT_EQ(SaveBytes(back).toStdString(), withOrigin.toStdString());
+    p.saveJobOriginPrefs = false;
+    EXPECT_FALSE(SaveBytes(p).contains("CutOrigin"));
+    theApp.preferences = nullptr;
 }
 
 } // namespace
