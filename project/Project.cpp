@@ -1,18 +1,25 @@
 #include "project/Project.h"
 
 #include "core/AppContext.h"
+#include "app/BuildInfo.h"
 #include "core/CutRegistry.h"
+#include "core/Rect2.h"
+#include "project/PathGeometryXml.h"
 #include "project/ProjectPage.h"
+#include "shapes/PathShape.h"
 #include "shapes/GroupShape.h"
 #include "shapes/Shape.h"
 #include "shapes/ShapeCopier.h"
 
 #include <QObject>
+#include <QIODevice>
 #include <QRegularExpression>
+#include <QXmlStreamReader>
 
 Project::Project()
+    : appVersion(AppVersionNumber())
 {
-    AddPage();
+    AddPage()->name = QObject::tr("Page %1").arg(1);
 }
 
 Project::~Project()
@@ -435,4 +442,141 @@ void Project::SaveCurrentPageState()
     if (r.width() <= 0 || r.height() <= 0) return;
     page->viewRect = r;
     page->viewSaved = true;
+}
+
+namespace {
+void appendTree(Shape* s, QList<Shape*>& out, bool includeGroups)
+{
+    const bool group = s->GetType() == ShapeType::Group;
+    if (!group || includeGroups) out.append(s);
+    if (!group) return;
+    for (MinNode* n = static_cast<GroupShape*>(s)->Children.head; n; n = n->next)
+        appendTree(static_cast<Shape*>(n), out, includeGroups);
+}
+} // namespace
+
+int Project::CountPageShapes() const
+{
+    const ProjectPage* page = CurrentPage();
+    if (!page) return 0;
+    QList<Shape*> all;
+    for (MinNode* n = page->shapes.head; n; n = n->next) appendTree(static_cast<Shape*>(n), all, true);
+    return int(all.size());
+}
+
+void Project::ListCurrentPageShapes(QList<Shape*>& out, bool includeGroups) const
+{
+    out.clear();
+    if (const ProjectPage* page = CurrentPage())
+        for (MinNode* n = page->shapes.head; n; n = n->next) appendTree(static_cast<Shape*>(n), out, includeGroups);
+}
+
+void Project::ListAllPageShapes(QList<Shape*>& out, bool includeGroups) const
+{
+    out.clear();
+    for (const ProjectPage* page : pages)
+        for (MinNode* n = page->shapes.head; n; n = n->next) appendTree(static_cast<Shape*>(n), out, includeGroups);
+}
+
+void Project::CollectCurrentPageShapes(QSet<Shape*>& out) const
+{
+    out.clear();
+    QList<Shape*> leaves;
+    ListCurrentPageShapes(leaves, false);
+    for (Shape* s : std::as_const(leaves)) out.insert(s);
+}
+
+bool Project::ShapesInRect(const Rect2& rect, QList<Shape*>& out, bool includeHidden) const
+{
+    out.clear();
+    if (const ProjectPage* page = CurrentPage()) {
+        for (MinNode* n = page->shapes.head; n; n = n->next) {
+            auto* s = static_cast<Shape*>(n);
+            if (!includeHidden && s->IsHidden()) continue;
+            if (rect.ContainsRect(s->GetBounds())) out.append(s);
+        }
+    }
+    return !out.isEmpty();
+}
+
+bool Project::ShapesCrossingRect(const Rect2& rect, QList<Shape*>& out, bool includeHidden) const
+{
+    out.clear();
+    if (const ProjectPage* page = CurrentPage()) {
+        for (MinNode* n = page->shapes.head; n; n = n->next) {
+            auto* s = static_cast<Shape*>(n);
+            if (!includeHidden && s->IsHidden()) continue;
+            const Rect2 b = s->GetBounds();
+            if (rect.ContainsRect(b) || (rect.Intersects(b) && s->IntersectsRect(rect, includeHidden))) out.append(s);
+        }
+    }
+    return !out.isEmpty();
+}
+
+bool Project::ShapesAtPoint(const Point2& p, float tolerance, QList<Shape*>& out, bool includeHidden, bool firstOnly) const
+{
+    out.clear();
+    if (const ProjectPage* page = CurrentPage()) {
+        for (MinNode* n = page->shapes.tail; n; n = n->prev) {
+            auto* s = static_cast<Shape*>(n);
+            if (!includeHidden && s->IsHidden()) continue;
+            Shape* hit = nullptr;
+            if (!s->HitTest(p, tolerance, &hit, includeHidden)) continue;
+            out.append(s);
+            if (firstOnly) return true;
+        }
+    }
+    return !out.isEmpty();
+}
+
+void Project::ReadHeader(QIODevice* device, QString& version, QString& device_)
+{
+    if (!device) return;
+    QXmlStreamReader xml(device);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        if (xml.name() != QLatin1String("QuenmarkProject")) {
+            version.clear();
+            device_.clear();
+            return;
+        }
+        version = xml.attributes().value(QLatin1String("AppVersion")).toString();
+        if (version.isEmpty()) version = QStringLiteral("0.8.06");
+        device_ = xml.attributes().value(QLatin1String("DeviceName")).toString();
+        return;
+    }
+}
+
+bool Project::VersionAtLeast(const QString& version, const QString& minimum)
+{
+    const QStringList a = version.split(QLatin1Char('.'));
+    const QStringList b = minimum.split(QLatin1Char('.'));
+    if (a.size() != 3 || b.size() != 3) return false;
+    for (int i = 0; i < 3; ++i) {
+        const int x = a.at(i).toInt();
+        const int y = b.at(i).toInt();
+        if (x != y) return x > y;
+    }
+    return true;
+}
+
+void Project::ShareShapeGeometry(PathShape* path)
+{
+    if (shareGeometry && path) RegisterSharedPathData(path, &primitiveTable, &vertexTable);
+}
+
+void Project::ShareCurrentPageGeometry()
+{
+    if (!shareGeometry) return;
+    QList<Shape*> shapes;
+    ListCurrentPageShapes(shapes, false);
+    for (Shape* s : std::as_const(shapes))
+        if (s->GetType() == ShapeType::Path) ShareShapeGeometry(static_cast<PathShape*>(s));
+}
+
+void Project::PrepareGeometryForWrite()
+{
+    ShareCurrentPageGeometry();
+    PrepareForWrite(primitiveTable);
+    PrepareForWrite(vertexTable);
 }

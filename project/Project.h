@@ -1,18 +1,28 @@
 #pragma once
 
 #include "project/PageSetup.h"
+#include "project/UiPrefs.h"
+#include "shapes/SharedPathTable.h"
 #include "undo/UndoShapeHost.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QRectF>
+#include <QSet>
 #include <QString>
 
 #include <functional>
 
+class GroupShape;
+class PathShape;
 class ProjectPage;
+class QIODevice;
+class QXmlStreamReader;
+class QXmlStreamWriter;
 class Shape;
+struct Point2;
+struct Rect2;
 
 // The open project. Its pages hold the shapes; it publishes itself to the
 // undo steps while it is the application's project.
@@ -46,6 +56,92 @@ public:
     void LinkShapes(Shape* shape, Shape* partner) override;
     void UnlinkShape(Shape* shape) override;
     Shape* LinkedShape(const Shape* shape) const;
+
+    Shape* LinkedShapeOf(const Shape* shape) const { return LinkedShape(shape); }
+
+    // Queries on the current page; empty when it does not exist.
+    int CountPageShapes() const;
+    void ListCurrentPageShapes(QList<Shape*>& out, bool includeGroups) const;
+    void ListAllPageShapes(QList<Shape*>& out, bool includeGroups) const;
+    void CollectCurrentPageShapes(QSet<Shape*>& out) const;
+    bool ShapesInRect(const Rect2& rect, QList<Shape*>& out, bool includeHidden) const;
+    bool ShapesCrossingRect(const Rect2& rect, QList<Shape*>& out, bool includeHidden) const;
+    bool ShapesAtPoint(const Point2& p, float tolerance, QList<Shape*>& out, bool includeHidden, bool firstOnly) const;
+
+    void SetNotes(const QString& text) { notes = text; }
+    void SetShowNotesOnLoad(int show) { showNotesOnLoad = show; }
+
+    // Reads only the root element's version and device; leaves the outputs
+    // alone when the device holds no element at all.
+    static void ReadHeader(QIODevice* device, QString& appVersion, QString& deviceName);
+    // Three dot-separated numbers each, compared as numbers.
+    static bool VersionAtLeast(const QString& version, const QString& minimum);
+
+    // Geometry sharing between paths through the two tables.
+    void ShareShapeGeometry(PathShape* path);
+    void ShareCurrentPageGeometry();
+    // Shares the current page's geometry and numbers the stored lists.
+    void PrepareGeometryForWrite();
+
+    // One shape element. Shapes that carry nothing (an empty group) are not
+    // written; ReadShape returns null for an element that gives no usable
+    // shape and leaves the reader on the element's end.
+    void WriteShape(Shape* shape, QXmlStreamWriter& writer, const QString& elementName, int version, bool share);
+    Shape* ReadShape(QXmlStreamReader& reader, GroupShape* parent);
+    void ReadGroupChildren(QXmlStreamReader& reader, GroupShape* group);
+    // Empties the numbering of a document write.
+    void BeginShapeWrite();
+
+    // The project document. Save prepares the tables and writes; Write stops
+    // at the first writer error and gives false. Load fails only for a root
+    // of another name; malformed XML keeps what was read, with a warning.
+    bool Save(QIODevice* device, int version, const QString& device_);
+    bool Write(QIODevice* device);
+    bool Load(QIODevice* device);
+    bool Read(QXmlStreamReader& reader);
+
+    // Elements owned by the operation and setup subsystems, wired by the
+    // application: the CNC setup and variable text after the header, the operations and
+    // link chains after the pages, and a reader for any top-level element
+    // this class does not know (true when it consumed the element).
+    std::function<void(QXmlStreamWriter&)> writeSettingsElements;
+    std::function<void(QXmlStreamWriter&)> writeOperationElements;
+    std::function<bool(QXmlStreamReader&)> readOtherElement;
+    // Runs once all elements are read, before the current page is chosen.
+    std::function<void()> finishRead;
+
+    QHash<const Shape*, qint32> cutIndexOfShape;
+    QHash<qint32, Shape*> shapeOfCutIndex;
+    qint32 nextCutIndex = 0;
+    QHash<const Shape*, qint32> idOfShape;
+    QHash<qint32, Shape*> shapeOfId;
+    QHash<qint32, QList<Prim>> primitivesById;
+    QHash<qint32, QList<Vert>> verticesById;
+
+    SharedPrimTable primitiveTable;
+    SharedVertTable vertexTable;
+    bool shareGeometry = false;
+
+    UiPrefs uiPrefs;
+    // Whether "UIPrefs" carries the selection and job-origin settings; the
+    // application sets these from the preferences before a save.
+    bool saveSelectionPrefs = false;
+    bool saveJobOriginPrefs = false;
+
+    qint32 formatVersion = 0;
+    QString fileName;
+    QByteArray lastSendName;
+    bool askForSendName = true;
+    bool mirrorGiven = false;
+    bool mirrorX = false;
+    bool mirrorY = false;
+    float materialHeight = 0.0f;
+    bool writeAllLayers = false;
+    QByteArray thumbnailPng;
+    QString notes;
+    QString appVersion;
+    QString deviceName;
+    qint32 showNotesOnLoad = 0;
 
     // Page list. Indexes outside the page range are ignored.
     int AppendPage();

@@ -1,0 +1,175 @@
+#include "project/PathGeometryXml.h"
+
+#include "project/XmlValues.h"
+#include "shapes/PathShape.h"
+
+#include <QCoreApplication>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace {
+
+void appendComponent(QString& out, const char* tag, float value)
+{
+    if (value == 0.0f) return;
+    out += QLatin1String(tag);
+    out += FormatXmlFloat(value, 8);
+}
+
+bool isPlainChain(const QList<Prim>& prims)
+{
+    for (int i = 0; i < prims.size(); ++i) {
+        const Prim& p = prims.at(i);
+        if (p.type != Prim::Line) return false;
+        if (i + 1 < prims.size() && (p.p0 != i || p.p1 != i + 1)) return false;
+    }
+    return true;
+}
+
+QString idOrEmpty(int id)
+{
+    return QString::number(id);
+}
+
+} // namespace
+
+QString VertexListText(const QList<Vert>& verts)
+{
+    QString out;
+    out.reserve(verts.size() * 16);
+    for (const Vert& v : verts) {
+        out += QLatin1Char('V');
+        out += FormatXmlFloat(v.pos.x, 8);
+        out += QLatin1Char(' ');
+        out += FormatXmlFloat(v.pos.y, 8);
+        appendComponent(out, "c0x", v.c0.x);
+        appendComponent(out, "c0y", v.c0.y);
+        appendComponent(out, "c1x", v.c1.x);
+        appendComponent(out, "c1y", v.c1.y);
+        if (v.flags != 0) out += QLatin1Char('S');
+    }
+    return out;
+}
+
+QString PrimitiveListText(const QList<Prim>& prims, int vertexCount)
+{
+    const int n = int(prims.size());
+    if (n == 0) return QStringLiteral("LineOpen");
+    if (isPlainChain(prims)) {
+        const Prim& last = prims.last();
+        if (last.p0 == n - 1) {
+            if (last.p1 == 0 && n - 1 == vertexCount - 1) return QStringLiteral("LineClosed");
+            if (last.p1 == n && n == vertexCount - 1) return QStringLiteral("LineOpen");
+        }
+    }
+    QString out;
+    for (const Prim& p : prims) {
+        out += QLatin1Char(p.type == Prim::Bezier ? 'B' : 'L');
+        out += QString::number(p.p0);
+        out += QLatin1Char(' ');
+        out += QString::number(p.p1);
+    }
+    return out;
+}
+
+template<typename T> void PrepareForWrite(SharedPathTable<T>& table)
+{
+    table.Written.clear();
+    table.IdOf.clear();
+    int id = 0;
+    for (auto it = table.ByKey.cbegin(); it != table.ByKey.cend(); ++it) table.IdOf.insert(it.value(), id++);
+}
+
+template<typename T> bool IsSharedInTable(const SharedPathTable<T>& table, const QByteArray& key)
+{
+    const auto found = table.ByKey.constFind(key);
+    return found != table.ByKey.constEnd() && !(*found)->isDetached();
+}
+
+template void PrepareForWrite(SharedPathTable<Prim>&);
+template void PrepareForWrite(SharedPathTable<Vert>&);
+template bool IsSharedInTable(const SharedPathTable<Prim>&, const QByteArray&);
+template bool IsSharedInTable(const SharedPathTable<Vert>&, const QByteArray&);
+
+namespace {
+
+template<typename T> int sharedId(SharedPathTable<T>* table, const QList<T>& list)
+{
+    if (!table) return -1;
+    const QByteArray key = HashPathPoints(list);
+    return IsSharedInTable(*table, key) ? table->IdOfKey(key) : -1;
+}
+
+} // namespace
+
+void WritePathAttributes(QXmlStreamWriter& writer, const PathShape& path, int formatVersion,
+                         const PathGeometryTables& tables)
+{
+    if (path.StartV != -1) writer.writeAttribute(QStringLiteral("StartV"), QString::number(path.StartV));
+    if (path.Direction != 0) writer.writeAttribute(QStringLiteral("Direction"), QString::number(path.Direction));
+    if (formatVersion < 1) return;
+    const int vertId = sharedId(tables.verts, path.verts());
+    const int primId = sharedId(tables.prims, path.prims());
+    if (vertId >= 0) writer.writeAttribute(QStringLiteral("VertID"), idOrEmpty(vertId));
+    if (primId >= 0) writer.writeAttribute(QStringLiteral("PrimID"), idOrEmpty(primId));
+}
+
+void WritePathChildren(QXmlStreamWriter& writer, const PathShape& path, int formatVersion,
+                       const PathGeometryTables& tables)
+{
+    const QList<Vert>& verts = path.verts();
+    const QList<Prim>& prims = path.prims();
+    if (formatVersion < 1) {
+        for (const Vert& v : verts) {
+            writer.writeStartElement(QStringLiteral("V"));
+            writer.writeAttribute(QStringLiteral("vx"), FormatXmlFloat(v.pos.x, 8));
+            writer.writeAttribute(QStringLiteral("vy"), FormatXmlFloat(v.pos.y, 8));
+            if (v.c0.x != 1.0f) writer.writeAttribute(QStringLiteral("c0x"), FormatXmlFloat(v.c0.x, 8));
+            if (v.c0.y != 0.0f) writer.writeAttribute(QStringLiteral("c0y"), FormatXmlFloat(v.c0.y, 8));
+            if (v.c1.x != 1.0f) writer.writeAttribute(QStringLiteral("c1x"), FormatXmlFloat(v.c1.x, 8));
+            if (v.c1.y != 0.0f) writer.writeAttribute(QStringLiteral("c1y"), FormatXmlFloat(v.c1.y, 8));
+            if (v.flags != 0) writer.writeAttribute(QStringLiteral("sm"), QString::number(v.flags));
+            writer.writeEndElement();
+        }
+        for (const Prim& p : prims) {
+            writer.writeStartElement(QStringLiteral("P"));
+            if (p.type == Prim::Line) writer.writeAttribute(QStringLiteral("T"), QStringLiteral("L"));
+            else if (p.type == Prim::Bezier) writer.writeAttribute(QStringLiteral("T"), QStringLiteral("B"));
+            writer.writeAttribute(QStringLiteral("p0"), QString::number(p.p0));
+            writer.writeAttribute(QStringLiteral("p1"), QString::number(p.p1));
+            writer.writeEndElement();
+        }
+        return;
+    }
+    // A shared list goes into the document once; later users carry its ID only.
+    const int vertId = sharedId(tables.verts, verts);
+    if (!(vertId >= 0 && tables.verts->Written.contains(vertId))) {
+        writer.writeTextElement(QStringLiteral("VertList"), VertexListText(verts));
+        if (vertId >= 0) tables.verts->Written.insert(vertId);
+    }
+    const int primId = sharedId(tables.prims, prims);
+    if (!(primId >= 0 && tables.prims->Written.contains(primId))) {
+        writer.writeTextElement(QStringLiteral("PrimList"), PrimitiveListText(prims, int(verts.size())));
+        if (primId >= 0) tables.prims->Written.insert(primId);
+    }
+}
+
+void ReadPrimElement(QXmlStreamReader& reader, PathShape& path)
+{
+    const QXmlStreamAttributes attrs = reader.attributes();
+    const QStringView t = attrs.value(QLatin1String("T"));
+    // Without a type the writer had a value it could not name; such a
+    // primitive is taken as a line, the only kind that needs no controls.
+    const int type = t == u"B" ? Prim::Bezier : Prim::Line;
+    bool ok0 = false, ok1 = false;
+    const int p0 = attrs.value(QLatin1String("p0")).toInt(&ok0);
+    const int p1 = attrs.value(QLatin1String("p1")).toInt(&ok1);
+    const int count = int(path.verts().size());
+    if (ok0 && ok1 && p0 >= 0 && p1 >= 0 && p0 < count && p1 < count) {
+        path.AddPrim(type, p0, p1);
+    } else {
+        ProjectLoadWarnings.append(QCoreApplication::translate("Project", "Error: prim uses bad vert index (line %0)")
+                                       .arg(reader.lineNumber()));
+    }
+    if (reader.isStartElement()) reader.skipCurrentElement();
+}

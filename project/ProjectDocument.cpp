@@ -1,0 +1,276 @@
+#include "app/Preferences.h"
+#include "core/AppContext.h"
+#include "project/Project.h"
+#include "project/ProjectPage.h"
+#include "project/XmlValues.h"
+#include "shapes/GroupShape.h"
+#include "shapes/PathShape.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QIODevice>
+#include <QLoggingCategory>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace {
+
+QString f8(float v)
+{
+    return FormatXmlFloat(v, 8);
+}
+
+QString trueFalse(bool on)
+{
+    return on ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+bool writable(Shape* s)
+{
+    if (s->GetType() == ShapeType::Path) return !static_cast<PathShape*>(s)->prims().isEmpty();
+    return true;
+}
+
+// Writes the own setup of a page with the given attribute prefix.
+void writePageSetup(QXmlStreamWriter& w, const ProjectPage& p, const QString& prefix)
+{
+    if (!p.hasOwnSetup) return;
+    w.writeAttribute(prefix + "W", f8(p.width));
+    w.writeAttribute(prefix + "H", f8(p.height));
+    w.writeAttribute(prefix + "T", f8(p.thickness));
+    w.writeAttribute(prefix + "Origin", QString::number(p.origin));
+    w.writeAttribute(prefix + "ZZero", QString::number(p.zZero));
+    w.writeAttribute(prefix + "Units", QString::number(p.units));
+    if (!p.device.isEmpty()) w.writeAttribute(prefix + "Device", p.device);
+    w.writeAttribute(prefix + "SafeZ", f8(p.safeZ));
+    w.writeAttribute(prefix + "RetractZ", f8(p.retractZ));
+    w.writeAttribute(prefix + "PocketLift", f8(p.pocketLift));
+    w.writeAttribute(prefix + "UseRetract", p.useRetract ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+float attrFloat(const QXmlStreamAttributes& a, const QString& name)
+{
+    bool ok = false;
+    const float v = a.value(name).toFloat(&ok);
+    return ok ? v : 0.0f;
+}
+
+int attrInt(const QXmlStreamAttributes& a, const QString& name)
+{
+    bool ok = false;
+    const int v = a.value(name).toInt(&ok, 10);
+    return ok ? v : 0;
+}
+
+void readPageSetup(const QXmlStreamAttributes& a, const QString& prefix, ProjectPage& p, int defaultUnits)
+{
+    if (a.value(prefix + "W").isEmpty() || a.value(prefix + "H").isEmpty()) return;
+    p.hasOwnSetup = true;
+    p.width = attrFloat(a, prefix + "W");
+    p.height = attrFloat(a, prefix + "H");
+    p.thickness = attrFloat(a, prefix + "T");
+    p.origin = attrInt(a, prefix + "Origin");
+    p.zZero = attrInt(a, prefix + "ZZero");
+    p.units = a.hasAttribute(prefix + "Units") ? attrInt(a, prefix + "Units") : defaultUnits;
+    p.device = a.value(prefix + "Device").toString();
+    p.safeZ = attrFloat(a, prefix + "SafeZ");
+    p.retractZ = attrFloat(a, prefix + "RetractZ");
+    p.pocketLift = attrFloat(a, prefix + "PocketLift");
+    p.useRetract = attrInt(a, prefix + "UseRetract") != 0;
+}
+
+// A shape reader nested in the element may have reported the same error
+// already; the document reports it once.
+void reportError(QXmlStreamReader& r)
+{
+    if (!r.hasError()) return;
+    const QString warning = QStringLiteral("%0 (line %1?)").arg(r.errorString()).arg(r.lineNumber());
+    if (ProjectLoadWarnings.isEmpty() || ProjectLoadWarnings.last() != warning) ProjectLoadWarnings.append(warning);
+}
+
+} // namespace
+
+bool Project::Save(QIODevice* device, int version, const QString& device_)
+{
+    PrepareGeometryForWrite();
+    formatVersion = version;
+    deviceName = device_;
+    return Write(device);
+}
+
+bool Project::Write(QIODevice* device)
+{
+    QXmlStreamWriter w(device);
+    w.setAutoFormatting(true);
+    w.setAutoFormattingIndent(4);
+    w.writeStartDocument();
+    w.writeStartElement(QStringLiteral("QuenmarkProject"));
+    w.writeAttribute(QStringLiteral("AppVersion"), appVersion);
+    w.writeAttribute(QStringLiteral("DeviceName"), deviceName);
+    if (!baseSetup.device.isEmpty()) w.writeAttribute(QStringLiteral("WpBaseDevice"), baseSetup.device);
+    w.writeAttribute(QStringLiteral("FormatVersion"), QString::number(formatVersion));
+    w.writeAttribute(QStringLiteral("MaterialHeight"), f8(materialHeight));
+    w.writeAttribute(QStringLiteral("MirrorX"), trueFalse(mirrorX));
+    w.writeAttribute(QStringLiteral("MirrorY"), trueFalse(mirrorY));
+    w.writeAttribute(QStringLiteral("AskForSendName"), trueFalse(askForSendName));
+    w.writeAttribute(QStringLiteral("CurrentPage"), QString::number(currentPage));
+    if (!pages.isEmpty()) {
+        if (!pages.first()->name.isEmpty()) w.writeAttribute(QStringLiteral("Page0Name"), pages.first()->name);
+        writePageSetup(w, *pages.first(), QStringLiteral("Page0Wp"));
+    }
+    if (!thumbnailPng.isEmpty()) {
+        w.writeStartElement(QStringLiteral("Thumbnail"));
+        w.writeAttribute(QStringLiteral("Source"), QString::fromLatin1(thumbnailPng.toBase64()));
+        w.writeEndElement();
+    }
+    if (writeSettingsElements) writeSettingsElements(w);
+    uiPrefs.Write(w, saveSelectionPrefs, saveJobOriginPrefs);
+    if (w.hasError()) return false;
+
+    BeginShapeWrite();
+    const int keepCurrent = currentPage;
+    for (int i = 0; i < pages.size(); ++i) {
+        ProjectPage* page = pages.at(i);
+        currentPage = i;
+        if (i > 0) {
+            w.writeStartElement(QStringLiteral("Shape"));
+            w.writeAttribute(QStringLiteral("Type"), QStringLiteral("Group"));
+            w.writeAttribute(QStringLiteral("SubType"), QStringLiteral("Page"));
+            if (!page->name.isEmpty()) w.writeAttribute(QStringLiteral("Name"), page->name);
+            writePageSetup(w, *page, QStringLiteral("Wp"));
+            w.writeTextElement(QStringLiteral("XForm"), QStringLiteral("1 0 0 1 0 0"));
+            w.writeStartElement(QStringLiteral("Children"));
+        }
+        for (MinNode* n = page->shapes.head; n && !w.hasError(); n = n->next) {
+            auto* s = static_cast<Shape*>(n);
+            if (writable(s)) WriteShape(s, w, QStringLiteral("Shape"), formatVersion, true);
+        }
+        if (i > 0) {
+            w.writeEndElement();
+            w.writeEndElement();
+        }
+        if (w.hasError()) break;
+    }
+    currentPage = keepCurrent;
+    if (w.hasError()) return false;
+    idOfShape.clear();
+    shapeOfId.clear();
+
+    if (writeOperationElements) writeOperationElements(w);
+    if (w.hasError()) return false;
+    w.writeStartElement(QStringLiteral("Notes"));
+    w.writeAttribute(QStringLiteral("ShowOnLoad"), QString::number(showNotesOnLoad));
+    w.writeAttribute(QStringLiteral("Notes"), notes);
+    w.writeEndElement();
+    w.writeEndDocument();
+    return !w.hasError();
+}
+
+bool Project::Load(QIODevice* device)
+{
+    QXmlStreamReader r(device);
+    while (!r.atEnd()) {
+        if (r.readNext() != QXmlStreamReader::StartElement) continue;
+        if (r.name() != QLatin1String("QuenmarkProject")) return false;
+        return Read(r);
+    }
+    return true;
+}
+
+bool Project::Read(QXmlStreamReader& r)
+{
+    QElapsedTimer timer;
+    timer.start();
+    shapeOfCutIndex.clear();
+    idOfShape.clear();
+    shapeOfId.clear();
+    primitivesById.clear();
+    verticesById.clear();
+
+    const QXmlStreamAttributes root = r.attributes();
+    appVersion = root.value(QLatin1String("AppVersion")).toString();
+    if (appVersion.isEmpty()) appVersion = QStringLiteral("0.8.06");
+    deviceName = root.value(QLatin1String("DeviceName")).toString();
+    if (!root.value(QLatin1String("FormatVersion")).isEmpty()) formatVersion = attrInt(root, QStringLiteral("FormatVersion"));
+    materialHeight = 0.0f;
+    if (!root.value(QLatin1String("MaterialHeight")).isEmpty()) {
+        bool ok = false;
+        materialHeight = root.value(QLatin1String("MaterialHeight")).toFloat(&ok);
+        if (!ok) {
+            materialHeight = 0.0f;
+            ProjectLoadWarnings.append(QStringLiteral("Project MaterialHeight ")
+                                       + QCoreApplication::translate("Project", "is non-numeric"));
+        }
+    }
+    for (const char* name : { "MirrorX", "MirrorY" }) {
+        const QStringView v = root.value(QLatin1String(name));
+        if (v.isEmpty()) continue;
+        mirrorGiven = true;
+        (name[6] == 'X' ? mirrorX : mirrorY) = v.compare(u"True", Qt::CaseInsensitive) == 0;
+    }
+    const QStringView ask = root.value(QLatin1String("AskForSendName"));
+    if (!ask.isEmpty()) askForSendName = ask.compare(u"True", Qt::CaseInsensitive) == 0;
+    currentPage = 0;
+
+    while (r.readNextStartElement()) {
+        const QStringView name = r.name();
+        const QXmlStreamAttributes a = r.attributes();
+        if (name == u"Shape" && a.value(QLatin1String("Type")) == u"Group" && a.value(QLatin1String("SubType")) == u"Page") {
+            const int index = int(pages.size());
+            ProjectPage* page = AddPage();
+            page->name = a.value(QLatin1String("Name")).toString();
+            readPageSetup(a, QStringLiteral("Wp"), *page, baseSetup.units);
+            currentPage = index;
+            while (r.readNextStartElement()) {
+                if (r.name() == u"Shape") {
+                    if (Shape* s = ReadShape(r, nullptr)) AddShape(s, true);
+                } else if (r.name() == u"Children") {
+                    while (r.readNextStartElement()) {
+                        if (r.name() == u"Shape") {
+                            if (Shape* s = ReadShape(r, nullptr)) AddShape(s, true);
+                        } else {
+                            r.skipCurrentElement();
+                        }
+                    }
+                } else {
+                    r.skipCurrentElement();
+                }
+            }
+            currentPage = 0;
+        } else if (name == u"Shape") {
+            if (Shape* s = ReadShape(r, nullptr)) AddShape(s, true);
+        } else if (name == u"UIPrefs") {
+            const int given = uiPrefs.Read(r);
+            if (Preferences* prefs = theApp.preferences) {
+                if (given & 1) prefs->SetCutOrigin(uiPrefs.cutOrigin);
+                if (given & 2) prefs->SetAlignH(uiPrefs.alignH);
+                if (given & 4) prefs->SetAlignV(uiPrefs.alignV);
+            }
+        } else if (name == u"Notes") {
+            showNotesOnLoad = attrInt(a, QStringLiteral("ShowOnLoad"));
+            notes = a.value(QLatin1String("Notes")).toString();
+            r.skipCurrentElement();
+        } else if (!(readOtherElement && readOtherElement(r))) {
+            r.skipCurrentElement();
+        }
+        if (r.hasError()) break;
+    }
+    reportError(r);
+    if (finishRead) finishRead();
+
+    const QStringView cur = root.value(QLatin1String("CurrentPage"));
+    bool ok = false;
+    currentPage = cur.isEmpty() ? 0 : cur.toInt(&ok, 10);
+    if (!ok) currentPage = 0;
+    if (pages.isEmpty()) pages.append(new ProjectPage);
+    currentPage = std::clamp(currentPage, 0, int(pages.size()) - 1);
+    const QStringView page0 = root.value(QLatin1String("Page0Name"));
+    if (!page0.isEmpty()) pages.first()->name = page0.toString();
+    readPageSetup(root, QStringLiteral("Page0Wp"), *pages.first(), baseSetup.units);
+    const QStringView base = root.value(QLatin1String("WpBaseDevice"));
+    baseSetup.device = base.isEmpty() ? deviceName : base.toString();
+    SyncPageSetupsWithBase();
+    LoadPageSetup();
+    qDebug().noquote() << "ReadProject:" << timer.elapsed() << "ms";
+    return true;
+}

@@ -1,0 +1,258 @@
+#include "core/AppContext.h"
+#include "project/PathGeometryXml.h"
+#include "project/Project.h"
+#include "project/XmlValues.h"
+#include "shapes/GroupShape.h"
+#include "shapes/Layer.h"
+#include "shapes/PathShape.h"
+#include "shapes/ShapeValueReaders.h"
+
+#include <QCoreApplication>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace {
+
+constexpr int ToolLayerType = 2;
+// The manual tab mode and its on bit, as kept in the flag word's high byte.
+constexpr uint16_t ManualTabBits = Shape::ManualTabMode | Shape::ManualTabsSet;
+
+bool isToolLayer(const Layer* layer)
+{
+    return layer && layer->type == ToolLayerType;
+}
+
+int mapLayerIndex(int v)
+{
+    if (v < 0) return 0;
+    if (v <= 30) return v;
+    return (v % 2) ? 31 : 30;
+}
+
+int readInt(QStringView text)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok, 10);
+    return ok ? v : 0;
+}
+
+float readFloat(QStringView text)
+{
+    bool ok = false;
+    const float v = text.toFloat(&ok);
+    return ok ? v : 0.0f;
+}
+
+QString tabText(const QList<Point2>& tabs)
+{
+    QString out;
+    for (const Point2& p : tabs) out += FormatXmlFloat(p.x, 8) + QLatin1Char(',') + FormatXmlFloat(p.y, 8) + QLatin1Char(' ');
+    return out;
+}
+
+QList<Point2> readTabText(QStringView text)
+{
+    QList<Point2> out;
+    for (QStringView piece : text.split(u' ', Qt::SkipEmptyParts)) {
+        const QList<QStringView> parts = piece.split(u',');
+        if (parts.size() == 2) out.append(Point2 { readFloat(parts.at(0)), readFloat(parts.at(1)) });
+    }
+    return out;
+}
+
+Shape* createShape(QStringView type)
+{
+    if (type == u"Path") return new PathShape;
+    if (type.isEmpty() || type == u"Group") return new GroupShape;
+    return nullptr;
+}
+
+void reportReaderError(QXmlStreamReader& reader)
+{
+    if (reader.hasError())
+        ProjectLoadWarnings.append(QStringLiteral("%0 (line %1?)").arg(reader.errorString()).arg(reader.lineNumber()));
+}
+
+} // namespace
+
+void Project::BeginShapeWrite()
+{
+    cutIndexOfShape.clear();
+    nextCutIndex = 0;
+}
+
+void Project::WriteShape(Shape* shape, QXmlStreamWriter& w, const QString& elementName, int version, bool share)
+{
+    if (!shape) return;
+    const bool group = shape->GetType() == ShapeType::Group;
+    if (group && !static_cast<GroupShape*>(shape)->Children.head) return;
+
+    w.writeStartElement(elementName);
+    w.writeAttribute(QStringLiteral("Type"), shape->TypeName());
+    auto found = cutIndexOfShape.constFind(shape);
+    if (found == cutIndexOfShape.constEnd()) {
+        shape->OpIndex = nextCutIndex++;
+        found = cutIndexOfShape.insert(shape, shape->OpIndex);
+    }
+    Layer* layer = shape->GetLayer();
+    if (layer && !isToolLayer(layer)) w.writeAttribute(QStringLiteral("OpIndex"), QString::number(*found));
+    if (layer) w.writeAttribute(QStringLiteral("LayerIndex"), QString::number(layer->index));
+    if (shape->CutOrder != 0) w.writeAttribute(QStringLiteral("CutOrder"), QString::number(shape->CutOrder));
+    if (shape->PowerScale != 1.0f) w.writeAttribute(QStringLiteral("PowerScale"), FormatXmlFloat(shape->PowerScale * 100.0f, 6));
+    if (!shape->Parent && shape->IsLocked()) w.writeAttribute(QStringLiteral("Locked"), QStringLiteral("1"));
+    const int id = idOfShape.value(shape, -1);
+    if (id >= 0) w.writeAttribute(QStringLiteral("ShapeID"), QString::number(id));
+    if (shape->HasFlag(Shape::IsUsedBy) && shape->UsedBy) {
+        const int user = idOfShape.value(shape->UsedBy, -1);
+        if (user >= 0) w.writeAttribute(QStringLiteral("UsedByID"), QString::number(user));
+    }
+
+    auto* path = shape->GetType() == ShapeType::Path ? static_cast<PathShape*>(shape) : nullptr;
+    const PathGeometryTables tables = share && shareGeometry ? PathGeometryTables { &primitiveTable, &vertexTable }
+                                                             : PathGeometryTables {};
+    if (path) WritePathAttributes(w, *path, version, tables);
+
+    const Matrix2& m = shape->Transform;
+    w.writeTextElement(QStringLiteral("XForm"), QStringLiteral("%1 %2 %3 %4 %5 %6")
+                                                    .arg(FormatXmlFloat(m.m11, 8), FormatXmlFloat(m.m12, 8),
+                                                         FormatXmlFloat(m.m21, 8), FormatXmlFloat(m.m22, 8),
+                                                         FormatXmlFloat(m.dx, 8), FormatXmlFloat(m.dy, 8)));
+    if (shape->HasFlag(Shape::AutoTabsSet) && !shape->AutoTabs.isEmpty())
+        w.writeTextElement(QStringLiteral("Tabs"), tabText(shape->AutoTabs));
+    // Hand-placed tabs live beside the automatic ones; readers that do not
+    // know this element skip it.
+    if (shape->HasFlag(Shape::ManualTabMode) || !shape->ManualTabs.isEmpty()) {
+        w.writeStartElement(QStringLiteral("ManualTabs"));
+        w.writeAttribute(QStringLiteral("Flags"), QString::number((shape->Flags & ManualTabBits) >> 8));
+        w.writeCharacters(tabText(shape->ManualTabs));
+        w.writeEndElement();
+    }
+
+    if (group) {
+        w.writeStartElement(QStringLiteral("Children"));
+        for (MinNode* n = static_cast<GroupShape*>(shape)->Children.head; n; n = n->next) {
+            auto* child = static_cast<Shape*>(n);
+            if (child->GetType() == ShapeType::Path && static_cast<PathShape*>(child)->prims().isEmpty()) continue;
+            WriteShape(child, w, QStringLiteral("Shape"), version, true);
+        }
+        w.writeEndElement();
+    }
+    if (path) WritePathChildren(w, *path, version, tables);
+    w.writeEndElement();
+}
+
+Shape* Project::ReadShape(QXmlStreamReader& r, GroupShape* parent)
+{
+    const QXmlStreamAttributes attrs = r.attributes();
+    const QStringView type = attrs.value(QLatin1String("Type"));
+    Shape* shape = createShape(type);
+    if (!shape) {
+        ProjectLoadWarnings.append(QCoreApplication::translate("Project", "bad shape type %0 in file at line %1")
+                                       .arg(type.toString())
+                                       .arg(r.lineNumber()));
+        r.skipCurrentElement();
+        return nullptr;
+    }
+    auto* path = shape->GetType() == ShapeType::Path ? static_cast<PathShape*>(shape) : nullptr;
+    auto* group = shape->GetType() == ShapeType::Group ? static_cast<GroupShape*>(shape) : nullptr;
+
+    shape->CutOrder = readInt(attrs.value(QLatin1String("CutOrder")));
+    int layerIndex = 0;
+    if (attrs.hasAttribute(QLatin1String("CutIndex"))) layerIndex = mapLayerIndex(readInt(attrs.value(QLatin1String("CutIndex"))));
+    else if (attrs.hasAttribute(QLatin1String("LayerIndex"))) layerIndex = mapLayerIndex(readInt(attrs.value(QLatin1String("LayerIndex"))));
+    shape->SetLayer(theApp.GetCutSetting(layerIndex));
+    shape->OpIndex = attrs.hasAttribute(QLatin1String("OpIndex")) ? readInt(attrs.value(QLatin1String("OpIndex"))) : -1;
+    if (isToolLayer(shape->GetLayer())) shape->OpIndex = -1;
+    if (shape->OpIndex >= 0) shapeOfCutIndex.insert(shape->OpIndex, shape);
+    if (attrs.hasAttribute(QLatin1String("PowerScale"))) shape->PowerScale = readFloat(attrs.value(QLatin1String("PowerScale"))) / 100.0f;
+    if (!parent && attrs.hasAttribute(QLatin1String("Locked"))) shape->SetFlag(Shape::Locked, readInt(attrs.value(QLatin1String("Locked"))) != 0);
+    if (attrs.hasAttribute(QLatin1String("ShapeID"))) {
+        const int id = readInt(attrs.value(QLatin1String("ShapeID")));
+        idOfShape.insert(shape, id);
+        shapeOfId.insert(id, shape);
+    }
+    int vertId = -1, primId = -1;
+    if (path) {
+        if (attrs.hasAttribute(QLatin1String("StartV"))) path->StartV = readInt(attrs.value(QLatin1String("StartV")));
+        if (attrs.hasAttribute(QLatin1String("Direction"))) path->Direction = readInt(attrs.value(QLatin1String("Direction")));
+        if (attrs.hasAttribute(QLatin1String("VertID"))) vertId = readInt(attrs.value(QLatin1String("VertID")));
+        if (attrs.hasAttribute(QLatin1String("PrimID"))) primId = readInt(attrs.value(QLatin1String("PrimID")));
+        if (vertId >= 0) {
+            if (shareGeometry) path->Verts = vertexTable.FindById(vertId);
+            else if (verticesById.contains(vertId)) path->Verts.Replace(verticesById.value(vertId));
+        }
+    }
+
+    if (formatVersion == 0 || formatVersion == 1) {
+        while (r.readNextStartElement()) {
+            reportReaderError(r);
+            const QStringView name = r.name();
+            if (path && formatVersion == 1 && name == u"VertList") {
+                ReadVertexListText(r.readElementText().toUtf8(), *path);
+                if (shareGeometry) vertexTable.Register(path->Verts, vertId);
+                else if (vertId >= 0) verticesById.insert(vertId, path->verts());
+            } else if (path && formatVersion == 1 && name == u"PrimList") {
+                ReadPrimitiveListText(r.readElementText().toUtf8(), *path);
+                if (shareGeometry) primitiveTable.Register(path->Prims, primId);
+                else if (primId >= 0) primitivesById.insert(primId, path->prims());
+            } else if (path && formatVersion == 0 && name == u"V") {
+                ReadVertexElement(r, *path);
+            } else if (path && formatVersion == 0 && name == u"P") {
+                ReadPrimElement(r, *path);
+            } else if (name == u"XForm") {
+                const QString text = r.readElementText();
+                const QList<QStringView> parts = QStringView(text).split(u' ');
+                float v[6] = { 1, 0, 0, 1, 0, 0 };
+                for (int i = 0; i < 6 && i < parts.size(); ++i) v[i] = readFloat(parts.at(i));
+                shape->SetTransform(Matrix2(v[0], v[1], v[2], v[3], v[4], v[5]));
+            } else if (name == u"Tabs") {
+                shape->AutoTabs = readTabText(r.readElementText());
+                shape->SetFlag(Shape::AutoTabsSet, true);
+            } else if (name == u"ManualTabs") {
+                const int bits = readInt(r.attributes().value(QLatin1String("Flags")));
+                shape->ManualTabs = readTabText(r.readElementText());
+                shape->Flags = uint16_t((shape->Flags & ~ManualTabBits) | ((bits << 8) & ManualTabBits));
+            } else if (group && name == u"Children") {
+                ReadGroupChildren(r, group);
+            } else if (name == u"CutIndex" || name == u"LayerIndex") {
+                int v = 0;
+                if (ReadXmlValueInt(r, v)) shape->SetLayer(theApp.GetCutSetting(mapLayerIndex(v)));
+                if (r.isStartElement()) r.skipCurrentElement();
+            } else {
+                r.skipCurrentElement();
+            }
+        }
+        reportReaderError(r);
+    } else {
+        r.skipCurrentElement();
+    }
+
+    if (path) {
+        if (primId >= 0 && path->prims().isEmpty()) {
+            if (shareGeometry) path->Prims = primitiveTable.FindById(primId);
+            else if (primitivesById.contains(primId)) path->Prims.Replace(primitivesById.value(primId));
+        }
+        if (shareGeometry) ShareShapeGeometry(path);
+    }
+    shape->InvalidateAll();
+    if (path && (path->prims().isEmpty() || path->verts().isEmpty())) {
+        idOfShape.remove(shape);
+        if (shape->OpIndex >= 0 && shapeOfCutIndex.value(shape->OpIndex) == shape) shapeOfCutIndex.remove(shape->OpIndex);
+        for (auto it = shapeOfId.begin(); it != shapeOfId.end();) it = it.value() == shape ? shapeOfId.erase(it) : std::next(it);
+        delete shape;
+        return nullptr;
+    }
+    return shape;
+}
+
+void Project::ReadGroupChildren(QXmlStreamReader& r, GroupShape* group)
+{
+    while (r.readNextStartElement()) {
+        reportReaderError(r);
+        if (r.name() == u"Shape") {
+            if (Shape* child = ReadShape(r, group)) group->AddChild(child, false);
+        } else {
+            r.skipCurrentElement();
+        }
+    }
+}

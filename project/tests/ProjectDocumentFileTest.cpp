@@ -1,0 +1,308 @@
+#include "app/Preferences.h"
+#include "core/AppContext.h"
+#include "project/Project.h"
+#include "project/ProjectPage.h"
+#include "project/XmlValues.h"
+#include "shapes/GroupShape.h"
+#include "shapes/Layer.h"
+#include "shapes/tests/ShapeTestSupport.h"
+
+#include <QBuffer>
+#include <QXmlStreamReader>
+
+#include <functional>
+
+namespace {
+
+// A device that accepts only so many bytes, then fails every write.
+class FailingDevice : public QIODevice
+{
+public:
+    explicit FailingDevice(qint64 limit)
+        : limit(limit)
+    {
+        open(QIODevice::WriteOnly);
+    }
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 n) override
+    {
+        ++calls;
+        if (written + n > limit) return -1;
+        written += n;
+        return n;
+    }
+    qint64 limit;
+    qint64 written = 0;
+    int calls = 0;
+};
+
+class DocumentFileTest : public RegistryFixture
+{
+protected:
+    void SetUp() override
+    {
+        RegistryFixture::SetUp();
+        saved = theApp.layers;
+        theApp.layers.clear();
+        for (int i = 0; i < 32; ++i) {
+            layers[i].index = i;
+            theApp.layers.append(&layers[i]);
+        }
+        ProjectLoadWarnings.clear();
+    }
+    void TearDown() override
+    {
+        theApp.layers = saved;
+        RegistryFixture::TearDown();
+    }
+    static QByteArray SaveBytes(Project& p)
+    {
+        QBuffer b;
+        b.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(p.Save(&b, 1, "Router"));
+        return b.data();
+    }
+    static bool LoadBytes(Project& p, const QByteArray& bytes)
+    {
+        QByteArray copy = bytes;
+        QBuffer b(&copy);
+        b.open(QIODevice::ReadOnly);
+        return p.Load(&b);
+    }
+    Layer layers[32];
+    QList<Layer*> saved;
+};
+
+void onePath(Project& p)
+{
+    p.AddShape(MakeSquare(0, 0, 10), true);
+}
+
+void sharedPathsAndGroup(Project& p)
+{
+    p.shareGeometry = true;
+    p.AddShape(MakeSquare(0, 0, 10), true);
+    p.AddShape(MakeSquare(0, 0, 10), true);
+    auto* g = new GroupShape;
+    PathShape* curve = MakePolyline({ { 0, 0 }, { 3, 0.333333f } }, false);
+    AddCurve(*curve, { 3, 0.333333f }, { 4, 1 }, { 5, 2 }, { 6, 1e-6f });
+    g->AddChild(curve, false);
+    g->AddChild(MakeSquare(20, 20, 1.5f), false);
+    p.AddShape(g, true);
+    p.notes = "a <note> & \"quotes\"";
+    p.showNotesOnLoad = 1;
+}
+
+void pagesWithSetups(Project& p)
+{
+    PageSetup own;
+    own.width = 300;
+    own.height = 200.5f;
+    own.thickness = 18;
+    own.device = "Router";
+    p.SetPageSetupAt(0, own);
+    p.SetPageName(0, "Top");
+    p.AddShape(MakeSquare(0, 0, 1), true);
+    const int second = p.AppendPage();
+    p.InsertShapeOnPage(MakeSquare(5, 5, 2), true, second, false, nullptr);
+    const int third = p.AppendPage();
+    own.width = 12;
+    p.SetPageSetupAt(third, own);
+    p.SetPageName(third, "");
+    p.currentPage = 2;
+    p.materialHeight = 2.5f;
+}
+
+TEST_F(DocumentFileTest, SaveLoadSaveGivesIdenticalBytes)
+{
+    struct Fixture
+    {
+        const char* name;
+        std::function<void(Project&)> build;
+    };
+    const Fixture fixtures[] = {
+        { "empty", [](Project&) {} },
+        { "one path", onePath },
+        { "shared paths and a group", sharedPathsAndGroup },
+        { "pages with their own setups", pagesWithSetups },
+    };
+    for (const Fixture& f : fixtures) {
+        Project original;
+        original.baseSetup.device = "Router";
+        f.build(original);
+        // Shapes of a real project always sit on a layer.
+        QList<Shape*> all;
+        original.ListAllPageShapes(all, true);
+        for (Shape* s : std::as_const(all)) s->SetLayer(theApp.layers.at(2));
+        const QByteArray first = SaveBytes(original);
+        Project loaded;
+        loaded.shareGeometry = original.shareGeometry;
+        ASSERT_TRUE(LoadBytes(loaded, first)) << f.name;
+        EXPECT_TRUE(ProjectLoadWarnings.isEmpty()) << f.name << ProjectLoadWarnings.join('\n').toStdString();
+        EXPECT_EQ(loaded.PageCount(), original.PageCount()) << f.name;
+        EXPECT_EQ(loaded.currentPage, original.currentPage) << f.name;
+        const QByteArray second = SaveBytes(loaded);
+        EXPECT_EQ(second.toStdString(), first.toStdString()) << f.name;
+    }
+}
+
+TEST_F(DocumentFileTest, LoadedPagesKeepTheirSetupsAndInheritance)
+{
+    Project original;
+    pagesWithSetups(original);
+    Project loaded;
+    ASSERT_TRUE(LoadBytes(loaded, SaveBytes(original)));
+    EXPECT_EQ(loaded.PageStoredName(0), "Top");
+    EXPECT_EQ(loaded.PageStoredName(2), "");
+    EXPECT_TRUE(loaded.PageHasOwnSetup(0));
+    EXPECT_FALSE(loaded.PageHasOwnSetup(1));
+    EXPECT_EQ(loaded.GetPageSetup(1).height, 200.5f);
+    EXPECT_EQ(loaded.GetPageSetup(2).width, 12);
+    EXPECT_EQ(loaded.Page(1)->shapes.count, 1);
+    EXPECT_EQ(loaded.materialHeight, 2.5f);
+    EXPECT_EQ(loaded.deviceName, "Router");
+}
+
+TEST_F(DocumentFileTest, RootAndCurrentPageRules)
+{
+    struct Case
+    {
+        const char* root;
+        int currentPage;
+        const char* appVersion;
+    };
+    const Case cases[] = {
+        { "CurrentPage=\"7\"", 1, "0.8.06" },
+        { "CurrentPage=\"-3\" AppVersion=\"1.2.3\"", 0, "1.2.3" },
+        { "CurrentPage=\"x\"", 0, "0.8.06" },
+        { "CurrentPage=\"99999999999\"", 0, "0.8.06" },
+    };
+    for (const Case& c : cases) {
+        const QByteArray xml = QByteArray("<QuenmarkProject FormatVersion=\"1\" ") + c.root
+            + "><Shape Type=\"Group\" SubType=\"Page\" Name=\"B\" WpW=\"5\"/></QuenmarkProject>";
+        Project p;
+        ASSERT_TRUE(LoadBytes(p, xml));
+        EXPECT_EQ(p.PageCount(), 2);
+        EXPECT_EQ(p.currentPage, c.currentPage) << c.root;
+        EXPECT_EQ(p.appVersion, QString(c.appVersion)) << c.root;
+        EXPECT_FALSE(p.PageHasOwnSetup(1)); // WpW without WpH
+    }
+    Project other;
+    EXPECT_FALSE(LoadBytes(other, "<QuenmarkShapes/>"));
+    EXPECT_TRUE(LoadBytes(other, ""));
+    EXPECT_EQ(other.PageCount(), 1);
+
+    Project bad;
+    ASSERT_TRUE(LoadBytes(bad, "<QuenmarkProject MaterialHeight=\"abc\"/>"));
+    ASSERT_EQ(ProjectLoadWarnings.size(), 1);
+    EXPECT_EQ(ProjectLoadWarnings[0], "Project MaterialHeight is non-numeric");
+}
+
+TEST_F(DocumentFileTest, MalformedXmlKeepsWhatWasReadAndReportsOnce)
+{
+    Project original;
+    pagesWithSetups(original);
+    const QByteArray full = SaveBytes(original);
+    const int cut = int(full.indexOf("<Shape Type=\"Group\" SubType=\"Page\"")) + 10;
+    Project p;
+    ASSERT_TRUE(LoadBytes(p, full.left(cut) + "\"<<"));
+    EXPECT_EQ(p.Page(0)->shapes.count, 1) << full.left(cut).constData() << ProjectLoadWarnings.join('|').toStdString();
+    ASSERT_EQ(ProjectLoadWarnings.size(), 1) << ProjectLoadWarnings.join('|').toStdString();
+    EXPECT_TRUE(ProjectLoadWarnings[0].endsWith("?)")) << ProjectLoadWarnings[0].toStdString();
+    EXPECT_TRUE(ProjectLoadWarnings[0].contains(" (line ")) << ProjectLoadWarnings[0].toStdString();
+
+    // Cut anywhere, or with a byte flipped, the reader never crashes.
+    for (int n = 0; n < full.size(); n += 5) {
+        Project q;
+        LoadBytes(q, full.left(n));
+        QByteArray flipped = full;
+        flipped[n] = char(flipped[n] ^ 0x5A);
+        Project r;
+        LoadBytes(r, flipped);
+        EXPECT_GE(r.PageCount(), 1);
+    }
+    ProjectLoadWarnings.clear();
+}
+
+TEST_F(DocumentFileTest, SaveOnAFailingDeviceStopsAndGivesFalse)
+{
+    Project p;
+    for (int i = 0; i < 200; ++i) p.AddShape(MakeSquare(float(i), 0, 1), true);
+    FailingDevice unlimited(1 << 30);
+    ASSERT_TRUE(p.Save(&unlimited, 1, "Router"));
+    FailingDevice device(unlimited.written / 3);
+    EXPECT_FALSE(p.Save(&device, 1, "Router"));
+    EXPECT_LE(device.written, unlimited.written / 3);
+    // Writing stopped soon after the failure instead of going through every shape.
+    EXPECT_LT(device.calls, unlimited.calls / 2) << device.calls << " of " << unlimited.calls;
+}
+
+} // namespace
+
+namespace {
+
+QByteArray uiPrefsDocument(const char* cutOrigin)
+{
+    return QByteArray("<QuenmarkProject><UIPrefs>") + cutOrigin
+        + "<AlignH Value=\"2\"/><Optimize_ByLayer Value=\"3\"/><Optimize_OverlapDist Value=\"0.25\"/>"
+          "<Unknown Value=\"1\"/><Optimize_InnerToOuter Value=\"1\"/></UIPrefs><Notes Notes=\"after\"/></QuenmarkProject>";
+}
+
+TEST_F(DocumentFileTest, UiPrefsRoundTripAndKeepAnUnreadableJobOrigin)
+{
+    Preferences prefs;
+    theApp.preferences = &prefs;
+    prefs.SetCutOrigin(4);
+    prefs.SetAlignH(1);
+    prefs.SetAlignV(1);
+
+    struct Case
+    {
+        const char* cutOriginChild;
+        int projectCutOrigin, prefsCutOrigin;
+        bool warns;
+    };
+    const Case cases[] = {
+        { "<CutOrigin Value=\"6\"/>", 6, 6, false },
+        { "<CutOrigin Value=\"x\"/>", 5, 4, true }, // unreadable: both keep their values
+        { "", 5, 4, false },
+    };
+    for (const Case& c : cases) {
+        ProjectLoadWarnings.clear();
+        prefs.SetCutOrigin(4);
+        Project p;
+        p.uiPrefs.cutOrigin = 5;
+        ASSERT_TRUE(LoadBytes(p, uiPrefsDocument(c.cutOriginChild)));
+        EXPECT_EQ(p.uiPrefs.cutOrigin, c.projectCutOrigin) << c.cutOriginChild;
+        EXPECT_EQ(prefs.GetCutOrigin(), c.prefsCutOrigin) << c.cutOriginChild;
+        EXPECT_EQ(!ProjectLoadWarnings.isEmpty(), c.warns) << c.cutOriginChild;
+        EXPECT_EQ(p.uiPrefs.alignH, 2);
+        EXPECT_EQ(prefs.GetAlignH(), 2);
+        EXPECT_EQ(prefs.GetAlignV(), 1); // not in the file: untouched
+        EXPECT_EQ(p.uiPrefs.byLayer, 3);
+        EXPECT_TRUE(p.uiPrefs.innerToOuter);
+        EXPECT_FLOAT_EQ(p.uiPrefs.overlapDist, 0.25f);
+        EXPECT_EQ(p.notes, "after");
+    }
+
+    Project p;
+    p.baseSetup.device = "Router";
+    p.uiPrefs.cutOrigin = 7;
+    p.uiPrefs.cutSelected = true;
+    p.uiPrefs.overlapDist = 0.125f;
+    p.saveJobOriginPrefs = true;
+    const QByteArray withOrigin = SaveBytes(p);
+    EXPECT_TRUE(withOrigin.contains("<CutOrigin Value=\"7\"/>"));
+    EXPECT_FALSE(withOrigin.contains("Optimize_CutSelected"));
+    Project back;
+    ASSERT_TRUE(LoadBytes(back, withOrigin));
+    EXPECT_EQ(back.uiPrefs.cutOrigin, 7);
+    EXPECT_FLOAT_EQ(back.uiPrefs.overlapDist, 0.125f);
+    back.saveJobOriginPrefs = true;
+    EXPECT_EQ(SaveBytes(back).toStdString(), withOrigin.toStdString());
+    p.saveJobOriginPrefs = false;
+    EXPECT_FALSE(SaveBytes(p).contains("CutOrigin"));
+    theApp.preferences = nullptr;
+}
+
+} // namespace
