@@ -26,11 +26,6 @@ bool isPlainChain(const QList<Prim>& prims)
     return true;
 }
 
-QString idOrEmpty(int id)
-{
-    return QString::number(id);
-}
-
 } // namespace
 
 QString VertexListText(const QList<Vert>& verts)
@@ -110,8 +105,8 @@ void WritePathAttributes(QXmlStreamWriter& writer, const PathShape& path, int fo
     if (formatVersion < 1) return;
     const int vertId = sharedId(tables.verts, path.verts());
     const int primId = sharedId(tables.prims, path.prims());
-    if (vertId >= 0) writer.writeAttribute(QStringLiteral("VertID"), idOrEmpty(vertId));
-    if (primId >= 0) writer.writeAttribute(QStringLiteral("PrimID"), idOrEmpty(primId));
+    if (vertId >= 0) writer.writeAttribute(QStringLiteral("VertID"), QString::number(vertId));
+    if (primId >= 0) writer.writeAttribute(QStringLiteral("PrimID"), QString::number(primId));
 }
 
 void WritePathChildren(QXmlStreamWriter& writer, const PathShape& path, int formatVersion,

@@ -63,24 +63,19 @@ int UiPrefs::Read(QXmlStreamReader& r)
     int given = 0;
     while (r.readNextStartElement()) {
         const QStringView name = r.name();
-        bool known = false;
         for (const IntChild& c : ints) {
             if (name != QLatin1String(c.name)) continue;
-            known = true;
             // The readers change the field only on success, so an unreadable
             // job origin keeps the value the project already had.
             if (ReadXmlValueInt(r, *c.field)) given |= c.bit;
         }
         for (const BoolChild& c : bools) {
             if (name != QLatin1String(c.name)) continue;
-            known = true;
             ReadXmlValueBool(r, *c.field);
         }
         if (name == u"Optimize_OverlapDist") {
-            known = true;
             ReadXmlValueFloat(r, overlapDist);
         }
-        (void)known;
         if (r.isStartElement()) r.skipCurrentElement();
     }
     return given;
