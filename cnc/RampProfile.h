@@ -5,7 +5,7 @@
 
 #include <QList>
 
-// Normalised height of the spec's shape at t in [0, 1].
+// Normalised height of the ramp's shape at t in [0, 1].
 float RampShapeValue(const RampSpec& spec, float t);
 float RampShapeSlope(const RampSpec& spec, float t);
 
