@@ -15,8 +15,8 @@ Cut_Flute::Cut_Flute()
 
 void Cut_Flute::ResetOwn()
 {
-    entry = RampSpec { RampShape_Linear, 0, 25.0f, 25.4f };
-    exit = RampSpec { RampShape_Linear, 0, 25.0f, 25.4f };
+    entry = RampSettings { RampShape_Linear, 0, 25.0f, 25.4f };
+    exit = RampSettings { RampShape_Linear, 0, 25.0f, 25.4f };
 }
 
 void Cut_Flute::ResetToDefaults()
@@ -49,12 +49,12 @@ void Cut_Flute::BuildRampProfile(double runLength, float depth, QList<DPoint2>& 
 
 namespace {
 
-template<typename T> std::function<T(const Cut_Flute*)> RampGet(RampSpec Cut_Flute::*ramp, T RampSpec::*field)
+template<typename T> std::function<T(const Cut_Flute*)> RampGet(RampSettings Cut_Flute::*ramp, T RampSettings::*field)
 {
     return [ramp, field](const Cut_Flute* o) { return (o->*ramp).*field; };
 }
 
-template<typename T> std::function<void(Cut_Flute*, T)> RampSet(RampSpec Cut_Flute::*ramp, T RampSpec::*field)
+template<typename T> std::function<void(Cut_Flute*, T)> RampSet(RampSettings Cut_Flute::*ramp, T RampSettings::*field)
 {
     return [ramp, field](Cut_Flute* o, T v) { (o->*ramp).*field = v; };
 }
@@ -167,21 +167,21 @@ const DataPropertyMap& Cut_Flute::GetSchema() const
     map.Merge(Cut_Cnc::GetSchema());
     const Cut_Flute defaults;
     SchemaBuilder<Cut_Flute>(map, defaults)
-        .Defaulted<float>("entryLength", RampGet(&Cut_Flute::entry, &RampSpec::length),
-            RampSet(&Cut_Flute::entry, &RampSpec::length))
-        .Defaulted<int>("entryLengthType", RampGet(&Cut_Flute::entry, &RampSpec::lengthType),
-            RampSet(&Cut_Flute::entry, &RampSpec::lengthType))
-        .Defaulted<float>("entryPercent", RampGet(&Cut_Flute::entry, &RampSpec::percent),
-            RampSet(&Cut_Flute::entry, &RampSpec::percent))
-        .Defaulted<int>("entryShape", RampGet(&Cut_Flute::entry, &RampSpec::shape),
-            RampSet(&Cut_Flute::entry, &RampSpec::shape))
-        .Defaulted<float>("exitLength", RampGet(&Cut_Flute::exit, &RampSpec::length),
-            RampSet(&Cut_Flute::exit, &RampSpec::length))
-        .Defaulted<int>("exitLengthType", RampGet(&Cut_Flute::exit, &RampSpec::lengthType),
-            RampSet(&Cut_Flute::exit, &RampSpec::lengthType))
-        .Defaulted<float>("exitPercent", RampGet(&Cut_Flute::exit, &RampSpec::percent),
-            RampSet(&Cut_Flute::exit, &RampSpec::percent))
-        .Defaulted<int>("exitShape", RampGet(&Cut_Flute::exit, &RampSpec::shape),
-            RampSet(&Cut_Flute::exit, &RampSpec::shape));
+        .Defaulted<float>("entryLength", RampGet(&Cut_Flute::entry, &RampSettings::length),
+            RampSet(&Cut_Flute::entry, &RampSettings::length))
+        .Defaulted<int>("entryLengthType", RampGet(&Cut_Flute::entry, &RampSettings::lengthType),
+            RampSet(&Cut_Flute::entry, &RampSettings::lengthType))
+        .Defaulted<float>("entryPercent", RampGet(&Cut_Flute::entry, &RampSettings::percent),
+            RampSet(&Cut_Flute::entry, &RampSettings::percent))
+        .Defaulted<int>("entryShape", RampGet(&Cut_Flute::entry, &RampSettings::shape),
+            RampSet(&Cut_Flute::entry, &RampSettings::shape))
+        .Defaulted<float>("exitLength", RampGet(&Cut_Flute::exit, &RampSettings::length),
+            RampSet(&Cut_Flute::exit, &RampSettings::length))
+        .Defaulted<int>("exitLengthType", RampGet(&Cut_Flute::exit, &RampSettings::lengthType),
+            RampSet(&Cut_Flute::exit, &RampSettings::lengthType))
+        .Defaulted<float>("exitPercent", RampGet(&Cut_Flute::exit, &RampSettings::percent),
+            RampSet(&Cut_Flute::exit, &RampSettings::percent))
+        .Defaulted<int>("exitShape", RampGet(&Cut_Flute::exit, &RampSettings::shape),
+            RampSet(&Cut_Flute::exit, &RampSettings::shape));
     return map;
 }

@@ -9,8 +9,8 @@ class Cut_Flute : public Cut_Cnc
 public:
     Cut_Flute();
 
-    RampSpec entry;
-    RampSpec exit;
+    RampSettings entry;
+    RampSettings exit;
 
     void ResetToDefaults() override;
     CutSetting* Clone() const override;

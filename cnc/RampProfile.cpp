@@ -16,11 +16,11 @@ DPoint2 P(double x, double y)
 }
 } // namespace
 
-float RampShapeValue(const RampSpec& spec, float tf)
+float RampShapeValue(const RampSettings& ramp, float tf)
 {
     const double t = tf;
     const double a = t * HalfPi;
-    switch (spec.shape) {
+    switch (ramp.shape) {
     case RampShape_Plunge:
         // Compared as given, so a caller's 0.0001 already counts as started.
         return tf < 0.0001f ? 0.0f : 1.0f;
@@ -40,13 +40,13 @@ float RampShapeValue(const RampSpec& spec, float tf)
     }
 }
 
-float RampShapeSlope(const RampSpec& spec, float t)
+float RampShapeSlope(const RampSettings& ramp, float t)
 {
     return float(
-        (double(RampShapeValue(spec, t + 0.001f)) - double(RampShapeValue(spec, t - 0.001f))) / 0.002);
+        (double(RampShapeValue(ramp, t + 0.001f)) - double(RampShapeValue(ramp, t - 0.001f))) / 0.002);
 }
 
-void BuildRampProfile(double L, float D, const RampSpec& entry, const RampSpec& exit, QList<DPoint2>& out)
+void BuildRampProfile(double L, float D, const RampSettings& entry, const RampSettings& exit, QList<DPoint2>& out)
 {
     double e = 0.0;
     if (entry.shape != RampShape_Plunge) {

@@ -8,9 +8,9 @@
 
 namespace {
 
-RampSpec Spec(int shape, int lengthType = 0, float percent = 25, float length = 25.4f)
+RampSettings Ramp(int shape, int lengthType = 0, float percent = 25, float length = 25.4f)
 {
-    return RampSpec { shape, lengthType, percent, length };
+    return RampSettings { shape, lengthType, percent, length };
 }
 
 struct Pt2
@@ -33,22 +33,22 @@ TEST(RampProfile, StraightRamps)
     {
         const char* label;
         double length;
-        RampSpec entry, exit;
+        RampSettings entry, exit;
         std::vector<Pt2> points;
     } cases[] = {
-        { "25 % each", 100, Spec(1), Spec(1), { { 0, 0 }, { 25, 3 }, { 75, 3 }, { 100, 0 } } },
-        { "60 % each shrink", 10, Spec(1, 0, 60), Spec(1, 0, 60),
+        { "25 % each", 100, Ramp(1), Ramp(1), { { 0, 0 }, { 25, 3 }, { 75, 3 }, { 100, 0 } } },
+        { "60 % each shrink", 10, Ramp(1, 0, 60), Ramp(1, 0, 60),
             { { 0, 0 }, { 6 * 10 / 12.001, 3 }, { 10 - 6 * 10 / 12.001, 3 }, { 10, 0 } } },
-        { "plunge wins over a length", 100, Spec(0, 1, 25, 5), Spec(1),
+        { "plunge wins over a length", 100, Ramp(0, 1, 25, 5), Ramp(1),
             { { 0, 0 }, { 0, 3 }, { 100 - 23.75, 3 }, { 100, 0 } } },
-        { "fixed exit shortens the entry's base", 100, Spec(1), Spec(1, 1, 25, 20),
+        { "fixed exit shortens the entry's base", 100, Ramp(1), Ramp(1, 1, 25, 20),
             { { 0, 0 }, { 20, 3 }, { 80, 3 }, { 100, 0 } } },
-        { "exit length type 2 is fixed but not subtracted", 100, Spec(1), Spec(1, 2, 25, 20),
+        { "exit length type 2 is fixed but not subtracted", 100, Ramp(1), Ramp(1, 2, 25, 20),
             { { 0, 0 }, { 25, 3 }, { 80, 3 }, { 100, 0 } } },
-        { "flute of 30", 30, Spec(1), Spec(1), { { 0, 0 }, { 7.5, 3 }, { 22.5, 3 }, { 30, 0 } } },
-        { "fixed ramps shrink", 30, Spec(1, 1), Spec(1, 1),
+        { "flute of 30", 30, Ramp(1), Ramp(1), { { 0, 0 }, { 7.5, 3 }, { 22.5, 3 }, { 30, 0 } } },
+        { "fixed ramps shrink", 30, Ramp(1, 1), Ramp(1, 1),
             { { 0, 0 }, { 25.4 * 30 / 50.801, 3 }, { 30 - 25.4 * 30 / 50.801, 3 }, { 30, 0 } } },
-        { "unknown shapes draw nothing", 30, Spec(9), Spec(9), {} },
+        { "unknown shapes draw nothing", 30, Ramp(9), Ramp(9), {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -63,9 +63,9 @@ TEST(RampProfile, EmptyRunAppends)
 {
     QList<DPoint2> out;
     out.append(DPoint2 { 1, 2 });
-    BuildRampProfile(0, 3, Spec(1), Spec(1), out);
+    BuildRampProfile(0, 3, Ramp(1), Ramp(1), out);
     ExpectPoints(out, { { 1, 2 }, { 0, 0 }, { 0, 0 } });
-    BuildRampProfile(-2, 3, Spec(1), Spec(1), out);
+    BuildRampProfile(-2, 3, Ramp(1), Ramp(1), out);
     ExpectPoints(out, { { 1, 2 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { -2, 0 } });
 }
 
@@ -73,7 +73,7 @@ TEST(RampProfile, CurvedRampsHaveTwoPointsPerMillimetre)
 {
     QList<DPoint2> out;
     // Entry of 5 mm: 10 segments; exit of 0.2 mm: at least one segment.
-    BuildRampProfile(100, 2, Spec(3, 1, 0, 5), Spec(5, 1, 0, 0.2f), out);
+    BuildRampProfile(100, 2, Ramp(3, 1, 0, 5), Ramp(5, 1, 0, 0.2f), out);
     ASSERT_EQ(out.size(), 11 + 2);
     EXPECT_DOUBLE_EQ(out.first().x, 0);
     EXPECT_DOUBLE_EQ(out.first().y, 0);
@@ -110,9 +110,9 @@ TEST(RampProfile, ShapeValues)
         { 7, 0.5f, 0 },
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(RampShapeValue(Spec(c.shape), c.t), c.value, 1e-4) << c.shape << " " << c.t;
-    EXPECT_NEAR(RampShapeSlope(Spec(1), 0.5f), 1, 1e-3);
-    EXPECT_NEAR(RampShapeSlope(Spec(5), 0.5f), 3.14159265 / 2, 1e-3);
+        EXPECT_NEAR(RampShapeValue(Ramp(c.shape), c.t), c.value, 1e-4) << c.shape << " " << c.t;
+    EXPECT_NEAR(RampShapeSlope(Ramp(1), 0.5f), 1, 1e-3);
+    EXPECT_NEAR(RampShapeSlope(Ramp(5), 0.5f), 3.14159265 / 2, 1e-3);
 }
 
 TEST(RampProfile, FluteUsesItsOwnRamps)
@@ -142,7 +142,7 @@ TEST(FlutePreview, DepthAndWidthRasterise)
     ball.type = ToolKind_BallMill;
     ball.diameter = 6;
     QList<DPoint2> profile;
-    BuildRampProfile(100, 3, Spec(1), Spec(1), profile);
+    BuildRampProfile(100, 3, Ramp(1), Ramp(1), profile);
 
     QList<DPoint2> depth;
     Cut_Flute::GenerateFluteDepthPreview(ball, profile, depth, 2, 4);

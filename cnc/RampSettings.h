@@ -13,7 +13,7 @@ enum RampShape : int
 };
 
 // One ramp of a flute or texture stroke.
-struct RampSpec
+struct RampSettings
 {
     int shape = RampShape_Linear;
     int lengthType = 0; // 0: percent of the run; otherwise the absolute length
