@@ -24,13 +24,7 @@ UndoDeleteListOfShapes::UndoDeleteListOfShapes(const QList<Shape*>& shapes, bool
         // Every assignment, so that undo gives all of them back.
         if (registry) r.operations = registry->CutsOf(shape, false);
         r.selected = shape->IsSelected();
-        if (shape->GetType() == ShapeType::VirtualArray) {
-            r.sources = static_cast<ArrayShape*>(shape)->Sources;
-            for (Shape* source : r.sources)
-                r.sourceOperations.append(registry ? registry->CutsOf(source, false) : QList<CutSetting*>());
-        } else if (shape->OwnerArray && shape->OwnerArray->GetType() == ShapeType::VirtualArray) {
-            r.array = static_cast<ArrayShape*>(shape->OwnerArray);
-        }
+        r.CaptureArrayMembership(shape, registry);
         if (r.parent && !parents.contains(r.parent)) parents.append(r.parent);
         records.append(r);
     }
@@ -160,7 +154,7 @@ void UndoDeleteListOfShapes::Undo()
         }
         if (r.arrayRemoved) PutOnPage(r.array, r.arrayAnchor);
         r.arrayRemoved = false;
-        UndoShapeRules::RestoreArrayMembership(r.shape, r.array, r.sources, r.sourceOperations, registry);
+        r.RestoreArrayMembership(r.shape, registry);
     }
     for (GroupShape* parent : parents)
         parent->InvalidateAll();

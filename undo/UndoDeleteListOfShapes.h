@@ -1,5 +1,6 @@
 #pragma once
 
+#include "undo/ArrayMembershipRecord.h"
 #include "undo/UndoNode.h"
 
 #include <QList>
@@ -14,18 +15,13 @@ class Shape;
 class UndoDeleteListOfShapes : public UndoNode
 {
 public:
-    struct Record
+    struct Record : ArrayMembershipRecord
     {
         GroupShape* parent = nullptr;
         Shape* anchor = nullptr;
         Shape* shape = nullptr;
         QList<CutSetting*> operations;
         bool selected = false;
-        ArrayShape* array = nullptr;
-        bool arrayRemoved = false;
-        Shape* arrayAnchor = nullptr;
-        QList<Shape*> sources;
-        QList<QList<CutSetting*>> sourceOperations;
     };
     struct RemovedGroup
     {

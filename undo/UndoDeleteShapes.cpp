@@ -22,13 +22,7 @@ UndoDeleteShapes::UndoDeleteShapes(const QList<Shape*>& shapes, bool cut)
         r.shape = shape;
         if (registry) r.operations = registry->CutsOf(shape, false);
         r.selected = shape->IsSelected();
-        if (shape->GetType() == ShapeType::VirtualArray) {
-            r.sources = static_cast<ArrayShape*>(shape)->Sources;
-            for (Shape* source : r.sources)
-                r.sourceOperations.append(registry ? registry->CutsOf(source, false) : QList<CutSetting*>());
-        } else if (shape->OwnerArray && shape->OwnerArray->GetType() == ShapeType::VirtualArray) {
-            r.array = static_cast<ArrayShape*>(shape->OwnerArray);
-        }
+        r.CaptureArrayMembership(shape, registry);
         records.append(r);
     }
     Redo();
@@ -129,7 +123,7 @@ void UndoDeleteShapes::Undo()
         r.anchor = nullptr;
         if (r.arrayRemoved && project) project->InsertShapeAfter(r.array, true, r.arrayAnchor);
         r.arrayRemoved = false;
-        UndoShapeRules::RestoreArrayMembership(r.shape, r.array, r.sources, r.sourceOperations, registry);
+        r.RestoreArrayMembership(r.shape, registry);
         if (r.selected && r.shape->GetType() != ShapeType::VirtualArray) restored.append(r.shape);
     }
     ownsShapes = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "undo/ArrayMembershipRecord.h"
 #include "undo/UndoNode.h"
 
 #include <QList>
@@ -13,17 +14,12 @@ class Shape;
 class UndoDeleteShapes : public UndoNode
 {
 public:
-    struct Record
+    struct Record : ArrayMembershipRecord
     {
         Shape* anchor = nullptr;
         Shape* shape = nullptr;
         QList<CutSetting*> operations;
         bool selected = false;
-        ArrayShape* array = nullptr;
-        bool arrayRemoved = false;
-        Shape* arrayAnchor = nullptr;
-        QList<Shape*> sources;
-        QList<QList<CutSetting*>> sourceOperations;
     };
 
     UndoDeleteShapes(const QList<Shape*>& shapes, bool cut);

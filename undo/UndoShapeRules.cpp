@@ -1,7 +1,5 @@
 #include "undo/UndoShapeRules.h"
 
-#include "core/CutRegistry.h"
-
 #include "shapes/ArrayShape.h"
 #include "shapes/GroupShape.h"
 #include "shapes/Shape.h"
@@ -40,25 +38,6 @@ void MarkCopiesDirty(ArrayShape* array)
         source->OwnerArray = array;
         source->InvalidateAll();
     }
-}
-
-void RestoreArrayMembership(Shape* shape, ArrayShape* owner, const QList<Shape*>& sources,
-    const QList<QList<CutSetting*>>& sourceOperations, CutRegistry* registry)
-{
-    if (owner) {
-        owner->AddSourceShape(shape, true, false);
-        shape->OwnerArray = owner;
-        return;
-    }
-    if (sources.isEmpty())
-        return;
-    auto* array = static_cast<ArrayShape*>(shape);
-    array->AddSourceShapes(sources);
-    for (qsizetype k = 0; k < sources.size() && registry; ++k) {
-        for (CutSetting* op : sourceOperations.at(k))
-            registry->AssignShape(sources.at(k), op);
-    }
-    array->Rebuild(true);
 }
 
 } // namespace UndoShapeRules

@@ -5,8 +5,6 @@
 #include <QList>
 
 class ArrayShape;
-class CutRegistry;
-class CutSetting;
 class Shape;
 
 // Rules shared by the steps that transform shapes.
@@ -30,9 +28,5 @@ Shape* Outermost(Shape* shape);
 // copies are drawn again.
 void MarkCopiesDirty(ArrayShape* array);
 
-// Undoing a delete: a deleted source goes back into its array, and a deleted
-// array gets back its sources together with their operation assignments.
-void RestoreArrayMembership(Shape* shape, ArrayShape* owner, const QList<Shape*>& sources,
-    const QList<QList<CutSetting*>>& sourceOperations, CutRegistry* registry);
 
 } // namespace UndoShapeRules
