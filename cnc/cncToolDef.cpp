@@ -60,13 +60,6 @@ QString XmlFloat(float v)
     return QString::number(double(v), 'f', 16);
 }
 
-void WriteChild(QXmlStreamWriter& w, const char* name, const QString& value)
-{
-    w.writeStartElement(QLatin1StringView(name));
-    w.writeAttribute(QStringLiteral("Value"), value);
-    w.writeEndElement();
-}
-
 } // namespace
 
 cncToolDef::cncToolDef()
@@ -284,29 +277,29 @@ void cncToolDef::FromJson(const QJsonObject& obj)
 void cncToolDef::WriteXml(QXmlStreamWriter& w) const
 {
     w.writeStartElement(QStringLiteral("ToolDef"));
-    WriteChild(w, "name", name);
-    WriteChild(w, "type", KindName());
-    WriteChild(w, "vendor", vendor);
-    WriteChild(w, "index", QString::number(index));
-    WriteChild(w, "diameter", XmlFloat(diameter));
-    WriteChild(w, "length", XmlFloat(length));
-    WriteChild(w, "fluteCount", QString::number(fluteCount));
-    WriteChild(w, "feedRate", XmlFloat(feedRate));
-    WriteChild(w, "plungeRate", XmlFloat(plungeRate));
-    WriteChild(w, "rampRate", XmlFloat(rampRate));
-    WriteChild(w, "rampAngle", XmlFloat(rampAngle));
-    WriteChild(w, "spindleSpeed", XmlFloat(spindleSpeed));
-    WriteChild(w, "includedAngle", XmlFloat(includedAngle));
-    WriteChild(w, "radius", XmlFloat(radius));
-    WriteChild(w, "tipLength", XmlFloat(tipLength));
-    WriteChild(w, "tipDiameter", XmlFloat(tipDiameter));
-    WriteChild(w, "passDepth", XmlFloat(passDepth));
-    WriteChild(w, "stepOver", XmlFloat(stepOver));
-    WriteChild(w, "metricTool", metricTool ? QStringLiteral("1") : QStringLiteral("0"));
-    WriteChild(w, "category", category);
-    WriteChild(w, "toolspecurl", toolSpecURL);
-    WriteChild(w, "notes", notes);
-    WriteChild(w, "guid", guid);
+    WriteXmlValue(w, QStringLiteral("name"), name);
+    WriteXmlValue(w, QStringLiteral("type"), KindName());
+    WriteXmlValue(w, QStringLiteral("vendor"), vendor);
+    WriteXmlValue(w, QStringLiteral("index"), QString::number(index));
+    WriteXmlValue(w, QStringLiteral("diameter"), XmlFloat(diameter));
+    WriteXmlValue(w, QStringLiteral("length"), XmlFloat(length));
+    WriteXmlValue(w, QStringLiteral("fluteCount"), QString::number(fluteCount));
+    WriteXmlValue(w, QStringLiteral("feedRate"), XmlFloat(feedRate));
+    WriteXmlValue(w, QStringLiteral("plungeRate"), XmlFloat(plungeRate));
+    WriteXmlValue(w, QStringLiteral("rampRate"), XmlFloat(rampRate));
+    WriteXmlValue(w, QStringLiteral("rampAngle"), XmlFloat(rampAngle));
+    WriteXmlValue(w, QStringLiteral("spindleSpeed"), XmlFloat(spindleSpeed));
+    WriteXmlValue(w, QStringLiteral("includedAngle"), XmlFloat(includedAngle));
+    WriteXmlValue(w, QStringLiteral("radius"), XmlFloat(radius));
+    WriteXmlValue(w, QStringLiteral("tipLength"), XmlFloat(tipLength));
+    WriteXmlValue(w, QStringLiteral("tipDiameter"), XmlFloat(tipDiameter));
+    WriteXmlValue(w, QStringLiteral("passDepth"), XmlFloat(passDepth));
+    WriteXmlValue(w, QStringLiteral("stepOver"), XmlFloat(stepOver));
+    WriteXmlValue(w, QStringLiteral("metricTool"), metricTool ? QStringLiteral("1") : QStringLiteral("0"));
+    WriteXmlValue(w, QStringLiteral("category"), category);
+    WriteXmlValue(w, QStringLiteral("toolspecurl"), toolSpecURL);
+    WriteXmlValue(w, QStringLiteral("notes"), notes);
+    WriteXmlValue(w, QStringLiteral("guid"), guid);
     w.writeEndElement();
 }
 

@@ -102,10 +102,7 @@ public:
     std::function<bool(const QString& title, const QString& text)> askYesNo;
 
     GCodeTemplateEngine* Engine() const { return templateEngine; }
-    CustomGCodeDefinition* Definition() const { return customDefinition; }
     GCodeEmitState* JobEmitState() const { return jobEmitState; }
-    // Guards the engine and the emission states, which the stream thread also expands with.
-    QRecursiveMutex& EngineMutex() { return engineMutex; }
 
     quint8 allowSettingsFetch = 1;
     quint8 ngcQuery = 0;

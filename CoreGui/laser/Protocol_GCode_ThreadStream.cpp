@@ -172,7 +172,9 @@ void Protocol_GCode_Thread::StreamAsync()
                 msleep(1);
             } else {
                 ++lineNumber;
-                line = QByteArray(chunk.constData() + start, end - start);
+                // Refilled in place so the reserved buffer serves every line.
+                line.resize(0);
+                line.append(chunk.constData() + start, end - start);
                 line.append('\n');
                 const uchar first = uchar(line[0]);
                 bool counted = first != '$' && first >= 32 && first <= 127;
@@ -195,7 +197,7 @@ void Protocol_GCode_Thread::StreamAsync()
                 if (counted) {
                     c.pendingLengths.append(n);
                     c.inFlight += n;
-                    if (isWeCreat && line.left(6).toUpper() == "M14 S1") {
+                    if (isWeCreat && line.size() >= 6 && qstrnicmp(line.constData(), "M14 S1", 6) == 0) {
                         c.pendingLengths.append(0);
                         ++c.lineCount;
                     }
