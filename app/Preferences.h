@@ -96,7 +96,6 @@ public:
     int GetUnits();
     void SetUnits(int value);
     void SetDefaultUnits(int value) { units = value; }
-    int StoredUnits() const { return units; }
     int GetControlUnits();
     void SetControlUnits(int value);
 

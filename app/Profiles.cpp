@@ -65,9 +65,8 @@ bool SaveProfiles(QVariantMap profiles, QString& errorText)
     profiles.remove(DefaultProfileKey);
     JsonDocumentFile file;
     file.SetRoot(profiles);
-    const QString path = GetProfilesFilePath();
-    if (!file.Save(path)) {
-        errorText = QStringLiteral("Unable to open file: %1").arg(path);
+    if (!file.Save(GetProfilesFilePath())) {
+        errorText = file.ErrorText();
         return false;
     }
     return true;
