@@ -1,6 +1,15 @@
 #include "cnc/CutBuilder.h"
 
+#include "shapes/Shape.h"
+
 #include <limits>
+
+CutBuilder::CutBuilder() = default;
+
+CutBuilder::~CutBuilder()
+{
+    qDeleteAll(ownedArrayCopies);
+}
 
 QRectF CutBuilder::GetPathBounds() const
 {

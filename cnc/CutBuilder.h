@@ -2,23 +2,40 @@
 
 #include "cnc/OP_INFO.h"
 #include "cnc/PathDependencyGraph.h"
+#include "core/Point2.h"
 
 #include <QList>
+#include <QMap>
 #include <QRectF>
+#include <QSet>
+#include <QString>
 
 #include <memory>
 
+class CutBuildReporter;
+class CutRegistry;
+class CutSetting;
 class Cut_Cnc;
 class PathShape;
+class Protocol;
+class Shape;
 class ToolpathWriter;
 struct CNCProjectSetup;
 
-// The ordered results of a job build, as job output reads them.
+// Turns a project's operations into toolpaths. Runs headless: progress,
+// cancel and the end-of-build questions go through a CutBuildReporter.
 class CutBuilder
 {
 public:
     // The builder's table of per-path nodes: which path waits for which.
     using NodeTable = PathDependencyGraph;
+
+    CutBuilder();
+    ~CutBuilder();
+    CutBuilder(const CutBuilder&) = delete;
+    CutBuilder& operator=(const CutBuilder&) = delete;
+
+    void SetOption(unsigned bit, bool on) { options = on ? (options | bit) : (options & ~bit); }
 
     // Bounds (x, y, width, height) of every toolpath point that has a position.
     QRectF GetPathBounds() const;
@@ -28,8 +45,32 @@ public:
     void RampAlongPath(PathShape* path, const OP_INFO& info, const Cut_Cnc& op, int pass,
         ToolpathWriter& writer, float& currentLevel, float target, float zOffset);
 
-    QList<std::shared_ptr<OP_INFO>> results;
-    const CNCProjectSetup* projectSetup = nullptr;
+    // The generators, one per operation kind; each appends toolpaths to its
+    // record and reports through the operation's messages.
+    void GenerateDrillOp(std::shared_ptr<OP_INFO> info);
+    void GenerateDogboneOp(std::shared_ptr<OP_INFO> info, Shape* workingPath);
+    void GenerateFluteOp(std::shared_ptr<OP_INFO> info);
+    void GenerateProfileOp(std::shared_ptr<OP_INFO> info, bool bore);
+
+    double arcTolerance = 4.0;
+    unsigned options = 0;
+    bool troubleshooterOffered = true;
+    bool cancelled = false;
+    bool troubleshootRequested = false;
+    float fastPauseValue = 0;
     // Cleared and refilled by every generator before it orders its paths.
     NodeTable dependencies;
+    QList<std::shared_ptr<OP_INFO>> results;
+    QList<Shape*> jobShapes;
+    bool restrictToAllowed = false;
+    QSet<Shape*> allowedShapes;
+    QSet<Shape*> arrayLeafShapes;
+    const CNCProjectSetup* projectSetup = nullptr;
+    QString warningIndent = QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;");
+    QMap<Shape*, Shape*> workingSources;
+    QList<Shape*> ownedArrayCopies;
+    Point2 currentPoint;
+    // Progress and cancel of the running build; null outside Build and in
+    // generators called directly (tests), which then never cancel.
+    CutBuildReporter* progress = nullptr;
 };

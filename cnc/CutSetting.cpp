@@ -77,9 +77,7 @@ void CutSetting::ResetToDefaults()
     paintColor = QColor(255, 255, 255, 255);
     vacuum = false;
     coolant = false;
-    warnings.clear();
-    errors.clear();
-    hasError = false;
+    messages.Clear();
 }
 
 CutSetting* CutSetting::Clone() const
@@ -135,9 +133,8 @@ void CutSetting::ForEachValue(const ValueVisitor& visit) const
 void CutSetting::ClearResults()
 {
     ReleaseResult();
-    warnings.clear();
-    errors.clear();
-    hasError = false;
+    messages.Clear();
+    label.clear();
 }
 
 void CutSetting::ClearLinkedResults()

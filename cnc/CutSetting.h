@@ -4,6 +4,7 @@
 #include "cnc/OperationType.h"
 #include "cnc/LinkRule.h"
 #include "cnc/cncToolDef.h"
+#include "cnc/OperationMessages.h"
 
 #include <QColor>
 #include <QList>
@@ -31,13 +32,12 @@ public:
     CutSetting(const CutSetting&) = delete;
     CutSetting& operator=(const CutSetting&) = delete;
 
-    QStringList warnings;
-    QStringList errors;
-    bool hasError = false;
+    OperationMessages messages;
+    QString label; // heading of the messages, written by every build
     bool isLinkPrimary = false;
     QString name;
     cncToolDef ToolDef;
-    int buildIndex = 0;
+    int buildIndex = 0; // position in the operation list at the last build, from 0
     bool doOutput = true;
     QColor paintColor = QColor(255, 255, 255, 255);
     bool vacuum = false;

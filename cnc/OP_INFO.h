@@ -5,11 +5,21 @@
 #include <QList>
 
 class CutSetting;
+class Shape;
 
-// One operation's build result.
+// One operation's build result. Owns its working and auxiliary shapes; the
+// design shapes in `shapes` belong to the project.
 struct OP_INFO
 {
+    OP_INFO() = default;
+    ~OP_INFO();
+    OP_INFO(const OP_INFO&) = delete;
+    OP_INFO& operator=(const OP_INFO&) = delete;
+
     CutSetting* operation = nullptr; // not owned; may be null
+    QList<Shape*> shapes; // not owned
+    QList<Shape*> workingShapes; // world-coordinate copies of `shapes`
+    QList<Shape*> tempShapes;
     QList<Toolpath> toolpaths;
     int orderIndex = -1;
     int type = 0;
