@@ -209,16 +209,16 @@ TEST(OperationKinds, ResetExceptions)
     pocket.name = QStringLiteral("keep");
     pocket.ToolDef.diameter = 8;
     pocket.pendingShapeIds = { 1 };
-    pocket.warnings << QStringLiteral("w");
-    pocket.hasError = true;
+    pocket.messages.warnings << QStringLiteral("w");
+    pocket.messages.errors << QStringLiteral("e");
     pocket.buildIndex = 4;
     pocket.doOutput = false;
     pocket.ResetToDefaults();
     EXPECT_EQ(pocket.name, QStringLiteral("keep"));
     EXPECT_EQ(pocket.ToolDef.diameter, 8.0f);
     EXPECT_EQ(pocket.pendingShapeIds, QList<int> { 1 });
-    EXPECT_TRUE(pocket.warnings.isEmpty());
-    EXPECT_FALSE(pocket.hasError);
+    EXPECT_TRUE(pocket.messages.warnings.isEmpty());
+    EXPECT_TRUE(pocket.messages.errors.isEmpty());
     EXPECT_EQ(pocket.buildIndex, 0);
     EXPECT_TRUE(pocket.doOutput);
 }
@@ -230,14 +230,14 @@ TEST(OperationKinds, CloneAndCopy)
     tex.maxDepth = 3;
     tex.finalDepth = 17;
     tex.name = QStringLiteral("T");
-    tex.warnings << QStringLiteral("old");
+    tex.messages.warnings << QStringLiteral("old");
     tex.pendingShapeIds = { 5 };
     std::unique_ptr<CutSetting> clone(tex.Clone());
     auto* t = dynamic_cast<Cut_Texturing*>(clone.get());
     ASSERT_TRUE(t);
     EXPECT_EQ(t->finalDepth, 4.0f);
     EXPECT_EQ(t->name, QStringLiteral("T"));
-    EXPECT_TRUE(t->warnings.isEmpty());
+    EXPECT_TRUE(t->messages.warnings.isEmpty());
     EXPECT_TRUE(t->pendingShapeIds.isEmpty());
     EXPECT_EQ(tex.finalDepth, 17.0f) << "the source is not changed";
 
@@ -299,20 +299,20 @@ TEST(OperationKinds, ApplyStockThickness)
         op.finalDepth_pcnt = c.finalPcnt;
         op.startDepth = c.startDepth;
         op.finalDepth = c.finalDepth;
-        op.warnings << QStringLiteral("from the last build");
+        op.messages.warnings << QStringLiteral("from the last build");
         op.ApplyStockThickness(c.thickness);
         EXPECT_FLOAT_EQ(op.startDepth, c.expectStart);
         EXPECT_NEAR(op.finalDepth, c.expectFinal, 1e-5);
-        EXPECT_EQ(op.warnings.isEmpty(), c.clears);
+        EXPECT_EQ(op.messages.warnings.isEmpty(), c.clears);
     }
     // Applying the same thickness again changes nothing and clears nothing.
     Cut_Pocket op;
     op.finalDepth_pcnt = 50;
     op.ApplyStockThickness(12);
-    op.warnings << QStringLiteral("new build");
+    op.messages.warnings << QStringLiteral("new build");
     op.ApplyStockThickness(12);
     EXPECT_EQ(op.finalDepth, 6.0f);
-    EXPECT_EQ(op.warnings.size(), 1);
+    EXPECT_EQ(op.messages.warnings.size(), 1);
 }
 
 TEST(OperationKinds, ToolCenterOffset)
@@ -367,7 +367,7 @@ TEST(OperationKinds, ApplyToolFeeds)
     pocket.ToolDef.spindleSpeed = 12000;
     pocket.ToolDef.stepOver = 0;
     pocket.passDepth = 1.5f;
-    pocket.warnings << QStringLiteral("w");
+    pocket.messages.warnings << QStringLiteral("w");
     pocket.ApplyToolFeeds();
     EXPECT_EQ(pocket.feedRate, 11.0f);
     EXPECT_EQ(pocket.plungeRate, 3.0f);
@@ -376,7 +376,7 @@ TEST(OperationKinds, ApplyToolFeeds)
     EXPECT_EQ(pocket.spindleSpeed, 12000.0f);
     EXPECT_EQ(pocket.stepOver, 0.0f);
     EXPECT_EQ(pocket.passDepth, 1.5f);
-    EXPECT_TRUE(pocket.warnings.isEmpty());
+    EXPECT_TRUE(pocket.messages.warnings.isEmpty());
 
     Cut_Drill drill;
     drill.ToolDef.stepOver = 2;
