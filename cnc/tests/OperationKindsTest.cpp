@@ -445,11 +445,13 @@ TEST(OperationKinds, ClearLinkedResultsReachesTheWholeChain)
     c.frontLink = &b;
     for (Cut_Pocket* op : { &a, &b, &c }) {
         op->messages.errors << QStringLiteral("e");
+        op->messages.troubleshoot = true;
     }
     b.finalDepth_pcnt = 50;
     b.ApplyStockThickness(10);
     for (Cut_Pocket* op : { &a, &b, &c }) {
         EXPECT_TRUE(op->messages.errors.isEmpty());
+        EXPECT_FALSE(op->messages.troubleshoot);
     }
     b.Unlink();
     a.Unlink();
