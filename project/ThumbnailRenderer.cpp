@@ -96,6 +96,8 @@ void ThumbnailRenderer::DrawShape(QPainter& painter, Shape* shape)
         return;
     }
     default:
+        // Bitmaps draw as outlines as well until the bitmap shape gives a
+        // preview pixmap for drawBitmaps.
         DrawOutline(painter, shape);
         return;
     }
