@@ -101,7 +101,7 @@ public:
     bool Read(QXmlStreamReader& reader);
 
     // Elements owned by the operation and setup subsystems, wired by the
-    // application: the CNC setup and variable text after the header, the operations and
+    // application: the CNC setup after the header, the operations and
     // link chains after the pages, and a reader for any top-level element
     // this class does not know (true when it consumed the element).
     std::function<void(QXmlStreamWriter&)> writeSettingsElements;
@@ -159,6 +159,14 @@ public:
     const QByteArray& PageThumbnail(int index) const;
     void MarkPageModified(int index);
     int NextStaleThumbnailPage(int start) const;
+    bool IsPageModified(int index) const;
+    // No shapes, no notes, never modified and never saved or loaded.
+    bool IsEmpty() const;
+
+    // Thumbnails of the current page (256 pixels, for the file) and of one
+    // page; RenderPageThumbnail is false for an invalid index.
+    void UpdateProjectThumbnail();
+    bool RenderPageThumbnail(int index, int size);
 
     // Page setups.
     PageSetup GetBaseSetup() const { return baseSetup; }

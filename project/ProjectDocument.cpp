@@ -1,5 +1,6 @@
 #include "app/Preferences.h"
 #include "core/AppContext.h"
+#include "core/VariableTextSettings.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
 #include "project/XmlValues.h"
@@ -124,6 +125,9 @@ bool Project::Write(QIODevice* device)
         w.writeEndElement();
     }
     if (writeSettingsElements) writeSettingsElements(w);
+    w.writeStartElement(QStringLiteral("VariableText"));
+    GlobalVariableText.Write(w);
+    w.writeEndElement();
     uiPrefs.Write(w, saveSelectionPrefs, saveJobOriginPrefs);
     if (w.hasError()) return false;
 
@@ -246,6 +250,9 @@ bool Project::Read(QXmlStreamReader& r)
                 if (given & 2) prefs->SetAlignH(uiPrefs.alignH);
                 if (given & 4) prefs->SetAlignV(uiPrefs.alignV);
             }
+        } else if (name == u"VariableText") {
+            if (!GlobalVariableText.Read(r, fileName))
+                ProjectLoadWarnings.append(QStringLiteral("Could not load CSV file %1").arg(GlobalVariableText.fileName));
         } else if (name == u"Notes") {
             showNotesOnLoad = attrInt(a, QStringLiteral("ShowOnLoad"));
             notes = a.value(QLatin1String("Notes")).toString();

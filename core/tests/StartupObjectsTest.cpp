@@ -6,14 +6,14 @@
 
 TEST(StartupObjects, StartValues)
 {
-    EXPECT_TRUE(GlobalVariableText.Filename.isEmpty());
-    EXPECT_TRUE(GlobalVariableText.csvRows.isEmpty());
-    EXPECT_EQ(GlobalVariableText.csvErrorLine, 0);
-    EXPECT_EQ(GlobalVariableText.Start, 0);
-    EXPECT_EQ(GlobalVariableText.End, 999);
-    EXPECT_EQ(GlobalVariableText.Current, 0);
-    EXPECT_EQ(GlobalVariableText.Increment, 1);
-    EXPECT_FALSE(GlobalVariableText.AutoAdvance);
+    EXPECT_TRUE(GlobalVariableText.fileName.isEmpty());
+    EXPECT_TRUE(GlobalVariableText.rows.isEmpty());
+    EXPECT_EQ(GlobalVariableText.recordCount, 0);
+    EXPECT_EQ(GlobalVariableText.start, 0);
+    EXPECT_EQ(GlobalVariableText.end, 999);
+    EXPECT_EQ(GlobalVariableText.current, 0);
+    EXPECT_EQ(GlobalVariableText.increment, 1);
+    EXPECT_FALSE(GlobalVariableText.autoAdvance);
 
     EXPECT_TRUE(SharedShapes.numbers.isEmpty());
     EXPECT_TRUE(SharedShapes.references.isEmpty());
