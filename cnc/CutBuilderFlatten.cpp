@@ -49,6 +49,7 @@ void CutBuilder::FlattenShape(Shape* shape, QList<Shape*>& workingShapes, Shape*
         path->SplitSubPaths(runs);
         for (PathShape* run : std::as_const(runs)) {
             CloseGaps(*run, GapTolerance);
+            run->SetWorldCopy(true); // in world coordinates like the path it came from
             run->UsedBy = userLink;
             AddWorkingShape(run, shape, workingShapes);
         }
