@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cnc/CNCProjectSetup.h"
 #include "cnc/OP_INFO.h"
 #include "cnc/PathDependencyGraph.h"
 #include "core/Point2.h"
@@ -24,7 +25,6 @@ class PathShape;
 class QJsonObject;
 class Shape;
 class ToolpathWriter;
-struct CNCProjectSetup;
 
 // Turns a project's operations into toolpaths. Runs headless: progress,
 // cancel and the end-of-build questions go through a CutBuildReporter.
@@ -50,7 +50,8 @@ public:
     // results into their operations. deviceSettings are the current device's
     // settings (null without a device); only "HasATC" is read. Without a
     // reporter nothing is shown, nothing cancels, and errors still set
-    // `cancelled`. Appends to `results`: call Reset before building again.
+    // `cancelled`. Without a setup the default one is used. Appends to
+    // `results`: call Reset before building again.
     void Build(CutRegistry* registry, const Point2& origin, CNCProjectSetup* setup,
         const QJsonObject* deviceSettings, CutBuildReporter* reporter);
     // Returns the builder to an empty result state.
@@ -128,6 +129,8 @@ private:
     void ShowBuildMessages(bool errorFound);
 
     CutBuildReporter* reporter = nullptr;
+    // Stands in for the project's setup when a build is given none.
+    CNCProjectSetup defaultSetup;
     // Leaf array copies of the running build, per operation of their source.
     QHash<CutSetting*, QList<Shape*>> arrayCopyShapes;
     CutRegistry* arrayRegistry = nullptr;

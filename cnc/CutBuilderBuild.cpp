@@ -36,8 +36,7 @@ void CutBuilder::Build(CutRegistry* registry, const Point2& origin, CNCProjectSe
     workingSources.clear();
     reporter = reporterIn;
 
-    CNCProjectSetup fallbackSetup;
-    if (!setup) setup = &fallbackSetup;
+    if (!setup) setup = &defaultSetup;
     setup->UpdateHeights();
     currentPoint = origin;
     projectSetup = setup;

@@ -76,6 +76,25 @@ TEST_F(CutBuildTest, NothingToBuildGivesNoResultNoMessageAndEmptyBounds)
     EXPECT_FALSE(builder.cancelled);
 }
 
+TEST_F(CutBuildTest, RunsHeadlessWithoutReporterOrSetup)
+{
+    Record({ OpType_Pocket });
+    auto* op = AddOp<Cut_Pocket>({ Rect(0, 0) });
+    op->passDepth = 20; // a warning: nobody is asked, the build goes on
+    builder.Build(&registry, origin, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(op->result);
+    ASSERT_TRUE(builder.projectSetup);
+    EXPECT_EQ(op->result->safeZ, builder.projectSetup->SafeHeight);
+    EXPECT_FALSE(builder.cancelled);
+
+    op->passDepth = 0; // an error still stops the job
+    builder.Reset();
+    op->ClearResults();
+    builder.Build(&registry, origin, nullptr, nullptr, nullptr);
+    EXPECT_EQ(op->result, nullptr);
+    EXPECT_TRUE(builder.cancelled);
+}
+
 TEST_F(CutBuildTest, AnOperationWithoutToolpathsIsCommittedWithoutARetract)
 {
     builder.generatorOverrides[OpType_Pocket] = [this](const std::shared_ptr<OP_INFO>& info, Shape*) {
