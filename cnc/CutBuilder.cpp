@@ -139,19 +139,22 @@ void CutBuilder::AddAutoLayerShapes(CutSetting* op, QList<Shape*>& list) const
     }
 }
 
-void CutBuilder::CollectArrays(Shape* shape, QSet<ArrayShape*>& arrays, bool walkUp) const
+void CutBuilder::CollectArrays(Shape* shape, QList<ArrayShape*>& arrays, bool walkUp) const
 {
     if (!shape) return;
+    const auto add = [&arrays](ArrayShape* array) {
+        if (!arrays.contains(array)) arrays.append(array);
+    };
     if (walkUp) {
         for (Shape* s = shape; s; s = s->Parent)
             if (s->OwnerArray && s->OwnerArray->GetType() == ShapeType::VirtualArray)
-                arrays.insert(static_cast<ArrayShape*>(s->OwnerArray));
+                add(static_cast<ArrayShape*>(s->OwnerArray));
     }
     if (shape->GetType() == ShapeType::Group) {
         for (MinNode* n = static_cast<GroupShape*>(shape)->Children.head; n; n = n->next)
             CollectArrays(static_cast<Shape*>(n), arrays, false);
     } else if (shape->GetType() == ShapeType::VirtualArray) {
-        arrays.insert(static_cast<ArrayShape*>(shape));
+        add(static_cast<ArrayShape*>(shape));
     }
 }
 

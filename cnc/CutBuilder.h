@@ -68,7 +68,8 @@ public:
 
     bool IsShapeAllowed(Shape* shape) const;
     void AddAutoLayerShapes(CutSetting* op, QList<Shape*>& list) const;
-    void CollectArrays(Shape* shape, QSet<ArrayShape*>& arrays, bool walkUp) const;
+    // Appends each array once, in first-seen order, so copies come out the same way every build.
+    void CollectArrays(Shape* shape, QList<ArrayShape*>& arrays, bool walkUp) const;
     void ExpandArray(ArrayShape* array);
 
     // Enters one depth pass by ramping forward along the path for half the

@@ -48,7 +48,7 @@ void CutBuilder::Build(CutRegistry* registry, const Point2& origin, CNCProjectSe
 
     // Array copies first, so that the operations below see them as shapes.
     arrayRegistry = registry;
-    QSet<ArrayShape*> arrays;
+    QList<ArrayShape*> arrays;
     for (CutSetting* op : ops) {
         if (!op || !op->doOutput) continue;
         QList<Shape*> shapes = OperationShapes(registry, op);

@@ -3,6 +3,7 @@
 #include "cnc/Cut_DogBoneSlot.h"
 #include "cnc/Cut_Pocket.h"
 #include "shapes/ArrayShape.h"
+#include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
 
 #include <QJsonObject>
@@ -417,6 +418,36 @@ TEST_F(CutBuildTest, ArrayCopiesJoinTheOperationsOfTheirSource)
     EXPECT_TRUE(builder.ownedArrayCopies.isEmpty());
     EXPECT_EQ(op->result->shapes, QList<Shape*> { source }) << "no pointer to a deleted copy is kept";
     source->OwnerArray = nullptr;
+}
+
+TEST_F(CutBuildTest, ArraysAreFoundThroughParentsAndInsideGroups)
+{
+    auto* sourceGroup = Own(new GroupShape);
+    PathShape* leaf = MakeRect(0, 0, 5, 5);
+    sourceGroup->AddChild(leaf, true);
+    auto* owner = Own(new ArrayShape);
+    owner->AddSourceShapes({ sourceGroup });
+    auto* holder = Own(new GroupShape);
+    auto* inner = new ArrayShape;
+    holder->AddChild(inner, true);
+
+    QList<ArrayShape*> found;
+    builder.CollectArrays(leaf, found, true);
+    builder.CollectArrays(holder, found, false);
+    builder.CollectArrays(sourceGroup, found, true);
+    EXPECT_EQ(found, (QList<ArrayShape*> { owner, inner })) << "each once, in first-seen order";
+    found.clear();
+    builder.CollectArrays(leaf, found, false);
+    EXPECT_TRUE(found.isEmpty()) << "without walking up a leaf names no array";
+
+    EXPECT_FALSE(builder.IsShapeAllowed(nullptr));
+    EXPECT_FALSE(builder.IsShapeAllowed(leaf));
+    builder.allowedShapes = { owner };
+    EXPECT_TRUE(builder.IsShapeAllowed(leaf)) << "allowed through the array that owns its group";
+    builder.allowedShapes.clear();
+    builder.arrayLeafShapes = { leaf };
+    EXPECT_TRUE(builder.IsShapeAllowed(leaf));
+    sourceGroup->OwnerArray = nullptr;
 }
 
 TEST_F(CutBuildTest, BuildNeverRewritesAStoredOperationSetting)
