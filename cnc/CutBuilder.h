@@ -1,34 +1,43 @@
 #pragma once
 
+#include "cnc/CNCProjectSetup.h"
 #include "cnc/OP_INFO.h"
 #include "cnc/PathDependencyGraph.h"
 #include "core/Point2.h"
 
+#include <QCoreApplication>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QRectF>
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
+class ArrayShape;
 class CutBuildReporter;
 class CutRegistry;
 class CutSetting;
 class Cut_Cnc;
 class PathShape;
-class Protocol;
+class QJsonObject;
 class Shape;
 class ToolpathWriter;
-struct CNCProjectSetup;
 
 // Turns a project's operations into toolpaths. Runs headless: progress,
 // cancel and the end-of-build questions go through a CutBuildReporter.
 class CutBuilder
 {
+    Q_DECLARE_TR_FUNCTIONS(CutBuilder)
+
 public:
     // The builder's table of per-path nodes: which path waits for which.
     using NodeTable = PathDependencyGraph;
+    // Stands in for the generator of one operation type. workingPath is set
+    // only for the types whose generator runs once per working path.
+    using Generator = std::function<void(const std::shared_ptr<OP_INFO>& info, Shape* workingPath)>;
 
     CutBuilder();
     ~CutBuilder();
@@ -37,8 +46,31 @@ public:
 
     void SetOption(unsigned bit, bool on) { options = on ? (options | bit) : (options & ~bit); }
 
-    // Bounds (x, y, width, height) of every toolpath point that has a position.
+    // Checks and generates every operation of the registry and commits the
+    // results into their operations. deviceSettings are the current device's
+    // settings (null without a device); only "HasATC" is read. Without a
+    // reporter nothing is shown, nothing cancels, and errors still set
+    // `cancelled`. Without a setup the default one is used. Appends to
+    // `results`: call Reset before building again.
+    void Build(CutRegistry* registry, const Point2& origin, CNCProjectSetup* setup,
+        const QJsonObject* deviceSettings, CutBuildReporter* reporter);
+    // Returns the builder to an empty result state.
+    void Reset();
+    void DeleteArrayCopies();
+
+    // Bounds (x, y, width, height) of every toolpath point that has a
+    // position, without the leading retract of each operation; (0, 0, 0, 0)
+    // when there is none.
     QRectF GetPathBounds() const;
+
+    // "Operation #n (...) -> tool", the heading of an operation's messages.
+    static QString OperationLabel(const CutSetting* op);
+
+    bool IsShapeAllowed(Shape* shape) const;
+    void AddAutoLayerShapes(CutSetting* op, QList<Shape*>& list) const;
+    // Appends each array once, in first-seen order, so copies come out the same way every build.
+    void CollectArrays(Shape* shape, QList<ArrayShape*>& arrays, bool walkUp) const;
+    void ExpandArray(ArrayShape* array);
 
     // Enters one depth pass by ramping forward along the path for half the
     // depth and back to its start for the other half.
@@ -73,4 +105,34 @@ public:
     // Progress and cancel of the running build; null outside Build and in
     // generators called directly (tests), which then never cancel.
     CutBuildReporter* progress = nullptr;
+    // Start of the running generator's slice of the progress range; each
+    // generated operation owns ProgressPerOperation units from here.
+    int progressBase = 0;
+    static constexpr int ProgressPerOperation = 2000;
+    // Per operation type, replaces the built-in generator (tests).
+    QHash<int, Generator> generatorOverrides;
+
+private:
+    QList<Shape*> OperationShapes(CutRegistry* registry, CutSetting* op) const;
+    std::shared_ptr<OP_INFO> ReuseCachedResult(std::shared_ptr<OP_INFO> fresh);
+    void Generate(const std::shared_ptr<OP_INFO>& info);
+    void PrependRetract(float safeZ, OP_INFO& info) const;
+    void CommitResult(const std::shared_ptr<OP_INFO>& info);
+
+    void FlattenShape(Shape* shape, QList<Shape*>& workingShapes, Shape* userLink);
+    void AddWorkingShape(Shape* path, Shape* source, QList<Shape*>& workingShapes);
+
+    // The checks answer true when they reported an error.
+    bool CheckToolNumbers(const QList<CutSetting*>& ops, const QJsonObject* deviceSettings);
+    void FilterBoreShapes(OP_INFO& info) const;
+    bool CheckTabs(OP_INFO& info) const;
+    bool CheckOperation(OP_INFO& info) const;
+    void ShowBuildMessages(bool errorFound);
+
+    CutBuildReporter* reporter = nullptr;
+    // Stands in for the project's setup when a build is given none.
+    CNCProjectSetup defaultSetup;
+    // Leaf array copies of the running build, per operation of their source.
+    QHash<CutSetting*, QList<Shape*>> arrayCopyShapes;
+    CutRegistry* arrayRegistry = nullptr;
 };
