@@ -61,7 +61,7 @@ TEST(ProbeDef, ProbeTypeReading)
         const QJsonObject obj = parse(c.json);
         const bool ok = def.FromJson(&obj);
         EXPECT_EQ(def.Type(), c.expected) << c.json;
-        if (c.expected == -1) EXPECT_FALSE(ok) << c.json;
+        if (c.expected == -1) { EXPECT_FALSE(ok) << c.json; }
     }
     cncProbeDef def;
     EXPECT_FALSE(def.FromJson(nullptr));

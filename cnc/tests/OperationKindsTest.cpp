@@ -444,14 +444,12 @@ TEST(OperationKinds, ClearLinkedResultsReachesTheWholeChain)
     b.backLink = &c;
     c.frontLink = &b;
     for (Cut_Pocket* op : { &a, &b, &c }) {
-        op->errors << QStringLiteral("e");
-        op->hasError = true;
+        op->messages.errors << QStringLiteral("e");
     }
     b.finalDepth_pcnt = 50;
     b.ApplyStockThickness(10);
     for (Cut_Pocket* op : { &a, &b, &c }) {
-        EXPECT_TRUE(op->errors.isEmpty());
-        EXPECT_FALSE(op->hasError);
+        EXPECT_TRUE(op->messages.errors.isEmpty());
     }
     b.Unlink();
     a.Unlink();

@@ -90,14 +90,14 @@ TEST_F(RegistryTest, RegistryReachesTheOperationThroughItsServices)
     registry->AddCut(op);
     op->doAutoUseLayer = true;
     op->autoUseLayer = 3;
-    op->errors << QStringLiteral("e");
+    op->messages.errors << QStringLiteral("e");
     EXPECT_EQ(CutSettingServices::Type(op), OpType_Pocket);
     EXPECT_EQ(CutSettingServices::AutoUseLayer(op), 3);
     EXPECT_TRUE(CutSettingServices::DoOutput(op));
     CutSettingServices::SetShapesModified(op, 1);
     EXPECT_TRUE(op->regenerateTabs);
     CutSettingServices::ClearResults(op);
-    EXPECT_TRUE(op->errors.isEmpty());
+    EXPECT_TRUE(op->messages.errors.isEmpty());
     registry->InvalidateToolpaths();
     // The registry deletes its operations; ASan checks that this goes through delete.
 }
