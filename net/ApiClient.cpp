@@ -180,7 +180,12 @@ void ApiClient::shutdown()
     if (engineThreadStarted) {
         const QPointer<QObject> engineAlive(engine);
         engine->disconnect(this);
-        emit _disconnectRequested();
+        // Wait for the engine to fail its open requests: a quit thread
+        // drops events still queued to it.
+        if (thread.isRunning() && QThread::currentThread() != &thread)
+            QMetaObject::invokeMethod(engine, &ApiEngine::onDisconnectRequested, Qt::BlockingQueuedConnection);
+        else
+            emit _disconnectRequested();
         thread.quit();
         if (!thread.wait(5000)) {
             thread.terminate();

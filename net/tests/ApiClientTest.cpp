@@ -34,7 +34,10 @@ const char* const kDescriptor = R"({
     "wait": {"policy": "slow", "url": "/hold"},
     "move": {"policy": "urgent", "method": "POST", "url": "/move", "response": {"type": "text"}},
     "big": {"policy": "small", "url": "/big"},
-    "missing": {"policy": "urgent", "url": "/missing", "response": {"type": "json"}}
+    "missing": {"policy": "urgent", "url": "/missing", "response": {"type": "json"}},
+    "partial": {"policy": "urgent", "url": "/partial"},
+    "moved": {"policy": "urgent", "url": "/old"},
+    "stall": {"policy": "urgent", "url": "/hold", "stall_timeout_ms": 200}
   }
 })";
 
@@ -51,6 +54,13 @@ LoopbackHttpServer::Reply answer(const LoopbackHttpServer::Request& r)
         reply.body = "moved " + r.body;
     } else if (path == "/big") {
         reply.body = QByteArray(150, 'b');
+    } else if (path == "/partial") {
+        reply.body = QByteArray(10, 'p');
+        reply.announcedLength = 100;
+    } else if (path == "/old") {
+        reply.status = 302;
+        reply.reason = "Found";
+        reply.headers.append(qMakePair(QByteArray("Location"), QByteArray("/state")));
     } else {
         reply.status = 404;
         reply.reason = "Not Found";
@@ -161,6 +171,21 @@ TEST_F(ApiClientTest, FailuresArriveThroughTheFuture)
     big.waitFor(3000);
     EXPECT_TRUE(big.failed());
     EXPECT_EQ(failure(big), "Download aborted: transfer size limit exceeded");
+}
+
+TEST_F(ApiClientTest, TransportOutcomesOfBrokenAnswers)
+{
+    connectClient();
+    const RequestHandle partial = client->call("partial");
+    const RequestHandle stall = client->call("stall");
+    const RequestHandle moved = client->call("moved");
+    partial.waitFor(3000);
+    EXPECT_EQ(failure(partial), "Incomplete response: received 10 bytes of 100 (HTTP 200)");
+    // Redirects are not followed unless the descriptor allows them.
+    ASSERT_TRUE(moved.waitFor(3000));
+    EXPECT_EQ(moved.response().httpStatus, 302);
+    stall.waitFor(3000);
+    EXPECT_EQ(failure(stall), "Network stall timeout (no data transfer)");
 }
 
 TEST_F(ApiClientTest, CancelBeforeAndAfterTheEngineSawTheCall)
