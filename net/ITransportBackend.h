@@ -1,7 +1,7 @@
 #pragma once
 
 #include "net/ApiResponse.h"
-#include "net/ApiSpecs.h"
+#include "net/DescriptorRecords.h"
 #include "net/RequestContext.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/ApiSpecs.h"
+#include "net/DescriptorRecords.h"
 #include "net/RequestContext.h"
 
 #include <QHash>

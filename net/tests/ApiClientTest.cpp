@@ -47,7 +47,7 @@ LoopbackHttpServer::Reply answer(const LoopbackHttpServer::Request& r)
     const QByteArray path = r.target.split('?').value(0);
     if (path == "/state") {
         reply.body = R"({"machine": {"state": 2}})";
-        reply.delayMs = 50;
+        reply.delayMs = 200;
     } else if (path == "/hold") {
         reply.hold = true;
     } else if (path == "/move") {
@@ -92,14 +92,14 @@ protected:
         EXPECT_TRUE(client->isConnected());
     }
 
-    static QString failure(const RequestHandle& h)
+    static std::string failure(const RequestHandle& h)
     {
         try {
             h.resultFuture().get();
         } catch (const ApiError& e) {
-            return e.message;
+            return e.message.toStdString();
         }
-        return QString();
+        return std::string();
     }
 
     LoopbackHttpServer server{answer};
@@ -190,11 +190,14 @@ TEST_F(ApiClientTest, TransportOutcomesOfBrokenAnswers)
 
 TEST_F(ApiClientTest, CancelBeforeAndAfterTheEngineSawTheCall)
 {
-    connectClient();
+    // Before the first connect the engine still lives in this thread, so it
+    // sees the call only when the event loop runs: no id is assigned yet.
     const RequestHandle early = client->call("wait");
-    early.cancel(); // the engine has not assigned an id yet
-    early.waitFor(2000);
+    early.cancel();
+    QTRY_VERIFY_WITH_TIMEOUT(early.isFinished(), 2000);
     EXPECT_EQ(failure(early), "Cancelled before dispatch");
+
+    connectClient();
 
     const RequestHandle late = client->call("wait");
     ASSERT_TRUE(server.waitForRequests(1, 2000));
