@@ -223,6 +223,10 @@ void HttpBackend::send(const RequestContext& ctx)
 void HttpBackend::onUploadProgress(const RequestContext& ctx, qint64 sent, qint64 total)
 {
     const QString& id = ctx.requestId;
+    // The library reports (0, 0) once more when the reply finishes; a
+    // finished upload keeps its counts.
+    if (ctx.uploadDone && ctx.uploadDone->load())
+        return;
     if (ctx.bytesSent)
         ctx.bytesSent->store(sent);
     if (uploadLogged.contains(id)) {
@@ -242,9 +246,8 @@ void HttpBackend::onUploadProgress(const RequestContext& ctx, qint64 sent, qint6
             ctx.uploadProgress->store(-1.0f);
         return;
     }
-    // Progress may report completion more than once; stamp it once.
-    if (ctx.uploadDone && ctx.uploadDone->exchange(true))
-        return;
+    if (ctx.uploadDone)
+        ctx.uploadDone->store(true);
     if (ctx.uploadDoneAtMs)
         ctx.uploadDoneAtMs->store(steadyNowMs());
     uploadBodies.remove(id);

@@ -137,6 +137,9 @@ TEST_F(ApiClientTest, CallExtractsValuesAndWaitsOnTheCallersThread)
     const RequestHandle m = client->call("move", {{"x", 1}, {"token", "t2"}});
     ASSERT_TRUE(m.wait());
     EXPECT_EQ(m.value("_text").toString(), R"(moved {"token":"t2","x":1})");
+    EXPECT_TRUE(m.isUploadDone());
+    EXPECT_EQ(m.bytesSent(), 20); // kept after the reply finished
+    EXPECT_FLOAT_EQ(m.uploadProgress(), 100.0f);
     EXPECT_EQ(server.requests().last().headers.value("content-type"), "application/json");
 
     // An error status is an answer, not a failure.
