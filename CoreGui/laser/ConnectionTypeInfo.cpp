@@ -1,11 +1,14 @@
 #include "CoreGui/laser/ConnectionTypeInfo.h"
 
+#include "CoreGui/laser/Connection_HTTP_Sync.h"
 #include "CoreGui/laser/Connection_None.h"
 #include "CoreGui/laser/Connection_Serial_Async.h"
 #include "CoreGui/laser/Connection_Serial_Sync.h"
 #include "CoreGui/laser/Connection_TCP.h"
+#include "CoreGui/laser/Connection_TCP_Packet.h"
 #include "CoreGui/laser/Connection_TCP_Relay.h"
 #include "CoreGui/laser/Connection_UDP.h"
+#include "CoreGui/laser/Connection_WebApi.h"
 #include "core/DeviceTables.h"
 
 #include <QCoreApplication>
@@ -23,8 +26,8 @@ void RegisterConnectionTypes()
     if (!registry.isEmpty())
         return;
     const QString ethernet = QStringLiteral(":/res/icons/ethernet-off-128.png");
-    // Transports that this build does not carry (USB bulk, packet, HTTP,
-    // web API) are left out, so their ids yield no transport.
+    // The USB bulk transport is not carried by this build, so its id yields
+    // no transport.
     static const ConnectionTypeInfo entries[] = {
         {QStringLiteral("TCP"), label("Ethernet or Wifi/TCP"), ethernet, ConnectionType_TCP,
          [](bool) -> Connection* { return new Connection_TCP; }},
@@ -34,8 +37,14 @@ void RegisterConnectionTypes()
          ConnectionType_Serial, [](bool async) -> Connection* {
              return async ? static_cast<Connection*>(new Connection_Serial_Async) : new Connection_Serial_Sync;
          }},
+        {QStringLiteral("HTTP"), label("Ethernet or Wifi/HTTP"), ethernet, ConnectionType_HTTP_Sync,
+         [](bool) -> Connection* { return new Connection_HTTP_Sync; }},
         {QStringLiteral("TCP_R"), label("Kestrix Relay"), QStringLiteral(":/res/icons/kx_relay-128.png"),
          ConnectionType_TCP_Relay, [](bool) -> Connection* { return new Connection_TCP_Relay; }},
+        {QStringLiteral("TCP_PK"), label("Ethernet or Wifi/TCP Ruida"), ethernet, ConnectionType_TCP_Packet,
+         [](bool) -> Connection* { return new Connection_TCP_Packet; }},
+        {QStringLiteral("WebApi"), label("Ethernet or Wifi/WebAPI"), ethernet, ConnectionType_WebApi,
+         [](bool) -> Connection* { return new Connection_WebApi; }},
         {QStringLiteral("None"), label("None"), QStringLiteral(":/res/icons/ban-128.png"), ConnectionType_None,
          [](bool) -> Connection* { return new Connection_None; }},
     };

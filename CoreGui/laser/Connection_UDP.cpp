@@ -1,11 +1,11 @@
 #include "CoreGui/laser/Connection_UDP.h"
 
+#include "CoreGui/laser/NetworkLinkPayload.h"
 #include "app/DebugLog.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
-#include <QNetworkInterface>
 #include <QThread>
 #include <QUdpSocket>
 
@@ -45,16 +45,7 @@ void Connection_UDP::SetHost(const QString& host, quint16)
 
 int Connection_UDP::GetMaxPacketSize()
 {
-    int best = 0;
-    for (const QNetworkInterface& ni : QNetworkInterface::allInterfaces()) {
-        if (!ni.isValid() || !(ni.flags() & QNetworkInterface::IsUp))
-            continue;
-        if (ni.type() != QNetworkInterface::Ethernet && ni.type() != QNetworkInterface::Wifi)
-            continue;
-        if (best == 0 || ni.maximumTransmissionUnit() < best)
-            best = ni.maximumTransmissionUnit();
-    }
-    return best > 12 ? best - 12 : 0;
+    return SmallestLinkPayload();
 }
 
 void Connection_UDP::Connect()

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "net/DescriptorRecords.h"
+
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+namespace WebAPI {
+
+// A loaded and validated web-API descriptor. Loading stops at the first
+// fault and leaves its message in errorText.
+class ApiDescriptor {
+public:
+    ConnectionSettings connection;
+    QHash<QString, QueueSpec> queues;
+    QStringList queueOrder;
+    QHash<QString, PolicySpec> policies;
+    QHash<QString, EndpointSpec> endpoints;
+    QString errorText;
+
+    bool loadFile(const QString& path);
+    bool loadJson(const QJsonDocument& document);
+
+    const PolicySpec* policyOfEndpoint(const QString& endpointName) const;
+    const EndpointSpec* endpoint(const QString& name) const;
+
+private:
+    bool parseConnection(const QJsonObject& root);
+    bool parseQueues(const QJsonObject& root);
+    bool parsePolicies(const QJsonObject& root);
+    bool parseEndpoints(const QJsonObject& root);
+    bool parseEndpoint(const QString& name, const QJsonObject& object);
+    bool parseResponse(const QJsonObject& object, ResponseSpec& out);
+    bool parseExtractEntry(const QJsonObject& object, ExtractEntry& out);
+    bool orderQueues();
+    bool setError(const QString& section, const QString& message);
+};
+
+} // namespace WebAPI

@@ -1,0 +1,355 @@
+#include "net/HttpBackend.h"
+
+#include "net/SteadyClock.h"
+
+#include "app/DebugLog.h"
+
+#include <QDebug>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace WebAPI {
+
+namespace {
+
+// Header and query names whose values must not reach the log in the clear.
+bool isSecretName(const QString& name)
+{
+    static const char* const words[] = {"auth", "cookie", "token", "secret", "password", "passwd", "key", "session"};
+    const QString lower = name.toLower();
+    for (const char* w : words) {
+        if (lower.contains(QLatin1String(w)))
+            return true;
+    }
+    return false;
+}
+
+QString maskedTarget(const QUrl& url)
+{
+    QUrl copy(url);
+    if (copy.hasQuery()) {
+        QUrlQuery query(copy);
+        QUrlQuery masked;
+        for (const auto& item : query.queryItems(QUrl::FullyDecoded))
+            masked.addQueryItem(item.first, isSecretName(item.first) ? QStringLiteral("***") : item.second);
+        copy.setQuery(masked);
+    }
+    return QString::fromLatin1(copy.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
+}
+
+bool sendsBody(const QString& method)
+{
+    return method == QLatin1String("POST") || method == QLatin1String("PUT") || method == QLatin1String("PATCH");
+}
+
+} // namespace
+
+HttpBackend::HttpBackend(QObject* parent)
+    : ITransportBackend(parent)
+    , manager(this)
+{
+    connect(&manager, &QNetworkAccessManager::finished, this, &HttpBackend::onReplyFinished);
+}
+
+HttpBackend::~HttpBackend()
+{
+    disconnectFromServer();
+}
+
+void HttpBackend::connectToServer(const ConnectionSettings& settings)
+{
+    baseUrl = settings.resolvedBaseUrl;
+    ignoreSslErrors = settings.ignoreSslErrors;
+    allowRedirect = settings.allowRedirect;
+    suppressLog = settings.suppressLog;
+    connectedFlag = !baseUrl.isEmpty();
+    if (connectedFlag)
+        emit connected();
+    else
+        emit connectionError(QStringLiteral("Empty base URL after template resolution"));
+}
+
+void HttpBackend::disconnectFromServer()
+{
+    // Take the tables first: aborting finishes each reply at once.
+    const QHash<QString, QNetworkReply*> replies = repliesById;
+    repliesById.clear();
+    idsByReply.clear();
+    for (QNetworkReply* reply : replies) {
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+    uploadLogged.clear();
+    uploadBodies.clear();
+    received.clear();
+    sizeAborted.clear();
+    if (connectedFlag) {
+        connectedFlag = false;
+        emit disconnected();
+    }
+}
+
+void HttpBackend::forget(const QString& id, QNetworkReply* reply)
+{
+    repliesById.remove(id);
+    idsByReply.remove(reply);
+    uploadLogged.remove(id);
+    uploadBodies.remove(id);
+    received.remove(id);
+    sizeAborted.remove(id);
+}
+
+void HttpBackend::cancel(const QString& requestId)
+{
+    QNetworkReply* reply = repliesById.value(requestId);
+    if (!reply)
+        return;
+    forget(requestId, reply);
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+    emit requestFailed(requestId, QStringLiteral("Cancelled"));
+}
+
+QByteArray HttpBackend::requestHead(const RequestContext& ctx)
+{
+    const QUrl url(ctx.url, QUrl::TolerantMode);
+    QByteArray head = ctx.method.toUtf8() + ' ' + maskedTarget(url).toUtf8() + " HTTP/1.1\r\n";
+    head += "Host: " + url.host().toUtf8();
+    if (url.port() != -1)
+        head += ':' + QByteArray::number(url.port());
+    head += "\r\n";
+    for (auto it = ctx.headers.constBegin(); it != ctx.headers.constEnd(); ++it) {
+        const QString value = isSecretName(it.key()) ? QStringLiteral("***") : it.value();
+        head += it.key().toUtf8() + ": " + value.toUtf8() + "\r\n";
+    }
+    if (ctx.contentType.isEmpty()) {
+        if (!ctx.body.isEmpty() && sendsBody(ctx.method))
+            head += "Content-Type: application/json\r\n";
+    } else {
+        head += "Content-Type: " + ctx.contentType.toUtf8() + "\r\n";
+    }
+    if (!ctx.body.isEmpty())
+        head += "Content-Length: " + QByteArray::number(ctx.body.size()) + "\r\n";
+    head += "\r\n";
+    return head;
+}
+
+void HttpBackend::send(const RequestContext& ctx)
+{
+    const QString id = ctx.requestId;
+    if (!connectedFlag) {
+        emit requestFailed(id, QStringLiteral("Not connected"));
+        return;
+    }
+    QNetworkRequest request(QUrl(ctx.url, QUrl::TolerantMode));
+    for (auto it = ctx.headers.constBegin(); it != ctx.headers.constEnd(); ++it)
+        request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
+    if (ctx.stallTimeoutMs > 0)
+        request.setTransferTimeout(ctx.stallTimeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         allowRedirect ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                       : QNetworkRequest::ManualRedirectPolicy);
+    const bool hasBody = !ctx.body.isEmpty();
+    auto setBodyType = [&] {
+        if (!ctx.contentType.isEmpty())
+            request.setHeader(QNetworkRequest::ContentTypeHeader, ctx.contentType);
+        else if (hasBody)
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    };
+
+    QNetworkReply* reply = nullptr;
+    const QString& m = ctx.method;
+    if (m == QLatin1String("POST")) {
+        setBodyType();
+        reply = manager.post(request, ctx.body);
+    } else if (m == QLatin1String("PUT")) {
+        setBodyType();
+        reply = manager.put(request, ctx.body);
+    } else if (m == QLatin1String("PATCH")) {
+        setBodyType();
+        reply = manager.sendCustomRequest(request, "PATCH", ctx.body);
+    } else if (m == QLatin1String("DELETE")) {
+        if (!hasBody) {
+            reply = manager.deleteResource(request);
+        } else {
+            if (!ctx.contentType.isEmpty())
+                request.setHeader(QNetworkRequest::ContentTypeHeader, ctx.contentType);
+            reply = manager.sendCustomRequest(request, "DELETE", ctx.body);
+        }
+    } else if (m == QLatin1String("HEAD")) {
+        reply = manager.head(request);
+    } else if (m == QLatin1String("OPTIONS")) {
+        reply = manager.sendCustomRequest(request, "OPTIONS");
+    } else {
+        reply = manager.get(request);
+    }
+    if (!reply) {
+        emit requestFailed(id, QStringLiteral("Failed to create network request"));
+        return;
+    }
+    repliesById.insert(id, reply);
+    idsByReply.insert(reply, id);
+    connect(reply, &QNetworkReply::sslErrors, this,
+            [this, reply](const QList<QSslError>& errors) { onSslErrors(reply, errors); });
+
+    logTraffic("O", requestHead(ctx), logAsText, id, ctx.redactLog);
+
+    if (hasBody || ctx.hasBinary) {
+        uploadBodies.insert(id, ctx.body);
+        uploadLogged.insert(id, 0);
+    }
+    if (!hasBody && !ctx.hasBinary) {
+        if (ctx.uploadDone)
+            ctx.uploadDone->store(true);
+        if (ctx.uploadDoneAtMs)
+            ctx.uploadDoneAtMs->store(steadyNowMs());
+        emit uploadCompleted(id);
+    } else if (ctx.uploadDone) {
+        connect(reply, &QNetworkReply::uploadProgress, this,
+                [this, ctx](qint64 sent, qint64 total) { onUploadProgress(ctx, sent, total); });
+    }
+    received.insert(id, QByteArray());
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, id, reply] { logResponseHead(id, reply); });
+    connect(reply, &QNetworkReply::readyRead, this, [this, id, reply] { readAvailable(id, reply); });
+    if (ctx.downloadProgress || ctx.bytesReceived || ctx.maxTransferSize > 0)
+        connect(reply, &QNetworkReply::downloadProgress, this,
+                [this, ctx, reply](qint64 got, qint64 total) { onDownloadProgress(ctx, reply, got, total); });
+}
+
+void HttpBackend::onUploadProgress(const RequestContext& ctx, qint64 sent, qint64 total)
+{
+    const QString& id = ctx.requestId;
+    // The library reports (0, 0) once more when the reply finishes; a
+    // finished upload keeps its counts.
+    if (ctx.uploadDone && ctx.uploadDone->load())
+        return;
+    if (ctx.bytesSent)
+        ctx.bytesSent->store(sent);
+    if (uploadLogged.contains(id)) {
+        const qint64 logged = uploadLogged.value(id);
+        if (sent > logged) {
+            logTraffic("O", uploadBodies.value(id).mid(logged, sent - logged), logAsText, id, ctx.redactLog);
+            uploadLogged.insert(id, sent);
+        }
+    }
+    if (total > 0) {
+        if (ctx.uploadProgress)
+            ctx.uploadProgress->store(float(sent) * 100.0f / float(total));
+        if (sent < total)
+            return;
+    } else if (total < 0) {
+        if (ctx.uploadProgress)
+            ctx.uploadProgress->store(-1.0f);
+        return;
+    }
+    if (ctx.uploadDone)
+        ctx.uploadDone->store(true);
+    if (ctx.uploadDoneAtMs)
+        ctx.uploadDoneAtMs->store(steadyNowMs());
+    uploadBodies.remove(id);
+    uploadLogged.remove(id);
+    emit uploadCompleted(id);
+}
+
+void HttpBackend::onDownloadProgress(const RequestContext& ctx, QNetworkReply* reply, qint64 got, qint64 total)
+{
+    if (ctx.bytesReceived)
+        ctx.bytesReceived->store(got);
+    if (ctx.downloadProgress)
+        ctx.downloadProgress->store(total > 0 ? float(got) * 100.0f / float(total) : -1.0f);
+    if (ctx.maxTransferSize > 0 && got > ctx.maxTransferSize && !sizeAborted.contains(ctx.requestId)) {
+        qDebug() << "[WebAPI] Download size limit exceeded:" << got << ">" << ctx.maxTransferSize << "- aborting"
+                 << ctx.requestId;
+        sizeAborted.insert(ctx.requestId);
+        reply->abort();
+    }
+}
+
+void HttpBackend::logResponseHead(const QString& id, QNetworkReply* reply)
+{
+    if (!DebugLogEnabled.load() || suppressLog)
+        return;
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt())
+                      + ' ' + reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray() + "\r\n";
+    for (const auto& pair : reply->rawHeaderPairs()) {
+        const bool secret = isSecretName(QString::fromLatin1(pair.first));
+        head += pair.first + ": " + (secret ? QByteArray("***") : pair.second) + "\r\n";
+    }
+    head += "\r\n";
+    logTraffic("I", head, logAsText, id, false);
+}
+
+void HttpBackend::readAvailable(const QString& id, QNetworkReply* reply)
+{
+    const QByteArray data = reply->readAll();
+    if (data.isEmpty())
+        return;
+    logTraffic("I", data, logAsText, id, false);
+    const auto it = received.find(id);
+    if (it != received.end())
+        it->append(data);
+}
+
+void HttpBackend::onReplyFinished(QNetworkReply* reply)
+{
+    const auto found = idsByReply.constFind(reply);
+    if (found == idsByReply.constEnd()) {
+        reply->deleteLater();
+        return;
+    }
+    const QString id = *found;
+    idsByReply.remove(reply);
+    repliesById.remove(id);
+    uploadLogged.remove(id);
+    uploadBodies.remove(id);
+    const bool tooLarge = sizeAborted.remove(id);
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+
+    QByteArray body;
+    if (received.contains(id)) {
+        if (reply->isOpen())
+            readAvailable(id, reply);
+        body = received.take(id);
+    } else if (reply->isOpen()) {
+        body = reply->readAll();
+    }
+
+    const QNetworkReply::NetworkError error = reply->error();
+    if (tooLarge) {
+        // The limit counts even when the answer was complete before the
+        // abort could take effect.
+        emit requestFailed(id, QStringLiteral("Download aborted: transfer size limit exceeded"));
+    } else if (error == QNetworkReply::NoError) {
+        emit responseReceived(id, RawResponse{body, status});
+    } else if (error == QNetworkReply::OperationCanceledError) {
+        emit requestFailed(id, QStringLiteral("Network stall timeout (no data transfer)"));
+    } else if (status <= 0) {
+        emit requestFailed(id, reply->errorString());
+    } else {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        bool ok = false;
+        const qint64 announced = length.toLongLong(&ok);
+        if (length.isValid() && ok && body.size() < announced)
+            emit requestFailed(id, QStringLiteral("Incomplete response: received %1 bytes of %2 (HTTP %3)")
+                                       .arg(body.size())
+                                       .arg(announced)
+                                       .arg(status));
+        else
+            emit responseReceived(id, RawResponse{body, status});
+    }
+    reply->deleteLater();
+}
+
+void HttpBackend::onSslErrors(QNetworkReply* reply, const QList<QSslError>& errors)
+{
+    // Certificate checks stay on even when a descriptor asks to skip them:
+    // the reply then fails with its TLS error.
+    if (ignoreSslErrors)
+        qDebug() << "[WebAPI] TLS errors are not ignored:" << errors.size() << "error(s) for" << reply->url().host();
+}
+
+} // namespace WebAPI

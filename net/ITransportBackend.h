@@ -1,0 +1,50 @@
+#pragma once
+
+#include "net/ApiResponse.h"
+#include "net/DescriptorRecords.h"
+#include "net/RequestContext.h"
+
+#include <QObject>
+
+namespace WebAPI {
+
+// One way of carrying the engine's requests to a device. Lives in the
+// engine's thread; outcomes come back only through the signals.
+class ITransportBackend : public QObject {
+    Q_OBJECT
+public:
+    explicit ITransportBackend(QObject* parent = nullptr)
+        : QObject(parent)
+    {
+    }
+
+    virtual void send(const RequestContext& ctx) = 0;
+    virtual void cancel(const QString& requestId) = 0;
+    virtual void connectToServer(const ConnectionSettings& settings) = 0;
+    virtual void disconnectFromServer() = 0;
+    virtual bool isConnected() const = 0;
+
+    bool logAsText = false;
+    bool suppressLog = false;
+
+signals:
+    void responseReceived(const QString& requestId, const WebAPI::RawResponse& response);
+    void requestFailed(const QString& requestId, const QString& error);
+    void connected();
+    void disconnected();
+    void connectionError(const QString& error);
+    void pushMessageReceived(const QByteArray& message);
+    void uploadCompleted(const QString& requestId);
+
+protected:
+    // Writes traffic to the debug log in 1024-byte pieces; redacted traffic
+    // shows only its size.
+    void logTraffic(const char* direction, const QByteArray& data, bool asText, const QString& requestId,
+                    bool redact) const;
+};
+
+// The log lines logTraffic writes, for callers that check their layout.
+QStringList trafficLogLines(const char* direction, const QByteArray& data, bool asText, const QString& requestId,
+                            bool redact);
+
+} // namespace WebAPI

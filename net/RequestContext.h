@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QMetaType>
+#include <QString>
+
+#include <atomic>
+
+namespace WebAPI {
+
+// A built request on its way through the scheduler to the transport. The
+// pointers lead into the request's shared state, which the engine keeps
+// alive while the request is in flight; any of them may be null.
+struct RequestContext {
+    QString requestId;
+    QString endpointName;
+    QString method;
+    QString url;
+    QString contentType;
+    QByteArray body;
+    QHash<QString, QString> headers;
+    int stallTimeoutMs = 5000;
+    QString message;
+    bool hasBinary = false;
+    QByteArray binaryPayload;
+    std::atomic<float>* uploadProgress = nullptr;
+    std::atomic<qint64>* bytesSent = nullptr;
+    std::atomic<bool>* uploadDone = nullptr;
+    std::atomic<qint64>* uploadDoneAtMs = nullptr;
+    std::atomic<float>* downloadProgress = nullptr;
+    std::atomic<qint64>* bytesReceived = nullptr;
+    qint64 maxTransferSize = 0;
+    bool redactLog = false;
+};
+
+} // namespace WebAPI
+
+Q_DECLARE_METATYPE(WebAPI::RequestContext)

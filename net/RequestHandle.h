@@ -1,0 +1,52 @@
+#pragma once
+
+#include "net/ApiResponse.h"
+
+#include <QMetaType>
+#include <QVariant>
+
+#include <future>
+#include <memory>
+
+namespace WebAPI {
+
+struct RequestState;
+
+// The caller's view of one call. Every operation but endpointName reads the
+// request the call was merged into, if any; all are safe on an empty handle.
+class RequestHandle {
+public:
+    RequestHandle() = default;
+    explicit RequestHandle(std::shared_ptr<RequestState> state);
+
+    bool isFinished() const;
+    bool succeeded() const;
+    bool failed() const;
+    ApiResponse response() const;
+    QVariant value(const QString& name, const QVariant& def = QVariant()) const;
+    bool waitFor(int ms) const;
+    bool wait() const;
+    void cancel() const;
+    std::shared_future<ApiResponse> resultFuture() const;
+    QString endpointName() const;
+    float uploadProgress() const;
+    float downloadProgress() const;
+    qint64 bytesSent() const;
+    bool isUploadDone() const;
+    qint64 queueTimeMs() const;
+    qint64 requestTimeMs() const;
+    qint64 responseTimeMs() const;
+    qint64 totalTimeMs() const;
+
+    bool isEmpty() const { return !state; }
+
+private:
+    std::shared_ptr<RequestState> root() const;
+
+    std::shared_ptr<RequestState> state;
+};
+
+} // namespace WebAPI
+
+Q_DECLARE_METATYPE(WebAPI::RequestHandle)
+Q_DECLARE_METATYPE(std::shared_ptr<WebAPI::RequestState>)

@@ -1,0 +1,273 @@
+#include "net/ApiClient.h"
+#include "net/ApiError.h"
+
+#include "LoopbackHttpServer.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace WebAPI;
+
+namespace {
+
+// A small device: a state poll with extraction, a slow command, a JSON post
+// and an upload; the command queue yields to the stop queue.
+const char* const kDescriptor = R"({
+  "connection": {"base_url": "{scheme}://{host}:{port}", "transport": "http",
+                 "default_headers": {"Authorization": "Bearer {token}"}},
+  "queues": {"cmd": {"max_concurrency": 1, "waits_for": ["stop"]}, "stop": {"max_concurrency": 4}},
+  "policies": {
+    "query": {"queue": "cmd", "merge_with": "inflight"},
+    "slow": {"queue": "cmd", "request_timeout_ms": 2000, "response_timeout_ms": 300},
+    "urgent": {"queue": "stop", "max_concurrency": 0},
+    "small": {"queue": "stop", "max_transfer_size": 100}
+  },
+  "endpoints": {
+    "state": {"policy": "query", "url": "/state",
+              "response": {"type": "json", "extract": [
+                {"name": "code", "path": "machine.state", "lacuna": -1},
+                {"name": "name", "path": "machine.state", "value_map": {"2": "idle", "default": "busy"}}]}},
+    "wait": {"policy": "slow", "url": "/hold"},
+    "move": {"policy": "urgent", "method": "POST", "url": "/move", "response": {"type": "text"}},
+    "big": {"policy": "small", "url": "/big"},
+    "missing": {"policy": "urgent", "url": "/missing", "response": {"type": "json"}},
+    "partial": {"policy": "urgent", "url": "/partial"},
+    "moved": {"policy": "urgent", "url": "/old"},
+    "stall": {"policy": "urgent", "url": "/hold", "stall_timeout_ms": 200}
+  }
+})";
+
+LoopbackHttpServer::Reply answer(const LoopbackHttpServer::Request& r)
+{
+    LoopbackHttpServer::Reply reply;
+    const QByteArray path = r.target.split('?').value(0);
+    if (path == "/state") {
+        reply.body = R"({"machine": {"state": 2}})";
+        reply.delayMs = 200;
+    } else if (path == "/hold") {
+        reply.hold = true;
+    } else if (path == "/move") {
+        reply.body = "moved " + r.body;
+    } else if (path == "/big") {
+        reply.body = QByteArray(150, 'b');
+    } else if (path == "/partial") {
+        reply.body = QByteArray(10, 'p');
+        reply.announcedLength = 100;
+    } else if (path == "/old") {
+        reply.status = 302;
+        reply.reason = "Found";
+        reply.headers.append(qMakePair(QByteArray("Location"), QByteArray("/state")));
+    } else {
+        reply.status = 404;
+        reply.reason = "Not Found";
+        reply.body = R"({"error": "no"})";
+    }
+    return reply;
+}
+
+class ApiClientTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath("device.json");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kDescriptor);
+        f.close();
+        client = std::make_unique<ApiClient>();
+        client->setLogFlag(1);
+        ASSERT_TRUE(client->loadDescriptor(path));
+    }
+
+    void connectClient()
+    {
+        QSignalSpy spy(client.get(), &ApiClient::connected);
+        client->connectToServer({{"scheme", "http"}, {"host", "127.0.0.1"}, {"port", QString::number(server.port())}});
+        ASSERT_TRUE(spy.wait(2000));
+        EXPECT_TRUE(client->isConnected());
+    }
+
+    static std::string failure(const RequestHandle& h)
+    {
+        try {
+            h.resultFuture().get();
+        } catch (const ApiError& e) {
+            return e.message.toStdString();
+        }
+        return std::string();
+    }
+
+    LoopbackHttpServer server{answer};
+    QTemporaryDir dir;
+    QString path;
+    std::unique_ptr<ApiClient> client;
+};
+
+} // namespace
+
+TEST_F(ApiClientTest, CallExtractsValuesAndWaitsOnTheCallersThread)
+{
+    connectClient();
+    client->setDefaultParams({{"token", "s3cret"}});
+    const RequestHandle h = client->call("state");
+    EXPECT_FALSE(h.isFinished());
+    EXPECT_EQ(h.endpointName(), "state");
+    ASSERT_TRUE(h.waitFor(3000));
+    EXPECT_TRUE(h.isFinished());
+    EXPECT_TRUE(h.succeeded());
+    EXPECT_FALSE(h.failed());
+    EXPECT_EQ(h.value("code").toInt(), 2);
+    EXPECT_EQ(h.value("name"), QVariant("idle"));
+    EXPECT_EQ(h.value("absent", 9), QVariant(9));
+    EXPECT_EQ(h.response().httpStatus, 200);
+    EXPECT_TRUE(h.isUploadDone());
+    EXPECT_GE(h.totalTimeMs(), h.responseTimeMs());
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests()[0].headers.value("authorization"), "Bearer s3cret");
+    // GET parameters, the defaults among them, travel in the query.
+    EXPECT_EQ(server.requests()[0].target, "/state?token=s3cret");
+
+    // A POST without a body template sends its parameters as JSON; a call's
+    // parameter wins over a default of the same name.
+    const RequestHandle m = client->call("move", {{"x", 1}, {"token", "t2"}});
+    ASSERT_TRUE(m.wait());
+    EXPECT_EQ(m.value("_text").toString(), R"(moved {"token":"t2","x":1})");
+    EXPECT_TRUE(m.isUploadDone());
+    EXPECT_EQ(m.bytesSent(), 20); // kept after the reply finished
+    EXPECT_FLOAT_EQ(m.uploadProgress(), 100.0f);
+    EXPECT_EQ(server.requests().last().headers.value("content-type"), "application/json");
+
+    // An error status is an answer, not a failure.
+    const RequestHandle nf = client->call("missing");
+    ASSERT_TRUE(nf.wait());
+    EXPECT_EQ(nf.response().httpStatus, 404);
+    EXPECT_EQ(nf.value("_httpStatus").toInt(), 404);
+}
+
+TEST_F(ApiClientTest, FailuresArriveThroughTheFuture)
+{
+    connectClient();
+    // Unknown endpoints complete with an error text and no values.
+    QSignalSpy finished(client.get(), &ApiClient::requestFinished);
+    const RequestHandle unknown = client->call("nope");
+    ASSERT_TRUE(unknown.waitFor(2000));
+    EXPECT_EQ(unknown.response().error, "Unknown endpoint: nope");
+    EXPECT_TRUE(finished.wait(2000));
+
+    // The response phase times out after 300 ms.
+    QElapsedTimer t;
+    t.start();
+    const RequestHandle slow = client->call("wait");
+    EXPECT_FALSE(slow.wait());
+    while (!slow.isFinished() && t.elapsed() < 3000)
+        slow.waitFor(50);
+    EXPECT_TRUE(slow.failed());
+    EXPECT_EQ(failure(slow), "Response timeout after 300 ms");
+    EXPECT_LT(t.elapsed(), 2000);
+
+    const RequestHandle big = client->call("big");
+    big.waitFor(3000);
+    EXPECT_TRUE(big.failed());
+    EXPECT_EQ(failure(big), "Download aborted: transfer size limit exceeded");
+}
+
+TEST_F(ApiClientTest, TransportOutcomesOfBrokenAnswers)
+{
+    connectClient();
+    const RequestHandle partial = client->call("partial");
+    const RequestHandle stall = client->call("stall");
+    const RequestHandle moved = client->call("moved");
+    partial.waitFor(3000);
+    EXPECT_EQ(failure(partial), "Incomplete response: received 10 bytes of 100 (HTTP 200)");
+    // Redirects are not followed unless the descriptor allows them.
+    ASSERT_TRUE(moved.waitFor(3000));
+    EXPECT_EQ(moved.response().httpStatus, 302);
+    stall.waitFor(3000);
+    EXPECT_EQ(failure(stall), "Network stall timeout (no data transfer)");
+}
+
+TEST_F(ApiClientTest, CancelBeforeAndAfterTheEngineSawTheCall)
+{
+    // Before the first connect the engine still lives in this thread, so it
+    // sees the call only when the event loop runs: no id is assigned yet.
+    const RequestHandle early = client->call("wait");
+    early.cancel();
+    QTRY_VERIFY_WITH_TIMEOUT(early.isFinished(), 2000);
+    EXPECT_EQ(failure(early), "Cancelled before dispatch");
+
+    connectClient();
+
+    const RequestHandle late = client->call("wait");
+    ASSERT_TRUE(server.waitForRequests(1, 2000));
+    late.cancel();
+    late.waitFor(2000);
+    EXPECT_TRUE(late.failed());
+    EXPECT_EQ(failure(late), "Cancelled by caller");
+}
+
+TEST_F(ApiClientTest, ShutdownFailsOpenRequestsAndRefusesNewOnes)
+{
+    connectClient();
+    const RequestHandle open = client->call("wait");
+    ASSERT_TRUE(server.waitForRequests(1, 2000));
+    client->shutdown();
+    EXPECT_TRUE(open.isFinished());
+    EXPECT_EQ(failure(open), "Connection closed");
+    client->shutdown(); // a second time does nothing
+
+    const RequestHandle refused = client->call("state");
+    EXPECT_TRUE(refused.isFinished());
+    EXPECT_TRUE(refused.failed());
+    EXPECT_EQ(failure(refused), "Client is shut down");
+    EXPECT_EQ(refused.totalTimeMs(), 0);
+    EXPECT_FALSE(client->loadDescriptor(path));
+}
+
+TEST_F(ApiClientTest, MergedPollSharesTheFirstAnswer)
+{
+    connectClient();
+    QSignalSpy finished(client.get(), &ApiClient::requestFinished);
+    const RequestHandle first = client->call("state");
+    const RequestHandle second = client->call("state", {{"other", 1}});
+    ASSERT_TRUE(second.waitFor(3000));
+    EXPECT_TRUE(first.succeeded());
+    EXPECT_EQ(second.value("name"), QVariant("idle"));
+    second.cancel(); // a follower never cancels the request it shares
+    EXPECT_TRUE(second.succeeded());
+    EXPECT_EQ(server.requests().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 2000);
+}
+
+TEST_F(ApiClientTest, CallBeforeConnectFailsAsNotConnected)
+{
+    const RequestHandle h = client->call("move");
+    QTRY_VERIFY_WITH_TIMEOUT(h.isFinished(), 2000);
+    EXPECT_EQ(failure(h), "Transport not connected");
+}
+
+TEST(RequestHandle, EmptyHandleIsSafe)
+{
+    const RequestHandle h;
+    EXPECT_TRUE(h.isFinished());
+    EXPECT_FALSE(h.succeeded());
+    EXPECT_FALSE(h.failed());
+    EXPECT_TRUE(h.isUploadDone());
+    EXPECT_EQ(h.value("x", 5), QVariant(5));
+    EXPECT_FALSE(h.wait());
+    EXPECT_FALSE(h.waitFor(10));
+    h.cancel();
+    EXPECT_FALSE(h.resultFuture().valid());
+}
+
+TEST(ApiClient, NeverConnectedClientShutsDownAtOnce)
+{
+    ApiClient client;
+    client.shutdown();
+    EXPECT_TRUE(client.isShutDown());
+    EXPECT_TRUE(client.call("x").failed());
+}

@@ -1,0 +1,131 @@
+#include "LoopbackHttpServer.h"
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+class LoopbackHttpWorker : public QObject {
+public:
+    explicit LoopbackHttpWorker(LoopbackHttpServer* owner)
+        : owner(owner)
+    {
+    }
+
+    quint16 listen()
+    {
+        server = new QTcpServer(this);
+        server->listen(QHostAddress::LocalHost, 0);
+        connect(server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = server->nextPendingConnection())
+                connect(s, &QTcpSocket::readyRead, this, [this, s] { onData(s); });
+        });
+        return server->serverPort();
+    }
+
+private:
+    void onData(QTcpSocket* s)
+    {
+        QByteArray& buf = buffers[s];
+        buf += s->readAll();
+        for (;;) {
+            const qsizetype end = buf.indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            LoopbackHttpServer::Request r;
+            const QList<QByteArray> lines = buf.left(end).split('\n');
+            const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+            r.method = first.value(0);
+            r.target = first.value(1);
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                const qsizetype colon = lines[i].indexOf(':');
+                if (colon > 0)
+                    r.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+            }
+            const qint64 length = r.headers.value("content-length", "0").toLongLong();
+            if (buf.size() < end + 4 + length)
+                return;
+            r.body = buf.mid(end + 4, length);
+            buf.remove(0, end + 4 + length);
+            owner->record(r);
+            answer(s, owner->handler(r));
+        }
+    }
+
+    void answer(QTcpSocket* s, const LoopbackHttpServer::Reply& reply)
+    {
+        if (reply.hold)
+            return;
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.reason + "\r\n";
+        for (const auto& h : reply.headers)
+            out += h.first + ": " + h.second + "\r\n";
+        out += "Content-Length: "
+               + QByteArray::number(reply.announcedLength >= 0 ? reply.announcedLength : reply.body.size()) + "\r\n";
+        out += "\r\n" + reply.body;
+        const bool close = reply.announcedLength >= 0;
+        QPointer<QTcpSocket> guard(s);
+        auto send = [guard, out, close] {
+            if (!guard)
+                return;
+            guard->write(out);
+            guard->flush();
+            if (close)
+                guard->disconnectFromHost();
+        };
+        if (reply.delayMs > 0)
+            QTimer::singleShot(reply.delayMs, this, send);
+        else
+            send();
+    }
+
+    LoopbackHttpServer* owner;
+    QTcpServer* server = nullptr;
+    QHash<QTcpSocket*, QByteArray> buffers;
+};
+
+LoopbackHttpServer::LoopbackHttpServer(Handler h)
+    : handler(std::move(h))
+{
+    worker = new LoopbackHttpWorker(this);
+    worker->moveToThread(&thread);
+    thread.start();
+    QMetaObject::invokeMethod(worker, [this] { serverPort = worker->listen(); }, Qt::BlockingQueuedConnection);
+}
+
+LoopbackHttpServer::~LoopbackHttpServer()
+{
+    QMetaObject::invokeMethod(worker, [this] { delete worker; }, Qt::BlockingQueuedConnection);
+    thread.quit();
+    thread.wait();
+}
+
+QByteArray LoopbackHttpServer::baseUrl() const
+{
+    return "http://127.0.0.1:" + QByteArray::number(serverPort);
+}
+
+void LoopbackHttpServer::record(const Request& r)
+{
+    QMutexLocker lock(&mutex);
+    received.append(r);
+}
+
+QList<LoopbackHttpServer::Request> LoopbackHttpServer::requests() const
+{
+    QMutexLocker lock(&mutex);
+    return received;
+}
+
+bool LoopbackHttpServer::waitForRequests(int n, int timeoutMs) const
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        if (requests().size() >= n)
+            return true;
+        QThread::msleep(5);
+    }
+    return requests().size() >= n;
+}

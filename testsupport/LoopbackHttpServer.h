@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QThread>
+
+#include <functional>
+
+class LoopbackHttpWorker;
+
+// A canned HTTP server on 127.0.0.1 for transport tests. It runs on a thread
+// of its own so that tests may block their own thread while it answers.
+class LoopbackHttpServer {
+public:
+    struct Request {
+        QByteArray method;
+        QByteArray target;
+        QHash<QByteArray, QByteArray> headers; // names lower-cased
+        QByteArray body;
+    };
+    struct Reply {
+        int status = 200;
+        QByteArray reason = "OK";
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+        int delayMs = 0;
+        bool hold = false;          // never answer
+        qint64 announcedLength = -1; // Content-Length to claim; the link closes after the body
+    };
+    using Handler = std::function<Reply(const Request&)>;
+
+    explicit LoopbackHttpServer(Handler handler);
+    ~LoopbackHttpServer();
+
+    quint16 port() const { return serverPort; }
+    QByteArray baseUrl() const;
+    QList<Request> requests() const;
+    // Waits (without an event loop of the caller's) until n requests arrived.
+    bool waitForRequests(int n, int timeoutMs) const;
+
+private:
+    friend class LoopbackHttpWorker;
+    void record(const Request& r);
+
+    QThread thread;
+    LoopbackHttpWorker* worker = nullptr;
+    Handler handler;
+    quint16 serverPort = 0;
+    mutable QMutex mutex;
+    QList<Request> received;
+};
