@@ -3,6 +3,8 @@
 #include "cnc/ToolpathWriter.h"
 #include "shapes/PathShape.h"
 
+#include "GeneratorTestPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,18 +17,7 @@ constexpr float Ramp = 7.0f;
 
 std::unique_ptr<PathShape> Polyline(std::initializer_list<Point2> pts, bool closed)
 {
-    auto p = std::make_unique<PathShape>();
-    int prev = -1, first = -1;
-    for (const Point2& pt : pts) {
-        const int v = p->AddVert(pt);
-        if (prev >= 0)
-            p->AddPrim(Prim::Line, prev, v);
-        else
-            first = v;
-        prev = v;
-    }
-    if (closed) p->AddPrim(Prim::Line, prev, first);
-    return p;
+    return std::unique_ptr<PathShape>(MakePolyline(pts, closed));
 }
 
 class RampTest : public ::testing::Test
