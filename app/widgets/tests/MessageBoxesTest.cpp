@@ -1,28 +1,18 @@
 #include "app/widgets/MessageBoxes.h"
 
+#include "testsupport/RecordingMessageBoxResponder.h"
+
 #include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
-
-class Recorder : public MessageBoxResponder
-{
-public:
-    int answer(const MessageRequest& request) override
-    {
-        requests << request;
-        return reply < 0 ? request.escapeIndex : reply;
-    }
-    QList<MessageRequest> requests;
-    int reply = 0;
-};
 
 class MessageBoxesTest : public ::testing::Test
 {
 protected:
     void SetUp() override { SetMessageBoxResponder(&recorder); }
     void TearDown() override { SetMessageBoxResponder(nullptr); }
-    Recorder recorder;
+    RecordingMessageBoxResponder recorder;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "cnc/widgets/CutBuildDialogs.h"
 
 #include "app/widgets/MessageBoxes.h"
+#include "testsupport/RecordingMessageBoxResponder.h"
 
 #include <QProgressDialog>
 
@@ -8,24 +9,12 @@
 
 namespace {
 
-class Recorder : public MessageBoxResponder
-{
-public:
-    int answer(const MessageRequest& request) override
-    {
-        requests << request;
-        return reply < 0 ? request.escapeIndex : reply;
-    }
-    QList<MessageRequest> requests;
-    int reply = 0;
-};
-
 class CutBuildDialogsTest : public ::testing::Test
 {
 protected:
     void SetUp() override { SetMessageBoxResponder(&recorder); }
     void TearDown() override { SetMessageBoxResponder(nullptr); }
-    Recorder recorder;
+    RecordingMessageBoxResponder recorder;
     CutBuildDialogs dialogs;
 };
 
