@@ -366,3 +366,36 @@ TEST_F(ProfileOp, RoundOverToolOffsetsByDiameterLessRadius)
     for (const ToolpathVert& v : AtLevel(info->toolpaths[0], -2.0f))
         EXPECT_TRUE(v.x == 2.0f || v.x == 18.0f);
 }
+
+TEST_F(ProfileOp, PathsInsideOthersAreCutFirst)
+{
+    op->whichSide = 0;
+    PathShape* outer = Rectangle(0, 0, 40, 40);
+    PathShape* inner = Rectangle(10, 10, 20, 20);
+    auto info = Build({ outer, inner });
+    ASSERT_EQ(info->toolpaths.size(), 2);
+    EXPECT_GE(info->toolpaths[0].verts.first().x, 10.0f);
+    EXPECT_LE(info->toolpaths[0].verts.first().x, 20.0f);
+    EXPECT_EQ(info->workingShapes.first(), inner);
+}
+
+TEST_F(ProfileOp, ZigZagEntryRampsDownEveryPass)
+{
+    op->whichSide = 0;
+    op->cutEntryType = 1;
+    for (float angle : { 0.0f, 90.0f }) {
+        SCOPED_TRACE(angle);
+        op->rampAngle = angle;
+        builder.currentPoint = Point2();
+        auto info = Build({ Rectangle(0, 0, 20, 10) });
+        ASSERT_EQ(info->toolpaths.size(), 1);
+        int rampMoves = 0;
+        for (const ToolpathVert& v : info->toolpaths[0].verts) {
+            EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
+            EXPECT_GE(v.z, -2.0f);
+            if (v.feed == 3.0f) ++rampMoves;
+        }
+        EXPECT_GT(rampMoves, 0);
+        EXPECT_EQ(AtLevel(info->toolpaths[0], -2.0f).size() >= 4, true);
+    }
+}

@@ -195,6 +195,17 @@ TEST_F(ProfileTabs, TabOverTheStartIsCutAtBothEndsOfEveryLap)
     EXPECT_EQ(tp.verts[3].y, 0.0f);
 }
 
+TEST_F(ProfileTabs, TabAtTheEndOfAnOpenPathDoesNotReachItsStart)
+{
+    op.whichSide = 0;
+    auto info = Build({ WithTabs(Polyline({ { 0, 0 }, { 100, 0 } }, false), { { 98, 0 } }) });
+    ASSERT_EQ(info->toolpaths.size(), 1);
+    const QList<ToolpathVert> tops = AtHeight(info->toolpaths[0], -0.5f);
+    ASSERT_FALSE(tops.isEmpty());
+    for (const ToolpathVert& v : tops)
+        EXPECT_GT(v.x, 90.0f);
+}
+
 TEST_F(ProfileTabs, WalkerWarnsWhenATabBeginsBehindThePass)
 {
     // Positions that were never thinned: the second tab rises before the first has ended.
