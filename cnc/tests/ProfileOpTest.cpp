@@ -399,3 +399,16 @@ TEST_F(ProfileOp, ZigZagEntryRampsDownEveryPass)
         EXPECT_EQ(AtLevel(info->toolpaths[0], -2.0f).size() >= 4, true);
     }
 }
+
+TEST_F(ProfileOp, ChosenStartPointCarriesOverToTheOffsetPath)
+{
+    PathShape* source = Rectangle(0, 0, 20, 10);
+    source->StartV = 2; // the corner at (20, 10)
+    auto info = Build({ source });
+    ASSERT_EQ(info->toolpaths.size(), 1);
+    const ToolpathVert& first = info->toolpaths[0].verts.first();
+    EXPECT_EQ(first.x, 17.0f);
+    EXPECT_EQ(first.y, 7.0f);
+    ASSERT_EQ(info->workingShapes.size(), 1);
+    EXPECT_EQ(static_cast<PathShape*>(info->workingShapes[0])->StartV, 0);
+}
