@@ -76,6 +76,7 @@ void BM_ProfileOfTenThousandOutlines(benchmark::State& state)
     ConfigureOp(op);
     double offsetSeconds = 0.0, totalSeconds = 0.0;
     qsizetype points = 0;
+    double checksum = 0.0; // order-sensitive, to compare builds of the generator
     for (auto _ : state) {
         state.PauseTiming();
         QList<Shape*> inputs = Clones(page);
@@ -107,8 +108,11 @@ void BM_ProfileOfTenThousandOutlines(benchmark::State& state)
         builder.GenerateProfileOp(info, false);
         const auto t2 = std::chrono::steady_clock::now();
         points = 0;
-        for (const Toolpath& tp : std::as_const(info->toolpaths))
-            points += tp.verts.size();
+        checksum = 0.0;
+        for (const Toolpath& tp : std::as_const(info->toolpaths)) {
+            for (const ToolpathVert& v : tp.verts)
+                checksum += double(points++ % 1000) * (double(v.x) + 3.0 * v.y + 7.0 * v.z);
+        }
 
         state.PauseTiming();
         qDeleteAll(offsetInputs);
@@ -123,6 +127,7 @@ void BM_ProfileOfTenThousandOutlines(benchmark::State& state)
     state.counters["offset_ms"] = offsetSeconds / n * 1000.0;
     state.counters["builder_overhead_pct"] = totalSeconds > 0 ? (totalSeconds - offsetSeconds) / totalSeconds * 100.0 : 0.0;
     state.counters["toolpath_points"] = double(points);
+    state.counters["toolpath_checksum"] = checksum;
 }
 
 } // namespace
