@@ -206,6 +206,24 @@ TEST_F(ProfileTabs, TabAtTheEndOfAnOpenPathDoesNotReachItsStart)
         EXPECT_GT(v.x, 90.0f);
 }
 
+TEST_F(ProfileTabs, SpiralLapsPassOverTabsTheyRunAbove)
+{
+    op.whichSide = 0;
+    op.cutEntryType = 2;
+    auto info = Build({ WithTabs(Rectangle(0, 0, 20, 10), { { 10, 0 } }) });
+    ASSERT_EQ(info->toolpaths.size(), 1);
+    // The first lap is still above the tab top where it crosses the tab; the
+    // second (down to -2) and the flat last lap climb over it.
+    QList<ToolpathVert> tops;
+    for (const ToolpathVert& v : AtHeight(info->toolpaths[0], -0.5f))
+        if (v.y == 0.0f) tops.append(v); // the first lap also passes -0.5 at a far corner
+    ASSERT_EQ(tops.size(), 4);
+    for (const ToolpathVert& v : tops) {
+        EXPECT_NEAR(std::fabs(v.x - 10.0f), 5.49f, 1e-3f);
+    }
+    EXPECT_TRUE(op.messages.warnings.isEmpty());
+}
+
 TEST_F(ProfileTabs, WalkerWarnsWhenATabBeginsBehindThePass)
 {
     // Positions that were never thinned: the second tab rises before the first has ended.
