@@ -131,6 +131,8 @@ void CutBuilder::OffsetOpenPaths(
     const double distance = double(radius + op.stockToLeave) * (op.whichSide == SideInside ? 1.0 : -1.0);
     const bool reverse = (op.cutDirection == 1) == (op.whichSide == SideInside);
     for (PathShape* open : std::as_const(openPaths)) {
+        // Splitting into runs drops the tabs, so the open path's own count too.
+        const bool hadTabs = !open->GetTabs(false).isEmpty();
         QList<PathShape*> runs;
         open->SplitSubPaths(runs);
         const bool whole = runs.isEmpty();
@@ -142,7 +144,7 @@ void CutBuilder::OffsetOpenPaths(
                     Tr("Contains shapes that mix open and closed paths, and the closed parts were skipped"));
                 continue;
             }
-            if (!result->GetTabs(false).isEmpty()) {
+            if (hadTabs || !result->GetTabs(false).isEmpty()) {
                 result->ClearTabs();
                 if (op.tabs.enabled)
                     AddOperationWarning(op.messages, Tr("Tabs are not supported on open shapes, and were skipped"));

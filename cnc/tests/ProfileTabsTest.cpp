@@ -224,6 +224,28 @@ TEST_F(ProfileTabs, SpiralLapsPassOverTabsTheyRunAbove)
     EXPECT_TRUE(op.messages.warnings.isEmpty());
 }
 
+TEST_F(ProfileTabs, OneSidedOpenPathsLoseTheirTabsWithAWarning)
+{
+    op.whichSide = 2;
+    auto info = Build({ WithTabs(Polyline({ { 0, 0 }, { 40, 0 } }, false), { { 20, 0 } }) });
+    ASSERT_EQ(info->toolpaths.size(), 1);
+    EXPECT_TRUE(AtHeight(info->toolpaths[0], -0.5f).isEmpty());
+    EXPECT_EQ(op.messages.warnings,
+        QStringList { QStringLiteral("Tabs are not supported on open shapes, and were skipped") });
+    ASSERT_EQ(info->workingShapes.size(), 1);
+    EXPECT_TRUE(info->workingShapes[0]->GetTabs(false).isEmpty());
+}
+
+TEST_F(ProfileTabs, TabNearACornerGoesToTheNearestPointOfTheInsideOffset)
+{
+    // Farther from the offset path than the offset distance, which runs the
+    // consistency pass over the origin tags as well.
+    auto info = Build({ WithTabs(Rectangle(0, 0, 40, 20), { { 1, 0 } }) });
+    ASSERT_EQ(info->workingShapes.size(), 1);
+    EXPECT_EQ(info->workingShapes[0]->GetTabs(false), QList<Point2> { Point2(3, 3) });
+    EXPECT_EQ(info->toolpaths.size(), 1);
+}
+
 TEST_F(ProfileTabs, WalkerWarnsWhenATabBeginsBehindThePass)
 {
     // Positions that were never thinned: the second tab rises before the first has ended.
