@@ -67,7 +67,8 @@ public:
     void OffsetOpenPaths(OP_INFO& info, Cut_Profile& op, float radius, QList<PathShape*>& openPaths,
         QHash<Shape*, Point2>& starts);
     // Tab centres of every path as distances along it, thinned so tabs never overlap.
-    void CollectTabPositions(const Cut_Profile& op, const QList<Shape*>& paths, QHash<Shape*, QList<float>>& table);
+    void CollectTabPositions(
+        const Cut_Profile& op, const QList<Shape*>& paths, QHash<Shape*, QList<float>>& table);
 
     double arcTolerance = 4.0;
     unsigned options = 0;

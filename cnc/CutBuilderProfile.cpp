@@ -26,7 +26,8 @@ constexpr int EntrySpiral = 2;
 
 // Relocation tolerance that keeps every tab where the nearest-point search put it.
 constexpr float KeepRelocatedTabs = -1.0f;
-constexpr unsigned ProfileOrderOptions = PathOrderer::Containment | PathOrderer::Travel | PathOrderer::Reversal;
+constexpr unsigned ProfileOrderOptions
+    = PathOrderer::Containment | PathOrderer::Travel | PathOrderer::Reversal;
 
 QString Tr(const char* text)
 {
@@ -147,10 +148,12 @@ void CutBuilder::OffsetOpenPaths(
             if (hadTabs || !result->GetTabs(false).isEmpty()) {
                 result->ClearTabs();
                 if (op.tabs.enabled)
-                    AddOperationWarning(op.messages, Tr("Tabs are not supported on open shapes, and were skipped"));
+                    AddOperationWarning(
+                        op.messages, Tr("Tabs are not supported on open shapes, and were skipped"));
             }
             if (reverse) result->ReverseDirection();
-            if (!result->prims().isEmpty()) starts.insert(result, result->verts()[result->prims().first().p0].pos);
+            if (!result->prims().isEmpty())
+                starts.insert(result, result->verts()[result->prims().first().p0].pos);
             info.workingShapes.append(result);
         }
         if (!whole) qDeleteAll(runs);
@@ -192,7 +195,8 @@ void CutBuilder::GenerateProfileOp(std::shared_ptr<OP_INFO> info, bool bore)
         const cncToolDef& tool = op->ToolDef;
         const float r = tool.type == ToolKind_RoundOver ? tool.diameter * 0.5f - tool.radius
                                                         : tool.RadiusAtHeight(op->finalDepth);
-        const bool relief = op->reliefPass && op->cutEntryType != EntrySpiral && tool.type != ToolKind_RoundOver;
+        const bool relief
+            = op->reliefPass && op->cutEntryType != EntrySpiral && tool.type != ToolKind_RoundOver;
         const float sign = side == SideInside ? -1.0f : 1.0f;
 
         QList<Shape*> results;
@@ -205,7 +209,8 @@ void CutBuilder::GenerateProfileOp(std::shared_ptr<OP_INFO> info, bool bore)
             results = OffsetClosed(offsetter, distance, tabsUsed ? &tags : nullptr);
             DropTinySegments(results, tabsUsed ? &tags : nullptr);
             CarryStartPoints(sources, results, 3.0f * r + op->stockToLeave, tabsUsed ? &tags : nullptr);
-            if (tabsUsed) RelocateTabs(op->messages.warnings, distance, KeepRelocatedTabs, sources, results, tags);
+            if (tabsUsed)
+                RelocateTabs(op->messages.warnings, distance, KeepRelocatedTabs, sources, results, tags);
 
             if (relief) {
                 qDeleteAll(results);
@@ -213,8 +218,10 @@ void CutBuilder::GenerateProfileOp(std::shared_ptr<OP_INFO> info, bool bore)
                 const float reliefDistance = sign * (r + op->reliefDist);
                 results = OffsetClosed(offsetter, reliefDistance, tabsUsed ? &reliefTags : nullptr);
                 DropTinySegments(results, tabsUsed ? &reliefTags : nullptr);
-                CarryStartPoints(sources, results, 3.0f * r + op->reliefDist, tabsUsed ? &reliefTags : nullptr);
-                RelocateTabs(op->messages.warnings, reliefDistance, KeepRelocatedTabs, sources, results, reliefTags);
+                CarryStartPoints(
+                    sources, results, 3.0f * r + op->reliefDist, tabsUsed ? &reliefTags : nullptr);
+                RelocateTabs(
+                    op->messages.warnings, reliefDistance, KeepRelocatedTabs, sources, results, reliefTags);
             }
         }
         qDeleteAll(sources);

@@ -39,7 +39,8 @@ QList<float> Mirrored(const QList<float>& tabs, float length)
 
 } // namespace
 
-ProfilePasses::ProfilePasses(CutBuilder& builderIn, OP_INFO& infoIn, Cut_Profile& opIn, ToolpathWriter& writerIn)
+ProfilePasses::ProfilePasses(
+    CutBuilder& builderIn, OP_INFO& infoIn, Cut_Profile& opIn, ToolpathWriter& writerIn)
     : builder(builderIn)
     , info(infoIn)
     , op(opIn)

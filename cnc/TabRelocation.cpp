@@ -172,7 +172,8 @@ bool correctIndex(int a, float d, const QList<Shape*>& sources, const QList<Shap
                 return;
             }
             double position = 0.0;
-            const double sq = ProjectNear(*source, primIndex - 1, primIndex + 1, result->verts()[P[j].p0].pos, position);
+            const double sq
+                = ProjectNear(*source, primIndex - 1, primIndex + 1, result->verts()[P[j].p0].pos, position);
             pos[j] = position;
             tags[j] = (tags[j] & int32_t(0xFFFF0000)) | (int32_t(position) & 0xFFFF);
             if (std::fabs(std::sqrt(std::max(sq, 0.0)) - double(d)) > 0.01) {
@@ -281,7 +282,8 @@ void RelocateTabs(QStringList& warnings, float offset, float tolerance, const QL
                     source.pos.x - half, source.pos.y - half, source.pos.x + half, source.pos.y + half);
                 float bestSq = NoDistanceSq;
                 TabRecord onSource;
-                FindNearestOnPath(source.pos, box, TreeFor(sTrees, *sourcePath), *sourcePath, bestSq, onSource);
+                FindNearestOnPath(
+                    source.pos, box, TreeFor(sTrees, *sourcePath), *sourcePath, bestSq, onSource);
                 // The builders pass no tolerance, so the relocation above stands.
                 if (std::sqrt(bestSq) > tolerance) qDebug() << "### Input tab is not on pathShape! ###";
             }

@@ -52,7 +52,8 @@ Point2 WalkedPrimitive::At(double distance) const
 {
     if (!(length > 0.0)) return start;
     const double f = std::clamp((distance - startDistance) / length, 0.0, 1.0);
-    return Point2(float(start.x + (double(end.x) - start.x) * f), float(start.y + (double(end.y) - start.y) * f));
+    return Point2(
+        float(start.x + (double(end.x) - start.x) * f), float(start.y + (double(end.y) - start.y) * f));
 }
 
 void TabWalker::Reset()
@@ -175,7 +176,8 @@ void TabWalker::LoadTab(const QList<float>& tabs, const TabPassLine& line)
 }
 
 void TabWalker::WalkPrimitive(const QList<float>& tabs, Cut_Profile& op, float passZ, double endDistance,
-    double& walked, double& remainder, const WalkedPrimitive& prim, ToolpathWriter& writer, const TabPassLine& line)
+    double& walked, double& remainder, const WalkedPrimitive& prim, ToolpathWriter& writer,
+    const TabPassLine& line)
 {
     const float cutFeed = op.feedRate;
     const float dropFeed = tabType == Ramp ? op.rampRate : op.plungeRate;
@@ -220,7 +222,8 @@ void TabWalker::WalkPrimitive(const QList<float>& tabs, Cut_Profile& op, float p
                 phase = Rising;
             } else if (double(entry) < walked) {
                 AddOperationWarning(op.messages,
-                    QCoreApplication::translate("CutBuilder", "Unable to apply tabs, shape is likely too small"));
+                    QCoreApplication::translate(
+                        "CutBuilder", "Unable to apply tabs, shape is likely too small"));
                 finished = true;
             }
             break;
@@ -266,5 +269,6 @@ void TabWalker::WalkPrimitive(const QList<float>& tabs, Cut_Profile& op, float p
     writer.vert.feed = cutFeed;
     if (steps >= MaxSteps)
         AddOperationWarning(op.messages,
-            QCoreApplication::translate("CutBuilder", "Unable to generate Tabs, please check the dimensions of the shape"));
+            QCoreApplication::translate(
+                "CutBuilder", "Unable to generate Tabs, please check the dimensions of the shape"));
 }

@@ -54,14 +54,15 @@ public:
     void Reset();
     // Starts a pass; raises entryZ when the path starts inside a tab and may
     // add the seam copies of a tab to the list (once, kept by wrapped).
-    void BeginPass(QList<float>& tabs, const OP_INFO& info, Cut_Profile& op, const PathShape& path, float& entryZ,
-        bool& wrapped, const TabPassLine& line);
+    void BeginPass(QList<float>& tabs, const OP_INFO& info, Cut_Profile& op, const PathShape& path,
+        float& entryZ, bool& wrapped, const TabPassLine& line);
     void LoadTab(const QList<float>& tabs, const TabPassLine& line);
     // Cuts the tabs met before endDistance. Points go to the writer; walked
     // and remainder follow the pass along the primitive (remainder 0 when
     // the primitive's end has been written here).
-    void WalkPrimitive(const QList<float>& tabs, Cut_Profile& op, float passZ, double endDistance, double& walked,
-        double& remainder, const WalkedPrimitive& prim, ToolpathWriter& writer, const TabPassLine& line);
+    void WalkPrimitive(const QList<float>& tabs, Cut_Profile& op, float passZ, double endDistance,
+        double& walked, double& remainder, const WalkedPrimitive& prim, ToolpathWriter& writer,
+        const TabPassLine& line);
 
     bool HasTab() const { return tabIndex >= 0 && loadedIndex == tabIndex; }
 

@@ -125,7 +125,8 @@ void BM_ProfileOfTenThousandOutlines(benchmark::State& state)
     const double n = double(state.iterations());
     state.counters["profile_ms"] = totalSeconds / n * 1000.0;
     state.counters["offset_ms"] = offsetSeconds / n * 1000.0;
-    state.counters["builder_overhead_pct"] = totalSeconds > 0 ? (totalSeconds - offsetSeconds) / totalSeconds * 100.0 : 0.0;
+    state.counters["builder_overhead_pct"]
+        = totalSeconds > 0 ? (totalSeconds - offsetSeconds) / totalSeconds * 100.0 : 0.0;
     state.counters["toolpath_points"] = double(points);
     state.counters["toolpath_checksum"] = checksum;
 }

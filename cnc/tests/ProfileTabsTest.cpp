@@ -2,8 +2,8 @@
 #include "cnc/Cut_Profile.h"
 #include "cnc/TabRelocation.h"
 #include "cnc/TabWalker.h"
-#include "cnc/ToolpathWriter.h"
 #include "cnc/ToolKind.h"
+#include "cnc/ToolpathWriter.h"
 #include "shapes/PathShape.h"
 
 #include <gtest/gtest.h>
@@ -266,7 +266,8 @@ TEST_F(ProfileTabs, WalkerWarnsWhenATabBeginsBehindThePass)
     WalkedPrimitive prim { { 0, 0 }, { 20, 0 }, 0.0, 20.0 };
     double walked = 0.0, remainder = 20.0;
     walker.WalkPrimitive(tabs, op, -2.0f, 20.0, walked, remainder, prim, writer, pass);
-    EXPECT_TRUE(op.messages.warnings.contains(QStringLiteral("Unable to apply tabs, shape is likely too small")));
+    EXPECT_TRUE(
+        op.messages.warnings.contains(QStringLiteral("Unable to apply tabs, shape is likely too small")));
     // The first tab was cut; the rest of the primitive is left to the pass level.
     EXPECT_NEAR(walked, 6.0, 0.02);
     EXPECT_NEAR(remainder, 14.0, 0.02);
