@@ -255,6 +255,12 @@ void TabWalker::WalkPrimitive(const QList<float>& tabs, Cut_Profile& op, float p
                 add(line.spiral ? line.ZAt(walked) : passZ, dropFeed);
                 phase = Past;
                 ++tabIndex;
+            } else if (double(exit) < walked) {
+                // A lap that starts below the falling side of a tab over the
+                // seam is already past it; waiting for the exit would skip
+                // every later tab of the lap.
+                phase = Past;
+                ++tabIndex;
             } else {
                 finish(std::max(FallingZAt(endDistance), passZ));
                 finished = true;

@@ -246,6 +246,22 @@ TEST_F(ProfileTabs, TabNearACornerGoesToTheNearestPointOfTheInsideOffset)
     EXPECT_EQ(info->toolpaths.size(), 1);
 }
 
+TEST_F(ProfileTabs, PassStartingBelowARampTabsFallingSideStillLiftsOverLaterTabs)
+{
+    op.whichSide = 0;
+    op.tabs.tabType = Ramp;
+    op.tabs.size = 8.0f;
+    op.ToolDef.diameter = 2.0f;
+    // The tab at 96 of the 100 mm lap reaches over the start, where the first
+    // pass is already down its falling side; the tab at 65 must still be cut.
+    auto info = Build({ WithTabs(Rectangle(0, 0, 30, 20), { { 15, 20 }, { 0, 4 } }) });
+    ASSERT_EQ(info->toolpaths.size(), 1);
+    int overMiddleTab = 0;
+    for (const ToolpathVert& v : AtHeight(info->toolpaths[0], -0.5f))
+        if (v.y == 20.0f && std::fabs(v.x - 15.0f) < 1.01f) ++overMiddleTab;
+    EXPECT_EQ(overMiddleTab, 4);
+}
+
 TEST_F(ProfileTabs, WalkerWarnsWhenATabBeginsBehindThePass)
 {
     // Positions that were never thinned: the second tab rises before the first has ended.
