@@ -28,14 +28,19 @@ const PathRTree& TreeFor(PathTreeMap& trees, const PathShape& path)
     return *tree;
 }
 
-// The nearest point to q on the chords of primitives first..last of path
-// (clamped to the path); its squared distance and position along the path.
-double ProjectNear(const PathShape& path, int first, int last, const Point2& q, double& position)
+// The nearest point to q on the chords of primitive k of path and of its two
+// neighbours (across the seam of a closed path); its squared distance and
+// position along the path (primitive index plus parameter).
+double ProjectNear(const PathShape& path, int k, const Point2& q, double& position)
 {
     const QList<Prim>& P = path.prims();
     const QList<Vert>& V = path.verts();
+    const int n = int(P.size());
+    const bool closed = n > 0 && P.last().p1 == P.first().p0;
     double best = -1.0;
-    for (int i = std::max(first, 0); i <= std::min(last, int(P.size()) - 1); ++i) {
+    for (int i : { k - 1, k, k + 1 }) {
+        if (closed && n > 2) i = (i + n) % n;
+        if (i < 0 || i >= n) continue;
         const Point2 s = V[P[i].p0].pos;
         const Point2 e = V[P[i].p1].pos;
         const double dx = double(e.x) - s.x, dy = double(e.y) - s.y;
@@ -172,8 +177,7 @@ bool correctIndex(int a, float d, const QList<Shape*>& sources, const QList<Shap
                 return;
             }
             double position = 0.0;
-            const double sq
-                = ProjectNear(*source, primIndex - 1, primIndex + 1, result->verts()[P[j].p0].pos, position);
+            const double sq = ProjectNear(*source, primIndex, result->verts()[P[j].p0].pos, position);
             pos[j] = position;
             tags[j] = (tags[j] & int32_t(0xFFFF0000)) | (int32_t(position) & 0xFFFF);
             if (std::fabs(std::sqrt(std::max(sq, 0.0)) - double(d)) > 0.01) {

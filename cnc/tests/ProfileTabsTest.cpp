@@ -355,3 +355,30 @@ TEST(TabRelocation, TabsFarFromEveryResultAreDropped)
     EXPECT_TRUE(map.isEmpty());
     EXPECT_TRUE(result->GetTabs(false).isEmpty());
 }
+
+TEST(TabRelocation, IndexCorrectionChecksTheOffsetDistanceOfTaggedPrimitives)
+{
+    std::unique_ptr<PathShape> source(Rectangle(0, 0, 10, 10));
+    std::unique_ptr<PathShape> other(Rectangle(50, 50, 60, 60));
+    std::unique_ptr<PathShape> inset(Rectangle(3, 3, 7, 7));
+    std::unique_ptr<PathShape> untagged(Rectangle(53, 53, 57, 57));
+    const QList<Shape*> sources { other.get(), source.get() };
+    const QList<Shape*> results { inset.get(), untagged.get() };
+    const int32_t base = 1 << 16; // source path 1
+    QList<QList<int32_t>> tags { { base, base + 1, base + 2, base + 3 }, { 0, 1, 2, 3 } };
+    QList<QList<double>> positions;
+    EXPECT_TRUE(correctIndex(1, 3.0f, sources, results, tags, positions));
+    ASSERT_EQ(positions.size(), 2);
+    ASSERT_EQ(positions[0].size(), 4);
+    for (qsizetype j = 0; j < 4; ++j) {
+        EXPECT_EQ(tags[0][j] >> 16, 1);
+        EXPECT_EQ(tags[0][j] & 0xFFFF, int(positions[0][j]));
+    }
+    EXPECT_TRUE(positions[1].isEmpty()); // names no primitive of source 1
+    EXPECT_EQ(tags[1], (QList<int32_t> { 0, 1, 2, 3 }));
+
+    EXPECT_FALSE(correctIndex(1, 2.0f, sources, results, tags, positions));
+    EXPECT_FALSE(correctIndex(2, 3.0f, sources, results, tags, positions));
+    QList<QList<int32_t>> tooFew { tags[0] };
+    EXPECT_FALSE(correctIndex(1, 3.0f, sources, results, tooFew, positions));
+}
