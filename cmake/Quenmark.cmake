@@ -7,11 +7,11 @@ set(QM_PCH_HEADERS <QtCore/QObject> <QtCore/QString> <QtCore/QList> <QtCore/QHas
 
 # qm_library(NAME SOURCES_DIR DEPS...) : builds every .cpp directly in the folder
 function(qm_library name)
-    cmake_parse_arguments(ARG "" "" "DEPS;EXTRA_SOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
     file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
                                      ${CMAKE_CURRENT_SOURCE_DIR}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
     list(FILTER srcs INCLUDE REGEX "\\.(cpp|ui|qrc)$")
-    if(NOT srcs AND NOT ARG_EXTRA_SOURCES)
+    if(NOT srcs)
         # A folder that has no sources yet still gives its users the include path and deps.
         add_library(${name} INTERFACE)
         target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -19,7 +19,7 @@ function(qm_library name)
         return()
     endif()
     file(GLOB hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-    add_library(${name} STATIC ${srcs} ${hdrs} ${ARG_EXTRA_SOURCES})
+    add_library(${name} STATIC ${srcs} ${hdrs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     target_precompile_headers(${name} PRIVATE ${QM_PCH_HEADERS})

@@ -21,6 +21,7 @@ class CutBuildReporter;
 class CutRegistry;
 class CutSetting;
 class Cut_Cnc;
+class Cut_Profile;
 class PathShape;
 class QJsonObject;
 class Shape;
@@ -83,6 +84,22 @@ public:
     void GenerateDogboneOp(std::shared_ptr<OP_INFO> info, Shape* workingPath);
     void GenerateFluteOp(std::shared_ptr<OP_INFO> info);
     void GenerateProfileOp(std::shared_ptr<OP_INFO> info, bool bore);
+
+    // Path preparation of the profile family.
+    // Deletes the open paths of the working list; warns (once) when there were any.
+    void DropOpenPaths(OP_INFO& info, const QString& message);
+    // Removes primitives no longer than 0.0025 mm, keeping the origin tags in step.
+    void DropTinySegments(QList<Shape*>& paths, QList<QList<int32_t>>* originTags);
+    // Rotates offset paths to begin near the start points chosen on their sources.
+    void CarryStartPoints(const QList<Shape*>& sources, QList<Shape*>& paths, float tolerance,
+        QList<QList<int32_t>>* originTags);
+    // One-sided offsets of a profile's open paths, appended to the working list;
+    // takes and deletes the open paths.
+    void OffsetOpenPaths(OP_INFO& info, Cut_Profile& op, float radius, QList<PathShape*>& openPaths,
+        QHash<Shape*, Point2>& starts);
+    // Tab centres of every path as distances along it, thinned so tabs never overlap.
+    void CollectTabPositions(
+        const Cut_Profile& op, const QList<Shape*>& paths, QHash<Shape*, QList<float>>& table);
 
     double arcTolerance = 4.0;
     unsigned options = 0;

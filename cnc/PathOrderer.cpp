@@ -140,21 +140,67 @@ void PathOrderer::OptimizeByScore(int first, int last)
     QElapsedTimer sinceReport;
     sinceReport.start();
 
+    // Everything about a candidate that stays fixed until it is chosen is
+    // worked out once, so each step's scan is a flag test and a distance.
     struct Candidate
     {
         int index;
         PathShape* path;
+        PathTree::Node* entry;
+        Point2 at;
+        Point2 end;
+        int prim;
+        bool reverse;
+        bool mayReverse;
+        bool isPath;
+        bool ready;
+        bool taken;
     };
     QList<Candidate> candidates;
-    QSet<Shape*> runSet;
+    candidates.reserve(last - first);
+    QHash<Shape*, int> position;
     for (int i = first; i < last; ++i) {
-        candidates.append({ i, paths[i] });
-        runSet.insert(paths[i]);
+        PathShape* p = paths[i];
+        Candidate c { i, p, containment ? containment->byShape.value(p, nullptr) : nullptr, {}, {}, 0, false,
+            false, p->GetType() == ShapeType::Path, false, false };
+        const QList<Prim>& P = p->prims();
+        const QList<Vert>& V = p->verts();
+        if (!P.isEmpty()) {
+            c.at = V[P[0].p0].pos;
+            c.end = V[P.last().p1].pos;
+            if (p->StartV != -1 && p->StartV >= 0 && p->StartV < V.size()) {
+                for (qsizetype k = 0; k < P.size(); ++k)
+                    if (P[k].p0 == p->StartV) {
+                        c.at = V[p->StartV].pos;
+                        c.prim = int(k);
+                        c.reverse = p->Direction != 0;
+                        break;
+                    }
+                if (c.entry && !(c.entry->flags & PathTree::Node::Closed) && p->StartV == P.last().p1) {
+                    c.at = V[p->StartV].pos;
+                    c.prim = 0;
+                    c.reverse = true;
+                }
+            }
+            c.mayReverse = (options & Reversal) && p->StartV == -1;
+        }
+        position.insert(p, int(candidates.size()));
+        candidates.append(c);
     }
     QSet<Shape*> ready;
+    // Released paths outside this run still count as ready, so they keep
+    // holding back the paths around them.
+    auto markReady = [&](Shape* s, bool on) {
+        if (on)
+            ready.insert(s);
+        else
+            ready.remove(s);
+        const auto it = position.constFind(s);
+        if (it != position.constEnd()) candidates[*it].ready = on;
+    };
     if (dependencies)
         for (PathDependencyGraph::Node* n : dependencies->Ready())
-            if (n->kind == 0 && runSet.contains(n->path)) ready.insert(n->path);
+            if (n->kind == 0 && position.contains(n->path)) markReady(n->path, true);
 
     int remaining = last - first;
     int nextKey = first;
@@ -172,12 +218,11 @@ void PathOrderer::OptimizeByScore(int first, int last)
         int bestPrim = 0;
         bool bestReverse = false;
         for (qsizetype c = 0; c < candidates.size(); ++c) {
-            PathShape* p = candidates[c].path;
-            if (!ready.contains(p) || p->GetType() != ShapeType::Path) continue;
-            PathTree::Node* entry = containment ? containment->byShape.value(p, nullptr) : nullptr;
-            if ((options & Containment) && entry) {
+            const Candidate& cand = candidates[c];
+            if (cand.taken || !cand.ready || !cand.isPath) continue;
+            if ((options & Containment) && cand.entry) {
                 bool blocked = false;
-                for (PathTree::Node* child : std::as_const(entry->children))
+                for (PathTree::Node* child : std::as_const(cand.entry->children))
                     if (ready.contains(child->shape)) {
                         blocked = true;
                         break;
@@ -186,35 +231,16 @@ void PathOrderer::OptimizeByScore(int first, int last)
             }
 
             float score = 0.0f;
-            int prim = 0;
-            bool reverse = false;
-            const QList<Prim>& P = p->prims();
-            const QList<Vert>& V = p->verts();
-            if (!P.isEmpty()) {
-                Point2 at = V[P[0].p0].pos;
-                if (p->StartV != -1 && p->StartV >= 0 && p->StartV < V.size()) {
-                    for (qsizetype i = 0; i < P.size(); ++i)
-                        if (P[i].p0 == p->StartV) {
-                            at = V[p->StartV].pos;
-                            prim = int(i);
-                            reverse = p->Direction != 0;
-                            break;
-                        }
-                    if (entry && !(entry->flags & PathTree::Node::Closed) && p->StartV == P.last().p1) {
-                        at = V[p->StartV].pos;
+            int prim = cand.prim;
+            bool reverse = cand.reverse;
+            if (!cand.path->prims().isEmpty() && (options & Travel)) {
+                score = TravelTo(cand.at);
+                if (cand.mayReverse) {
+                    const float alt = TravelTo(cand.end);
+                    if (alt < score) {
+                        score = alt;
                         prim = 0;
                         reverse = true;
-                    }
-                }
-                if (options & Travel) {
-                    score = TravelTo(at);
-                    if ((options & Reversal) && p->StartV == -1) {
-                        const float alt = TravelTo(V[P.last().p1].pos);
-                        if (alt < score) {
-                            score = alt;
-                            prim = 0;
-                            reverse = true;
-                        }
                     }
                 }
             }
@@ -238,7 +264,7 @@ void PathOrderer::OptimizeByScore(int first, int last)
             return;
         }
 
-        const Candidate chosen = candidates[best];
+        Candidate& chosen = candidates[best];
         PathShape* p = chosen.path;
         if (bestPrim > 0) SetStartPrim(*p, bestPrim);
         if (bestReverse) p->ReverseDirection();
@@ -249,8 +275,8 @@ void PathOrderer::OptimizeByScore(int first, int last)
             currentDirection = (current - p->verts()[lastPrim.p0].pos).Normalized();
         }
         keys[chosen.index] = nextKey++;
-        candidates.removeAt(best);
-        ready.remove(p);
+        chosen.taken = true;
+        markReady(p, false);
 
         if (dependencies) {
             QList<PathDependencyGraph::Node*> released;
@@ -260,7 +286,7 @@ void PathOrderer::OptimizeByScore(int first, int last)
                 if (n->kind == 1)
                     dependencies->RemovePath(n->path, &released);
                 else if (n->kind == 0)
-                    ready.insert(n->path);
+                    markReady(n->path, true);
             }
         }
         --remaining;

@@ -1,0 +1,297 @@
+#include "cnc/CutBuilder.h"
+
+#include "cnc/CutBuildReporter.h"
+#include "cnc/Cut_Profile.h"
+#include "cnc/PathOrderer.h"
+#include "cnc/ProfilePasses.h"
+#include "cnc/TabRelocation.h"
+#include "cnc/ToolKind.h"
+#include "cnc/ToolpathWriter.h"
+#include "geometry/OpenPathOffset.h"
+#include "geometry/PathTree.h"
+#include "geometry/ShapeOffsetter.h"
+#include "shapes/PathShape.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int SideOn = 0;
+constexpr int SideInside = 1;
+constexpr int SideOutside = 2;
+constexpr int EntrySpiral = 2;
+
+// Relocation tolerance that keeps every tab where the nearest-point search put it.
+constexpr float KeepRelocatedTabs = -1.0f;
+constexpr unsigned ProfileOrderOptions
+    = PathOrderer::Containment | PathOrderer::Travel | PathOrderer::Reversal;
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("CutBuilder", text);
+}
+
+bool IsOpenPath(Shape* shape)
+{
+    return shape && shape->GetType() == ShapeType::Path && !shape->IsClosed();
+}
+
+bool HasAnyTab(const QList<Shape*>& paths)
+{
+    for (Shape* s : paths)
+        if (s && !s->GetTabs(false).isEmpty()) return true;
+    return false;
+}
+
+// The offset of the closed paths in one run, as separate paths.
+QList<Shape*> OffsetClosed(ShapeOffsetter& offsetter, float distance, QList<QList<int32_t>>* tags)
+{
+    offsetter.delta = distance;
+    offsetter.Offset(false, false, tags);
+    QList<Shape*> out;
+    offsetter.TakeResultShapes(out);
+    return out;
+}
+
+} // namespace
+
+void CutBuilder::DropOpenPaths(OP_INFO& info, const QString& message)
+{
+    bool dropped = false;
+    for (qsizetype i = info.workingShapes.size() - 1; i >= 0; --i) {
+        Shape* s = info.workingShapes[i];
+        if (!IsOpenPath(s)) continue;
+        info.workingShapes.removeAt(i);
+        delete s;
+        dropped = true;
+    }
+    // The troubleshoot mark stands for the operation's error flag.
+    if (dropped && info.operation) AddOperationWarning(info.operation->messages, message, true);
+}
+
+void CutBuilder::DropTinySegments(QList<Shape*>& paths, QList<QList<int32_t>>* originTags)
+{
+    const bool tagsMatch = originTags && originTags->size() == paths.size();
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        Shape* s = paths[i];
+        if (!s || s->GetType() != ShapeType::Path) continue;
+        auto* path = static_cast<PathShape*>(s);
+        QList<int>* tags = nullptr;
+        if (tagsMatch && (*originTags)[i].size() == path->prims().size()) tags = &(*originTags)[i];
+        path->Simplify(0.0025f, tags);
+    }
+}
+
+void CutBuilder::CarryStartPoints(
+    const QList<Shape*>& sources, QList<Shape*>& paths, float tolerance, QList<QList<int32_t>>* originTags)
+{
+    QList<bool> used(paths.size(), false);
+    const bool tagsMatch = originTags && originTags->size() == paths.size();
+    for (Shape* sourceShape : sources) {
+        PathShape* source = sourceShape ? sourceShape->GetPath() : nullptr;
+        if (!source || source->StartV < 0 || source->verts().isEmpty()) continue;
+        const int startVertex = std::min(int(source->StartV), int(source->verts().size()) - 1);
+        const Point2 S = source->GetWorldTransform().Map(source->verts()[startVertex].pos);
+        for (qsizetype j = 0; j < paths.size(); ++j) {
+            if (used[j] || !paths[j] || paths[j]->GetType() != ShapeType::Path) continue;
+            auto* path = static_cast<PathShape*>(paths[j]);
+            Rect2 bounds = path->GetBounds();
+            bounds.Inflate(tolerance + 0.1f);
+            if (!bounds.Contains(S)) continue;
+            const QList<Prim>& P = path->prims();
+            const QList<Vert>& V = path->verts();
+            float bestSq = 1e26f;
+            int best = -1;
+            for (qsizetype k = 0; k < P.size(); ++k) {
+                const float sq = (V[P[k].p0].pos - S).LengthSquared();
+                if (sq < bestSq) {
+                    bestSq = sq;
+                    best = int(k);
+                }
+            }
+            if (best < 0 || bestSq > tolerance * tolerance + 0.02f) continue;
+            QList<int>* tags = nullptr;
+            if (tagsMatch && (*originTags)[j].size() == P.size()) tags = &(*originTags)[j];
+            if (best > 0) {
+                SetStartPrim(*path, best);
+                if (tags) std::rotate(tags->begin(), tags->begin() + best, tags->end());
+            }
+            path->Normalize(tags);
+            path->StartV = 0;
+            used[j] = true;
+        }
+    }
+}
+
+void CutBuilder::OffsetOpenPaths(
+    OP_INFO& info, Cut_Profile& op, float radius, QList<PathShape*>& openPaths, QHash<Shape*, Point2>& starts)
+{
+    const double distance = double(radius + op.stockToLeave) * (op.whichSide == SideInside ? 1.0 : -1.0);
+    const bool reverse = (op.cutDirection == 1) == (op.whichSide == SideInside);
+    for (PathShape* open : std::as_const(openPaths)) {
+        // Splitting into runs drops the tabs, so the open path's own count too.
+        const bool hadTabs = !open->GetTabs(false).isEmpty();
+        QList<PathShape*> runs;
+        open->SplitSubPaths(runs);
+        const bool whole = runs.isEmpty();
+        if (whole) runs.append(open);
+        for (PathShape* run : std::as_const(runs)) {
+            PathShape* result = OffsetOpenPath(*run, distance, JoinRound, 0.002, 2.0);
+            if (!result) {
+                AddOperationWarning(op.messages,
+                    Tr("Contains shapes that mix open and closed paths, and the closed parts were skipped"));
+                continue;
+            }
+            if (hadTabs || !result->GetTabs(false).isEmpty()) {
+                result->ClearTabs();
+                if (op.tabs.enabled)
+                    AddOperationWarning(
+                        op.messages, Tr("Tabs are not supported on open shapes, and were skipped"));
+            }
+            if (reverse) result->ReverseDirection();
+            if (!result->prims().isEmpty())
+                starts.insert(result, result->verts()[result->prims().first().p0].pos);
+            info.workingShapes.append(result);
+        }
+        if (!whole) qDeleteAll(runs);
+        delete open;
+    }
+    openPaths.clear();
+}
+
+void CutBuilder::GenerateProfileOp(std::shared_ptr<OP_INFO> info, bool bore)
+{
+    if (!info) return;
+    auto* op = dynamic_cast<Cut_Profile*>(info->operation);
+    if (!op) return;
+    const int side = op->whichSide;
+    if (side != SideOn && side != SideInside && side != SideOutside) {
+        AddOperationWarning(op->messages, Tr("Has the 'side' option set to 'None' and will be skipped"));
+        return;
+    }
+
+    QHash<Shape*, Point2> openStarts;
+    if (side != SideOn) {
+        QList<PathShape*> openPaths;
+        if (bore) {
+            DropOpenPaths(*info, Tr("Contains one or more open shapes, but is not set to 'Along Line'"));
+        } else {
+            for (qsizetype i = 0; i < info->workingShapes.size();) {
+                Shape* s = info->workingShapes[i];
+                if (IsOpenPath(s)) {
+                    openPaths.append(static_cast<PathShape*>(s));
+                    info->workingShapes.removeAt(i);
+                } else {
+                    ++i;
+                }
+            }
+        }
+
+        const QList<Shape*> sources = info->workingShapes;
+        const bool tabsUsed = op->tabs.enabled && HasAnyTab(sources);
+        const cncToolDef& tool = op->ToolDef;
+        const float r = tool.type == ToolKind_RoundOver ? tool.diameter * 0.5f - tool.radius
+                                                        : tool.RadiusAtHeight(op->finalDepth);
+        const bool relief
+            = op->reliefPass && op->cutEntryType != EntrySpiral && tool.type != ToolKind_RoundOver;
+        const float sign = side == SideInside ? -1.0f : 1.0f;
+
+        QList<Shape*> results;
+        if (!sources.isEmpty()) {
+            ShapeOffsetter offsetter;
+            offsetter.inputs = sources;
+            offsetter.arcTolerance = arcTolerance;
+            QList<QList<int32_t>> tags;
+            const float distance = sign * (r + op->stockToLeave);
+            results = OffsetClosed(offsetter, distance, tabsUsed ? &tags : nullptr);
+            DropTinySegments(results, tabsUsed ? &tags : nullptr);
+            CarryStartPoints(sources, results, 3.0f * r + op->stockToLeave, tabsUsed ? &tags : nullptr);
+            if (tabsUsed)
+                RelocateTabs(op->messages.warnings, distance, KeepRelocatedTabs, sources, results, tags);
+
+            if (relief) {
+                qDeleteAll(results);
+                QList<QList<int32_t>> reliefTags;
+                const float reliefDistance = sign * (r + op->reliefDist);
+                results = OffsetClosed(offsetter, reliefDistance, tabsUsed ? &reliefTags : nullptr);
+                DropTinySegments(results, tabsUsed ? &reliefTags : nullptr);
+                CarryStartPoints(
+                    sources, results, 3.0f * r + op->reliefDist, tabsUsed ? &reliefTags : nullptr);
+                RelocateTabs(
+                    op->messages.warnings, reliefDistance, KeepRelocatedTabs, sources, results, reliefTags);
+            }
+        }
+        qDeleteAll(sources);
+        info->workingShapes = results;
+        if (!bore) OffsetOpenPaths(*info, *op, r, openPaths, openStarts);
+    }
+
+    QList<PathShape*> paths;
+    for (Shape* s : std::as_const(info->workingShapes))
+        if (s && s->GetType() == ShapeType::Path) paths.append(static_cast<PathShape*>(s));
+    {
+        PathTree tree;
+        QList<Shape*> treeShapes(paths.begin(), paths.end());
+        tree.Build(treeShapes, false, nullptr, 0, 0);
+        dependencies.Clear();
+        for (PathShape* p : std::as_const(paths))
+            dependencies.AddNode(p, 0);
+        for (PathTree::Node* node : std::as_const(tree.nodes))
+            if (node->parent && node->shape && node->parent->shape)
+                dependencies.AddDependency(node->parent->shape, 0, node->shape, 0);
+        dependencies.CollectReady();
+
+        PathOrderer orderer;
+        orderer.paths = paths;
+        orderer.containment = &tree;
+        orderer.dependencies = &dependencies;
+        orderer.options = int(ProfileOrderOptions);
+        orderer.passes = { PathOrderer::ByScore };
+        orderer.current = currentPoint;
+        orderer.OrderShapes();
+        paths = orderer.paths;
+    }
+    // Everything that is not cut (bitmaps and the like) stays behind the ordered paths.
+    QList<Shape*> ordered(paths.begin(), paths.end());
+    for (Shape* s : std::as_const(info->workingShapes))
+        if (!ordered.contains(s)) ordered.append(s);
+    info->workingShapes = ordered;
+
+    // Collected after the ordering, which may turn a path round or move its start.
+    QHash<Shape*, QList<float>> tabTable;
+    if (op->tabs.enabled) CollectTabPositions(*op, info->workingShapes, tabTable);
+
+    ToolpathWriter writer(info.get());
+    ProfilePasses passes(*this, *info, *op, writer);
+    QList<PathShape*> cut;
+    for (PathShape* p : std::as_const(paths))
+        if (!p->prims().isEmpty() && !p->verts().isEmpty()) cut.append(p);
+    for (qsizetype i = 0; i < cut.size(); ++i) {
+        if (progress && progress->WasCanceled()) break;
+        PathShape* path = cut[i];
+        QList<float> tabs = tabTable.value(path);
+        const bool closed = path->IsClosed();
+        auto start = openStarts.constFind(path);
+        if (start != openStarts.constEnd()) {
+            const Point2 first = path->verts()[path->prims().first().p0].pos;
+            if (first.x != start->x || first.y != start->y) path->ReverseDirection();
+        }
+        if (closed && side != SideOn) {
+            float area = path->SignedArea(nullptr);
+            if (side == SideOutside) area = -area;
+            if ((area > 0.0f && op->cutDirection == 1) || (area < 0.0f && op->cutDirection == 0)) {
+                path->ReverseDirection();
+                const float length = float(path->GetLength(nullptr));
+                QList<float> mirrored;
+                for (qsizetype k = tabs.size() - 1; k >= 0; --k)
+                    mirrored.append(length - tabs[k]);
+                tabs = mirrored;
+            }
+        }
+        passes.Cut(*path, tabs, i == 0, i == cut.size() - 1);
+    }
+    writer.EndPath();
+}

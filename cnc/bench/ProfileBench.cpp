@@ -1,0 +1,136 @@
+// Profile build of a page of glyph-like outlines: the whole generator against
+// the polygon offset it runs, so the builder's own share can be read off.
+#include "cnc/CutBuilder.h"
+#include "cnc/Cut_Profile.h"
+#include "cnc/ToolKind.h"
+#include "geometry/ShapeOffsetter.h"
+#include "shapes/PathShape.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// A lobed ring around (cx, cy): an outline of a letter-sized glyph.
+PathShape* Glyph(float cx, float cy, float radius, int lobes, float phase, bool hole)
+{
+    auto* path = new PathShape;
+    constexpr int Points = 48;
+    for (int i = 0; i < Points; ++i) {
+        const float a = float(i) / Points * 6.2831853f * (hole ? -1.0f : 1.0f);
+        const float r = radius * (1.0f + 0.18f * std::sin(float(lobes) * a + phase));
+        path->AddVert(Point2(cx + r * std::cos(a), cy + r * std::sin(a)));
+    }
+    for (int i = 0; i < Points; ++i)
+        path->AddPrim(Prim::Line, i, (i + 1) % Points);
+    return path;
+}
+
+// count outlines: glyphs in rows of 100, every one with a counter (hole).
+QList<Shape*> Page(int count)
+{
+    QList<Shape*> out;
+    for (int i = 0; i < count / 2; ++i) {
+        const float cx = float(i % 100) * 12.0f;
+        const float cy = float(i / 100) * 14.0f;
+        const int lobes = 2 + i % 5;
+        out.append(Glyph(cx, cy, 5.0f, lobes, float(i % 7), false));
+        out.append(Glyph(cx, cy, 1.6f, lobes, float(i % 3), true));
+    }
+    return out;
+}
+
+QList<Shape*> Clones(const QList<Shape*>& shapes)
+{
+    QList<Shape*> out;
+    out.reserve(shapes.size());
+    for (Shape* s : shapes)
+        out.append(s->Clone(nullptr));
+    return out;
+}
+
+void ConfigureOp(Cut_Profile& op)
+{
+    op.whichSide = 2;
+    op.ToolDef.type = ToolKind_EndMill;
+    op.ToolDef.diameter = 1.0f;
+    op.startDepth = 0.0f;
+    op.finalDepth = 3.0f;
+    op.passDepth = 1.0f;
+    op.cutEntryType = 0;
+    op.cutDirection = 0;
+    op.feedRate = 20.0f;
+    op.plungeRate = 5.0f;
+    op.spindleSpeed = 18000.0f;
+    op.stockToLeave = 0.0f;
+    op.reliefPass = false;
+}
+
+void BM_ProfileOfTenThousandOutlines(benchmark::State& state)
+{
+    const QList<Shape*> page = Page(int(state.range(0)));
+    Cut_Profile op;
+    ConfigureOp(op);
+    double offsetSeconds = 0.0, totalSeconds = 0.0;
+    qsizetype points = 0;
+    double checksum = 0.0; // order-sensitive, to compare builds of the generator
+    for (auto _ : state) {
+        state.PauseTiming();
+        QList<Shape*> inputs = Clones(page);
+        const QList<Shape*> offsetInputs = Clones(page);
+        state.ResumeTiming();
+
+        // The offset alone, as the generator runs it.
+        const auto t0 = std::chrono::steady_clock::now();
+        {
+            ShapeOffsetter offsetter;
+            offsetter.inputs = offsetInputs;
+            offsetter.arcTolerance = 4.0;
+            offsetter.delta = 0.5f;
+            offsetter.Offset(false, false, nullptr);
+            QList<Shape*> results;
+            offsetter.TakeResultShapes(results);
+            benchmark::DoNotOptimize(results.size());
+            qDeleteAll(results);
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+
+        CutBuilder builder;
+        auto info = std::make_shared<OP_INFO>();
+        info->operation = &op;
+        info->retractZ = 5.0f;
+        info->safeZ = 20.0f;
+        info->liftHeight = 1.0f;
+        info->workingShapes = inputs;
+        builder.GenerateProfileOp(info, false);
+        const auto t2 = std::chrono::steady_clock::now();
+        points = 0;
+        checksum = 0.0;
+        for (const Toolpath& tp : std::as_const(info->toolpaths)) {
+            for (const ToolpathVert& v : tp.verts)
+                checksum += double(points++ % 1000) * (double(v.x) + 3.0 * v.y + 7.0 * v.z);
+        }
+
+        state.PauseTiming();
+        qDeleteAll(offsetInputs);
+        info.reset();
+        state.ResumeTiming();
+        offsetSeconds += std::chrono::duration<double>(t1 - t0).count();
+        totalSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    qDeleteAll(page);
+    const double n = double(state.iterations());
+    state.counters["profile_ms"] = totalSeconds / n * 1000.0;
+    state.counters["offset_ms"] = offsetSeconds / n * 1000.0;
+    state.counters["builder_overhead_pct"]
+        = totalSeconds > 0 ? (totalSeconds - offsetSeconds) / totalSeconds * 100.0 : 0.0;
+    state.counters["toolpath_points"] = double(points);
+    state.counters["toolpath_checksum"] = checksum;
+}
+
+} // namespace
+
+BENCHMARK(BM_ProfileOfTenThousandOutlines)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
