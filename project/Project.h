@@ -1,6 +1,8 @@
 #pragma once
 
+#include "project/FeederPrefs.h"
 #include "project/PageSetup.h"
+#include "project/ProjectBitmapTable.h"
 #include "project/UiPrefs.h"
 #include "shapes/SharedPathTable.h"
 #include "undo/UndoShapeHost.h"
@@ -15,6 +17,8 @@
 #include <functional>
 
 class GroupShape;
+class MinList;
+struct GantryRotaryConfig;
 class PathShape;
 class ProjectPage;
 class QIODevice;
@@ -92,6 +96,26 @@ public:
     // Empties the numbering of a document write.
     void BeginShapeWrite();
 
+    // Shape references and array memberships through IDs: numbered before a
+    // write, collected while reading and resolved once everything is read.
+    void AssignShapeIds();
+    void AssignArrayIds();
+    void AddPendingReference(Shape* shape, qint32 id);
+    void ClearArrayTables();
+    // "UsedByShape" / "UsesShape": pairs the shape with the earlier one of
+    // the same number, or waits for a later one.
+    void ReadPairAttribute(Shape* shape, int number);
+    Shape* FindPendingPair(int number) const;
+    void ClearPairTables();
+    void ResolveReferences();
+    void ResolvePairLinks(MinList& shapes);
+    void ResolveArrays();
+    // Files of versions before per-operation tab switches: operations of
+    // shapes that carry tabs get their tabs switched on.
+    void UpgradeTabs();
+    // Every layer a save must carry.
+    void WriteLayers(QXmlStreamWriter& writer) const;
+
     // The project document. Save prepares the tables and writes; Write stops
     // at the first writer error and gives false. Load fails only for a root
     // of another name; malformed XML keeps what was read, with a warning.
@@ -107,8 +131,12 @@ public:
     std::function<void(QXmlStreamWriter&)> writeSettingsElements;
     std::function<void(QXmlStreamWriter&)> writeOperationElements;
     std::function<bool(QXmlStreamReader&)> readOtherElement;
-    // Runs once all elements are read, before the current page is chosen.
+    // Runs once all elements are read and the shape references are
+    // resolved, before the tab upgrade and the choice of the current page.
     std::function<void()> finishRead;
+    // A gantry rotary group read while the device keeps rotary settings with
+    // its projects; the protocol side takes it and may set rotarySettingChanged.
+    std::function<void(const GantryRotaryConfig&)> applyGantryRotary;
 
     QHash<const Shape*, qint32> cutIndexOfShape;
     QHash<qint32, Shape*> shapeOfCutIndex;
@@ -117,12 +145,21 @@ public:
     QHash<qint32, Shape*> shapeOfId;
     QHash<qint32, QList<Prim>> primitivesById;
     QHash<qint32, QList<Vert>> verticesById;
+    QHash<Shape*, qint32> pendingReferences;
+    QHash<Shape*, qint32> arrayIds;
+    QHash<qint32, QList<Shape*>> arraySources;
+    QList<Shape*> textPathsToMirror;
+    ProjectBitmapTable bitmapTable;
+    bool imagesForced = false;
+    bool rotarySettingChanged = false;
+    qint32 shapeSerial = 0;
 
     SharedPrimTable primitiveTable;
     SharedVertTable vertexTable;
     bool shareGeometry = false;
 
     UiPrefs uiPrefs;
+    FeederPrefs feederPrefs;
     // Whether "UIPrefs" carries the selection and job-origin settings; the
     // application sets these from the preferences before a save.
     bool saveSelectionPrefs = false;
@@ -186,7 +223,11 @@ public:
     bool modified = false;
 
 private:
-    void MarkModified(ProjectPage* page);
+    void MarkModified(ProjectPage* page, Shape* shape);
+    // Writes the device's rotary settings and hands the rest to the protocol.
+    void ApplyGantryRotary(const GantryRotaryConfig& rotary);
+    // Drops a shape deleted while reading from the tables that name it.
+    void ForgetShape(const Shape* shape);
     bool IsActive() const;
     QHash<const Shape*, Shape*> linkedShapes;
 };

@@ -1,5 +1,10 @@
 #include "app/Preferences.h"
+#include "app/UserDeviceDef.h"
 #include "core/AppContext.h"
+#include "core/JsonMembers.h"
+#include "project/LayerXml.h"
+#include "project/RotaryConfigs.h"
+#include "shapes/Layer.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
 #include "project/XmlValues.h"
@@ -93,6 +98,10 @@ void reportError(QXmlStreamReader& r)
 bool Project::Save(QIODevice* device, int version, const QString& device_)
 {
     PrepareGeometryForWrite();
+    ClearPairTables();
+    AssignShapeIds();
+    bitmapTable.NumberForSave();
+    AssignArrayIds();
     formatVersion = version;
     deviceName = device_;
     return Write(device);
@@ -125,7 +134,9 @@ bool Project::Write(QIODevice* device)
     }
     if (writeSettingsElements) writeSettingsElements(w);
     uiPrefs.Write(w, saveSelectionPrefs, saveJobOriginPrefs);
+    feederPrefs.Write(w);
     if (w.hasError()) return false;
+    WriteLayers(w);
 
     BeginShapeWrite();
     const int keepCurrent = currentPage;
@@ -155,6 +166,8 @@ bool Project::Write(QIODevice* device)
     if (w.hasError()) return false;
     idOfShape.clear();
     shapeOfId.clear();
+    pendingReferences.clear();
+    ClearPairTables();
 
     if (writeOperationElements) writeOperationElements(w);
     if (w.hasError()) return false;
@@ -184,8 +197,24 @@ bool Project::Read(QXmlStreamReader& r)
     shapeOfCutIndex.clear();
     idOfShape.clear();
     shapeOfId.clear();
+    pendingReferences.clear();
     primitivesById.clear();
     verticesById.clear();
+    textPathsToMirror.clear();
+    bitmapTable.Clear();
+    ClearArrayTables();
+    ClearPairTables();
+    imagesForced = !bitmapTable.keepImages;
+    bitmapTable.keepImages = true;
+    for (Layer* layer : std::as_const(theApp.layers)) {
+        if (!layer) continue;
+        layer->hide = 0;
+        layer->fade = 0;
+        layer->name.clear();
+    }
+    bool saveRotary = false;
+    if (const UserDeviceDef* device = theApp.currentDevice)
+        ReadJsonBool(device->Settings, QLatin1StringView("SaveRotaryConfig"), saveRotary);
 
     const QXmlStreamAttributes root = r.attributes();
     appVersion = root.value(QLatin1String("AppVersion")).toString();
@@ -246,6 +275,20 @@ bool Project::Read(QXmlStreamReader& r)
                 if (given & 2) prefs->SetAlignH(uiPrefs.alignH);
                 if (given & 4) prefs->SetAlignV(uiPrefs.alignV);
             }
+        } else if (name == u"AutoFeedPrefs") {
+            feederPrefs.Read(r);
+        } else if (name == u"Layer") {
+            ReadLayerElement(r);
+        } else if (name == u"GantryRotaryConfig") {
+            GantryRotaryConfig rotary;
+            ReadGantryRotaryConfig(r, rotary);
+            if (saveRotary) ApplyGantryRotary(rotary);
+        } else if (name == u"CylinderCorrection") {
+            CylinderCorrection unused;
+            ReadCylinderCorrection(r, unused);
+        } else if (name == u"GalvoRotaryConfig") {
+            GalvoRotaryConfig unused;
+            ReadGalvoRotaryConfig(r, unused);
         } else if (name == u"Notes") {
             showNotesOnLoad = attrInt(a, QStringLiteral("ShowOnLoad"));
             notes = a.value(QLatin1String("Notes")).toString();
@@ -256,7 +299,15 @@ bool Project::Read(QXmlStreamReader& r)
         if (r.hasError()) break;
     }
     reportError(r);
+    ResolveReferences();
+    bitmapTable.keepImages = !imagesForced;
+    if (imagesForced) bitmapTable.Clear();
+    imagesForced = false;
     if (finishRead) finishRead();
+    for (ProjectPage* page : std::as_const(pages)) ResolvePairLinks(page->shapes);
+    ClearPairTables();
+    ResolveArrays();
+    if (!VersionAtLeast(appVersion, QStringLiteral("0.9.17"))) UpgradeTabs();
 
     const QStringView cur = root.value(QLatin1String("CurrentPage"));
     bool ok = false;
@@ -273,4 +324,24 @@ bool Project::Read(QXmlStreamReader& r)
     LoadPageSetup();
     qDebug().noquote() << "ReadProject:" << timer.elapsed() << "ms";
     return true;
+}
+
+void Project::WriteLayers(QXmlStreamWriter& w) const
+{
+    const ProjectPage* page = CurrentPage();
+    const bool emptyPage = !page || !page->shapes.head;
+    for (const Layer* layer : std::as_const(theApp.layers)) {
+        if (!layer || layer->index < 0 || layer->index > 31) continue;
+        if (writeAllLayers || emptyPage || layer->useCount > 0) WriteLayerElement(w, *layer);
+    }
+}
+
+void Project::ApplyGantryRotary(const GantryRotaryConfig& rotary)
+{
+    UserDeviceDef* device = theApp.currentDevice;
+    if (!device || !theApp.protocol) return;
+    WriteJsonBool(device->Settings, QLatin1StringView("mirrorRotaryOutput"), rotary.mirrorOutput);
+    WriteJsonBool(device->Settings, QLatin1StringView("rotaryIsChuck"), rotary.isChuck);
+    WriteJsonFloat(device->Settings, QLatin1StringView("rotaryObjDiameter"), rotary.objectDiameter);
+    if (applyGantryRotary) applyGantryRotary(rotary);
 }
