@@ -69,6 +69,8 @@ void CutSetting::WriteJson(QJsonObject& obj) const
 void CutSetting::WriteXml(QXmlStreamWriter& writer) const
 {
     writer.writeAttribute(QStringLiteral("type"), TypeKey());
+    const QString shapes = ShapesText();
+    if (!shapes.isEmpty()) writer.writeAttribute(QStringLiteral("Shapes"), shapes);
     for (const auto& entry : GetSchema())
         entry->WriteXml(this, writer);
 }

@@ -131,6 +131,8 @@ public:
     std::function<void(QXmlStreamWriter&)> writeSettingsElements;
     std::function<void(QXmlStreamWriter&)> writeOperationElements;
     std::function<bool(QXmlStreamReader&)> readOtherElement;
+    // Runs before anything of a document is read.
+    std::function<void()> beginRead;
     // Runs once all elements are read and the shape references are
     // resolved, before the tab upgrade and the choice of the current page.
     std::function<void()> finishRead;

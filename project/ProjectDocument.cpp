@@ -194,6 +194,7 @@ bool Project::Read(QXmlStreamReader& r)
 {
     QElapsedTimer timer;
     timer.start();
+    if (beginRead) beginRead();
     shapeOfCutIndex.clear();
     idOfShape.clear();
     shapeOfId.clear();
