@@ -373,3 +373,31 @@ TEST_F(ProjectOperationsFileTest, LoadingReplacesTheOperationsAndCountsUses)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProjectOperationsFileTest, ChainsNeverShareAnOperation)
+{
+    QByteArray xml = chainDocument("0 1");
+    xml.replace("</QuenmarkProject>", "<LinkedChain ops=\"2 1\"/><LinkedChain ops=\"1 2\"/></QuenmarkProject>");
+    Project p;
+    ProjectOperationsBinding binding(p);
+    ASSERT_TRUE(LoadBytes(p, xml));
+    EXPECT_EQ(Ops()[0]->backLink, Ops()[1]);
+    EXPECT_EQ(Ops()[1]->frontLink, Ops()[0]);
+    EXPECT_EQ(Ops()[1]->backLink, nullptr);
+    EXPECT_EQ(Ops()[2]->frontLink, nullptr);
+    EXPECT_FALSE(Ops()[1]->isLinkPrimary);
+
+    // A chain that runs in a circle is written once round.
+    Cut_Pocket a, b;
+    a.backLink = &b;
+    a.frontLink = &b;
+    b.backLink = &a;
+    b.frontLink = &a;
+    const QList<CutSetting*> ops { &a, &b };
+    EXPECT_EQ(ProjectOperationsBinding::ChainText(&a, ops), "0 1");
+    a.frontLink = a.backLink = b.frontLink = b.backLink = nullptr;
+}
+
+} // namespace
