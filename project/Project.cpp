@@ -591,6 +591,6 @@ void Project::ShareCurrentPageGeometry()
 void Project::PrepareGeometryForWrite()
 {
     ShareCurrentPageGeometry();
-    PrepareForWrite(primitiveTable);
-    PrepareForWrite(vertexTable);
+    AssignGeometryIds(primitiveTable);
+    AssignGeometryIds(vertexTable);
 }

@@ -86,6 +86,18 @@ public:
     void ShareCurrentPageGeometry();
     // Shares the current page's geometry and numbers the stored lists.
     void PrepareGeometryForWrite();
+    // Numbers a table's stored lists 0, 1, ... for the next write.
+    static void AssignGeometryIds(SharedPrimTable& table);
+    static void AssignGeometryIds(SharedVertTable& table);
+    // The key's stored list has another holder besides the table (or no
+    // data at all); false for a key the table does not hold.
+    static bool IsSharedGeometry(const SharedPrimTable& table, const QByteArray& key);
+    static bool IsSharedGeometry(const SharedVertTable& table, const QByteArray& key);
+
+    // No shapes on any page, no notes, never modified and never saved or loaded.
+    bool IsEmpty() const;
+    // False for an index outside the pages.
+    bool IsPageModified(int index) const;
 
     // One shape element. Shapes that carry nothing (an empty group) are not
     // written; ReadShape returns null for an element that gives no usable

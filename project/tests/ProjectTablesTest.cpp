@@ -377,3 +377,70 @@ TEST(ProjectBitmapTableTest, ImagesAreHeldOncePerContentWithUseCounts)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProjectTablesTest, EmptinessAndPageFlags)
+{
+    {
+        Project p;
+        EXPECT_TRUE(p.IsEmpty());
+        EXPECT_FALSE(p.IsPageModified(0));
+        EXPECT_FALSE(p.IsPageModified(-1));
+        EXPECT_FALSE(p.IsPageModified(1));
+    }
+    const std::function<void(Project&)> changes[] = {
+        [](Project& p) { p.notes = "n"; },
+        [](Project& p) { p.modified = true; },
+        [](Project& p) { p.fileName = "a.qnpj"; },
+        [](Project& p) {
+            // A shape on a later page counts as well.
+            const int page = p.AppendPage();
+            p.InsertShapeOnPage(MakeSquare(0, 0, 1), false, page, false, nullptr);
+            p.modified = false;
+        },
+    };
+    for (const auto& change : changes) {
+        Project p;
+        change(p);
+        EXPECT_FALSE(p.IsEmpty());
+    }
+    Project p;
+    const int second = p.AppendPage();
+    p.InsertShapeOnPage(MakeSquare(0, 0, 1), false, second, false, nullptr);
+    EXPECT_FALSE(p.IsPageModified(0));
+    EXPECT_TRUE(p.IsPageModified(second));
+    EXPECT_FALSE(p.IsPageModified(p.PageCount()));
+}
+
+TEST_F(ProjectTablesTest, GeometryIsSharedOnlyWhenASecondShapeHoldsIt)
+{
+    Project p;
+    p.shareGeometry = true;
+    PathShape* a = MakeSquare(0, 0, 1);
+    PathShape* b = MakeSquare(0, 0, 1);
+    PathShape* c = MakeSquare(5, 0, 1);
+    p.AddShape(a, false);
+    p.AddShape(b, false);
+    p.AddShape(c, false);
+    p.PrepareGeometryForWrite();
+    const QByteArray twice = HashPathPoints(a->verts());
+    const QByteArray once = HashPathPoints(c->verts());
+    EXPECT_TRUE(Project::IsSharedGeometry(p.vertexTable, twice));
+    // The table and one path hold c's list; once the path lets go, nothing does.
+    EXPECT_TRUE(Project::IsSharedGeometry(p.vertexTable, once));
+    const int onceId = p.vertexTable.IdOfKey(once);
+    EXPECT_GE(onceId, 0);
+    const QByteArray absent = HashPathPoints(QList<Vert> { Vert {} });
+    EXPECT_FALSE(Project::IsSharedGeometry(p.vertexTable, absent));
+    EXPECT_EQ(p.vertexTable.IdOfKey(absent), -1);
+    Project::AssignGeometryIds(p.vertexTable);
+    EXPECT_GE(p.vertexTable.IdOfKey(twice), 0);
+    EXPECT_NE(p.vertexTable.IdOfKey(twice), onceId);
+    p.RemoveShape(c, false);
+    delete c;
+    EXPECT_FALSE(Project::IsSharedGeometry(p.vertexTable, once));
+    EXPECT_EQ(p.vertexTable.IdOfKey(once), -1);
+}
+
+} // namespace
