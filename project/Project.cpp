@@ -1,5 +1,6 @@
 #include "project/Project.h"
 
+#include "app/Preferences.h"
 #include "core/AppContext.h"
 #include "app/BuildInfo.h"
 #include "core/CutRegistry.h"
@@ -22,6 +23,7 @@ Project::Project()
     : appVersion(AppVersionNumber())
 {
     AddPage()->name = QObject::tr("Page %1").arg(1);
+    if (const Preferences* prefs = theApp.preferences) uiPrefs.FromPreferences(*prefs);
 }
 
 Project::~Project()

@@ -17,7 +17,9 @@
 #include <functional>
 
 class GroupShape;
+class Layer;
 class MinList;
+class QFont;
 struct GantryRotaryConfig;
 class PathShape;
 class ProjectPage;
@@ -93,6 +95,18 @@ public:
     // data at all); false for a key the table does not hold.
     static bool IsSharedGeometry(const SharedPrimTable& table, const QByteArray& key);
     static bool IsSharedGeometry(const SharedVertTable& table, const QByteArray& key);
+
+    // Shapes with an outline on the layer, a group's leaves tested in its place.
+    void ShapesOnLayer(QList<Shape*>& out, const Layer* layer) const;
+    // Forgets the links of a used shape and, for a group, of its members.
+    void UnlinkShapeTree(Shape* shape);
+    // The font as the shape element stores it: family and nine numbers, then ",0".
+    static QString FontDescription(const QFont& font);
+    // A loaded project drawn under other mirror flags than the preferences'
+    // is flipped about the centre of the current page's shapes.
+    void AdaptMirrorToPreferences();
+    // The text outline paths read from a file follow the preferences' mirror flags.
+    void MirrorTextPaths();
 
     // No shapes on any page, no notes, never modified and never saved or loaded.
     bool IsEmpty() const;

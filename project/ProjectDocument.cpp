@@ -119,8 +119,10 @@ bool Project::Write(QIODevice* device)
     if (!baseSetup.device.isEmpty()) w.writeAttribute(QStringLiteral("WpBaseDevice"), baseSetup.device);
     w.writeAttribute(QStringLiteral("FormatVersion"), QString::number(formatVersion));
     w.writeAttribute(QStringLiteral("MaterialHeight"), f8(materialHeight));
-    w.writeAttribute(QStringLiteral("MirrorX"), trueFalse(mirrorX));
-    w.writeAttribute(QStringLiteral("MirrorY"), trueFalse(mirrorY));
+    // The file states the flags it is drawn under: the preferences' ones.
+    const Preferences* prefs = theApp.preferences;
+    w.writeAttribute(QStringLiteral("MirrorX"), trueFalse(prefs ? prefs->mirrorX : mirrorX));
+    w.writeAttribute(QStringLiteral("MirrorY"), trueFalse(prefs ? prefs->mirrorY : mirrorY));
     w.writeAttribute(QStringLiteral("AskForSendName"), trueFalse(askForSendName));
     w.writeAttribute(QStringLiteral("CurrentPage"), QString::number(currentPage));
     if (!pages.isEmpty()) {
@@ -305,6 +307,7 @@ bool Project::Read(QXmlStreamReader& r)
     if (imagesForced) bitmapTable.Clear();
     imagesForced = false;
     if (finishRead) finishRead();
+    MirrorTextPaths();
     for (ProjectPage* page : std::as_const(pages)) ResolvePairLinks(page->shapes);
     ClearPairTables();
     ResolveArrays();

@@ -1,6 +1,23 @@
 #include "project/PathGeometryXml.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
+#include "shapes/GroupShape.h"
+#include "shapes/Layer.h"
+
+#include <QFont>
+
+namespace {
+
+void collectLeaves(Shape* s, QList<Shape*>& out)
+{
+    if (s->GetType() != ShapeType::Group) {
+        out.append(s);
+        return;
+    }
+    for (MinNode* n = static_cast<GroupShape*>(s)->Children.head; n; n = n->next) collectLeaves(static_cast<Shape*>(n), out);
+}
+
+} // namespace
 
 void Project::AssignGeometryIds(SharedPrimTable& table)
 {
@@ -33,4 +50,41 @@ bool Project::IsPageModified(int index) const
 {
     const ProjectPage* page = Page(index);
     return page && page->modified;
+}
+
+void Project::ShapesOnLayer(QList<Shape*>& out, const Layer* layer) const
+{
+    out.clear();
+    const ProjectPage* page = CurrentPage();
+    if (!layer || !page) return;
+    for (MinNode* n = page->shapes.head; n; n = n->next) {
+        QList<Shape*> leaves;
+        collectLeaves(static_cast<Shape*>(n), leaves);
+        for (Shape* s : std::as_const(leaves))
+            if (s->GetLayer() == layer && s->GetPath()) out.append(s);
+    }
+}
+
+void Project::UnlinkShapeTree(Shape* shape)
+{
+    if (!shape) return;
+    if (shape->HasFlag(Shape::IsUsedBy)) UnlinkShape(shape);
+    if (shape->GetType() != ShapeType::Group) return;
+    for (MinNode* n = static_cast<GroupShape*>(shape)->Children.head; n; n = n->next) UnlinkShapeTree(static_cast<Shape*>(n));
+}
+
+QString Project::FontDescription(const QFont& font)
+{
+    const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+    return QStringList { font.family(),
+                         QString::number(font.pointSize()),
+                         QString::number(font.pixelSize()),
+                         QString::number(int(font.styleHint())),
+                         QString::number(int(font.weight())),
+                         QString::number(int(font.style())),
+                         flag(font.underline()),
+                         flag(font.strikeOut()),
+                         flag(font.fixedPitch()),
+                         QStringLiteral("0") }
+        .join(u',');
 }

@@ -1,3 +1,4 @@
+#include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
 #include "core/AppContext.h"
 #include "project/Project.h"
@@ -11,6 +12,7 @@
 #include "shapes/tests/ShapeTestSupport.h"
 
 #include <QBuffer>
+#include <QFont>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -441,6 +443,94 @@ TEST_F(ProjectTablesTest, GeometryIsSharedOnlyWhenASecondShapeHoldsIt)
     delete c;
     EXPECT_FALSE(Project::IsSharedGeometry(p.vertexTable, once));
     EXPECT_EQ(p.vertexTable.IdOfKey(once), -1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProjectTablesTest, LoadedProjectsFollowThePreferencesMirrorFlags)
+{
+    Preferences prefs;
+    prefs.mirrorX = true;
+    theApp.preferences = &prefs;
+    Project p;
+    ASSERT_TRUE(LoadBytes(p, document(pathElement("") + "<Shape Type=\"Path\"><XForm>1 0 0 1 10 0</XForm>"
+                                                        "<VertList>V0 0V2 0V2 2</VertList><PrimList>LineClosed</PrimList></Shape>",
+                                      "FormatVersion=\"1\" MirrorX=\"False\" MirrorY=\"false\"")));
+    EXPECT_TRUE(p.mirrorGiven);
+    auto* first = p.FirstShapeOfCurrentPage();
+    auto* second = static_cast<Shape*>(first->next);
+    auto* array = new ArrayShape;
+    array->AddSourceShape(second, false, false);
+    array->Params.RowShift = 2;
+    array->Params.ColumnShift = 3;
+
+    // Both shapes span x 0 ... 12, so the centre is at x 6.
+    p.AdaptMirrorToPreferences();
+    EXPECT_FLOAT_EQ(first->Transform.m11, -1);
+    EXPECT_FLOAT_EQ(first->Transform.dx, 12);
+    EXPECT_FLOAT_EQ(second->Transform.dx, 2);
+    EXPECT_FLOAT_EQ(second->Transform.m22, 1);
+    EXPECT_TRUE(array->Params.ColumnReverseDir);
+    EXPECT_FLOAT_EQ(array->Params.RowShift, -2);
+    EXPECT_FLOAT_EQ(array->Params.ColumnShift, 3);
+    EXPECT_TRUE(p.mirrorX);
+    EXPECT_TRUE(p.modified);
+    p.modified = false;
+    p.AdaptMirrorToPreferences(); // now in step: nothing changes
+    EXPECT_FALSE(p.modified);
+    EXPECT_TRUE(SaveBytes(p).contains("MirrorX=\"True\" MirrorY=\"False\""));
+    array->ReleaseSources();
+    delete array;
+
+    // Outline paths of texts read from such a file are mirrored back.
+    PathShape* outline = MakePolyline({ { 1, 2 }, { 3, 4 } }, false);
+    p.mirrorX = false;
+    p.textPathsToMirror = { outline };
+    p.MirrorTextPaths();
+    EXPECT_FLOAT_EQ(outline->verts().at(1).pos.x, -3);
+    EXPECT_FLOAT_EQ(outline->verts().at(1).pos.y, 4);
+    delete outline;
+    theApp.preferences = nullptr;
+}
+
+TEST_F(ProjectTablesTest, LayerQueriesLinksAndFontText)
+{
+    Project p;
+    auto* group = new GroupShape;
+    PathShape* inGroup = OnLayer(MakeSquare(0, 0, 1), 3);
+    group->AddChild(inGroup, false);
+    group->AddChild(OnLayer(MakeSquare(0, 0, 1), 4), false);
+    group->SetLayer(&layers[3]);
+    PathShape* top = OnLayer(MakeSquare(0, 0, 1), 3);
+    p.AddShape(group, true);
+    p.AddShape(top, true);
+    QList<Shape*> found;
+    p.ShapesOnLayer(found, &layers[3]);
+    EXPECT_EQ(found, (QList<Shape*> { inGroup, top }));
+    p.ShapesOnLayer(found, nullptr);
+    EXPECT_TRUE(found.isEmpty());
+
+    PathShape* other = MakeSquare(5, 5, 1);
+    p.AddShape(other, true);
+    p.LinkShapes(other, inGroup);
+    inGroup->SetFlag(Shape::IsUsedBy, true);
+    p.UnlinkShapeTree(group);
+    EXPECT_EQ(p.LinkedShapeOf(other), nullptr);
+    EXPECT_EQ(p.LinkedShapeOf(inGroup), nullptr);
+
+    QFont font(QStringLiteral("Sans"));
+    font.setPointSize(14);
+    font.setUnderline(true);
+    const QStringList fields = Project::FontDescription(font).split(u',');
+    ASSERT_EQ(fields.size(), 10);
+    EXPECT_EQ(fields[0], font.family());
+    EXPECT_EQ(fields[1], "14");
+    EXPECT_EQ(fields[4], QString::number(int(font.weight())));
+    EXPECT_EQ(fields[6], "1");
+    EXPECT_EQ(fields[7], "0");
+    EXPECT_EQ(fields[9], "0");
 }
 
 } // namespace
