@@ -8,6 +8,7 @@
 #include "project/Project.h"
 #include "project/ProjectPage.h"
 #include "project/XmlValues.h"
+#include "shapes/ArrayShape.h"
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
 
@@ -33,6 +34,7 @@ QString trueFalse(bool on)
 bool writable(Shape* s)
 {
     if (s->GetType() == ShapeType::Path) return !static_cast<PathShape*>(s)->prims().isEmpty();
+    if (s->GetType() == ShapeType::VirtualArray) return !static_cast<ArrayShape*>(s)->Sources.isEmpty();
     return true;
 }
 

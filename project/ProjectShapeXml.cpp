@@ -2,6 +2,7 @@
 #include "project/PathGeometryXml.h"
 #include "project/Project.h"
 #include "project/XmlValues.h"
+#include "shapes/ArrayShape.h"
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
@@ -140,6 +141,7 @@ void Project::WriteShape(Shape* shape, QXmlStreamWriter& w, const QString& eleme
         for (MinNode* n = static_cast<GroupShape*>(shape)->Children.head; n; n = n->next) {
             auto* child = static_cast<Shape*>(n);
             if (child->GetType() == ShapeType::Path && static_cast<PathShape*>(child)->prims().isEmpty()) continue;
+            if (child->GetType() == ShapeType::VirtualArray && static_cast<ArrayShape*>(child)->Sources.isEmpty()) continue;
             WriteShape(child, w, QStringLiteral("Shape"), version, true);
         }
         w.writeEndElement();

@@ -287,6 +287,13 @@ TEST_F(ProjectTablesTest, ArraySourcesAreCollectedAndHandedToTheirArray)
     p.RemoveShape(array, false);
     array->ReleaseSources();
     delete array;
+
+    // An array without sources draws nothing and is not written.
+    auto* empty = new ArrayShape;
+    p.AddShape(empty, false);
+    EXPECT_FALSE(SaveBytes(p).contains("VirtualArray"));
+    p.RemoveShape(empty, false);
+    delete empty;
 }
 
 TEST_F(ProjectTablesTest, IdenticalVertexListsAreStoredAndWrittenOnce)
