@@ -34,6 +34,14 @@ bool InstallServices()
     s.setShapesModified = [](CutSetting* c, uint8_t v) { c->regenerateTabs = v != 0; };
     s.clearResults = [](CutSetting* c) { c->ClearResults(); };
     s.destroy = [](CutSetting* c) { delete c; };
+    s.changeUseCount = [](CutSetting* c, int delta) {
+        c->useCount += delta;
+        // An operation no shape uses any more takes no place in the job.
+        if (delta < 0 && c->useCount == 0) c->buildIndex = -1;
+        return c->useCount;
+    };
+    s.tabsEnabled = [](const CutSetting* c) { return c->TabsEnabled(); };
+    s.setTabsEnabled = [](CutSetting* c, bool on) { c->SetTabsEnabled(on); };
     return true;
 }
 
@@ -61,6 +69,8 @@ void CutSetting::WriteJson(QJsonObject& obj) const
 void CutSetting::WriteXml(QXmlStreamWriter& writer) const
 {
     writer.writeAttribute(QStringLiteral("type"), TypeKey());
+    const QString shapes = ShapesText();
+    if (!shapes.isEmpty()) writer.writeAttribute(QStringLiteral("Shapes"), shapes);
     for (const auto& entry : GetSchema())
         entry->WriteXml(this, writer);
 }

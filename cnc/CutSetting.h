@@ -38,6 +38,7 @@ public:
     QString name;
     cncToolDef ToolDef;
     int buildIndex = 0; // position in the operation list at the last build, from 0
+    int useCount = 0; // shapes on pages that use the operation
     bool doOutput = true;
     QColor paintColor = QColor(255, 255, 255, 255);
     bool vacuum = false;

@@ -50,3 +50,20 @@ void CutSettingServices::Destroy(CutSetting* cut)
 {
     if (const auto f = Get().destroy) f(cut);
 }
+
+int CutSettingServices::ChangeUseCount(CutSetting* cut, int delta)
+{
+    const auto f = Get().changeUseCount;
+    return f ? f(cut, delta) : 0;
+}
+
+bool CutSettingServices::TabsEnabled(const CutSetting* cut)
+{
+    const auto f = Get().tabsEnabled;
+    return f ? f(cut) : false;
+}
+
+void CutSettingServices::SetTabsEnabled(CutSetting* cut, bool enabled)
+{
+    if (const auto f = Get().setTabsEnabled) f(cut, enabled);
+}

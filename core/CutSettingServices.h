@@ -24,6 +24,11 @@ struct CutSettingServices
     // Drops the cached toolpath.
     void (*clearResults)(CutSetting* cut) = nullptr;
     void (*destroy)(CutSetting* cut) = nullptr;
+    // Adds delta to the count of shapes using the operation; gives the new count.
+    int (*changeUseCount)(CutSetting* cut, int delta) = nullptr;
+    // The operation's own tab switch (profiles and male inlays only).
+    bool (*tabsEnabled)(const CutSetting* cut) = nullptr;
+    void (*setTabsEnabled)(CutSetting* cut, bool enabled) = nullptr;
 
     static CutSettingServices& Get();
 
@@ -35,4 +40,8 @@ struct CutSettingServices
     static void SetShapesModified(CutSetting* cut, uint8_t value);
     static void ClearResults(CutSetting* cut);
     static void Destroy(CutSetting* cut);
+    // 0 when uninstalled.
+    static int ChangeUseCount(CutSetting* cut, int delta);
+    static bool TabsEnabled(const CutSetting* cut);
+    static void SetTabsEnabled(CutSetting* cut, bool enabled);
 };

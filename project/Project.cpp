@@ -1,8 +1,10 @@
 #include "project/Project.h"
 
+#include "app/Preferences.h"
 #include "core/AppContext.h"
 #include "app/BuildInfo.h"
 #include "core/CutRegistry.h"
+#include "core/CutSettingServices.h"
 #include "core/Rect2.h"
 #include "project/PathGeometryXml.h"
 #include "project/ProjectPage.h"
@@ -10,6 +12,7 @@
 #include "shapes/GroupShape.h"
 #include "shapes/Shape.h"
 #include "shapes/ShapeCopier.h"
+#include "shapes/ShapeRefCounts.h"
 
 #include <QObject>
 #include <QIODevice>
@@ -20,6 +23,7 @@ Project::Project()
     : appVersion(AppVersionNumber())
 {
     AddPage()->name = QObject::tr("Page %1").arg(1);
+    if (const Preferences* prefs = theApp.preferences) uiPrefs.FromPreferences(*prefs);
 }
 
 Project::~Project()
@@ -55,55 +59,63 @@ int Project::PageOf(const Shape* shape) const
     return -1;
 }
 
-void Project::MarkModified(ProjectPage* page)
+void Project::MarkModified(ProjectPage* page, Shape* shape)
 {
     if (page) {
         page->modified = true;
         page->thumbnailStale = true;
     }
     modified = true;
+    // Automatic tabs follow the shape's new place.
+    if (shape)
+        if (CutSetting* cut = shape->GetFirstOperation()) CutSettingServices::SetShapesModified(cut, 1);
 }
 
-void Project::AddShape(Shape* shape, bool)
+void Project::AddShape(Shape* shape, bool countReferences)
 {
     ProjectPage* page = CurrentPage();
     if (!shape || !page) return;
     page->shapes.InsertAfter(page->shapes.tail, shape);
-    MarkModified(page);
+    if (countReferences) ChangeShapeRefCounts(shape, 1);
+    MarkModified(page, shape);
 }
 
-void Project::RemoveShape(Shape* shape, bool)
+void Project::RemoveShape(Shape* shape, bool releaseReferences)
 {
     ProjectPage* page = Page(PageOf(shape));
     if (!page) return;
     page->shapes.Remove(shape);
-    MarkModified(page);
+    if (releaseReferences) ChangeShapeRefCounts(shape, -1);
+    MarkModified(page, shape);
 }
 
-void Project::InsertShapeAfter(Shape* shape, bool, Shape* anchor)
+void Project::InsertShapeAfter(Shape* shape, bool countReferences, Shape* anchor)
 {
     if (!shape) return;
     ProjectPage* page = anchor ? Page(PageOf(anchor)) : CurrentPage();
     if (!page) return;
     page->shapes.InsertAfter(anchor, shape);
-    MarkModified(page);
+    if (countReferences) ChangeShapeRefCounts(shape, 1);
+    MarkModified(page, shape);
 }
 
-void Project::InsertShapeOnPage(Shape* shape, bool, int index, bool front, Shape* anchor)
+void Project::InsertShapeOnPage(Shape* shape, bool countReferences, int index, bool front, Shape* anchor)
 {
     ProjectPage* page = Page(index);
     if (!shape || !page) return;
     if (anchor && !page->shapes.Contains(anchor)) return;
     page->shapes.InsertAfter(anchor ? anchor : (front ? nullptr : page->shapes.tail), shape);
-    MarkModified(page);
+    if (countReferences) ChangeShapeRefCounts(shape, 1);
+    MarkModified(page, shape);
 }
 
-void Project::RemoveShapeFromPage(Shape* shape, bool, int index)
+void Project::RemoveShapeFromPage(Shape* shape, bool releaseReferences, int index)
 {
     ProjectPage* page = Page(index);
     if (!shape || !page || !page->shapes.Contains(shape)) return;
     page->shapes.Remove(shape);
-    MarkModified(page);
+    if (releaseReferences) ChangeShapeRefCounts(shape, -1);
+    MarkModified(page, shape);
 }
 
 namespace {
@@ -239,7 +251,11 @@ int Project::DuplicatePage(int index)
     copier.RelinkArrays();
 
     auto* page = new ProjectPage;
-    for (Shape* copy : std::as_const(copier.Copies)) page->shapes.InsertAfter(page->shapes.tail, copy);
+    for (Shape* copy : std::as_const(copier.Copies)) {
+        page->shapes.InsertAfter(page->shapes.tail, copy);
+        ChangeShapeRefCounts(copy, 1);
+        if (CutSetting* cut = copy->GetFirstOperation()) CutSettingServices::SetShapesModified(cut, 1);
+    }
 
     QString base = PageName(index);
     static const QRegularExpression numbered(QStringLiteral("^(.*) \\(\\d+\\)$"));
@@ -577,6 +593,6 @@ void Project::ShareCurrentPageGeometry()
 void Project::PrepareGeometryForWrite()
 {
     ShareCurrentPageGeometry();
-    PrepareForWrite(primitiveTable);
-    PrepareForWrite(vertexTable);
+    AssignGeometryIds(primitiveTable);
+    AssignGeometryIds(vertexTable);
 }

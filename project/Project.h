@@ -1,6 +1,8 @@
 #pragma once
 
+#include "project/FeederPrefs.h"
 #include "project/PageSetup.h"
+#include "project/ProjectBitmapTable.h"
 #include "project/UiPrefs.h"
 #include "shapes/SharedPathTable.h"
 #include "undo/UndoShapeHost.h"
@@ -15,6 +17,10 @@
 #include <functional>
 
 class GroupShape;
+class Layer;
+class MinList;
+class QFont;
+struct GantryRotaryConfig;
 class PathShape;
 class ProjectPage;
 class QIODevice;
@@ -82,6 +88,30 @@ public:
     void ShareCurrentPageGeometry();
     // Shares the current page's geometry and numbers the stored lists.
     void PrepareGeometryForWrite();
+    // Numbers a table's stored lists 0, 1, ... for the next write.
+    static void AssignGeometryIds(SharedPrimTable& table);
+    static void AssignGeometryIds(SharedVertTable& table);
+    // The key's stored list has another holder besides the table (or no
+    // data at all); false for a key the table does not hold.
+    static bool IsSharedGeometry(const SharedPrimTable& table, const QByteArray& key);
+    static bool IsSharedGeometry(const SharedVertTable& table, const QByteArray& key);
+
+    // Shapes with an outline on the layer, a group's leaves tested in its place.
+    void ShapesOnLayer(QList<Shape*>& out, const Layer* layer) const;
+    // Forgets the links of a used shape and, for a group, of its members.
+    void UnlinkShapeTree(Shape* shape);
+    // The font as the shape element stores it: family and nine numbers, then ",0".
+    static QString FontDescription(const QFont& font);
+    // A loaded project drawn under other mirror flags than the preferences'
+    // is flipped about the centre of the current page's shapes.
+    void AdaptMirrorToPreferences();
+    // The text outline paths read from a file follow the preferences' mirror flags.
+    void MirrorTextPaths();
+
+    // No shapes on any page, no notes, never modified and never saved or loaded.
+    bool IsEmpty() const;
+    // False for an index outside the pages.
+    bool IsPageModified(int index) const;
 
     // One shape element. Shapes that carry nothing (an empty group) are not
     // written; ReadShape returns null for an element that gives no usable
@@ -91,6 +121,26 @@ public:
     void ReadGroupChildren(QXmlStreamReader& reader, GroupShape* group);
     // Empties the numbering of a document write.
     void BeginShapeWrite();
+
+    // Shape references and array memberships through IDs: numbered before a
+    // write, collected while reading and resolved once everything is read.
+    void AssignShapeIds();
+    void AssignArrayIds();
+    void AddPendingReference(Shape* shape, qint32 id);
+    void ClearArrayTables();
+    // "UsedByShape" / "UsesShape": pairs the shape with the earlier one of
+    // the same number, or waits for a later one.
+    void ReadPairAttribute(Shape* shape, int number);
+    Shape* FindPendingPair(int number) const;
+    void ClearPairTables();
+    void ResolveReferences();
+    void ResolvePairLinks(MinList& shapes);
+    void ResolveArrays();
+    // Files of versions before per-operation tab switches: operations of
+    // shapes that carry tabs get their tabs switched on.
+    void UpgradeTabs();
+    // Every layer a save must carry.
+    void WriteLayers(QXmlStreamWriter& writer) const;
 
     // The project document. Save prepares the tables and writes; Write stops
     // at the first writer error and gives false. Load fails only for a root
@@ -107,8 +157,14 @@ public:
     std::function<void(QXmlStreamWriter&)> writeSettingsElements;
     std::function<void(QXmlStreamWriter&)> writeOperationElements;
     std::function<bool(QXmlStreamReader&)> readOtherElement;
-    // Runs once all elements are read, before the current page is chosen.
+    // Runs before anything of a document is read.
+    std::function<void()> beginRead;
+    // Runs once all elements are read and the shape references are
+    // resolved, before the tab upgrade and the choice of the current page.
     std::function<void()> finishRead;
+    // A gantry rotary group read while the device keeps rotary settings with
+    // its projects; the protocol side takes it and may set rotarySettingChanged.
+    std::function<void(const GantryRotaryConfig&)> applyGantryRotary;
 
     QHash<const Shape*, qint32> cutIndexOfShape;
     QHash<qint32, Shape*> shapeOfCutIndex;
@@ -117,12 +173,21 @@ public:
     QHash<qint32, Shape*> shapeOfId;
     QHash<qint32, QList<Prim>> primitivesById;
     QHash<qint32, QList<Vert>> verticesById;
+    QHash<Shape*, qint32> pendingReferences;
+    QHash<Shape*, qint32> arrayIds;
+    QHash<qint32, QList<Shape*>> arraySources;
+    QList<Shape*> textPathsToMirror;
+    ProjectBitmapTable bitmapTable;
+    bool imagesForced = false;
+    bool rotarySettingChanged = false;
+    qint32 shapeSerial = 0;
 
     SharedPrimTable primitiveTable;
     SharedVertTable vertexTable;
     bool shareGeometry = false;
 
     UiPrefs uiPrefs;
+    FeederPrefs feederPrefs;
     // Whether "UIPrefs" carries the selection and job-origin settings; the
     // application sets these from the preferences before a save.
     bool saveSelectionPrefs = false;
@@ -159,9 +224,6 @@ public:
     const QByteArray& PageThumbnail(int index) const;
     void MarkPageModified(int index);
     int NextStaleThumbnailPage(int start) const;
-    bool IsPageModified(int index) const;
-    // No shapes, no notes, never modified and never saved or loaded.
-    bool IsEmpty() const;
 
     // Thumbnails of the current page (256 pixels, for the file) and of one
     // page; RenderPageThumbnail is false for an invalid index.
@@ -194,7 +256,11 @@ public:
     bool modified = false;
 
 private:
-    void MarkModified(ProjectPage* page);
+    void MarkModified(ProjectPage* page, Shape* shape);
+    // Writes the device's rotary settings and hands the rest to the protocol.
+    void ApplyGantryRotary(const GantryRotaryConfig& rotary);
+    // Drops a shape deleted while reading from the tables that name it.
+    void ForgetShape(const Shape* shape);
     bool IsActive() const;
     QHash<const Shape*, Shape*> linkedShapes;
 };

@@ -1,9 +1,15 @@
 #include "app/Preferences.h"
+#include "app/UserDeviceDef.h"
 #include "core/AppContext.h"
+#include "core/JsonMembers.h"
 #include "core/VariableTextSettings.h"
+#include "project/LayerXml.h"
+#include "project/RotaryConfigs.h"
+#include "shapes/Layer.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
 #include "project/XmlValues.h"
+#include "shapes/ArrayShape.h"
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
 
@@ -29,6 +35,7 @@ QString trueFalse(bool on)
 bool writable(Shape* s)
 {
     if (s->GetType() == ShapeType::Path) return !static_cast<PathShape*>(s)->prims().isEmpty();
+    if (s->GetType() == ShapeType::VirtualArray) return !static_cast<ArrayShape*>(s)->Sources.isEmpty();
     return true;
 }
 
@@ -94,6 +101,10 @@ void reportError(QXmlStreamReader& r)
 bool Project::Save(QIODevice* device, int version, const QString& device_)
 {
     PrepareGeometryForWrite();
+    ClearPairTables();
+    AssignShapeIds();
+    bitmapTable.NumberForSave();
+    AssignArrayIds();
     formatVersion = version;
     deviceName = device_;
     return Write(device);
@@ -111,8 +122,10 @@ bool Project::Write(QIODevice* device)
     if (!baseSetup.device.isEmpty()) w.writeAttribute(QStringLiteral("WpBaseDevice"), baseSetup.device);
     w.writeAttribute(QStringLiteral("FormatVersion"), QString::number(formatVersion));
     w.writeAttribute(QStringLiteral("MaterialHeight"), f8(materialHeight));
-    w.writeAttribute(QStringLiteral("MirrorX"), trueFalse(mirrorX));
-    w.writeAttribute(QStringLiteral("MirrorY"), trueFalse(mirrorY));
+    // The file states the flags it is drawn under: the preferences' ones.
+    const Preferences* prefs = theApp.preferences;
+    w.writeAttribute(QStringLiteral("MirrorX"), trueFalse(prefs ? prefs->mirrorX : mirrorX));
+    w.writeAttribute(QStringLiteral("MirrorY"), trueFalse(prefs ? prefs->mirrorY : mirrorY));
     w.writeAttribute(QStringLiteral("AskForSendName"), trueFalse(askForSendName));
     w.writeAttribute(QStringLiteral("CurrentPage"), QString::number(currentPage));
     if (!pages.isEmpty()) {
@@ -129,7 +142,9 @@ bool Project::Write(QIODevice* device)
     GlobalVariableText.Write(w);
     w.writeEndElement();
     uiPrefs.Write(w, saveSelectionPrefs, saveJobOriginPrefs);
+    feederPrefs.Write(w);
     if (w.hasError()) return false;
+    WriteLayers(w);
 
     BeginShapeWrite();
     const int keepCurrent = currentPage;
@@ -159,6 +174,8 @@ bool Project::Write(QIODevice* device)
     if (w.hasError()) return false;
     idOfShape.clear();
     shapeOfId.clear();
+    pendingReferences.clear();
+    ClearPairTables();
 
     if (writeOperationElements) writeOperationElements(w);
     if (w.hasError()) return false;
@@ -185,11 +202,28 @@ bool Project::Read(QXmlStreamReader& r)
 {
     QElapsedTimer timer;
     timer.start();
+    if (beginRead) beginRead();
     shapeOfCutIndex.clear();
     idOfShape.clear();
     shapeOfId.clear();
+    pendingReferences.clear();
     primitivesById.clear();
     verticesById.clear();
+    textPathsToMirror.clear();
+    bitmapTable.Clear();
+    ClearArrayTables();
+    ClearPairTables();
+    imagesForced = !bitmapTable.keepImages;
+    bitmapTable.keepImages = true;
+    for (Layer* layer : std::as_const(theApp.layers)) {
+        if (!layer) continue;
+        layer->hide = 0;
+        layer->fade = 0;
+        layer->name.clear();
+    }
+    bool saveRotary = false;
+    if (const UserDeviceDef* device = theApp.currentDevice)
+        ReadJsonBool(device->Settings, QLatin1StringView("SaveRotaryConfig"), saveRotary);
 
     const QXmlStreamAttributes root = r.attributes();
     appVersion = root.value(QLatin1String("AppVersion")).toString();
@@ -253,6 +287,20 @@ bool Project::Read(QXmlStreamReader& r)
         } else if (name == u"VariableText") {
             if (!GlobalVariableText.Read(r, fileName))
                 ProjectLoadWarnings.append(QStringLiteral("Could not load CSV file %1").arg(GlobalVariableText.fileName));
+        } else if (name == u"AutoFeedPrefs") {
+            feederPrefs.Read(r);
+        } else if (name == u"Layer") {
+            ReadLayerElement(r);
+        } else if (name == u"GantryRotaryConfig") {
+            GantryRotaryConfig rotary;
+            ReadGantryRotaryConfig(r, rotary);
+            if (saveRotary) ApplyGantryRotary(rotary);
+        } else if (name == u"CylinderCorrection") {
+            CylinderCorrection unused;
+            ReadCylinderCorrection(r, unused);
+        } else if (name == u"GalvoRotaryConfig") {
+            GalvoRotaryConfig unused;
+            ReadGalvoRotaryConfig(r, unused);
         } else if (name == u"Notes") {
             showNotesOnLoad = attrInt(a, QStringLiteral("ShowOnLoad"));
             notes = a.value(QLatin1String("Notes")).toString();
@@ -263,7 +311,16 @@ bool Project::Read(QXmlStreamReader& r)
         if (r.hasError()) break;
     }
     reportError(r);
+    ResolveReferences();
+    bitmapTable.keepImages = !imagesForced;
+    if (imagesForced) bitmapTable.Clear();
+    imagesForced = false;
     if (finishRead) finishRead();
+    MirrorTextPaths();
+    for (ProjectPage* page : std::as_const(pages)) ResolvePairLinks(page->shapes);
+    ClearPairTables();
+    ResolveArrays();
+    if (!VersionAtLeast(appVersion, QStringLiteral("0.9.17"))) UpgradeTabs();
 
     const QStringView cur = root.value(QLatin1String("CurrentPage"));
     bool ok = false;
@@ -280,4 +337,24 @@ bool Project::Read(QXmlStreamReader& r)
     LoadPageSetup();
     qDebug().noquote() << "ReadProject:" << timer.elapsed() << "ms";
     return true;
+}
+
+void Project::WriteLayers(QXmlStreamWriter& w) const
+{
+    const ProjectPage* page = CurrentPage();
+    const bool emptyPage = !page || !page->shapes.head;
+    for (const Layer* layer : std::as_const(theApp.layers)) {
+        if (!layer || layer->index < 0 || layer->index > 31) continue;
+        if (writeAllLayers || emptyPage || layer->useCount > 0) WriteLayerElement(w, *layer);
+    }
+}
+
+void Project::ApplyGantryRotary(const GantryRotaryConfig& rotary)
+{
+    UserDeviceDef* device = theApp.currentDevice;
+    if (!device || !theApp.protocol) return;
+    WriteJsonBool(device->Settings, QLatin1StringView("mirrorRotaryOutput"), rotary.mirrorOutput);
+    WriteJsonBool(device->Settings, QLatin1StringView("rotaryIsChuck"), rotary.isChuck);
+    WriteJsonFloat(device->Settings, QLatin1StringView("rotaryObjDiameter"), rotary.objectDiameter);
+    if (applyGantryRotary) applyGantryRotary(rotary);
 }

@@ -2,6 +2,7 @@
 #include "project/PathGeometryXml.h"
 #include "project/Project.h"
 #include "project/XmlValues.h"
+#include "shapes/ArrayShape.h"
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
@@ -107,6 +108,13 @@ void Project::WriteShape(Shape* shape, QXmlStreamWriter& w, const QString& eleme
         if (user >= 0) w.writeAttribute(QStringLiteral("UsedByID"), QString::number(user));
     }
 
+    if (Shape* array = shape->OwnerArray) {
+        // An array the numbering did not reach still names its sources.
+        const auto found = arrayIds.constFind(array);
+        const int arrayId = found != arrayIds.constEnd() ? *found : *arrayIds.insert(array, 0);
+        w.writeAttribute(QStringLiteral("VArrayID"), QString::number(arrayId));
+    }
+
     auto* path = shape->GetType() == ShapeType::Path ? static_cast<PathShape*>(shape) : nullptr;
     const PathGeometryTables tables = share && shareGeometry ? PathGeometryTables { &primitiveTable, &vertexTable }
                                                              : PathGeometryTables {};
@@ -133,6 +141,7 @@ void Project::WriteShape(Shape* shape, QXmlStreamWriter& w, const QString& eleme
         for (MinNode* n = static_cast<GroupShape*>(shape)->Children.head; n; n = n->next) {
             auto* child = static_cast<Shape*>(n);
             if (child->GetType() == ShapeType::Path && static_cast<PathShape*>(child)->prims().isEmpty()) continue;
+            if (child->GetType() == ShapeType::VirtualArray && static_cast<ArrayShape*>(child)->Sources.isEmpty()) continue;
             WriteShape(child, w, QStringLiteral("Shape"), version, true);
         }
         w.writeEndElement();
@@ -156,6 +165,7 @@ Shape* Project::ReadShape(QXmlStreamReader& r, GroupShape* parent)
     auto* path = shape->GetType() == ShapeType::Path ? static_cast<PathShape*>(shape) : nullptr;
     auto* group = shape->GetType() == ShapeType::Group ? static_cast<GroupShape*>(shape) : nullptr;
 
+    shape->LoadIndex = shapeSerial++;
     shape->CutOrder = readInt(attrs.value(QLatin1String("CutOrder")));
     int layerIndex = 0;
     if (attrs.hasAttribute(QLatin1String("CutIndex"))) layerIndex = mapLayerIndex(readInt(attrs.value(QLatin1String("CutIndex"))));
@@ -170,6 +180,17 @@ Shape* Project::ReadShape(QXmlStreamReader& r, GroupShape* parent)
         const int id = readInt(attrs.value(QLatin1String("ShapeID")));
         idOfShape.insert(shape, id);
         shapeOfId.insert(id, shape);
+    }
+    if (attrs.hasAttribute(QLatin1String("UsedByShape"))) ReadPairAttribute(shape, readInt(attrs.value(QLatin1String("UsedByShape"))));
+    if (attrs.hasAttribute(QLatin1String("UsesShape"))) {
+        shape->SetFlag(Shape::UsesShape, true);
+        ReadPairAttribute(shape, readInt(attrs.value(QLatin1String("UsesShape"))));
+    }
+    const int arrayId = attrs.hasAttribute(QLatin1String("VArrayID")) ? readInt(attrs.value(QLatin1String("VArrayID"))) : -1;
+    if (shape->GetType() == ShapeType::VirtualArray) {
+        if (arrayId >= 0) arrayIds.insert(shape, arrayId);
+    } else if (arrayId >= 0) {
+        arraySources[arrayId].append(shape);
     }
     int vertId = -1, primId = -1;
     if (path) {
@@ -239,6 +260,7 @@ Shape* Project::ReadShape(QXmlStreamReader& r, GroupShape* parent)
         idOfShape.remove(shape);
         if (shape->OpIndex >= 0 && shapeOfCutIndex.value(shape->OpIndex) == shape) shapeOfCutIndex.remove(shape->OpIndex);
         for (auto it = shapeOfId.begin(); it != shapeOfId.end();) it = it.value() == shape ? shapeOfId.erase(it) : std::next(it);
+        ForgetShape(shape);
         delete shape;
         return nullptr;
     }

@@ -1,5 +1,6 @@
 #include "project/UiPrefs.h"
 
+#include "app/Preferences.h"
 #include "project/XmlValues.h"
 
 #include <QXmlStreamReader>
@@ -79,4 +80,27 @@ int UiPrefs::Read(QXmlStreamReader& r)
         if (r.isStartElement()) r.skipCurrentElement();
     }
     return given;
+}
+
+void UiPrefs::FromPreferences(const Preferences& p)
+{
+    byLayer = p.Optimize_ByLayer;
+    byGroup = p.Optimize_ByGroup;
+    byPriority = p.Optimize_ByPriority;
+    whichDirection = p.Optimize_WhichDirection;
+    innerToOuter = p.Optimize_InnerToOuter;
+    byDirection = p.Optimize_ByDirection;
+    reduceTravel = p.Optimize_ReduceTravel;
+    hideBacklash = p.Optimize_HideBacklash;
+    reduceDirChanges = p.Optimize_ReduceDirChanges;
+    chooseCorners = p.Optimize_ChooseCorners;
+    allowReverse = p.Optimize_AllowReverse;
+    removeOverlaps = p.Optimize_RemoveOverlaps;
+    optimalEntryPoint = p.Optimize_OptimalEntryPoint;
+    overlapDist = p.Optimize_OverlapDist;
+    cutSelected = p.Optimize_CutSelected;
+    useSelectedOrigin = p.Optimize_UseSelectedOrigin;
+    cutOrigin = p.CutOrigin;
+    alignH = p.AlignH;
+    alignV = p.AlignV;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+class Preferences;
 class QXmlStreamReader;
 class QXmlStreamWriter;
 
@@ -26,6 +27,8 @@ struct UiPrefs
     int alignH = 0;
     int alignV = 0;
 
+    // The ordering, selection and job-origin values of the preferences.
+    void FromPreferences(const Preferences& prefs);
     // The selection and job-origin children are written only when the user
     // keeps those settings with the project.
     void Write(QXmlStreamWriter& writer, bool withSelection, bool withJobOrigin) const;

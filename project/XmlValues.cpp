@@ -6,6 +6,7 @@
 #include <QXmlStreamWriter>
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 
 QStringList ProjectLoadWarnings;
@@ -184,7 +185,12 @@ bool ReadXmlColor(QXmlStreamReader& reader, QColor& out)
 
 QString FormatXmlFloat(float value, int significantDigits)
 {
-    return QString::asprintf("%.*g", significantDigits, double(value));
+    // Formats like printf's %g, without the cost of the format parser; large
+    // files write millions of these.
+    char buffer[64];
+    const std::to_chars_result r
+        = std::to_chars(buffer, buffer + sizeof buffer, double(value), std::chars_format::general, significantDigits);
+    return QString::fromLatin1(buffer, r.ptr - buffer);
 }
 
 void WriteXmlValue(QXmlStreamWriter& writer, const QString& name, int value)

@@ -17,4 +17,18 @@ public:
     uint8_t hide = 0;
     uint8_t fade = 0;
     QString name;
+    // Shapes counted in by the project's shape registry.
+    int32_t useCount = 0;
+
+    // Takes what a project file stores of a layer; the use count starts over.
+    void AssignFrom(const Layer& other)
+    {
+        index = other.index;
+        colour = other.colour;
+        type = other.type;
+        hide = other.hide;
+        fade = other.fade;
+        name = other.name;
+        useCount = 0;
+    }
 };

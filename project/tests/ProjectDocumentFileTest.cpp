@@ -5,6 +5,7 @@
 #include "project/XmlValues.h"
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
+#include "shapes/ShapeRefCounts.h"
 #include "shapes/tests/ShapeTestSupport.h"
 
 #include <QBuffer>
@@ -69,6 +70,17 @@ protected:
         b.open(QIODevice::ReadOnly);
         return p.Load(&b);
     }
+    // Moves every shape to the layer, keeping the use counts right.
+    static void PutAllOnLayer(Project& p, int index)
+    {
+        for (ProjectPage* page : std::as_const(p.pages))
+            for (MinNode* n = page->shapes.head; n; n = n->next) ChangeShapeRefCounts(static_cast<Shape*>(n), -1);
+        QList<Shape*> all;
+        p.ListAllPageShapes(all, true);
+        for (Shape* s : std::as_const(all)) s->SetLayer(theApp.layers.at(index));
+        for (ProjectPage* page : std::as_const(p.pages))
+            for (MinNode* n = page->shapes.head; n; n = n->next) ChangeShapeRefCounts(static_cast<Shape*>(n), 1);
+    }
     Layer layers[32];
     QList<Layer*> saved;
 };
@@ -127,13 +139,12 @@ TEST_F(DocumentFileTest, SaveLoadSaveGivesIdenticalBytes)
         { "pages with their own setups", pagesWithSetups },
     };
     for (const Fixture& f : fixtures) {
+        for (Layer& layer : layers) layer.useCount = 0;
         Project original;
         original.baseSetup.device = "Router";
         f.build(original);
         // Shapes of a real project always sit on a layer.
-        QList<Shape*> all;
-        original.ListAllPageShapes(all, true);
-        for (Shape* s : std::as_const(all)) s->SetLayer(theApp.layers.at(2));
+        PutAllOnLayer(original, 2);
         const QByteArray first = SaveBytes(original);
         Project loaded;
         loaded.shareGeometry = original.shareGeometry;

@@ -261,6 +261,11 @@ TEST(XmlValueFormat, GeneralFloatFormat)
         { 22.5f, 6, "22.5" },
         { -1.25f, 6, "-1.25" },
         { 0.0f, 6, "0" },
+        { -0.0f, 8, "-0" },
+        { std::numeric_limits<float>::infinity(), 8, "inf" },
+        { -std::numeric_limits<float>::infinity(), 6, "-inf" },
+        { std::numeric_limits<float>::quiet_NaN(), 8, "nan" },
+        { 1.0e-30f, 8, "1e-30" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatXmlFloat(c.value, c.digits), QString::fromUtf8(c.text)) << c.text;

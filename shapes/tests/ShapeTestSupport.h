@@ -30,6 +30,8 @@ public:
     bool doAutoUseLayer = false;
     uint8_t autoUseLayer = 0;
     int clears = 0; // how often the toolpath was dropped
+    int useCount = 0;
+    bool tabsOn = false;
 
 private:
     static bool Install()
@@ -43,6 +45,9 @@ private:
         s.setShapesModified = [](CutSetting* c, uint8_t v) { c->ShapesModified = v; };
         s.clearResults = [](CutSetting* c) { ++c->clears; };
         s.destroy = [](CutSetting* c) { delete c; };
+        s.changeUseCount = [](CutSetting* c, int delta) { return c->useCount += delta; };
+        s.tabsEnabled = [](const CutSetting* c) { return c->tabsOn; };
+        s.setTabsEnabled = [](CutSetting* c, bool on) { c->tabsOn = on; };
         return true;
     }
 };

@@ -1,0 +1,403 @@
+#include "cnc/Cut_Drill.h"
+#include "cnc/Cut_Pocket.h"
+#include "cnc/Cut_Profile.h"
+#include "cnc/Cut_RestPocket.h"
+#include "cnc/ProjectOperationsBinding.h"
+#include "core/AppContext.h"
+#include "core/CutRegistry.h"
+#include "project/Project.h"
+#include "project/ProjectPage.h"
+#include "project/XmlValues.h"
+#include "shapes/GroupShape.h"
+#include "shapes/Layer.h"
+#include "shapes/PathShape.h"
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+PathShape* square(float x, float y, float side, Layer* layer)
+{
+    auto* p = new PathShape;
+    p->AddVert(Point2 { x, y });
+    p->AddVert(Point2 { x + side, y });
+    p->AddVert(Point2 { x + side, y + side });
+    p->AddVert(Point2 { x, y + side });
+    for (int i = 0; i < 4; ++i) p->AddPrim(Prim::Line, i, (i + 1) % 4);
+    p->SetLayer(layer);
+    return p;
+}
+
+class ProjectOperationsFileTest : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        theApp.cutRegistry = &registry;
+        saved = theApp.layers;
+        theApp.layers.clear();
+        for (int i = 0; i < 32; ++i) {
+            layers[i].index = i;
+            layers[i].type = 1;
+            theApp.layers.append(&layers[i]);
+        }
+        ProjectLoadWarnings.clear();
+    }
+    void TearDown() override
+    {
+        registry.Clear();
+        theApp.cutRegistry = nullptr;
+        theApp.layers = saved;
+    }
+
+    static QByteArray SaveBytes(Project& p)
+    {
+        QBuffer b;
+        b.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(p.Save(&b, 1, "Router"));
+        return b.data();
+    }
+    static bool LoadBytes(Project& p, const QByteArray& bytes)
+    {
+        QByteArray copy = bytes;
+        QBuffer b(&copy);
+        b.open(QIODevice::ReadOnly);
+        return p.Load(&b);
+    }
+    template<typename Kind> Kind* AddOperation(const QString& name)
+    {
+        auto* op = new Kind;
+        op->name = name;
+        registry.AddCut(op);
+        return op;
+    }
+    const QList<CutSetting*>& Ops() const { return registry.Cuts(); }
+
+    CutRegistry registry;
+    Layer layers[32];
+    QList<Layer*> saved;
+};
+
+// Project builders for the round-trip table. Each leaves the operations in
+// the registry the test publishes.
+using Builder = std::function<void(ProjectOperationsFileTest&, Project&)>;
+
+TEST_F(ProjectOperationsFileTest, SaveLoadSaveGivesIdenticalBytes)
+{
+    struct Fixture
+    {
+        const char* name;
+        Builder build;
+    };
+    const auto operationsWithShapes = [](ProjectOperationsFileTest& t, Project& p) {
+        Layer* layer = &t.layers[1];
+        PathShape* a = square(0, 0, 10, layer);
+        PathShape* b = square(20, 0, 10, layer);
+        auto* group = new GroupShape;
+        group->SetLayer(layer);
+        PathShape* inner = square(40, 0, 5, layer);
+        group->AddChild(inner, false);
+        group->AddChild(square(50, 0, 5, layer), false);
+        auto* profile = t.AddOperation<Cut_Profile>("outside");
+        profile->tabs.enabled = true;
+        auto* pocket = t.AddOperation<Cut_Pocket>("clear");
+        t.AddOperation<Cut_Drill>("unused");
+        t.registry.AssignShapes({ a, b }, profile);
+        t.registry.AssignShapes({ inner }, pocket);
+        p.AddShape(a, true);
+        p.AddShape(b, true);
+        p.AddShape(group, true);
+    };
+    const auto linkChain = [](ProjectOperationsFileTest& t, Project& p) {
+        PathShape* a = square(0, 0, 10, &t.layers[0]);
+        auto* front = t.AddOperation<Cut_Pocket>("front");
+        auto* primary = t.AddOperation<Cut_Pocket>("primary");
+        auto* back = t.AddOperation<Cut_RestPocket>("back");
+        auto* last = t.AddOperation<Cut_RestPocket>("last");
+        primary->isLinkPrimary = true;
+        primary->LinkBefore(front);
+        primary->LinkAfter(back);
+        back->LinkAfter(last);
+        t.registry.AssignShapes({ a }, primary);
+        p.AddShape(a, true);
+    };
+    const auto pagesAndNotes = [](ProjectOperationsFileTest& t, Project& p) {
+        PageSetup own = p.baseSetup;
+        own.width = 250;
+        own.thickness = 12.5f;
+        p.SetPageSetupAt(0, own);
+        p.AddShape(square(0, 0, 3, &t.layers[4]), true);
+        const int second = p.AppendPage();
+        PathShape* onSecond = square(1, 1, 2, &t.layers[4]);
+        p.InsertShapeOnPage(onSecond, true, second, false, nullptr);
+        own.height = 75;
+        p.SetPageSetupAt(second, own);
+        auto* profile = t.AddOperation<Cut_Profile>("second page");
+        t.registry.AssignShapes({ onSecond }, profile);
+        p.notes = "check the clamps";
+        p.showNotesOnLoad = 1;
+        p.feederPrefs.repeatCount = 2;
+        p.feederPrefs.distanceType = FeederManual;
+        p.SetCurrentPage(1);
+    };
+    const Fixture fixtures[] = {
+        { "operations with shapes", operationsWithShapes },
+        { "a link chain", linkChain },
+        { "pages with own setups and notes", pagesAndNotes },
+    };
+    for (const Fixture& f : fixtures) {
+        for (Layer& layer : layers) layer.useCount = 0;
+        QByteArray first;
+        {
+            Project original;
+            ProjectOperationsBinding binding(original);
+            original.baseSetup.device = "Router";
+            f.build(*this, original);
+            first = SaveBytes(original);
+        }
+        Project loaded;
+        ProjectOperationsBinding binding(loaded);
+        ASSERT_TRUE(LoadBytes(loaded, first)) << f.name;
+        EXPECT_TRUE(ProjectLoadWarnings.isEmpty()) << f.name << ProjectLoadWarnings.join('\n').toStdString();
+        const QByteArray second = SaveBytes(loaded);
+        EXPECT_EQ(second.toStdString(), first.toStdString()) << f.name;
+        registry.Clear();
+    }
+}
+
+TEST_F(ProjectOperationsFileTest, OperationsFindTheirShapesAndChainsAgain)
+{
+    QByteArray bytes;
+    {
+        Project original;
+        ProjectOperationsBinding binding(original);
+        PathShape* a = square(0, 0, 10, &layers[0]);
+        PathShape* b = square(20, 0, 10, &layers[0]);
+        original.AddShape(a, true);
+        original.AddShape(b, true);
+        auto* front = AddOperation<Cut_Pocket>("front");
+        auto* primary = AddOperation<Cut_Pocket>("primary");
+        auto* back = AddOperation<Cut_RestPocket>("back");
+        primary->isLinkPrimary = true;
+        primary->LinkBefore(front);
+        primary->LinkAfter(back);
+        registry.AssignShapes({ b }, primary);
+        registry.AssignShapes({ a, b }, back);
+        bytes = SaveBytes(original);
+    }
+    EXPECT_TRUE(bytes.contains("<LinkedChain ops=\"1 0 2\"/>")) << bytes.constData();
+    EXPECT_TRUE(bytes.contains("Shapes=\"0 1\"")) << bytes.constData();
+
+    Project loaded;
+    ProjectOperationsBinding binding(loaded);
+    ASSERT_TRUE(LoadBytes(loaded, bytes));
+    ASSERT_EQ(Ops().size(), 3);
+    CutSetting* front = Ops()[0];
+    CutSetting* primary = Ops()[1];
+    CutSetting* back = Ops()[2];
+    EXPECT_TRUE(primary->isLinkPrimary);
+    EXPECT_EQ(primary->frontLink, front);
+    EXPECT_EQ(front->backLink, primary);
+    EXPECT_EQ(primary->backLink, back);
+    EXPECT_EQ(back->frontLink, primary);
+    EXPECT_EQ(front->frontLink, nullptr);
+    EXPECT_EQ(back->backLink, nullptr);
+    Shape* a = static_cast<Shape*>(loaded.Page(0)->shapes.head);
+    Shape* b = static_cast<Shape*>(a->next);
+    EXPECT_EQ(registry.ShapesOf(primary), (QList<Shape*> { b }));
+    const QList<Shape*> both = registry.ShapesOf(back);
+    EXPECT_EQ(QSet<Shape*>(both.begin(), both.end()), (QSet<Shape*> { a, b }));
+    EXPECT_TRUE(registry.ShapesOf(front).isEmpty());
+    EXPECT_TRUE(primary->pendingShapeIds.isEmpty());
+}
+
+QByteArray chainDocument(const char* ops, const char* shapes = "0")
+{
+    return QByteArray("<QuenmarkProject AppVersion=\"1.0.0\" FormatVersion=\"1\">"
+                      "<Shape Type=\"Path\" OpIndex=\"0\" LayerIndex=\"0\"><XForm>1 0 0 1 0 0</XForm>"
+                      "<VertList>V0 0V1 0V1 1</VertList><PrimList>LineClosed</PrimList></Shape>"
+                      "<Operation type=\"Pocket\" Shapes=\"")
+        + shapes
+        + "\"/><Operation type=\"Pocket\"/><Operation type=\"RestPocket\"/>"
+          "<LinkedChain ops=\""
+        + ops + "\"/></QuenmarkProject>";
+}
+
+TEST_F(ProjectOperationsFileTest, LinkChainTextsThatCannotBeUsedChangeNothing)
+{
+    struct Case
+    {
+        const char* ops;
+        int primary; // -1: no chain
+        int front, back;
+    };
+    const Case cases[] = {
+        { "1 0 2", 1, 0, 2 },
+        { "2", -1, -1, -1 },
+        { "7 0 1", -1, -1, -1 },
+        { "x 0", -1, -1, -1 },
+        { "0 0 9 -1 y 2", 0, -1, 2 }, // invalid and repeated parts are skipped
+        { "2 1  0", 2, 1, -1 },
+    };
+    for (const Case& c : cases) {
+        Project p;
+        ProjectOperationsBinding binding(p);
+        ASSERT_TRUE(LoadBytes(p, chainDocument(c.ops))) << c.ops;
+        ASSERT_EQ(Ops().size(), 3) << c.ops;
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(Ops()[i]->isLinkPrimary, i == c.primary) << c.ops << " op " << i;
+        if (c.primary < 0) {
+            for (CutSetting* op : Ops()) EXPECT_TRUE(!op->frontLink && !op->backLink) << c.ops;
+            continue;
+        }
+        CutSetting* primary = Ops()[c.primary];
+        EXPECT_EQ(primary->frontLink, c.front < 0 ? nullptr : Ops()[c.front]) << c.ops;
+        EXPECT_EQ(primary->backLink, c.back < 0 ? nullptr : Ops()[c.back]) << c.ops;
+    }
+    // In "2 1 0" the 0 goes in front of the front-most member.
+    Project p;
+    ProjectOperationsBinding binding(p);
+    ASSERT_TRUE(LoadBytes(p, chainDocument("2 1 0")));
+    EXPECT_EQ(Ops()[1]->frontLink, Ops()[0]);
+    EXPECT_EQ(Ops()[0]->backLink, Ops()[1]);
+}
+
+TEST_F(ProjectOperationsFileTest, ShapeNumbersThatMissAreDropped)
+{
+    Project some;
+    ProjectOperationsBinding binding(some);
+    ASSERT_TRUE(LoadBytes(some, chainDocument("", "4 0 9")));
+    EXPECT_EQ(registry.ShapesOf(Ops()[0]).size(), 1);
+    Project none;
+    ProjectOperationsBinding other(none);
+    ASSERT_TRUE(LoadBytes(none, chainDocument("", "4 9")));
+    EXPECT_TRUE(registry.ShapesOf(Ops()[0]).isEmpty());
+}
+
+QByteArray tabDocument(const char* version, const char* extraShapeChildren)
+{
+    return QByteArray("<QuenmarkProject ") + version
+        + " FormatVersion=\"1\"><Shape Type=\"Path\" OpIndex=\"0\" LayerIndex=\"0\"><XForm>1 0 0 1 0 0</XForm>"
+        + extraShapeChildren
+        + "<VertList>V0 0V1 0V1 1</VertList><PrimList>LineClosed</PrimList></Shape>"
+          "<Operation type=\"Profile\" Shapes=\"0\"/></QuenmarkProject>";
+}
+
+TEST_F(ProjectOperationsFileTest, FilesOfOlderVersionsSwitchOnTheTabsOfTheirProfiles)
+{
+    struct Case
+    {
+        const char* version;
+        const char* shapeChildren;
+        bool tabsOn;
+    };
+    const Case cases[] = {
+        { "", "", true }, // no version: 0.8.06
+        { "AppVersion=\"0.9.16\"", "", true },
+        { "AppVersion=\"0.9\"", "", true }, // not comparable: upgrade
+        { "AppVersion=\"0.9.17\"", "", false },
+        { "AppVersion=\"1.0.0\"", "", false },
+        // Manual placement without hand-placed tabs keeps the tabs off.
+        { "", "<ManualTabs Flags=\"64\"></ManualTabs>", false },
+        { "", "<ManualTabs Flags=\"64\">1,2 </ManualTabs>", true },
+    };
+    for (const Case& c : cases) {
+        Project p;
+        ProjectOperationsBinding binding(p);
+        ASSERT_TRUE(LoadBytes(p, tabDocument(c.version, c.shapeChildren))) << c.version;
+        ASSERT_EQ(Ops().size(), 1);
+        EXPECT_EQ(Ops()[0]->TabsEnabled(), c.tabsOn) << c.version << c.shapeChildren;
+    }
+}
+
+TEST_F(ProjectOperationsFileTest, CncSetupCarriesTheProjectStockAndPagesTheirOwn)
+{
+    QByteArray bytes;
+    {
+        Project original;
+        ProjectOperationsBinding binding(original);
+        PageSetup base = original.baseSetup;
+        base.width = 400;
+        base.thickness = 19;
+        base.safeZ = 15;
+        original.SetBaseSetup(base);
+        PageSetup own = base;
+        own.width = 120;
+        original.SetPageSetupAt(0, own);
+        // The current page's stock reaches the CNC setup...
+        EXPECT_FLOAT_EQ(binding.cncSetup.StockWidth, 120);
+        bytes = SaveBytes(original);
+    }
+    // ...but the file's CNC setup holds the project-wide one.
+    EXPECT_TRUE(bytes.contains("<StockWidth Value=\"400\"/>")) << bytes.constData();
+    EXPECT_TRUE(bytes.contains("Page0WpW=\"120\""));
+    Project loaded;
+    ProjectOperationsBinding binding(loaded);
+    ASSERT_TRUE(LoadBytes(loaded, bytes));
+    EXPECT_FLOAT_EQ(loaded.baseSetup.width, 400);
+    EXPECT_FLOAT_EQ(loaded.baseSetup.thickness, 19);
+    EXPECT_FLOAT_EQ(loaded.baseSetup.safeZ, 15);
+    EXPECT_FLOAT_EQ(binding.cncSetup.StockWidth, 120);
+    EXPECT_FLOAT_EQ(binding.cncSetup.MaxDepth, 19);
+}
+
+TEST_F(ProjectOperationsFileTest, LoadingReplacesTheOperationsAndCountsUses)
+{
+    auto* stale = AddOperation<Cut_Drill>("from before");
+    (void)stale;
+    Project p;
+    ProjectOperationsBinding binding(p);
+    ASSERT_TRUE(LoadBytes(p, chainDocument("")));
+    ASSERT_EQ(Ops().size(), 3);
+    EXPECT_EQ(Ops()[0]->TypeKey(), "Pocket");
+    EXPECT_EQ(layers[0].useCount, 1);
+
+    // Removing the only shape of an operation takes it out of the job order.
+    Shape* shape = static_cast<Shape*>(p.Page(0)->shapes.head);
+    CutSetting* pocket = Ops()[0];
+    pocket->useCount = 1;
+    pocket->buildIndex = 4;
+    p.RemoveShape(shape, true);
+    EXPECT_EQ(pocket->useCount, 0);
+    EXPECT_EQ(pocket->buildIndex, -1);
+    EXPECT_EQ(layers[0].useCount, 0);
+    p.AddShape(shape, true);
+    EXPECT_EQ(pocket->useCount, 1);
+    EXPECT_TRUE(pocket->regenerateTabs);
+    const int copy = p.DuplicatePage(0);
+    ASSERT_EQ(copy, 1);
+    EXPECT_EQ(layers[0].useCount, 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProjectOperationsFileTest, ChainsNeverShareAnOperation)
+{
+    QByteArray xml = chainDocument("0 1");
+    xml.replace("</QuenmarkProject>", "<LinkedChain ops=\"2 1\"/><LinkedChain ops=\"1 2\"/></QuenmarkProject>");
+    Project p;
+    ProjectOperationsBinding binding(p);
+    ASSERT_TRUE(LoadBytes(p, xml));
+    EXPECT_EQ(Ops()[0]->backLink, Ops()[1]);
+    EXPECT_EQ(Ops()[1]->frontLink, Ops()[0]);
+    EXPECT_EQ(Ops()[1]->backLink, nullptr);
+    EXPECT_EQ(Ops()[2]->frontLink, nullptr);
+    EXPECT_FALSE(Ops()[1]->isLinkPrimary);
+
+    // A chain that runs in a circle is written once round.
+    Cut_Pocket a, b;
+    a.backLink = &b;
+    a.frontLink = &b;
+    b.backLink = &a;
+    b.frontLink = &a;
+    const QList<CutSetting*> ops { &a, &b };
+    EXPECT_EQ(ProjectOperationsBinding::ChainText(&a, ops), "0 1");
+    a.frontLink = a.backLink = b.frontLink = b.backLink = nullptr;
+}
+
+} // namespace

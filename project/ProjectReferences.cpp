@@ -1,0 +1,151 @@
+#include "project/Project.h"
+
+#include "core/CutSettingServices.h"
+#include "project/ProjectPage.h"
+#include "shapes/ArrayShape.h"
+#include "shapes/GroupShape.h"
+
+namespace {
+
+// Shapes of the older pair attributes waiting for their partner. One list
+// for the program: only one document is read at a time.
+struct PendingPair
+{
+    Shape* shape = nullptr;
+    Shape* partner = nullptr;
+    int number = 0;
+};
+QList<PendingPair> pendingPairs;
+
+template<typename Visit> void walkTree(Shape* s, const Visit& visit)
+{
+    visit(s);
+    if (s->GetType() != ShapeType::Group) return;
+    for (MinNode* n = static_cast<GroupShape*>(s)->Children.head; n; n = n->next) walkTree(static_cast<Shape*>(n), visit);
+}
+
+template<typename Visit> void walkPages(const QList<ProjectPage*>& pages, const Visit& visit)
+{
+    for (ProjectPage* page : pages)
+        for (MinNode* n = page->shapes.head; n; n = n->next) walkTree(static_cast<Shape*>(n), visit);
+}
+
+// The partner of a link takes the user's side of it.
+void markUsedBy(Shape* used, Shape* user)
+{
+    used->UsedBy = user;
+    used->SetFlag(Shape::IsUsedBy, true);
+}
+
+void resolvePairsIn(Project& project, Shape* s)
+{
+    walkTree(s, [&project](Shape* shape) {
+        if (!shape->HasFlag(Shape::UsesShape) || project.idOfShape.contains(shape)) return;
+        if (Shape* partner = project.LinkedShapeOf(shape)) markUsedBy(partner, shape);
+    });
+}
+
+} // namespace
+
+void Project::AssignShapeIds()
+{
+    idOfShape.clear();
+    shapeOfId.clear();
+    pendingReferences.clear();
+    qint32 next = 0;
+    walkPages(pages, [&](Shape* s) {
+        if (!s->HasFlag(Shape::IsUsedBy) && !s->HasFlag(Shape::UsesShape)) return;
+        idOfShape.insert(s, next);
+        shapeOfId.insert(next, s);
+        ++next;
+    });
+}
+
+void Project::AssignArrayIds()
+{
+    arrayIds.clear();
+    qint32 next = 0;
+    walkPages(pages, [&](Shape* s) {
+        if (s->GetType() == ShapeType::VirtualArray) arrayIds.insert(s, next++);
+    });
+}
+
+void Project::AddPendingReference(Shape* shape, qint32 id)
+{
+    pendingReferences.insert(shape, id);
+}
+
+void Project::ClearArrayTables()
+{
+    arrayIds.clear();
+    arraySources.clear();
+}
+
+void Project::ReadPairAttribute(Shape* shape, int number)
+{
+    for (const PendingPair& p : std::as_const(pendingPairs)) {
+        if (p.number != number) continue;
+        LinkShapes(p.shape, shape);
+        return;
+    }
+    pendingPairs.append(PendingPair { shape, nullptr, number });
+}
+
+Shape* Project::FindPendingPair(int number) const
+{
+    for (const PendingPair& p : std::as_const(pendingPairs))
+        if (p.number == number) return p.shape;
+    return nullptr;
+}
+
+void Project::ClearPairTables()
+{
+    pendingPairs.clear();
+}
+
+void Project::ForgetShape(const Shape* shape)
+{
+    for (auto it = pendingPairs.begin(); it != pendingPairs.end();)
+        it = it->shape == shape ? pendingPairs.erase(it) : std::next(it);
+    pendingReferences.remove(const_cast<Shape*>(shape));
+    for (auto it = arraySources.begin(); it != arraySources.end(); ++it) it->removeAll(const_cast<Shape*>(shape));
+    UnlinkShape(const_cast<Shape*>(shape));
+}
+
+void Project::ResolveReferences()
+{
+    for (auto it = pendingReferences.cbegin(); it != pendingReferences.cend(); ++it) {
+        Shape* user = it.key();
+        user->SetFlag(Shape::UsesShape, true);
+        Shape* target = shapeOfId.value(it.value());
+        if (!target || target == user) continue;
+        markUsedBy(target, user);
+        LinkShapes(user, target);
+        user->InvalidateAll();
+    }
+    pendingReferences.clear();
+}
+
+void Project::ResolvePairLinks(MinList& shapes)
+{
+    for (MinNode* n = shapes.head; n; n = n->next) resolvePairsIn(*this, static_cast<Shape*>(n));
+}
+
+void Project::ResolveArrays()
+{
+    for (auto it = arrayIds.cbegin(); it != arrayIds.cend(); ++it) {
+        const QList<Shape*> sources = arraySources.value(it.value());
+        if (sources.isEmpty() || it.key()->GetType() != ShapeType::VirtualArray) continue;
+        static_cast<ArrayShape*>(it.key())->AddSourceShapes(sources);
+    }
+}
+
+void Project::UpgradeTabs()
+{
+    walkPages(pages, [](Shape* s) {
+        if (s->GetType() == ShapeType::Group) return;
+        CutSetting* cut = s->GetFirstOperation();
+        if (!cut || CutSettingServices::TabsEnabled(cut)) return;
+        if (!s->HasFlag(Shape::ManualTabMode) || !s->ManualTabs.isEmpty()) CutSettingServices::SetTabsEnabled(cut, true);
+    });
+}
