@@ -145,6 +145,7 @@ void Protocol_GCode_Thread::ProcessReplies()
     }
     bool any = false;
     QByteArray line;
+    const quint64 mark = connection->ActivityMark();
     while (connection->ReadLine(line)) {
         any = true;
         while (!line.isEmpty() && isspace(uchar(line.back())))
@@ -269,7 +270,7 @@ void Protocol_GCode_Thread::ProcessReplies()
         }
     }
     if (!any)
-        msleep(5);
+        connection->WaitForActivity(mark, 5);
 }
 
 void Protocol_GCode_Thread::QueryStatus(int timeoutMs)
@@ -289,12 +290,18 @@ void Protocol_GCode_Thread::QueryStatus(int timeoutMs)
     QByteArray line;
     while (timer.elapsed() < timeoutMs && !stopThread) {
         FlushSendBuffer();
-        if (connection->ReadLine(line)) {
+        const quint64 mark = connection->ActivityMark();
+        const bool got = connection->ReadLine(line);
+        if (got) {
             line = line.trimmed();
             ParseStatusReply(line, false, false);
         }
-        if (reply.wait_for(std::chrono::milliseconds(5)) == std::future_status::ready && reply.get())
+        // Only this thread's parser fulfils the signal, so the 5 ms slice is
+        // spent waiting for the next line instead.
+        if (reply.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready && reply.get())
             return;
+        if (!got)
+            connection->WaitForActivity(mark, 5);
     }
 }
 
@@ -307,13 +314,14 @@ void Protocol_GCode_Thread::ReadReplies(int timeoutMs)
     QByteArray line;
     while (timer.elapsed() < timeoutMs && !stopThread) {
         FlushSendBuffer();
+        const quint64 mark = connection->ActivityMark();
         if (connection->ReadLine(line)) {
             line = line.trimmed();
             ParseStatusReply(line, false, false);
             if (line.startsWith("ok"))
                 return;
         } else {
-            msleep(5);
+            connection->WaitForActivity(mark, 5);
         }
     }
 }
