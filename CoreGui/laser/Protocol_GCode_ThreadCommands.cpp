@@ -109,14 +109,20 @@ void Protocol_GCode_Thread::TrackUnitsMode()
         return;
     const QByteArray& cmd = protocol->pendingCommand;
     const qsizetype n = std::min(metric.size(), imperial.size());
-    const QByteArray m = metric.left(n), i = imperial.left(n);
-    for (qsizetype pos = 0; pos + n <= cmd.size(); ++pos) {
-        const bool isImperial = cmd.mid(pos, n) == i;
-        const bool isMetric = !isImperial && cmd.mid(pos, n) == m;
-        if (!isImperial && !isMetric)
+    const QByteArrayView m(metric.constData(), n), i(imperial.constData(), n);
+    // A whole job is scanned here, so search instead of comparing at every byte.
+    qsizetype nextImperial = cmd.indexOf(i);
+    qsizetype nextMetric = cmd.indexOf(m);
+    while (nextImperial >= 0 || nextMetric >= 0) {
+        const bool isImperial = nextImperial >= 0 && (nextMetric < 0 || nextImperial <= nextMetric);
+        const qsizetype pos = isImperial ? nextImperial : nextMetric;
+        if (pos + n < cmd.size() && cmd[pos + n] >= '0' && cmd[pos + n] <= '9') {
+            if (nextImperial == pos)
+                nextImperial = cmd.indexOf(i, pos + 1);
+            if (nextMetric == pos)
+                nextMetric = cmd.indexOf(m, pos + 1);
             continue;
-        if (pos + n < cmd.size() && cmd[pos + n] >= '0' && cmd[pos + n] <= '9')
-            continue;
+        }
         protocol->inchMode = isImperial;
         return;
     }
