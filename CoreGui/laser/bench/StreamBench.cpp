@@ -1,5 +1,5 @@
 // Streaming speed: short lines to the fake controller over loopback TCP,
-// answered at once. Reports lines per second, the stream thread's own CPU
+// answered at once, with the counting sender (mode 0) or line by line (mode 1). Reports lines per second, the stream thread's own CPU
 // time per second of streaming, and the process CPU time per second (stream
 // thread, transport thread and the fake together).
 #include "../tests/FakeController.h"
@@ -63,6 +63,7 @@ private:
 static void BM_StreamShortLines(benchmark::State& state)
 {
     const int lines = int(state.range(0));
+    const int mode = int(state.range(1));
     QByteArray job;
     job.reserve(qsizetype(lines) * 8);
     for (int i = 0; i < lines; ++i)
@@ -76,6 +77,7 @@ static void BM_StreamShortLines(benchmark::State& state)
         link->SetHost(QStringLiteral("127.0.0.1"), port);
         link->Connect();
         TestProtocol protocol(Flavor_Grbl);
+        protocol.transferMode = mode;
         protocol.SetConnection(link.get());
         auto* thread = new TimedGrblThread(&protocol, Flavor_Grbl);
         protocol.AttachStreamThread(thread);
@@ -103,4 +105,4 @@ static void BM_StreamShortLines(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_StreamShortLines)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StreamShortLines)->Args({1000000, 0})->Args({200000, 1})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
