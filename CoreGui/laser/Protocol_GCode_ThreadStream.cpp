@@ -352,7 +352,8 @@ void Protocol_GCode_Thread::StreamSync()
             ++lineNumber;
             acknowledgedLineCount = lineNumber;
         } else {
-            msleep(1);
+            // Paused: a resume byte posted meanwhile ends the wait early.
+            connection->WaitForActivity(connection->ActivityMark(), 1);
         }
         WritePauseResume(nullptr, toolOn, pausedOffset, chunkTimer, true, blocks, lineNumber, true);
     }
