@@ -154,6 +154,7 @@ bool Connection_TCP::Receive(QByteArray& into)
     into.resize(old + n);
     const int got = receiveRing.Read(into.data() + old, n);
     into.resize(old + got);
+    RoomMade(n);
     return got > 0;
 }
 
@@ -165,5 +166,14 @@ bool Connection_TCP::ReadLine(QByteArray& line)
     line.resize(n);
     const int got = receiveRing.ReadLine(line.data(), n);
     line.resize(got);
+    if (got > 0)
+        RoomMade(n);
     return got > 0;
+}
+
+void Connection_TCP::RoomMade(int countBefore)
+{
+    // The I/O thread stops reading while the ring is full; let it go on now.
+    if (countBefore >= receiveRing.Capacity())
+        outgoing.Wake();
 }

@@ -55,6 +55,8 @@ public:
     void NoteSendSpace() { sendSpace.Notify(); }
 
 private:
+    void RoomMade(int countBefore);
+
     mutable QMutex hostMutex;
     QString hostName;
     QHostAddress resolved;
