@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CoreGui/laser/WakeSignal.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -55,11 +57,26 @@ public:
     // bytes it handed over may never have reached the device.
     quint32 LinkDrops() const { return linkDrops.load(); }
 
+    // Lets a reader sleep until something arrives instead of polling: take
+    // ActivityMark before reading, and when nothing was there wait with it.
+    // Transports whose I/O thread reports arrivals wake the reader at once;
+    // for the others the wait is a plain sleep of timeoutMs.
+    quint64 ActivityMark() const { return activity.Mark(); }
+    void WaitForActivity(quint64 mark, int timeoutMs) { activity.WaitPast(mark, timeoutMs); }
+    // Called by the I/O thread when bytes were received, and by anyone who
+    // wants a sleeping reader to look again (a realtime byte to write).
+    void NoteActivity() { activity.Notify(); }
+
 protected:
-    void NoteLinkDrop() { linkDrops.fetch_add(1); }
+    void NoteLinkDrop()
+    {
+        linkDrops.fetch_add(1);
+        NoteActivity();
+    }
 
 private:
     std::atomic<quint32> linkDrops{0};
+    WakeSignal activity;
 };
 
 // Whether the transport runs over an IP network.

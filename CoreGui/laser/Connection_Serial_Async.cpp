@@ -135,9 +135,10 @@ bool Connection_Serial_Async::ReadLine(QByteArray& line, int timeoutMs)
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < timeoutMs) {
+        const quint64 mark = ActivityMark();
         if (receiveRing.Count() > 0 && ReadLine(line))
             break;
-        QThread::msleep(1);
+        WaitForActivity(mark, 1);
     }
     return !line.isEmpty();
 }

@@ -7,6 +7,8 @@
 #include <QHostInfo>
 #include <QMutexLocker>
 
+#include <algorithm>
+
 bool ResolveHostAddress(const QString& name, QHostAddress& address)
 {
     if (name.isEmpty())
@@ -103,6 +105,7 @@ void Connection_TCP::Close()
     if (!thread)
         return;
     thread->stopRequest = true;
+    outgoing.Wake();
     if (!thread->wait(2000)) {
         thread->terminate();
         thread->wait();
@@ -123,24 +126,23 @@ int Connection_TCP::Send(const char* data, int length)
     if (length < 1)
         return 0;
     const int n = sendRing.Write(data, length);
-    QMutexLocker lock(&wakeMutex);
-    outgoing.wakeAll();
+    outgoing.Wake();
     return n;
-}
-
-void Connection_TCP::WaitForOutgoing(int ms)
-{
-    QMutexLocker lock(&wakeMutex);
-    if (sendRing.Count() == 0)
-        outgoing.wait(&wakeMutex, ms);
 }
 
 void Connection_TCP::WaitForSendSpace(int bytes)
 {
     QElapsedTimer timer;
     timer.start();
-    while (sendRing.Free() < bytes && IsConnected() && timer.elapsed() < 2000)
-        QThread::msleep(3);
+    for (;;) {
+        const quint64 mark = sendSpace.Mark();
+        const qint64 left = 2000 - timer.elapsed();
+        if (sendRing.Free() >= bytes || !IsConnected() || left <= 0)
+            return;
+        // Woken when the I/O thread drains the ring or loses the link; the
+        // slice bounds the wait should the thread go away without a word.
+        sendSpace.WaitPast(mark, int(std::min<qint64>(left, 20)));
+    }
 }
 
 bool Connection_TCP::Receive(QByteArray& into)
@@ -152,6 +154,7 @@ bool Connection_TCP::Receive(QByteArray& into)
     into.resize(old + n);
     const int got = receiveRing.Read(into.data() + old, n);
     into.resize(old + got);
+    RoomMade(n);
     return got > 0;
 }
 
@@ -163,5 +166,14 @@ bool Connection_TCP::ReadLine(QByteArray& line)
     line.resize(n);
     const int got = receiveRing.ReadLine(line.data(), n);
     line.resize(got);
+    if (got > 0)
+        RoomMade(n);
     return got > 0;
+}
+
+void Connection_TCP::RoomMade(int countBefore)
+{
+    // The I/O thread stops reading while the ring is full; let it go on now.
+    if (countBefore >= receiveRing.Capacity())
+        outgoing.Wake();
 }

@@ -2,10 +2,11 @@
 
 #include "CoreGui/laser/Connection.h"
 #include "CoreGui/laser/RxBuffer.h"
+#include "CoreGui/laser/SocketWakeup.h"
+#include "CoreGui/laser/WakeSignal.h"
 
 #include <QHostAddress>
 #include <QMutex>
-#include <QWaitCondition>
 
 class NetworkThread;
 
@@ -43,11 +44,19 @@ public:
     void SetResolvedAddress(const QHostAddress& address);
     RxBuffer& ReceiveRing() { return receiveRing; }
     RxBuffer& SendRing() { return sendRing; }
-    void ReportLinkDrop() { NoteLinkDrop(); }
-    // The I/O thread's idle pause, cut short when bytes are queued to send.
-    void WaitForOutgoing(int ms);
+    void ReportLinkDrop()
+    {
+        NoteLinkDrop();
+        sendSpace.Notify();
+    }
+    // The I/O thread sleeps on this between passes; Send and Close wake it.
+    SocketWakeup& OutgoingWakeup() { return outgoing; }
+    // The I/O thread took bytes out of the send ring.
+    void NoteSendSpace() { sendSpace.Notify(); }
 
 private:
+    void RoomMade(int countBefore);
+
     mutable QMutex hostMutex;
     QString hostName;
     QHostAddress resolved;
@@ -56,8 +65,8 @@ private:
     RxBuffer receiveRing{16384};
     RxBuffer sendRing{32768};
     NetworkThread* thread = nullptr;
-    QMutex wakeMutex;
-    QWaitCondition outgoing;
+    SocketWakeup outgoing;
+    WakeSignal sendSpace;
 };
 
 // Looks a host name up with the system resolver; the first IPv4 address wins.

@@ -145,8 +145,11 @@ bool Connection_TCP_Relay::TakeOutgoing(RelayMessage& m)
 
 void Connection_TCP_Relay::PushIncoming(const RelayMessage& m)
 {
-    QMutexLocker lock(&receiveMutex);
-    receiveQueue.append(m);
+    {
+        QMutexLocker lock(&receiveMutex);
+        receiveQueue.append(m);
+    }
+    NoteActivity();
 }
 
 bool Connection_TCP_Relay::Receive(QByteArray& into)

@@ -63,6 +63,7 @@ bool NetworkThread::SendStep()
     }
     char chunk[256];
     const int n = ring.Read(chunk, int(sizeof chunk));
+    owner->NoteSendSpace();
     int done = 0;
     while (done < n) {
         const qint64 w = socket->write(chunk + done, n - done);
@@ -92,7 +93,8 @@ bool NetworkThread::ReceiveStep()
     RxBuffer& ring = owner->ReceiveRing();
     if (ring.Free() == 0)
         return false;
-    socket->waitForReadyRead(1);
+    // The idle sleep in run waits for the socket; here only what is there is taken.
+    socket->waitForReadyRead(0);
     bool got = false;
     char chunk[1024];
     for (;;) {
@@ -107,6 +109,8 @@ bool NetworkThread::ReceiveStep()
         if (DebugLogEnabled)
             qDebug().noquote() << "  I:" << QByteArray(chunk, int(r)).toHex(' ');
     }
+    if (got)
+        owner->NoteActivity();
     if (socket->state() != QAbstractSocket::ConnectedState)
         DropSocket(false);
     return got;
@@ -125,8 +129,14 @@ void NetworkThread::run()
         if (stopRequest)
             break;
         const bool received = ReceiveStep();
-        if (!sent && !received)
-            owner->WaitForOutgoing(2);
+        if (!sent && !received && !stopRequest) {
+            RxBuffer& in = owner->ReceiveRing();
+            RxBuffer& out = owner->SendRing();
+            const bool room = in.Free() > 0;
+            owner->OutgoingWakeup().Sleep(socket, room, 2, [&] {
+                return !stopRequest && out.Count() == 0 && !(room && socket && socket->bytesAvailable() > 0);
+            });
+        }
     }
     if (socket) {
         socket->abort();
@@ -134,4 +144,5 @@ void NetworkThread::run()
         socket = nullptr;
     }
     connected = false;
+    owner->NoteSendSpace(); // a writer waiting for room sees the link closed
 }

@@ -8,6 +8,8 @@
 #include <QDebug>
 #include <QThread>
 
+#include <utility>
+
 namespace {
 QLatin1StringView key(const char* k)
 {
@@ -54,6 +56,25 @@ void Protocol_GCode_Base::SetDevice(UserDeviceDef* d)
     device = d;
     if (device)
         pollStatus = device->Profile.value(QStringLiteral("PositionTimerEnable")).toBool(pollStatus);
+}
+
+void Protocol_GCode_Base::ConvertLineEndings(QByteArray& gcode)
+{
+    if (!useCRLF)
+        return;
+    const qsizetype lfs = gcode.count('\n');
+    if (lfs == 0)
+        return;
+    QByteArray out;
+    out.reserve(gcode.size() + lfs);
+    char previous = '\0';
+    for (const char c : std::as_const(gcode)) {
+        if (c == '\n' && previous != '\r')
+            out.append('\r');
+        out.append(c);
+        previous = c;
+    }
+    gcode = out;
 }
 
 void Protocol_GCode_Base::LoadDeviceSettings()

@@ -58,6 +58,9 @@ public:
     bool ToggleVacuumOverride() override;
     void SetJobTimeEstimate(float seconds) override { jobTimeEstimate = seconds; }
     int SendJob(const QByteArray& gcode, int unused, int mode) override;
+    // With "GCodeUseCRLF" on, every LF of the job gets the CR before it that
+    // it lacks; jobs are generated with LF line ends only.
+    void ConvertLineEndings(QByteArray& gcode) override;
     bool HasWorkOffset() override { return workOffsetKnown; }
     MachineStatus GetMachineStatus() override { return lastStatus; }
 

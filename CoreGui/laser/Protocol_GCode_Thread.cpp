@@ -101,14 +101,27 @@ bool Protocol_GCode_Thread::IsRealtimeCommand(const QByteArray& line) const
 
 void Protocol_GCode_Thread::QueueRealtime(const QByteArray& bytes)
 {
-    QMutexLocker lock(&realtimeMutex);
-    realtimeQueue.append(bytes);
+    {
+        QMutexLocker lock(&realtimeMutex);
+        realtimeQueue.append(bytes);
+    }
+    WakeForRealtime();
 }
 
 void Protocol_GCode_Thread::PostRealtimeChar(char byte)
 {
-    QMutexLocker lock(&realtimeMutex);
-    realtimeQueue.append(byte);
+    {
+        QMutexLocker lock(&realtimeMutex);
+        realtimeQueue.append(byte);
+    }
+    WakeForRealtime();
+}
+
+void Protocol_GCode_Thread::WakeForRealtime()
+{
+    // A thread sleeping until the next reply writes the byte now instead.
+    if (Connection* c = protocol->GetConnection())
+        c->NoteActivity();
 }
 
 bool Protocol_GCode_Thread::StopThread(int waitMs)

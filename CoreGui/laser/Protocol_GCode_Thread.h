@@ -94,7 +94,8 @@ public:
     void ReadReplies(int timeoutMs);
     bool WaitForIdle(const std::function<bool()>& keepGoing = {});
     bool ParseStatusReply(QByteArray& line, bool echoOk, bool report);
-    void ProcessStreamReplies(QByteArray& buffer, StreamCounters& c);
+    // Reads every reply line there is; true when there was at least one.
+    bool ProcessStreamReplies(QByteArray& buffer, StreamCounters& c);
 
     void DispatchJobChunks();
     struct StreamStart
@@ -139,6 +140,7 @@ protected:
     void StopSequence();
     void HandleLinkDrop();
     bool WriteBytes(const QByteArray& bytes, int echoCode);
+    void WakeForRealtime();
     void PostMessage(int code, const QString& text) const;
     void PostBytes(int code, const QByteArray& bytes) const;
     bool EndFlagSet() const { return stopThread || haltRequested || stopRequested; }

@@ -109,14 +109,20 @@ void Protocol_GCode_Thread::TrackUnitsMode()
         return;
     const QByteArray& cmd = protocol->pendingCommand;
     const qsizetype n = std::min(metric.size(), imperial.size());
-    const QByteArray m = metric.left(n), i = imperial.left(n);
-    for (qsizetype pos = 0; pos + n <= cmd.size(); ++pos) {
-        const bool isImperial = cmd.mid(pos, n) == i;
-        const bool isMetric = !isImperial && cmd.mid(pos, n) == m;
-        if (!isImperial && !isMetric)
+    const QByteArrayView m(metric.constData(), n), i(imperial.constData(), n);
+    // A whole job is scanned here, so search instead of comparing at every byte.
+    qsizetype nextImperial = cmd.indexOf(i);
+    qsizetype nextMetric = cmd.indexOf(m);
+    while (nextImperial >= 0 || nextMetric >= 0) {
+        const bool isImperial = nextImperial >= 0 && (nextMetric < 0 || nextImperial <= nextMetric);
+        const qsizetype pos = isImperial ? nextImperial : nextMetric;
+        if (pos + n < cmd.size() && cmd[pos + n] >= '0' && cmd[pos + n] <= '9') {
+            if (nextImperial == pos)
+                nextImperial = cmd.indexOf(i, pos + 1);
+            if (nextMetric == pos)
+                nextMetric = cmd.indexOf(m, pos + 1);
             continue;
-        if (pos + n < cmd.size() && cmd[pos + n] >= '0' && cmd[pos + n] <= '9')
-            continue;
+        }
         protocol->inchMode = isImperial;
         return;
     }
@@ -145,6 +151,7 @@ void Protocol_GCode_Thread::ProcessReplies()
     }
     bool any = false;
     QByteArray line;
+    const quint64 mark = connection->ActivityMark();
     while (connection->ReadLine(line)) {
         any = true;
         while (!line.isEmpty() && isspace(uchar(line.back())))
@@ -269,7 +276,7 @@ void Protocol_GCode_Thread::ProcessReplies()
         }
     }
     if (!any)
-        msleep(5);
+        connection->WaitForActivity(mark, 5);
 }
 
 void Protocol_GCode_Thread::QueryStatus(int timeoutMs)
@@ -289,12 +296,18 @@ void Protocol_GCode_Thread::QueryStatus(int timeoutMs)
     QByteArray line;
     while (timer.elapsed() < timeoutMs && !stopThread) {
         FlushSendBuffer();
-        if (connection->ReadLine(line)) {
+        const quint64 mark = connection->ActivityMark();
+        const bool got = connection->ReadLine(line);
+        if (got) {
             line = line.trimmed();
             ParseStatusReply(line, false, false);
         }
-        if (reply.wait_for(std::chrono::milliseconds(5)) == std::future_status::ready && reply.get())
+        // Only this thread's parser fulfils the signal, so the 5 ms slice is
+        // spent waiting for the next line instead.
+        if (reply.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready && reply.get())
             return;
+        if (!got)
+            connection->WaitForActivity(mark, 5);
     }
 }
 
@@ -307,13 +320,14 @@ void Protocol_GCode_Thread::ReadReplies(int timeoutMs)
     QByteArray line;
     while (timer.elapsed() < timeoutMs && !stopThread) {
         FlushSendBuffer();
+        const quint64 mark = connection->ActivityMark();
         if (connection->ReadLine(line)) {
             line = line.trimmed();
             ParseStatusReply(line, false, false);
             if (line.startsWith("ok"))
                 return;
         } else {
-            msleep(5);
+            connection->WaitForActivity(mark, 5);
         }
     }
 }

@@ -202,9 +202,11 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
     return false;
 }
 
-void Protocol_GCode_Thread::ProcessStreamReplies(QByteArray& buffer, StreamCounters& c)
+bool Protocol_GCode_Thread::ProcessStreamReplies(QByteArray& buffer, StreamCounters& c)
 {
+    bool any = false;
     while (connection && connection->ReadLine(buffer)) {
+        any = true;
         TrimRight(buffer);
         if (buffer.isEmpty())
             continue;
@@ -232,4 +234,5 @@ void Protocol_GCode_Thread::ProcessStreamReplies(QByteArray& buffer, StreamCount
         if (DebugLogEnabled)
             qDebug() << "R:" << "TB:" << c.inFlight << "OK:" << c.okCount << "RC:" << c.replyCount;
     }
+    return any;
 }

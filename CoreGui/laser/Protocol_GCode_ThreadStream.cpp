@@ -147,15 +147,17 @@ void Protocol_GCode_Thread::StreamAsync()
         }
         FlushSendBuffer();
 
-        if (paused || c.inFlight >= bufferLimit) {
-            msleep(1);
-        } else {
+        // Nothing can be written this pass: wait for a reply (at most 1 ms)
+        // once the replies already there have been read.
+        bool stalled = true;
+        if (!paused && c.inFlight < bufferLimit) {
             qsizetype start, end;
             NextLine(chunk, p, start, end);
             const int n = int(end - start) + 1;
             if (n == 1) {
-                msleep(1);
+                // everything written; the rest is waiting for replies
             } else if (chunk[start] == ';' || (chunk[start] == '#' && isXTool)) {
+                stalled = false;
                 ++lineNumber;
                 if (n > 8 && chunk.mid(start, 8) == "; Layer ")
                     PostBytes(-1, chunk.mid(start + 2, end - start - 2));
@@ -169,8 +171,9 @@ void Protocol_GCode_Thread::StreamAsync()
                 haltRequested = true;
                 break;
             } else if (c.inFlight + n >= bufferLimit) {
-                msleep(1);
+                // the same line again once replies have made room
             } else {
+                stalled = false;
                 ++lineNumber;
                 // Refilled in place so the reserved buffer serves every line.
                 line.resize(0);
@@ -213,17 +216,21 @@ void Protocol_GCode_Thread::StreamAsync()
         }
         WritePauseResume(&c, toolOn, pausedOffset, chunkTimer, blockReserve + c.inFlight < bufferLimit, blocks,
                          lineNumber, false);
-        ProcessStreamReplies(replies, c);
+        const quint64 mark = connection->ActivityMark();
+        const bool anyReply = ProcessStreamReplies(replies, c);
         if (c.replyCount > c.lineCount || EndFlagSet())
             break;
+        if (stalled && !anyReply)
+            connection->WaitForActivity(mark, 1);
     }
 
     if (DebugLogEnabled)
         LogChunkStats(p, c.lineCount, float(chunkTimer.elapsed()) / 1000.0f);
     while ((deviceWorking || c.inFlight > 0) && !failed && !LinkLost() && !EndFlagSet()) {
         FlushSendBuffer();
-        ProcessStreamReplies(replies, c);
-        msleep(1);
+        const quint64 mark = connection->ActivityMark();
+        if (!ProcessStreamReplies(replies, c))
+            connection->WaitForActivity(mark, 1);
     }
     chunkSeconds = float(chunkTimer.elapsed()) / 1000.0f + pausedOffset;
     streamSeconds = std::max(0.0f, streamSeconds.load()) + chunkSeconds;
@@ -255,11 +262,12 @@ bool Protocol_GCode_Thread::WaitLineReply(int lineNumber)
         FlushSendBuffer();
         bool got = false;
         while (!LinkLost() && !EndFlagSet()) {
+            const quint64 mark = connection->ActivityMark();
             if (connection->ReadLine(line)) {
                 got = true;
                 break;
             }
-            usleep(50);
+            connection->WaitForActivity(mark, 1);
             FlushSendBuffer();
         }
         if (!got)
@@ -344,7 +352,8 @@ void Protocol_GCode_Thread::StreamSync()
             ++lineNumber;
             acknowledgedLineCount = lineNumber;
         } else {
-            msleep(1);
+            // Paused: a resume byte posted meanwhile ends the wait early.
+            connection->WaitForActivity(connection->ActivityMark(), 1);
         }
         WritePauseResume(nullptr, toolOn, pausedOffset, chunkTimer, true, blocks, lineNumber, true);
     }

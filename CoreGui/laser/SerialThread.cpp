@@ -138,6 +138,7 @@ void SerialThread::ReadPass()
     const qint64 got = port->read(buf, n);
     if (got > 0) {
         ring.Write(buf, int(got));
+        owner->NoteActivity();
         Trace("  I:", QByteArray(buf, int(got)));
     }
 }

@@ -335,6 +335,35 @@ TEST_F(CustomFixture, DeviceSettingsLoad)
     EXPECT_EQ(protocol.profile.S_Scale, 1000);
 }
 
+TEST_F(CustomFixture, CrLfLineEndingsFollowTheDeviceSetting)
+{
+    struct Case {
+        const char* flavor;
+        bool crlf;
+        QByteArray in, out;
+    } cases[] = {
+        {"grbl", true, "G0 X1\nG1 Y2\n", "G0 X1\r\nG1 Y2\r\n"},
+        // Lines already ended by CR LF stay as they are; an LF first gets one too.
+        {"grbl", true, "\nG0\r\nG1\n\nM5", "\r\nG0\r\nG1\r\n\r\nM5"},
+        {"marlin", true, "A\rB\n", "A\rB\r\n"},
+        {"grbl", true, "G0 X1", "G0 X1"},
+        {"grbl", true, "", ""},
+        {"grbl", false, "G0\nG1\n", "G0\nG1\n"},
+        // The network flavours do not offer the option, so a stored "true" is ignored.
+        {"rrf_http", true, "G0\nG1\n", "G0\nG1\n"},
+    };
+    for (const Case& c : cases) {
+        Bind(c.flavor, QJsonObject{{"GCodeUseCRLF", c.crlf}});
+        protocol.LoadDeviceSettings();
+        QByteArray gcode = c.in;
+        protocol.ConvertLineEndings(gcode);
+        EXPECT_EQ(gcode, c.out) << c.flavor << " " << c.in.toStdString();
+        // A second pass finds nothing left to convert.
+        protocol.ConvertLineEndings(gcode);
+        EXPECT_EQ(gcode, c.out) << c.flavor;
+    }
+}
+
 TEST_F(CustomFixture, StopWhileIdleSendsAbortAndAccessoriesOff)
 {
     Bind("grbl", QJsonObject{{"HasVacuum", true}, {"GCodeBlocks", QJsonObject{{"vacuum_off", "M11"}}}});

@@ -116,17 +116,25 @@ int FakeController::RealtimeCount(char byte) const
     return realtime[uchar(byte)];
 }
 
-void FakeController::Reply(int fd, const QByteArray& text)
+void FakeController::Reply(int, const QByteArray& text)
 {
-    const QByteArray out = text + "\r\n";
+    // Collected and written once per pass, as a controller's UART would
+    // drain; one write per reply would make the fake the slowest party.
+    outgoing += text;
+    outgoing += "\r\n";
+}
+
+void FakeController::FlushReplies(int fd)
+{
     qsizetype done = 0;
-    for (int tries = 0; done < out.size() && tries < 200; ++tries) {
-        const ssize_t n = ::write(fd, out.constData() + done, size_t(out.size() - done));
+    for (int tries = 0; done < outgoing.size() && tries < 200; ++tries) {
+        const ssize_t n = ::write(fd, outgoing.constData() + done, size_t(outgoing.size() - done));
         if (n > 0)
             done += n;
         else
             QThread::usleep(200);
     }
+    outgoing.clear();
 }
 
 void FakeController::Loop()
@@ -147,8 +155,10 @@ void FakeController::Loop()
                     }
                     clientFd = c;
                     // A silent controller does not even greet.
-                    if (answer)
+                    if (answer) {
                         Reply(c, firmware == Grbl ? QByteArray("Grbl 1.1h ['$' for help]") : QByteArray("start"));
+                        FlushReplies(c);
+                    }
                 }
             }
             continue;
@@ -174,6 +184,7 @@ void FakeController::Serve(int fd)
                 ::close(fd);
             return;
         }
+        std::lock_guard<std::mutex> lock(mutex);
         for (ssize_t i = 0; i < n; ++i)
             OnByte(fd, buf[i]);
     }
@@ -192,25 +203,23 @@ void FakeController::Serve(int fd)
         }
         ProcessLine(fd, line);
     }
+    FlushReplies(fd);
 }
 
 void FakeController::OnByte(int fd, char c)
 {
     const uchar u = uchar(c);
     if (firmware == Grbl && (c == '?' || c == '!' || c == '~' || c == '\x18' || u >= 0x80)) {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            ++realtime[u];
-            if (c == '!')
-                hold = true;
-            else if (c == '~')
-                hold = false;
-            else if (c == '\x18') {
-                hold = false;
-                partial.clear();
-                queued.clear();
-                held = 0;
-            }
+        ++realtime[u];
+        if (c == '!')
+            hold = true;
+        else if (c == '~')
+            hold = false;
+        else if (c == '\x18') {
+            hold = false;
+            partial.clear();
+            queued.clear();
+            held = 0;
         }
         if (c == '?')
             Reply(fd, hold ? QByteArray("<Hold:0|MPos:0.000,0.000,0.000>") : QByteArray::fromStdString(statusReport));
@@ -218,7 +227,6 @@ void FakeController::OnByte(int fd, char c)
             Reply(fd, "Grbl 1.1h ['$' for help]");
         return;
     }
-    std::lock_guard<std::mutex> lock(mutex);
     if (c == '\r')
         return;
     ++held;

@@ -52,9 +52,11 @@ public:
 private:
     void Loop();
     void Serve(int fd);
+    // Called with the mutex held.
     void OnByte(int fd, char c);
     void ProcessLine(int fd, const QByteArray& line);
     void Reply(int fd, const QByteArray& text);
+    void FlushReplies(int fd);
 
     Firmware firmware;
     std::atomic<bool> stop{false};
@@ -76,4 +78,5 @@ private:
     int jobLine = 0;
     bool hold = false;
     long long nextProcessMs = 0;
+    QByteArray outgoing; // replies of the current pass (worker thread only)
 };

@@ -207,6 +207,38 @@ TEST_F(ParserFixture, RealtimeCommandsAndProbePoints)
     EXPECT_TRUE(thread->IsRealtimeCommand("!"));
 }
 
+TEST_F(ParserFixture, UnitsModeFollowsTheFirstModalCodeOfTheCommand)
+{
+    Make(Flavor_Grbl);
+    struct Case {
+        QByteArray command;
+        bool before, after;
+    } cases[] = {
+        {"G21\nG1 X1\n", true, false},
+        {"G1 X1\nG20\n", false, true},
+        {"G20 G21\n", false, true},
+        // A code followed by a digit is another code.
+        {"G201 X1\nG210\nG21\n", true, false},
+        {"G211\nG20", false, true},
+        {"G1 X1\nG2 X2\n", true, true},
+        {"G1 X1\nG2 X2\n", false, false},
+        {"G2", false, false},
+    };
+    for (const Case& c : cases) {
+        protocol->inchMode = c.before;
+        protocol->pendingCommand = c.command;
+        protocol->commandPending = true;
+        thread->TrackUnitsMode();
+        EXPECT_EQ(protocol->inchMode.load(), c.after) << c.command.constData();
+    }
+    // Only a command still waiting for the thread is looked at.
+    protocol->inchMode = true;
+    protocol->pendingCommand = "G21\n";
+    protocol->commandPending = false;
+    thread->TrackUnitsMode();
+    EXPECT_TRUE(protocol->inchMode.load());
+}
+
 TEST(ParseAxisValues, FieldForms)
 {
     struct Case {

@@ -243,6 +243,39 @@ TEST_F(StreamFixture, PauseAndResumeWriteTheirBlocksOnce)
     }
 }
 
+TEST_F(StreamFixture, RealtimeHoldAndResumeDuringAStream)
+{
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        Start();
+        ASSERT_TRUE(WaitReady());
+        protocol->transferMode = mode;
+        fake->lineDelayMs = 1;
+        PostJob(*protocol, {MakeJob(300)});
+        ASSERT_TRUE(FakeController::WaitFor([&] { return fake->LineCount() > 30; }, 3000));
+        // The byte is written by the sender itself, which pauses when it goes out.
+        ASSERT_TRUE(protocol->PostRealtimeCommand("!"));
+        ASSERT_TRUE(FakeController::WaitFor([&] { return fake->RealtimeCount('!') == 1 && thread->IsPaused(); }, 2000));
+        QThread::msleep(100);
+        const int during = fake->LineCount();
+        QThread::msleep(150);
+        EXPECT_EQ(fake->LineCount(), during);
+        EXPECT_TRUE(thread->busy);
+        ASSERT_TRUE(protocol->PostRealtimeCommand("~"));
+        ASSERT_TRUE(WaitJobEnd(5000));
+        EXPECT_EQ(fake->RealtimeCount('~'), 1);
+        EXPECT_FALSE(thread->IsPaused());
+        EXPECT_TRUE(protocol->lastJobComplete) << messages.Dump().toStdString();
+        int jobLines = 0;
+        for (const QByteArray& l : fake->Lines())
+            jobLines += l.startsWith("G1 ");
+        EXPECT_EQ(jobLines, 300);
+        TearDown();
+        protocol.reset();
+        link.reset();
+    }
+}
+
 TEST_F(StreamFixture, SplitJobWaitsAtTheChunkBreak)
 {
     Start();

@@ -206,6 +206,37 @@ TEST(TcpConnection, ReadLineSplitsOneSegmentIntoLines)
     tcp.Close();
 }
 
+TEST(TcpConnection, FullReceiveRingPausesReadingWithoutLosingReplies)
+{
+    FakeController fake;
+    const quint16 port = fake.ListenTcp();
+    Connection_TCP tcp;
+    tcp.SetPorts(port, port);
+    tcp.SetHost(QStringLiteral("127.0.0.1"), port);
+    ASSERT_TRUE(tcp.Connect(3000));
+    const int count = 6000;
+    QByteArray lines;
+    for (int i = 0; i < count; ++i)
+        lines += "G1\n";
+    ASSERT_EQ(tcp.Send(lines.constData(), int(lines.size())), int(lines.size()));
+    // Returns once the I/O thread has taken everything, not at its 2000 ms limit.
+    tcp.WaitForSendSpace(tcp.GetSendBufferSize());
+    EXPECT_EQ(tcp.SendRing().Count(), 0);
+    // 6000 replies of 4 bytes overfill the 16384-byte ring; once it is read the
+    // I/O thread goes on reading and nothing is lost.
+    ASSERT_TRUE(FakeController::WaitFor([&] { return fake.LineCount() >= count; }, 20000));
+    ASSERT_TRUE(FakeController::WaitFor([&] { return tcp.ReceiveRing().Free() == 0; }, 5000));
+    int oks = 0;
+    QByteArray line;
+    FakeController::WaitFor([&] {
+        while (tcp.ReadLine(line))
+            oks += line.startsWith("ok");
+        return oks >= count;
+    }, 20000);
+    EXPECT_EQ(oks, count);
+    tcp.Close();
+}
+
 TEST(TcpConnection, UnresolvableHostKeepsRetryingAndTimesOut)
 {
     Connection_TCP tcp;
