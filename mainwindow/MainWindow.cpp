@@ -5,25 +5,39 @@
 #include "app/Preferences.h"
 #include "app/PreferencesStorage.h"
 #include "app/Profiles.h"
+#include "app/widgets/MessageBoxes.h"
+#include "cnc/ProjectOperationsBinding.h"
 #include "core/AppContext.h"
-#include "core/AppContext.h"
+#include "core/CutRegistry.h"
 #include "core/LaserEvent.h"
 #include "core/LaserEventDelivery.h"
 #include "core/SharedConstants.h"
+#include "core/VariableTextSettings.h"
+#include "mainwindow/LayerTable.h"
+#include "project/Project.h"
+#include "project/XmlValues.h"
+#include "undo/UndoManager.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStatusBar>
+#include <QXmlStreamReader>
 
 MainWindow* MainWindowObject = nullptr;
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
     , m_preferences(std::make_unique<Preferences>())
+    , m_layers(std::make_unique<LayerTable>())
+    , m_registry(std::make_unique<CutRegistry>())
 {
     MainWindowWidget = this;
     MainWindowObject = this;
     MainWindowReceiver = this;
 
     theApp.preferences = m_preferences.get();
+    theApp.cutRegistry = m_registry.get();
     m_preferences->SetUnits(1);
     m_preferences->SetDefaultUnits(1);
     LoadPreferences();
@@ -36,11 +50,19 @@ MainWindow::MainWindow(QWidget* parent)
     setWindowTitle(MakeWindowTitle());
     setCentralWidget(new QWidget(this));
     resize(1280, 800);
+    AdoptProject(std::make_unique<Project>());
 }
 
 MainWindow::~MainWindow()
 {
     ClearGlobalPointers();
+    // The history and the operations point at the project's shapes.
+    if (theApp.undoManager) theApp.undoManager->Clear();
+    m_operations.reset();
+    m_project.reset();
+    if (theApp.cutRegistry == m_registry.get()) theApp.cutRegistry = nullptr;
+    m_registry.reset();
+    m_layers.reset();
     if (theApp.preferences == m_preferences.get())
         theApp.preferences = nullptr;
 }
@@ -60,11 +82,83 @@ QString MainWindow::MakeWindowTitle()
     return title;
 }
 
-bool MainWindow::LoadProject(const QString& path, bool addToRecent, bool askToSave)
+namespace {
+
+// True when the file's first element is a project document. Anything else is
+// refused before the reader starts, which would replace the operations.
+bool HoldsProjectDocument(QIODevice* device)
 {
-    // Project files are read by a library that does not exist yet.
-    qDebug() << "Open request for" << path;
+    QXmlStreamReader reader(device);
+    while (!reader.atEnd())
+        if (reader.readNext() == QXmlStreamReader::StartElement) return reader.name() == u"QuenmarkProject";
     return false;
+}
+
+// Three dot-separated numbers each; false when either is not of that form.
+bool IsNewerVersion(const QString& fileVersion, const QString& programVersion)
+{
+    if (fileVersion.split(u'.').size() != 3 || programVersion.split(u'.').size() != 3) return false;
+    return !Project::VersionAtLeast(programVersion, fileVersion);
+}
+
+} // namespace
+
+void MainWindow::AdoptProject(std::unique_ptr<Project> project)
+{
+    if (theApp.undoManager) theApp.undoManager->Clear();
+    m_operations.reset();
+    m_project = std::move(project);
+    m_project->MakeCurrent();
+    m_operations = std::make_unique<ProjectOperationsBinding>(*m_project);
+}
+
+bool MainWindow::LoadProject(const QString& path, bool asProject, bool showNotes)
+{
+    Q_UNUSED(showNotes);
+    if (!asProject && !path.toLower().endsWith(QLatin1String("qnpj"))) {
+        // Design files come in through the importers of the format registry.
+        qWarning() << "No importer for" << path;
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !HoldsProjectDocument(&file)) {
+        ShowCritical(tr("Open Project"), tr("Unable to read the project file %1").arg(path), false, false, this);
+        return false;
+    }
+
+    auto project = std::make_unique<Project>();
+    ProjectLoadWarnings.clear();
+    GlobalVariableText.Reset();
+    QString appVersion, deviceName;
+    file.seek(0);
+    Project::ReadHeader(&file, appVersion, deviceName);
+    const QString programVersion = AppVersionNumber();
+    if (IsNewerVersion(appVersion, programVersion)) {
+        const QString text = tr("This file was saved with a newer version of %1 (%2).\nIt may not load correctly and "
+                                "resaving it could cause data loss.\nContinue?")
+                                 .arg(ProgramTitle.isEmpty() ? QStringLiteral("Quenmark") : ProgramTitle, appVersion);
+        if (!ShowQuestion(tr("Project created with newer version"), text, true, false, this)) return false;
+    }
+
+    // The reader looks for the merge file beside the project, so the name
+    // must be known before it runs.
+    project->fileName = path;
+    QElapsedTimer timer;
+    timer.start();
+    file.seek(0);
+    // Pass the project in before reading: the reader fills the application's
+    // operation list, which must belong to the project being read.
+    AdoptProject(std::move(project));
+    const bool loaded = m_project->Load(&file);
+    qInfo() << "Project loaded in" << timer.elapsed() << "ms:" << path;
+    if (ProjectLoadWarnings.isEmpty()) {
+        if (loaded) statusBar()->showMessage(tr("Project loaded in %1 milliseconds").arg(timer.elapsed()));
+    } else {
+        ShowWarning(tr("Project file warnings:"), ProjectLoadWarnings.join(u'\n'), false, false, this);
+        ProjectLoadWarnings.clear();
+    }
+    if (loaded) m_project->AdaptMirrorToPreferences();
+    return loaded;
 }
 
 bool MainWindow::event(QEvent* event)

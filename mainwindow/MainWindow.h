@@ -4,7 +4,11 @@
 
 #include <memory>
 
+class CutRegistry;
+class LayerTable;
 class Preferences;
+class Project;
+class ProjectOperationsBinding;
 
 // The program's main window. It owns the preferences record and is the one
 // receiver of application events.
@@ -15,8 +19,10 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Opens a project or imports a design file.
-    bool LoadProject(const QString& path, bool addToRecent, bool askToSave);
+    // Opens a project or imports a design file; reports its own errors.
+    bool LoadProject(const QString& path, bool asProject, bool showNotes);
+
+    Project* project() const { return m_project.get(); }
 
     // Clears the process-wide pointers to the window, so that nothing posts
     // to it any more; the window itself lives on until it is destroyed.
@@ -30,7 +36,14 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // The window's project replaced by another, its operations with it.
+    void AdoptProject(std::unique_ptr<Project> project);
+
     std::unique_ptr<Preferences> m_preferences;
+    std::unique_ptr<LayerTable> m_layers;
+    std::unique_ptr<CutRegistry> m_registry;
+    std::unique_ptr<Project> m_project;
+    std::unique_ptr<ProjectOperationsBinding> m_operations;
 };
 
 extern MainWindow* MainWindowObject;

@@ -1,0 +1,155 @@
+#include "mainwindow/MainWindow.h"
+
+#include "cnc/Cut_Profile.h"
+#include "cnc/ProjectOperationsBinding.h"
+#include "core/AppContext.h"
+#include "core/CutRegistry.h"
+#include "project/Project.h"
+#include "project/ProjectPage.h"
+#include "shapes/Layer.h"
+#include "shapes/PathShape.h"
+#include "testsupport/RecordingMessageBoxResponder.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+PathShape* Square(float x, float side)
+{
+    auto* p = new PathShape;
+    p->AddVert(Point2 { x, 0 });
+    p->AddVert(Point2 { x + side, 0 });
+    p->AddVert(Point2 { x + side, side });
+    p->AddVert(Point2 { x, side });
+    for (int i = 0; i < 4; ++i) p->AddPrim(Prim::Line, i, (i + 1) % 4);
+    p->SetLayer(theApp.layers.value(2));
+    return p;
+}
+
+int ShapeCount(const Project* project)
+{
+    int n = 0;
+    for (MinNode* node = project->CurrentPage()->shapes.head; node; node = node->next) ++n;
+    return n;
+}
+
+class MainWindowProjectTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(settings.isValid());
+        theApp.settingsDir = settings.path();
+        SetMessageBoxResponder(&answers);
+        window = std::make_unique<MainWindow>();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        SetMessageBoxResponder(nullptr);
+        theApp.settingsDir.clear();
+    }
+
+    // A saved project of two squares, one of them cut by a profile. Made in
+    // a project of its own, so the window's project is left alone.
+    QString WriteProjectFile(const QString& name)
+    {
+        const QString path = settings.filePath(name);
+        Project source;
+        ProjectOperationsBinding binding(source);
+        auto* profile = new Cut_Profile;
+        profile->name = QStringLiteral("outline");
+        theApp.cutRegistry->AddCut(profile);
+        PathShape* cut = Square(0, 10);
+        source.AddShape(cut, true);
+        source.AddShape(Square(20, 5), true);
+        theApp.cutRegistry->AssignShape(cut, profile);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(source.Save(&file, 1, QString()));
+        theApp.cutRegistry->Clear();
+        return path;
+    }
+
+    QTemporaryDir settings;
+    RecordingMessageBoxResponder answers;
+    std::unique_ptr<MainWindow> window;
+};
+
+} // namespace
+
+TEST_F(MainWindowProjectTest, StartsWithAnEmptyCurrentProjectOnTheLayerTable)
+{
+    ASSERT_NE(window->project(), nullptr);
+    EXPECT_EQ(theApp.project, window->project());
+    EXPECT_TRUE(window->project()->IsEmpty());
+    ASSERT_EQ(theApp.layers.size(), 32);
+    EXPECT_EQ(theApp.layers.at(29)->type, 1);
+    EXPECT_EQ(theApp.layers.at(30)->type, 2);
+    EXPECT_EQ(theApp.layers.at(2)->colour, QColor(0xFF, 0, 0));
+}
+
+TEST_F(MainWindowProjectTest, LoadsShapesAndOperations)
+{
+    const QString path = WriteProjectFile(QStringLiteral("two.qnpj"));
+    ASSERT_TRUE(window->LoadProject(path, true, true));
+    Project* project = window->project();
+    EXPECT_EQ(theApp.project, project);
+    EXPECT_EQ(project->fileName, path);
+    EXPECT_EQ(ShapeCount(project), 2);
+    ASSERT_EQ(theApp.cutRegistry->Cuts().size(), 1);
+    CutSetting* profile = theApp.cutRegistry->Cuts().first();
+    EXPECT_EQ(profile->name, QStringLiteral("outline"));
+    EXPECT_EQ(theApp.cutRegistry->ShapesOf(profile).size(), 1);
+    EXPECT_TRUE(answers.requests.isEmpty());
+}
+
+TEST_F(MainWindowProjectTest, AFileThatIsNoProjectKeepsTheOpenOne)
+{
+    ASSERT_TRUE(window->LoadProject(WriteProjectFile(QStringLiteral("a.qnpj")), true, true));
+    Project* before = window->project();
+    const QString junk = settings.filePath(QStringLiteral("junk.qnpj"));
+    QFile file(junk);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<notAProject/>");
+    file.close();
+
+    EXPECT_FALSE(window->LoadProject(junk, true, true));
+    EXPECT_FALSE(window->LoadProject(settings.filePath(QStringLiteral("missing.qnpj")), true, true));
+    EXPECT_EQ(window->project(), before);
+    EXPECT_EQ(ShapeCount(before), 2);
+    EXPECT_EQ(theApp.cutRegistry->Cuts().size(), 1);
+    ASSERT_EQ(answers.requests.size(), 2);
+    EXPECT_EQ(answers.requests.first().icon, AlertIcon::Critical);
+}
+
+TEST_F(MainWindowProjectTest, AFileFromANewerVersionAsksFirst)
+{
+    const QString path = WriteProjectFile(QStringLiteral("new.qnpj"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    const qsizetype at = bytes.indexOf("AppVersion=\"");
+    ASSERT_GE(at, 0);
+    const qsizetype end = bytes.indexOf('"', at + 12);
+    bytes.replace(at + 12, end - at - 12, "999.0.0");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+
+    Project* before = window->project();
+    answers.reply = 1; // No
+    EXPECT_FALSE(window->LoadProject(path, true, true));
+    EXPECT_EQ(window->project(), before);
+    ASSERT_EQ(answers.requests.size(), 1);
+    EXPECT_EQ(answers.requests.first().title, QStringLiteral("Project created with newer version"));
+    EXPECT_TRUE(answers.requests.first().text.contains(QStringLiteral("(999.0.0)")));
+
+    answers.reply = 0; // Yes
+    EXPECT_TRUE(window->LoadProject(path, true, true));
+    EXPECT_EQ(ShapeCount(window->project()), 2);
+}
