@@ -2,7 +2,6 @@
 
 #include "project/XmlValues.h"
 
-#include <QDebug>
 #include <QJsonValue>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -54,7 +53,6 @@ void CNCTabs::ReadXml(QXmlStreamReader& reader)
 {
     while (reader.readNextStartElement()) {
         const QString child = reader.name().toString();
-        qDebug() << child;
         if (child == u"Enabled") {
             ReadXmlValueBool(reader, enabled);
         } else if (child == u"Size") {
