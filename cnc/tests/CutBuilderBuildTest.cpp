@@ -2,6 +2,7 @@
 
 #include "cnc/Cut_DogBoneSlot.h"
 #include "cnc/Cut_Pocket.h"
+#include "core/ShapeServices.h"
 #include "shapes/ArrayShape.h"
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
@@ -418,6 +419,44 @@ TEST_F(CutBuildTest, ArrayCopiesJoinTheOperationsOfTheirSource)
     EXPECT_TRUE(builder.ownedArrayCopies.isEmpty());
     EXPECT_EQ(op->result->shapes, QList<Shape*> { source }) << "no pointer to a deleted copy is kept";
     source->OwnerArray = nullptr;
+}
+
+TEST_F(CutBuildTest, DeletedArrayCopiesLeaveNoLinksInCommittedWorkingShapes)
+{
+    Record({ OpType_Pocket });
+    // The leaf sits in a group inside the arrayed group.
+    auto* sourceGroup = Own(new GroupShape);
+    auto* innerGroup = new GroupShape;
+    PathShape* leaf = MakeRect(0, 0, 5, 5);
+    innerGroup->AddChild(leaf, true);
+    sourceGroup->AddChild(innerGroup, true);
+    auto* array = Own(new ArrayShape);
+    array->Params.Columns = 2;
+    array->AddSourceShapes({ sourceGroup });
+    auto* op = AddOp<Cut_Pocket>({ leaf });
+    Build();
+    ASSERT_TRUE(op->result);
+    ASSERT_EQ(op->result->workingShapes.size(), 2) << "the leaf and its copy";
+
+    QSet<const Shape*> copies;
+    for (Shape* copy : std::as_const(builder.ownedArrayCopies)) {
+        copies.insert(copy);
+        for (Shape* s : CollectLeafShapes(copy))
+            for (; s && s != copy; s = s->Parent)
+                copies.insert(s);
+    }
+    bool linked = false;
+    for (Shape* w : std::as_const(op->result->workingShapes))
+        linked = linked || copies.contains(w->OriginGroup) || copies.contains(w->UsedBy);
+    ASSERT_TRUE(linked) << "a copy's working path is linked to the copied group";
+
+    builder.Reset();
+    ASSERT_TRUE(op->result) << "the result lives on in its operation";
+    for (Shape* w : std::as_const(op->result->workingShapes)) {
+        EXPECT_FALSE(copies.contains(w->OriginGroup)) << "no link to a deleted copy";
+        EXPECT_FALSE(copies.contains(w->UsedBy));
+    }
+    sourceGroup->OwnerArray = nullptr;
 }
 
 TEST_F(CutBuildTest, ArraysAreFoundThroughParentsAndInsideGroups)
