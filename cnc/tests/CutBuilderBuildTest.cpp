@@ -370,6 +370,40 @@ TEST_F(CutBuildTest, DogboneGeneratorRunsOncePerWorkingPath)
     EXPECT_TRUE(reporter.labels.contains(QStringLiteral("Computing Dogbone...")));
 }
 
+TEST_F(CutBuildTest, ATinyGapAtTheEndIsClosedWithoutAStrayVertex)
+{
+    // A slot drawn as an open outline whose end stops just short of its start.
+    auto* outline = new PathShape;
+    const int a = outline->AddVert(Point2 { 0, 0 });
+    const int b = outline->AddVert(Point2 { 20, 0 });
+    const int c = outline->AddVert(Point2 { 20, 8 });
+    const int d = outline->AddVert(Point2 { 0, 8 });
+    const int e = outline->AddVert(Point2 { 0, 0.0001f });
+    outline->AddPrim(Prim::Line, a, b);
+    outline->AddPrim(Prim::Line, b, c);
+    outline->AddPrim(Prim::Line, c, d);
+    outline->AddPrim(Prim::Line, d, e);
+    Own(outline);
+    auto* slot = AddOp<Cut_DogBoneSlot>({ outline });
+    slot->ToolDef.diameter = 6;
+    slot->ToolDef.length = 20;
+    slot->stepOver = 0.5f;
+    Build();
+
+    ASSERT_EQ(builder.results.size(), 1);
+    const auto& info = builder.results[0];
+    ASSERT_EQ(info->workingShapes.size(), 1);
+    auto* working = static_cast<PathShape*>(info->workingShapes[0]);
+    EXPECT_TRUE(working->IsClosed());
+    EXPECT_EQ(working->prims().size(), 4);
+    EXPECT_EQ(working->verts().size(), 4) << "the start merged into the end leaves no unused vertex";
+    for (const Prim& p : working->prims()) {
+        EXPECT_LT(p.p0, 4);
+        EXPECT_LT(p.p1, 4);
+    }
+    EXPECT_EQ(info->toolpaths.size(), 2) << "the retract and the slot";
+}
+
 TEST_F(CutBuildTest, PathsOfSeveralRunsBecomeOneWorkingPathPerRun)
 {
     Record({ OpType_Pocket });
