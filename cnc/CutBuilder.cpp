@@ -66,12 +66,27 @@ void CutBuilder::DeleteArrayCopies()
         QSet<Shape*> gone;
         for (Shape* copy : std::as_const(ownedArrayCopies)) {
             gone.insert(copy);
+            // The groups between a leaf and its copy go with it.
             for (Shape* leaf : CollectLeafShapes(copy))
-                gone.insert(leaf);
+                for (Shape* s = leaf; s && s != copy; s = s->Parent)
+                    gone.insert(s);
         }
         const auto isGone = [&gone](Shape* s) { return gone.contains(s); };
-        for (const auto& info : std::as_const(results))
-            if (info) info->shapes.removeIf(isGone);
+        // Working paths made from copies point at the copied groups; the
+        // committed records outlive the copies in their operations.
+        const auto unlink = [&gone](const QList<Shape*>& list) {
+            for (Shape* s : list) {
+                if (!s) continue;
+                if (gone.contains(s->OriginGroup)) s->OriginGroup = nullptr;
+                if (gone.contains(s->UsedBy)) s->UsedBy = nullptr;
+            }
+        };
+        for (const auto& info : std::as_const(results)) {
+            if (!info) continue;
+            info->shapes.removeIf(isGone);
+            unlink(info->workingShapes);
+            unlink(info->tempShapes);
+        }
         jobShapes.removeIf(isGone);
         for (auto it = workingSources.begin(); it != workingSources.end();)
             it = gone.contains(it.value()) ? workingSources.erase(it) : std::next(it);

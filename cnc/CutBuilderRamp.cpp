@@ -47,7 +47,9 @@ void CutBuilder::RampAlongPath(PathShape* path, const OP_INFO& info, const Cut_C
     const bool closed = path->IsClosed();
     if (!closed) forward = std::min(forward, length);
 
-    const bool ramps = length > 0.5f;
+    // A leg of no defined length (an angle or a height that is not a number)
+    // would wrap round a closed path for ever; such a pass plunges.
+    const bool ramps = length > 0.5f && std::isfinite(forward);
     if (ramps) {
         const float turn = top - dz * 0.5f;
         QList<ToolpathVert> points;

@@ -1,5 +1,6 @@
 #include "cnc/PathOrderer.h"
 
+#include "app/DebugLog.h"
 #include "cnc/PathDependencyGraph.h"
 #include "geometry/PathTree.h"
 #include "geometry/ProgressReporter.h"
@@ -137,7 +138,8 @@ void PathOrderer::OrderByValue(int first, int last, int pass)
 
 void PathOrderer::OptimizeByScore(int first, int last)
 {
-    QElapsedTimer sinceReport;
+    QElapsedTimer sinceStart, sinceReport;
+    sinceStart.start();
     sinceReport.start();
 
     // Everything about a candidate that stays fixed until it is chosen is
@@ -261,7 +263,7 @@ void PathOrderer::OptimizeByScore(int first, int last)
 
         if (best < 0) {
             qDebug() << "Nothing removed - this is bad (broken dependency graph)";
-            return;
+            break;
         }
 
         Candidate& chosen = candidates[best];
@@ -291,4 +293,5 @@ void PathOrderer::OptimizeByScore(int first, int last)
         }
         --remaining;
     }
+    if (DebugLogEnabled) qDebug() << "Optimize by score:" << sinceStart.elapsed() << "ms";
 }

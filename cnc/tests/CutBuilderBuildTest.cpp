@@ -2,6 +2,7 @@
 
 #include "cnc/Cut_DogBoneSlot.h"
 #include "cnc/Cut_Pocket.h"
+#include "core/ShapeServices.h"
 #include "shapes/ArrayShape.h"
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
@@ -369,6 +370,40 @@ TEST_F(CutBuildTest, DogboneGeneratorRunsOncePerWorkingPath)
     EXPECT_TRUE(reporter.labels.contains(QStringLiteral("Computing Dogbone...")));
 }
 
+TEST_F(CutBuildTest, ATinyGapAtTheEndIsClosedWithoutAStrayVertex)
+{
+    // A slot drawn as an open outline whose end stops just short of its start.
+    auto* outline = new PathShape;
+    const int a = outline->AddVert(Point2 { 0, 0 });
+    const int b = outline->AddVert(Point2 { 20, 0 });
+    const int c = outline->AddVert(Point2 { 20, 8 });
+    const int d = outline->AddVert(Point2 { 0, 8 });
+    const int e = outline->AddVert(Point2 { 0, 0.0001f });
+    outline->AddPrim(Prim::Line, a, b);
+    outline->AddPrim(Prim::Line, b, c);
+    outline->AddPrim(Prim::Line, c, d);
+    outline->AddPrim(Prim::Line, d, e);
+    Own(outline);
+    auto* slot = AddOp<Cut_DogBoneSlot>({ outline });
+    slot->ToolDef.diameter = 6;
+    slot->ToolDef.length = 20;
+    slot->stepOver = 0.5f;
+    Build();
+
+    ASSERT_EQ(builder.results.size(), 1);
+    const auto& info = builder.results[0];
+    ASSERT_EQ(info->workingShapes.size(), 1);
+    auto* working = static_cast<PathShape*>(info->workingShapes[0]);
+    EXPECT_TRUE(working->IsClosed());
+    EXPECT_EQ(working->prims().size(), 4);
+    EXPECT_EQ(working->verts().size(), 4) << "the start merged into the end leaves no unused vertex";
+    for (const Prim& p : working->prims()) {
+        EXPECT_LT(p.p0, 4);
+        EXPECT_LT(p.p1, 4);
+    }
+    EXPECT_EQ(info->toolpaths.size(), 2) << "the retract and the slot";
+}
+
 TEST_F(CutBuildTest, PathsOfSeveralRunsBecomeOneWorkingPathPerRun)
 {
     Record({ OpType_Pocket });
@@ -418,6 +453,44 @@ TEST_F(CutBuildTest, ArrayCopiesJoinTheOperationsOfTheirSource)
     EXPECT_TRUE(builder.ownedArrayCopies.isEmpty());
     EXPECT_EQ(op->result->shapes, QList<Shape*> { source }) << "no pointer to a deleted copy is kept";
     source->OwnerArray = nullptr;
+}
+
+TEST_F(CutBuildTest, DeletedArrayCopiesLeaveNoLinksInCommittedWorkingShapes)
+{
+    Record({ OpType_Pocket });
+    // The leaf sits in a group inside the arrayed group.
+    auto* sourceGroup = Own(new GroupShape);
+    auto* innerGroup = new GroupShape;
+    PathShape* leaf = MakeRect(0, 0, 5, 5);
+    innerGroup->AddChild(leaf, true);
+    sourceGroup->AddChild(innerGroup, true);
+    auto* array = Own(new ArrayShape);
+    array->Params.Columns = 2;
+    array->AddSourceShapes({ sourceGroup });
+    auto* op = AddOp<Cut_Pocket>({ leaf });
+    Build();
+    ASSERT_TRUE(op->result);
+    ASSERT_EQ(op->result->workingShapes.size(), 2) << "the leaf and its copy";
+
+    QSet<const Shape*> copies;
+    for (Shape* copy : std::as_const(builder.ownedArrayCopies)) {
+        copies.insert(copy);
+        for (Shape* s : CollectLeafShapes(copy))
+            for (; s && s != copy; s = s->Parent)
+                copies.insert(s);
+    }
+    bool linked = false;
+    for (Shape* w : std::as_const(op->result->workingShapes))
+        linked = linked || copies.contains(w->OriginGroup) || copies.contains(w->UsedBy);
+    ASSERT_TRUE(linked) << "a copy's working path is linked to the copied group";
+
+    builder.Reset();
+    ASSERT_TRUE(op->result) << "the result lives on in its operation";
+    for (Shape* w : std::as_const(op->result->workingShapes)) {
+        EXPECT_FALSE(copies.contains(w->OriginGroup)) << "no link to a deleted copy";
+        EXPECT_FALSE(copies.contains(w->UsedBy));
+    }
+    sourceGroup->OwnerArray = nullptr;
 }
 
 TEST_F(CutBuildTest, ArraysAreFoundThroughParentsAndInsideGroups)

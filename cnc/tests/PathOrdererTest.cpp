@@ -1,4 +1,5 @@
 #include "cnc/PathOrderer.h"
+#include "app/DebugLog.h"
 #include "cnc/PathDependencyGraph.h"
 #include "geometry/PathTree.h"
 #include "shapes/PathShape.h"
@@ -6,6 +7,8 @@
 #include "GeneratorTestPaths.h"
 
 #include <gtest/gtest.h>
+
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -241,6 +244,37 @@ TEST_F(OrdererTest, CutOrderPassGroupsBeforeScoring)
     orderer.OrderShapes();
     EXPECT_EQ(orderer.paths, (QList<PathShape*> { early, earlyFar, late }));
     EXPECT_EQ(orderer.sortKeys(), (QList<int> { 0, 1, 2 }));
+}
+
+QStringList* capturedLines = nullptr;
+
+void CaptureLine(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    if (capturedLines) capturedLines->append(message);
+}
+
+TEST_F(OrdererTest, ScorePassLogsItsTimeOnlyWhileTheDebugLogIsOn)
+{
+    Add(Square(0, 0, 10));
+    Add(Square(20, 0, 10));
+    QStringList lines;
+    capturedLines = &lines;
+    const QtMessageHandler previous = qInstallMessageHandler(CaptureLine);
+    const bool wasOn = DebugLogEnabled;
+    DebugLogEnabled = false;
+    Order(0x008, false);
+    const qsizetype quiet = lines.size();
+    DebugLogEnabled = true;
+    tree.Reset();
+    Order(0x008, false);
+    DebugLogEnabled = wasOn;
+    qInstallMessageHandler(previous);
+    capturedLines = nullptr;
+
+    EXPECT_EQ(quiet, 0);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Optimize by score: "))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" ms")));
 }
 
 } // namespace

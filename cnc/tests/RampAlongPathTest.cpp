@@ -165,6 +165,22 @@ TEST_F(RampTest, LastPassStopsAtTheFinalDepth)
     ExpectPoint(pts.last(), 0, 0, -2.5f, Ramp);
 }
 
+TEST_F(RampTest, AngleThatIsNotANumberPlungesInsteadOfLooping)
+{
+    // A closed path's leg wraps round the path; a leg of no defined length
+    // would wrap for ever.
+    auto square = Polyline({ { 0, 0 }, { 10, 0 }, { 10, 10 }, { 0, 10 } }, true);
+    op.rampAngle = std::nanf("");
+    float level = 5;
+    const auto pts = Run(*square, 1, -1, level);
+    ASSERT_EQ(pts.size(), 4);
+    ExpectPoint(pts[2], 0, 0, 0, Plunge);
+    ExpectPoint(pts[3], 0, 0, -1, Plunge);
+    EXPECT_EQ(level, -1);
+    for (const ToolpathVert& v : pts)
+        EXPECT_TRUE(std::isfinite(v.z));
+}
+
 TEST(ToolpathWriter, SkipsRepeatsAndDropsEmptyPaths)
 {
     OP_INFO info;
