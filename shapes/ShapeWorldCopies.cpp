@@ -25,6 +25,14 @@ PathShape* Shape::ToWorldPathShape(float tolerance, const Matrix2& extra)
         for (const Point2& t : std::as_const(AutoTabs))
             copy->AutoTabs.append(w.Map(t));
     }
+    // In manual mode the hand-placed tabs are the ones that get cut; a copy
+    // without them would be cut with the automatic ones instead.
+    if (HasFlag(ManualTabMode)) {
+        copy->SetFlag(ManualTabMode, true);
+        copy->SetFlag(ManualTabsSet, HasFlag(ManualTabsSet));
+        for (const Point2& t : std::as_const(ManualTabs))
+            copy->ManualTabs.append(w.Map(t));
+    }
 
     const QList<Vert>& V = source->verts();
     const Point2 control {PowerScale, 0};

@@ -97,6 +97,25 @@ TEST(WorldCopies, CircleFlattensToLinesNearTheCircleAndKeepsTheStartVertex)
     EXPECT_TRUE(w->IsClosed());
 }
 
+TEST(WorldCopies, CopiesCarryTheTabsOfTheShapesMode)
+{
+    for (const bool manual : { false, true }) {
+        std::unique_ptr<PathShape> square(MakeSquare(0, 0, 10));
+        square->Transform = Matrix2(Point2 {100, 0});
+        square->AutoTabs = { Point2(5, 0) };
+        square->SetFlag(Shape::AutoTabsSet, true);
+        square->ManualTabs = { Point2(0, 5), Point2(10, 5) };
+        square->SetFlag(Shape::ManualTabMode, manual);
+        square->SetFlag(Shape::ManualTabsSet, true);
+
+        std::unique_ptr<PathShape> w(square->ToWorldPathShape(0.1f, Matrix2 {}));
+        ASSERT_TRUE(w);
+        const QList<Point2> expected = manual ? QList<Point2> { Point2(100, 5), Point2(110, 5) }
+                                              : QList<Point2> { Point2(105, 0) };
+        EXPECT_EQ(w->GetTabs(false), expected) << "manual " << manual;
+    }
+}
+
 TEST(WorldCopies, GroupCopyKeepsOriginAndParentsAndSubPathsSplit)
 {
     GroupShape h;
