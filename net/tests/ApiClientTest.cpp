@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,7 +26,8 @@ const char* const kDescriptor = R"({
     "slow": {"queue": "cmd", "request_timeout_ms": 2000, "response_timeout_ms": 300},
     "urgent": {"queue": "stop", "max_concurrency": 0},
     "small": {"queue": "stop", "max_transfer_size": 100},
-    "patient": {"queue": "cmd", "request_timeout_ms": 0, "response_timeout_ms": 0}
+    "patient": {"queue": "cmd", "request_timeout_ms": 0, "response_timeout_ms": 0},
+    "upload": {"queue": "stop", "request_timeout_ms": 300, "response_timeout_ms": 5000}
   },
   "endpoints": {
     "state": {"policy": "query", "url": "/state",
@@ -39,7 +41,8 @@ const char* const kDescriptor = R"({
     "partial": {"policy": "urgent", "url": "/partial"},
     "moved": {"policy": "urgent", "url": "/old"},
     "stall": {"policy": "urgent", "url": "/hold", "stall_timeout_ms": 200},
-    "forever": {"policy": "patient", "url": "/hold", "stall_timeout_ms": 0}
+    "forever": {"policy": "patient", "url": "/hold", "stall_timeout_ms": 0},
+    "push": {"policy": "upload", "method": "POST", "url": "/push", "stall_timeout_ms": 0}
   }
 })";
 
@@ -259,6 +262,24 @@ TEST_F(ApiClientTest, QueuedRequestsAreTimedOnlyOnceSent)
     EXPECT_FALSE(third.waitFor(500));
     EXPECT_FALSE(third.isFinished());
     EXPECT_GT(third.queueTimeMs(), 0);
+}
+
+TEST_F(ApiClientTest, UploadThatNeverCompletesFailsInTheRequestPhase)
+{
+    // A peer that never reads: the kernel accepts the link and its buffers
+    // fill, so the body cannot all go out.
+    QTcpServer sink;
+    ASSERT_TRUE(sink.listen(QHostAddress::LocalHost));
+    ApiClient stuck;
+    ASSERT_TRUE(stuck.loadDescriptor(path));
+    QSignalSpy up(&stuck, &ApiClient::connected);
+    stuck.connectToServer({{"scheme", "http"}, {"host", "127.0.0.1"}, {"port", QString::number(sink.serverPort())}});
+    ASSERT_TRUE(up.wait(2000));
+    const RequestHandle h = stuck.call("push", {}, QByteArray(64 << 20, 'x'));
+    h.waitFor(5000);
+    ASSERT_TRUE(h.failed());
+    EXPECT_EQ(failure(h), "Request timeout after 300 ms");
+    EXPECT_FALSE(h.isUploadDone());
 }
 
 TEST_F(ApiClientTest, DisconnectFailsQueuedAndSentRequestsAndFreesTheQueue)
