@@ -1,5 +1,7 @@
 #include "net/HttpBackend.h"
 
+#include "app/DebugLog.h"
+
 #include "LoopbackHttpServer.h"
 
 #include <QSignalSpy>
@@ -142,4 +144,52 @@ TEST(HttpBackend, NotConnectedUntilABaseUrlIsGiven)
     ASSERT_EQ(error.size(), 1);
     EXPECT_EQ(error.at(0).at(0).toString(), "Empty base URL after template resolution");
     EXPECT_FALSE(backend.isConnected());
+}
+
+namespace {
+
+QStringList* capturedLines = nullptr;
+
+void captureMessage(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    if (capturedLines)
+        capturedLines->append(message);
+}
+
+} // namespace
+
+// Credentials stay out of the traffic log: a redacted request shows only
+// sizes, secret-looking headers are masked, and the answer is logged in full.
+TEST_F(HttpBackendTest, TrafficLogKeepsCredentialsOut)
+{
+    QStringList lines;
+    capturedLines = &lines;
+    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+    const bool wasOn = DebugLogEnabled.exchange(true);
+    backend.logAsText = true;
+
+    std::atomic<bool> uploadDone{false};
+    RequestContext login = context(QStringLiteral("login1"), QStringLiteral("POST"), QStringLiteral("/login"));
+    login.body = "user=me&password=hunter2";
+    login.contentType = QStringLiteral("application/x-www-form-urlencoded");
+    login.uploadDone = &uploadDone;
+    login.redactLog = true;
+    RequestContext poll = context(QStringLiteral("poll1"), QStringLiteral("GET"), QStringLiteral("/state?sessionKey=k3y"));
+    poll.headers.insert(QStringLiteral("Authorization"), QStringLiteral("Bearer t0ken"));
+    QSignalSpy answered(&backend, &ITransportBackend::responseReceived);
+    backend.send(login);
+    backend.send(poll);
+    QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 2, 3000);
+
+    DebugLogEnabled.store(wasOn);
+    qInstallMessageHandler(previous);
+    capturedLines = nullptr;
+
+    const QString all = lines.join(QLatin1Char('\n'));
+    EXPECT_FALSE(all.contains(QLatin1String("hunter2"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QLatin1String("t0ken"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QLatin1String("k3y"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QLatin1String("O:#login1 [redacted"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QLatin1String("Authorization: ***"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QLatin1String("I:#login1 fine"))) << all.toStdString();
 }
