@@ -1,5 +1,8 @@
 #include "net/RequestHandle.h"
 #include "net/RequestState.h"
+#include "net/SteadyClock.h"
+
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -71,4 +74,44 @@ TEST(RequestHandle, MergeLandingWhileTheCallerLooksIsNeverAFailure)
     }
     EXPECT_EQ(misread, 0);
     EXPECT_EQ(waitsLost, 0);
+}
+
+// wait() allows what is left of the running phase's time-outs, at least 100 ms,
+// and leaves the request running when that runs out.
+TEST(RequestHandle, WaitAllowsWhatIsLeftOfTheTimeouts)
+{
+    struct Row {
+        const char* what;
+        qint64 sentAgo;       // 0: not sent
+        qint64 uploadDoneAgo; // 0: upload not done
+        int request;
+        int response;
+        qint64 expectMs;
+    };
+    const Row rows[] = {
+        {"queued", 0, 0, 150, 100, 250},
+        {"queued, no time-outs", 0, 0, 0, 0, 100},
+        {"sending, time left", 50, 0, 200, 100, 250},
+        {"sending, time spent", 5000, 0, 200, 100, 100},
+        {"answer due", 1000, 20, 200, 220, 200},
+        {"answer overdue", 1000, 900, 200, 300, 100},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto state = std::make_shared<RequestState>();
+        const qint64 now = steadyNowMs();
+        state->requestTimeoutMs.store(row.request);
+        state->responseTimeoutMs.store(row.response);
+        if (row.sentAgo > 0)
+            state->sentAtMs.store(now - row.sentAgo);
+        if (row.uploadDoneAgo > 0)
+            state->uploadDoneAtMs.store(now - row.uploadDoneAgo);
+        const RequestHandle handle(state);
+        QElapsedTimer t;
+        t.start();
+        EXPECT_FALSE(handle.wait());
+        EXPECT_GE(t.elapsed(), row.expectMs - 15);
+        EXPECT_LT(t.elapsed(), row.expectMs + 150);
+        EXPECT_FALSE(handle.isFinished());
+    }
 }
