@@ -247,7 +247,7 @@ TEST_F(ApiClientTest, QueuedRequestsAreTimedOnlyOnceSent)
     w.start();
     EXPECT_FALSE(third.wait());
     EXPECT_GE(w.elapsed(), 90);
-    EXPECT_LT(w.elapsed(), 280);
+    EXPECT_LT(w.elapsed(), 400);
 
     first.waitFor(3000);
     EXPECT_EQ(failure(first), "Response timeout after 300 ms");

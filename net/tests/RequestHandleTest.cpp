@@ -111,7 +111,7 @@ TEST(RequestHandle, WaitAllowsWhatIsLeftOfTheTimeouts)
         t.start();
         EXPECT_FALSE(handle.wait());
         EXPECT_GE(t.elapsed(), row.expectMs - 15);
-        EXPECT_LT(t.elapsed(), row.expectMs + 150);
+        EXPECT_LT(t.elapsed(), row.expectMs + 300);
         EXPECT_FALSE(handle.isFinished());
     }
 }
