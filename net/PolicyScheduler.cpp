@@ -131,9 +131,13 @@ bool PolicyScheduler::dispatchOne()
         if (p.spec.maxConcurrency > 0 && p.inFlight >= p.spec.maxConcurrency)
             continue;
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        if (p.spec.minIntervalMs > 0 && now - p.lastDispatchMs < p.spec.minIntervalMs) {
+        // A wall clock set back makes the time since the last dispatch
+        // negative; the interval then counts as passed instead of holding
+        // the queue for as long as the clock went back.
+        const qint64 since = now - p.lastDispatchMs;
+        if (p.spec.minIntervalMs > 0 && since >= 0 && since < p.spec.minIntervalMs) {
             if (p.rateTimer && !p.rateTimer->isActive())
-                p.rateTimer->start(int(p.spec.minIntervalMs - (now - p.lastDispatchMs)));
+                p.rateTimer->start(int(p.spec.minIntervalMs - since));
             continue;
         }
         const QueueEntry head = q.pending.takeFirst();

@@ -23,21 +23,39 @@ std::shared_ptr<RequestState> rootOf(std::shared_ptr<RequestState> r)
     return r;
 }
 
+// The root and its finished flag, read together. A merge links the call
+// before it marks it finished, so a call seen finished that has meanwhile
+// been linked is followed on to the request it shares.
+std::shared_ptr<RequestState> settledRoot(const std::shared_ptr<RequestState>& start, bool& finished)
+{
+    std::shared_ptr<RequestState> r = rootOf(start);
+    for (;;) {
+        finished = r->finished.load();
+        if (!finished)
+            return r;
+        std::shared_ptr<RequestState> next = r->mergedTarget();
+        if (!next)
+            return r;
+        r = rootOf(next);
+    }
+}
+
 // Waits on the root's future. A call that the engine merges while we wait
 // has its own future fulfilled with an empty value; the wait then moves on
 // to the request it was merged into.
 bool waitOn(const std::shared_ptr<RequestState>& start, int ms)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(qMax(ms, 0));
-    std::shared_ptr<RequestState> r = rootOf(start);
+    bool finished = false;
+    std::shared_ptr<RequestState> r = settledRoot(start, finished);
     for (;;) {
-        if (r->finished.load())
+        if (finished)
             return r->succeeded.load();
         try {
             if (!r->result.valid() || r->result.wait_until(deadline) != std::future_status::ready)
                 return false;
             if (r->mergedTarget()) {
-                r = rootOf(r);
+                r = settledRoot(r, finished);
                 continue;
             }
             // A root's future holds a value exactly when it succeeded.
@@ -63,20 +81,24 @@ std::shared_ptr<RequestState> RequestHandle::root() const
 
 bool RequestHandle::isFinished() const
 {
-    const auto r = root();
-    return !r || r->finished.load();
+    bool finished = true;
+    if (state)
+        settledRoot(state, finished);
+    return finished;
 }
 
 bool RequestHandle::succeeded() const
 {
-    const auto r = root();
-    return r && r->finished.load() && r->succeeded.load();
+    bool finished = false;
+    const auto r = state ? settledRoot(state, finished) : nullptr;
+    return finished && r->succeeded.load();
 }
 
 bool RequestHandle::failed() const
 {
-    const auto r = root();
-    return r && r->finished.load() && !r->succeeded.load();
+    bool finished = false;
+    const auto r = state ? settledRoot(state, finished) : nullptr;
+    return finished && !r->succeeded.load();
 }
 
 ApiResponse RequestHandle::response() const
@@ -113,10 +135,11 @@ bool RequestHandle::waitFor(int ms) const
 
 bool RequestHandle::wait() const
 {
-    const auto r = root();
-    if (!r)
+    if (!state)
         return false;
-    if (r->finished.load())
+    bool finished = false;
+    const auto r = settledRoot(state, finished);
+    if (finished)
         return r->succeeded.load();
     const qint64 now = steadyNowMs();
     const qint64 request = r->requestTimeoutMs.load();

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,7 +25,9 @@ const char* const kDescriptor = R"({
     "query": {"queue": "cmd", "merge_with": "inflight"},
     "slow": {"queue": "cmd", "request_timeout_ms": 2000, "response_timeout_ms": 300},
     "urgent": {"queue": "stop", "max_concurrency": 0},
-    "small": {"queue": "stop", "max_transfer_size": 100}
+    "small": {"queue": "stop", "max_transfer_size": 100},
+    "patient": {"queue": "cmd", "request_timeout_ms": 0, "response_timeout_ms": 0},
+    "upload": {"queue": "stop", "request_timeout_ms": 300, "response_timeout_ms": 5000}
   },
   "endpoints": {
     "state": {"policy": "query", "url": "/state",
@@ -37,7 +40,9 @@ const char* const kDescriptor = R"({
     "missing": {"policy": "urgent", "url": "/missing", "response": {"type": "json"}},
     "partial": {"policy": "urgent", "url": "/partial"},
     "moved": {"policy": "urgent", "url": "/old"},
-    "stall": {"policy": "urgent", "url": "/hold", "stall_timeout_ms": 200}
+    "stall": {"policy": "urgent", "url": "/hold", "stall_timeout_ms": 200},
+    "forever": {"policy": "patient", "url": "/hold", "stall_timeout_ms": 0},
+    "push": {"policy": "upload", "method": "POST", "url": "/push", "stall_timeout_ms": 0}
   }
 })";
 
@@ -226,6 +231,77 @@ TEST_F(ApiClientTest, ShutdownFailsOpenRequestsAndRefusesNewOnes)
     EXPECT_EQ(failure(refused), "Client is shut down");
     EXPECT_EQ(refused.totalTimeMs(), 0);
     EXPECT_FALSE(client->loadDescriptor(path));
+}
+
+TEST_F(ApiClientTest, QueuedRequestsAreTimedOnlyOnceSent)
+{
+    connectClient();
+    QElapsedTimer t;
+    t.start();
+    const RequestHandle first = client->call("wait");
+    const RequestHandle second = client->call("wait");
+    const RequestHandle third = client->call("forever");
+    ASSERT_TRUE(server.waitForRequests(1, 2000));
+    // Not sent yet and both time-outs off: the wait is the 100 ms minimum.
+    QElapsedTimer w;
+    w.start();
+    EXPECT_FALSE(third.wait());
+    EXPECT_GE(w.elapsed(), 90);
+    EXPECT_LT(w.elapsed(), 400);
+
+    first.waitFor(3000);
+    EXPECT_EQ(failure(first), "Response timeout after 300 ms");
+    // The second waited its turn, then had its own 300 ms.
+    second.waitFor(3000);
+    EXPECT_EQ(failure(second), "Response timeout after 300 ms");
+    EXPECT_GE(t.elapsed(), 550);
+    EXPECT_GE(second.queueTimeMs(), 250);
+
+    // Sent, with no time-out at all: it stays open.
+    ASSERT_TRUE(server.waitForRequests(3, 2000));
+    EXPECT_FALSE(third.waitFor(500));
+    EXPECT_FALSE(third.isFinished());
+    EXPECT_GT(third.queueTimeMs(), 0);
+}
+
+TEST_F(ApiClientTest, UploadThatNeverCompletesFailsInTheRequestPhase)
+{
+    // A peer that never reads: the kernel accepts the link and its buffers
+    // fill, so the body cannot all go out.
+    QTcpServer sink;
+    ASSERT_TRUE(sink.listen(QHostAddress::LocalHost));
+    ApiClient stuck;
+    ASSERT_TRUE(stuck.loadDescriptor(path));
+    QSignalSpy up(&stuck, &ApiClient::connected);
+    stuck.connectToServer({{"scheme", "http"}, {"host", "127.0.0.1"}, {"port", QString::number(sink.serverPort())}});
+    ASSERT_TRUE(up.wait(2000));
+    const RequestHandle h = stuck.call("push", {}, QByteArray(64 << 20, 'x'));
+    h.waitFor(5000);
+    ASSERT_TRUE(h.failed());
+    EXPECT_EQ(failure(h), "Request timeout after 300 ms");
+    EXPECT_FALSE(h.isUploadDone());
+}
+
+TEST_F(ApiClientTest, DisconnectFailsQueuedAndSentRequestsAndFreesTheQueue)
+{
+    connectClient();
+    const RequestHandle sent = client->call("forever");
+    const RequestHandle queued = client->call("forever");
+    ASSERT_TRUE(server.waitForRequests(1, 2000));
+    QSignalSpy gone(client.get(), &ApiClient::disconnected);
+    client->requestDisconnect();
+    ASSERT_TRUE(gone.wait(2000));
+    for (const RequestHandle& h : {sent, queued}) {
+        QTRY_VERIFY_WITH_TIMEOUT(h.isFinished(), 2000);
+        EXPECT_EQ(failure(h), "Connection closed");
+    }
+    EXPECT_EQ(server.requests().size(), 1);
+
+    // Nothing of the old flight holds the queue back after reconnecting.
+    connectClient();
+    const RequestHandle again = client->call("state");
+    ASSERT_TRUE(again.waitFor(3000));
+    EXPECT_EQ(again.value("code"), QVariant(2));
 }
 
 TEST_F(ApiClientTest, MergedPollSharesTheFirstAnswer)
