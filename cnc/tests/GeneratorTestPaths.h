@@ -11,20 +11,27 @@
 
 // Lines through the points, closed back to the first one when asked. The
 // caller owns the path (usually by handing it to a record's working shapes).
-inline PathShape* MakePolyline(std::initializer_list<Point2> pts, bool closed)
+inline PathShape* MakePolyline(const QList<Point2>& pts, bool closed)
 {
     auto* p = new PathShape;
-    int prev = -1, first = -1;
-    for (const Point2& pt : pts) {
-        const int v = p->AddVert(pt);
-        if (prev >= 0)
-            p->AddPrim(Prim::Line, prev, v);
-        else
-            first = v;
-        prev = v;
-    }
-    if (closed) p->AddPrim(Prim::Line, prev, first);
+    for (const Point2& pt : pts)
+        p->AddVert(pt);
+    const int n = int(pts.size());
+    for (int i = 0; i + 1 < n; ++i)
+        p->AddPrim(Prim::Line, i, i + 1);
+    if (closed && n > 1) p->AddPrim(Prim::Line, n - 1, 0);
     return p;
+}
+
+inline PathShape* MakePolyline(std::initializer_list<Point2> pts, bool closed)
+{
+    return MakePolyline(QList<Point2>(pts), closed);
+}
+
+// The closed axis-aligned rectangle, counter-clockwise from (x0, y0).
+inline PathShape* MakeRectangle(float x0, float y0, float x1, float y1)
+{
+    return MakePolyline({ { x0, y0 }, { x1, y0 }, { x1, y1 }, { x0, y1 } }, true);
 }
 
 // Every point of every toolpath of the record, in order.

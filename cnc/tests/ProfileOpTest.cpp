@@ -4,6 +4,8 @@
 #include "cnc/ToolKind.h"
 #include "shapes/PathShape.h"
 
+#include "GeneratorTestPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,23 +13,6 @@
 #include <memory>
 
 namespace {
-
-PathShape* Polyline(const QList<Point2>& points, bool closed)
-{
-    auto* path = new PathShape;
-    for (const Point2& p : points)
-        path->AddVert(p);
-    const int n = int(points.size());
-    for (int i = 0; i + 1 < n; ++i)
-        path->AddPrim(Prim::Line, i, i + 1);
-    if (closed) path->AddPrim(Prim::Line, n - 1, 0);
-    return path;
-}
-
-PathShape* Rectangle(float x0, float y0, float x1, float y1)
-{
-    return Polyline({ { x0, y0 }, { x1, y0 }, { x1, y1 }, { x0, y1 } }, true);
-}
 
 double SignedArea(const QList<ToolpathVert>& ring)
 {
@@ -127,7 +112,7 @@ void ExpectSameVerts(const QList<ToolpathVert>& got, const QList<ToolpathVert>& 
 
 TEST_F(ProfileOp, InsideRectangleCutsTheInwardRectangleAtEveryDepth)
 {
-    auto info = Build({ Rectangle(0, 0, 20, 10) });
+    auto info = Build({ MakeRectangle(0, 0, 20, 10) });
     ASSERT_EQ(info->toolpaths.size(), 1);
     const Toolpath& tp = info->toolpaths[0];
     ASSERT_FALSE(tp.verts.isEmpty());
@@ -162,7 +147,7 @@ TEST_F(ProfileOp, InsideRectangleCutsTheInwardRectangleAtEveryDepth)
 TEST_F(ProfileOp, OutsideRectangleStaysOneRadiusAwayWithinTheArcTolerance)
 {
     op->whichSide = 2;
-    auto info = Build({ Rectangle(0, 0, 20, 10) });
+    auto info = Build({ MakeRectangle(0, 0, 20, 10) });
     ASSERT_EQ(info->toolpaths.size(), 1);
     const QList<ToolpathVert> lap = AtLevel(info->toolpaths[0], -2.0f);
     ASSERT_GT(lap.size(), 8);
@@ -188,7 +173,7 @@ TEST_F(ProfileOp, CutDirectionAndSideGiveTheOrientation)
         SCOPED_TRACE(testing::Message() << "side " << c.side << " direction " << c.direction);
         op->whichSide = c.side;
         op->cutDirection = c.direction;
-        auto info = Build({ Rectangle(0, 0, 20, 10) });
+        auto info = Build({ MakeRectangle(0, 0, 20, 10) });
         ASSERT_EQ(info->toolpaths.size(), 1);
         const QList<ToolpathVert> lap = AtLevel(info->toolpaths[0], -2.0f);
         EXPECT_EQ(SignedArea(lap) > 0 ? 1 : -1, c.sign);
@@ -199,7 +184,7 @@ TEST_F(ProfileOp, NoSideWarnsOnceAndCutsNothing)
 {
     op->whichSide = -1;
     for (int i = 0; i < 2; ++i) {
-        auto info = Build({ Rectangle(0, 0, 20, 10) });
+        auto info = Build({ MakeRectangle(0, 0, 20, 10) });
         EXPECT_TRUE(info->toolpaths.isEmpty());
     }
     EXPECT_EQ(op->messages.warnings,
@@ -224,7 +209,7 @@ TEST_F(ProfileOp, PassLevelsFollowTheDepths)
         op->finalDepth = c.finalDepth;
         op->passDepth = c.finalDepth == 1.2f ? 0.4f : 1.0f;
         op->whichSide = 0;
-        auto info = Build({ Rectangle(0, 0, 20, 10) });
+        auto info = Build({ MakeRectangle(0, 0, 20, 10) });
         ASSERT_EQ(info->toolpaths.size(), 1);
         QList<float> levels;
         for (const ToolpathVert& v : info->toolpaths[0].verts)
@@ -239,7 +224,7 @@ TEST_F(ProfileOp, SpiralDescendsOverEachLapAndEndsWithAFlatLap)
 {
     op->whichSide = 0;
     op->cutEntryType = 2;
-    auto info = Build({ Rectangle(0, 0, 20, 10) });
+    auto info = Build({ MakeRectangle(0, 0, 20, 10) });
     ASSERT_EQ(info->toolpaths.size(), 1);
     const Toolpath& tp = info->toolpaths[0];
     QList<ToolpathVert> cuts;
@@ -260,7 +245,7 @@ TEST_F(ProfileOp, SpiralDescendsOverEachLapAndEndsWithAFlatLap)
 TEST_F(ProfileOp, OpenPathsRetractBetweenPlungedPassesAndAlternateInSpirals)
 {
     op->whichSide = 0;
-    auto info = Build({ Polyline({ { 0, 0 }, { 10, 0 }, { 10, 5 } }, false) });
+    auto info = Build({ MakePolyline({ { 0, 0 }, { 10, 0 }, { 10, 5 } }, false) });
     ASSERT_EQ(info->toolpaths.size(), 1);
     QList<ToolpathVert> rapids;
     for (const ToolpathVert& v : info->toolpaths[0].verts)
@@ -274,7 +259,7 @@ TEST_F(ProfileOp, OpenPathsRetractBetweenPlungedPassesAndAlternateInSpirals)
 
     op->cutEntryType = 2;
     builder.currentPoint = Point2(); // the ordering would start from the last path's end
-    info = Build({ Polyline({ { 0, 0 }, { 10, 0 }, { 10, 5 } }, false) });
+    info = Build({ MakePolyline({ { 0, 0 }, { 10, 0 }, { 10, 5 } }, false) });
     ASSERT_EQ(info->toolpaths.size(), 1);
     QList<ToolpathVert> cuts;
     for (const ToolpathVert& v : info->toolpaths[0].verts) {
@@ -294,7 +279,7 @@ TEST_F(ProfileOp, OpenPathsRetractBetweenPlungedPassesAndAlternateInSpirals)
 TEST_F(ProfileOp, FirstPathComesFromSafeHeightLaterOnesFromRetract)
 {
     op->whichSide = 0;
-    auto info = Build({ Rectangle(0, 0, 10, 10), Rectangle(30, 0, 40, 10) });
+    auto info = Build({ MakeRectangle(0, 0, 10, 10), MakeRectangle(30, 0, 40, 10) });
     ASSERT_EQ(info->toolpaths.size(), 2);
     EXPECT_EQ(info->toolpaths[0].verts.first().z, 20.0f);
     EXPECT_EQ(info->toolpaths[0].verts.last().z, 5.0f);
@@ -305,7 +290,7 @@ TEST_F(ProfileOp, FirstPathComesFromSafeHeightLaterOnesFromRetract)
 TEST_F(ProfileOp, OneSidedOpenPathIsOffsetAndKeepsItsDirection)
 {
     op->whichSide = 1;
-    auto info = Build({ Polyline({ { 0, 0 }, { 10, 0 } }, false) });
+    auto info = Build({ MakePolyline({ { 0, 0 }, { 10, 0 } }, false) });
     ASSERT_EQ(info->toolpaths.size(), 1);
     const QList<ToolpathVert> cuts = AtLevel(info->toolpaths[0], -2.0f);
     ASSERT_FALSE(cuts.isEmpty());
@@ -327,7 +312,7 @@ TEST_F(ProfileOp, BoreDropsOpenPathsWithAMessage)
     bore.feedRate = 10;
     bore.plungeRate = 2;
     bore.spindleSpeed = 1000;
-    auto info = Info({ Polyline({ { 0, 0 }, { 10, 0 } }, false), Rectangle(0, 0, 20, 20) });
+    auto info = Info({ MakePolyline({ { 0, 0 }, { 10, 0 } }, false), MakeRectangle(0, 0, 20, 20) });
     info->operation = &bore;
     builder.GenerateProfileOp(info, true);
     EXPECT_EQ(info->toolpaths.size(), 1);
@@ -342,7 +327,7 @@ TEST_F(ProfileOp, ReliefPassCutsAtTheReliefDistance)
     op->reliefDist = 1.0f;
     op->stockToLeave = 0.5f;
     op->whichSide = 1;
-    auto info = Build({ Rectangle(0, 0, 20, 10) });
+    auto info = Build({ MakeRectangle(0, 0, 20, 10) });
     ASSERT_EQ(info->toolpaths.size(), 1);
     for (const ToolpathVert& v : AtLevel(info->toolpaths[0], -2.0f)) {
         EXPECT_TRUE(v.x == 4.0f || v.x == 16.0f);
@@ -350,7 +335,7 @@ TEST_F(ProfileOp, ReliefPassCutsAtTheReliefDistance)
     }
 
     op->cutEntryType = 2; // the spiral ignores the relief
-    info = Build({ Rectangle(0, 0, 20, 10) });
+    info = Build({ MakeRectangle(0, 0, 20, 10) });
     ASSERT_EQ(info->toolpaths.size(), 1);
     for (const ToolpathVert& v : AtLevel(info->toolpaths[0], -2.0f))
         EXPECT_TRUE(v.x == 3.5f || v.x == 16.5f);
@@ -361,7 +346,7 @@ TEST_F(ProfileOp, RoundOverToolOffsetsByDiameterLessRadius)
     op->ToolDef.type = ToolKind_RoundOver;
     op->ToolDef.diameter = 10.0f;
     op->ToolDef.radius = 3.0f;
-    auto info = Build({ Rectangle(0, 0, 20, 10) });
+    auto info = Build({ MakeRectangle(0, 0, 20, 10) });
     ASSERT_EQ(info->toolpaths.size(), 1);
     for (const ToolpathVert& v : AtLevel(info->toolpaths[0], -2.0f))
         EXPECT_TRUE(v.x == 2.0f || v.x == 18.0f);
@@ -370,8 +355,8 @@ TEST_F(ProfileOp, RoundOverToolOffsetsByDiameterLessRadius)
 TEST_F(ProfileOp, PathsInsideOthersAreCutFirst)
 {
     op->whichSide = 0;
-    PathShape* outer = Rectangle(0, 0, 40, 40);
-    PathShape* inner = Rectangle(10, 10, 20, 20);
+    PathShape* outer = MakeRectangle(0, 0, 40, 40);
+    PathShape* inner = MakeRectangle(10, 10, 20, 20);
     auto info = Build({ outer, inner });
     ASSERT_EQ(info->toolpaths.size(), 2);
     EXPECT_GE(info->toolpaths[0].verts.first().x, 10.0f);
@@ -387,7 +372,7 @@ TEST_F(ProfileOp, ZigZagEntryRampsDownEveryPass)
         SCOPED_TRACE(angle);
         op->rampAngle = angle;
         builder.currentPoint = Point2();
-        auto info = Build({ Rectangle(0, 0, 20, 10) });
+        auto info = Build({ MakeRectangle(0, 0, 20, 10) });
         ASSERT_EQ(info->toolpaths.size(), 1);
         int rampMoves = 0;
         for (const ToolpathVert& v : info->toolpaths[0].verts) {
@@ -402,7 +387,7 @@ TEST_F(ProfileOp, ZigZagEntryRampsDownEveryPass)
 
 TEST_F(ProfileOp, ChosenStartPointCarriesOverToTheOffsetPath)
 {
-    PathShape* source = Rectangle(0, 0, 20, 10);
+    PathShape* source = MakeRectangle(0, 0, 20, 10);
     source->StartV = 2; // the corner at (20, 10)
     auto info = Build({ source });
     ASSERT_EQ(info->toolpaths.size(), 1);

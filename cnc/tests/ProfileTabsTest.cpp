@@ -6,29 +6,14 @@
 #include "cnc/ToolpathWriter.h"
 #include "shapes/PathShape.h"
 
+#include "GeneratorTestPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 
 namespace {
-
-PathShape* Polyline(const QList<Point2>& points, bool closed)
-{
-    auto* path = new PathShape;
-    for (const Point2& p : points)
-        path->AddVert(p);
-    const int n = int(points.size());
-    for (int i = 0; i + 1 < n; ++i)
-        path->AddPrim(Prim::Line, i, i + 1);
-    if (closed) path->AddPrim(Prim::Line, n - 1, 0);
-    return path;
-}
-
-PathShape* Rectangle(float x0, float y0, float x1, float y1)
-{
-    return Polyline({ { x0, y0 }, { x1, y0 }, { x1, y1 }, { x0, y1 } }, true);
-}
 
 PathShape* WithTabs(PathShape* path, const QList<Point2>& tabs)
 {
@@ -92,10 +77,10 @@ TEST_F(ProfileTabs, PositionsDropTabsThatWouldOverlap)
 {
     QHash<Shape*, QList<float>> table;
     std::unique_ptr<PathShape> open(
-        WithTabs(Polyline({ { 0, 0 }, { 100, 0 } }, false), { { 20, 0 }, { 25, 0 }, { 50, 0 } }));
+        WithTabs(MakePolyline({ { 0, 0 }, { 100, 0 } }, false), { { 20, 0 }, { 25, 0 }, { 50, 0 } }));
     // A closed 100 mm outline whose last tab reaches across the start onto the first.
-    std::unique_ptr<PathShape> closed(WithTabs(Rectangle(0, 0, 30, 20), { { 2, 0 }, { 0, 5 } }));
-    std::unique_ptr<PathShape> bare(Rectangle(50, 50, 60, 60));
+    std::unique_ptr<PathShape> closed(WithTabs(MakeRectangle(0, 0, 30, 20), { { 2, 0 }, { 0, 5 } }));
+    std::unique_ptr<PathShape> bare(MakeRectangle(50, 50, 60, 60));
     builder.CollectTabPositions(op, { open.get(), closed.get(), bare.get() }, table);
     ASSERT_EQ(table.value(open.get()).size(), 2);
     EXPECT_NEAR(table.value(open.get())[0], 20.0f, 1e-4f);
@@ -107,7 +92,7 @@ TEST_F(ProfileTabs, PositionsDropTabsThatWouldOverlap)
 
 TEST_F(ProfileTabs, PassesBelowTheTabTopRiseOverIt)
 {
-    auto info = Build({ WithTabs(Rectangle(0, 0, 40, 20), { { 20, 0 } }) });
+    auto info = Build({ WithTabs(MakeRectangle(0, 0, 40, 20), { { 20, 0 } }) });
     ASSERT_EQ(info->toolpaths.size(), 1);
     const Toolpath& tp = info->toolpaths[0];
     const QList<ToolpathVert> tops = AtHeight(tp, -0.5f);
@@ -139,7 +124,7 @@ TEST_F(ProfileTabs, PassesBelowTheTabTopRiseOverIt)
 TEST_F(ProfileTabs, FlatPartialTabsLeaveThePassesAlone)
 {
     op.tabs.thickness = 0.0f;
-    auto info = Build({ WithTabs(Rectangle(0, 0, 40, 20), { { 20, 0 } }) });
+    auto info = Build({ WithTabs(MakeRectangle(0, 0, 40, 20), { { 20, 0 } }) });
     ASSERT_EQ(info->toolpaths.size(), 1);
     for (const ToolpathVert& v : info->toolpaths[0].verts)
         if (v.feed == 10.0f) {
@@ -150,7 +135,7 @@ TEST_F(ProfileTabs, FlatPartialTabsLeaveThePassesAlone)
 TEST_F(ProfileTabs, FullRetractTabsReachTheStartLevel)
 {
     op.tabs.tabType = FullRetract;
-    auto info = Build({ WithTabs(Rectangle(0, 0, 40, 20), { { 20, 0 } }) });
+    auto info = Build({ WithTabs(MakeRectangle(0, 0, 40, 20), { { 20, 0 } }) });
     ASSERT_EQ(info->toolpaths.size(), 1);
     EXPECT_EQ(AtHeight(info->toolpaths[0], 0.0f).size() >= 4, true);
     EXPECT_TRUE(op.messages.warnings.isEmpty());
@@ -160,7 +145,7 @@ TEST_F(ProfileTabs, TabsAsHighAsTheCutBecomeFullRetractWithAWarning)
 {
     op.tabs.tabType = Ramp;
     op.tabs.thickness = 2.0f;
-    auto info = Build({ WithTabs(Rectangle(0, 0, 40, 20), { { 20, 0 } }) });
+    auto info = Build({ WithTabs(MakeRectangle(0, 0, 40, 20), { { 20, 0 } }) });
     EXPECT_EQ(op.tabs.tabType, FullRetract);
     ASSERT_EQ(op.messages.warnings.size(), 1);
     EXPECT_TRUE(op.messages.warnings[0].contains(QStringLiteral("Full Retract")));
@@ -171,7 +156,7 @@ TEST_F(ProfileTabs, TabsAsHighAsTheCutBecomeFullRetractWithAWarning)
 TEST_F(ProfileTabs, TabOverTheStartIsCutAtBothEndsOfEveryLap)
 {
     op.whichSide = 0;
-    auto info = Build({ WithTabs(Rectangle(0, 0, 30, 20), { { 1, 0 } }) });
+    auto info = Build({ WithTabs(MakeRectangle(0, 0, 30, 20), { { 1, 0 } }) });
     ASSERT_EQ(info->toolpaths.size(), 1);
     const Toolpath& tp = info->toolpaths[0];
     // Every lap begins and ends at the start point on the tab top.
@@ -198,7 +183,7 @@ TEST_F(ProfileTabs, TabOverTheStartIsCutAtBothEndsOfEveryLap)
 TEST_F(ProfileTabs, TabAtTheEndOfAnOpenPathDoesNotReachItsStart)
 {
     op.whichSide = 0;
-    auto info = Build({ WithTabs(Polyline({ { 0, 0 }, { 100, 0 } }, false), { { 98, 0 } }) });
+    auto info = Build({ WithTabs(MakePolyline({ { 0, 0 }, { 100, 0 } }, false), { { 98, 0 } }) });
     ASSERT_EQ(info->toolpaths.size(), 1);
     const QList<ToolpathVert> tops = AtHeight(info->toolpaths[0], -0.5f);
     ASSERT_FALSE(tops.isEmpty());
@@ -210,7 +195,7 @@ TEST_F(ProfileTabs, SpiralLapsPassOverTabsTheyRunAbove)
 {
     op.whichSide = 0;
     op.cutEntryType = 2;
-    auto info = Build({ WithTabs(Rectangle(0, 0, 20, 10), { { 10, 0 } }) });
+    auto info = Build({ WithTabs(MakeRectangle(0, 0, 20, 10), { { 10, 0 } }) });
     ASSERT_EQ(info->toolpaths.size(), 1);
     // The first lap is still above the tab top where it crosses the tab; the
     // second (down to -2) and the flat last lap climb over it.
@@ -227,7 +212,7 @@ TEST_F(ProfileTabs, SpiralLapsPassOverTabsTheyRunAbove)
 TEST_F(ProfileTabs, OneSidedOpenPathsLoseTheirTabsWithAWarning)
 {
     op.whichSide = 2;
-    auto info = Build({ WithTabs(Polyline({ { 0, 0 }, { 40, 0 } }, false), { { 20, 0 } }) });
+    auto info = Build({ WithTabs(MakePolyline({ { 0, 0 }, { 40, 0 } }, false), { { 20, 0 } }) });
     ASSERT_EQ(info->toolpaths.size(), 1);
     EXPECT_TRUE(AtHeight(info->toolpaths[0], -0.5f).isEmpty());
     EXPECT_EQ(op.messages.warnings,
@@ -240,7 +225,7 @@ TEST_F(ProfileTabs, TabNearACornerGoesToTheNearestPointOfTheInsideOffset)
 {
     // Farther from the offset path than the offset distance, which runs the
     // consistency pass over the origin tags as well.
-    auto info = Build({ WithTabs(Rectangle(0, 0, 40, 20), { { 1, 0 } }) });
+    auto info = Build({ WithTabs(MakeRectangle(0, 0, 40, 20), { { 1, 0 } }) });
     ASSERT_EQ(info->workingShapes.size(), 1);
     EXPECT_EQ(info->workingShapes[0]->GetTabs(false), QList<Point2> { Point2(3, 3) });
     EXPECT_EQ(info->toolpaths.size(), 1);
@@ -254,7 +239,7 @@ TEST_F(ProfileTabs, PassStartingBelowARampTabsFallingSideStillLiftsOverLaterTabs
     op.ToolDef.diameter = 2.0f;
     // The tab at 96 of the 100 mm lap reaches over the start, where the first
     // pass is already down its falling side; the tab at 65 must still be cut.
-    auto info = Build({ WithTabs(Rectangle(0, 0, 30, 20), { { 15, 20 }, { 0, 4 } }) });
+    auto info = Build({ WithTabs(MakeRectangle(0, 0, 30, 20), { { 15, 20 }, { 0, 4 } }) });
     ASSERT_EQ(info->toolpaths.size(), 1);
     int overMiddleTab = 0;
     for (const ToolpathVert& v : AtHeight(info->toolpaths[0], -0.5f))
@@ -269,7 +254,7 @@ TEST_F(ProfileTabs, WalkerWarnsWhenATabBeginsBehindThePass)
     op.ToolDef.diameter = 1.0f;
     OP_INFO info;
     info.operation = &op;
-    std::unique_ptr<PathShape> line(Polyline({ { 0, 0 }, { 20, 0 } }, false));
+    std::unique_ptr<PathShape> line(MakePolyline({ { 0, 0 }, { 20, 0 } }, false));
     QList<float> tabs { 5.0f, 6.0f };
     ToolpathWriter writer(&info);
     writer.BeginPath();
@@ -292,10 +277,10 @@ TEST_F(ProfileTabs, WalkerWarnsWhenATabBeginsBehindThePass)
 
 TEST(TabRelocation, TabsMoveToTheNearestPointOfTheOffsetPaths)
 {
-    std::unique_ptr<PathShape> source(WithTabs(Rectangle(0, 0, 20, 10), { { 10, 0 } }));
-    std::unique_ptr<PathShape> bare(Rectangle(100, 0, 110, 10));
-    std::unique_ptr<PathShape> near(Rectangle(-3, -3, 23, 13));
-    std::unique_ptr<PathShape> far(Rectangle(-4, -4, 24, 14));
+    std::unique_ptr<PathShape> source(WithTabs(MakeRectangle(0, 0, 20, 10), { { 10, 0 } }));
+    std::unique_ptr<PathShape> bare(MakeRectangle(100, 0, 110, 10));
+    std::unique_ptr<PathShape> near(MakeRectangle(-3, -3, 23, 13));
+    std::unique_ptr<PathShape> far(MakeRectangle(-4, -4, 24, 14));
     WithTabs(near.get(), { { 1, 1 } });
     WithTabs(far.get(), { { 7, 7 } });
     QStringList warnings;
@@ -319,16 +304,16 @@ TEST(TabRelocation, TabsMoveToTheNearestPointOfTheOffsetPaths)
 
 TEST(TabRelocation, EqualDistancesGoToTheEarlierResultAndNoTabsChangeNothing)
 {
-    std::unique_ptr<PathShape> source(WithTabs(Polyline({ { 0, 0 }, { 10, 0 } }, false), { { 5, 0 } }));
-    std::unique_ptr<PathShape> above(Polyline({ { 0, 2 }, { 10, 2 } }, false));
-    std::unique_ptr<PathShape> below(Polyline({ { 0, -2 }, { 10, -2 } }, false));
+    std::unique_ptr<PathShape> source(WithTabs(MakePolyline({ { 0, 0 }, { 10, 0 } }, false), { { 5, 0 } }));
+    std::unique_ptr<PathShape> above(MakePolyline({ { 0, 2 }, { 10, 2 } }, false));
+    std::unique_ptr<PathShape> below(MakePolyline({ { 0, -2 }, { 10, -2 } }, false));
     QStringList warnings;
     QList<QList<int32_t>> tags;
     RelocateTabs(warnings, 2.0f, -1.0f, { source.get() }, { above.get(), below.get() }, tags);
     EXPECT_EQ(above->GetTabs(false), QList<Point2> { Point2(5, 2) });
     EXPECT_TRUE(below->GetTabs(false).isEmpty());
 
-    std::unique_ptr<PathShape> untabbed(Polyline({ { 0, 0 }, { 10, 0 } }, false));
+    std::unique_ptr<PathShape> untabbed(MakePolyline({ { 0, 0 }, { 10, 0 } }, false));
     WithTabs(below.get(), { { 1, -2 } });
     RelocateTabs(warnings, 2.0f, -1.0f, { untabbed.get() }, { below.get() }, tags);
     EXPECT_EQ(below->GetTabs(false), QList<Point2> { Point2(1, -2) });
@@ -336,8 +321,8 @@ TEST(TabRelocation, EqualDistancesGoToTheEarlierResultAndNoTabsChangeNothing)
 
 TEST(TabRelocation, ZeroOffsetFindsTabsLyingOnTheResult)
 {
-    std::unique_ptr<PathShape> source(WithTabs(Rectangle(0, 0, 10, 10), { { 10, 4 } }));
-    std::unique_ptr<PathShape> result(Rectangle(0, 0, 10, 10));
+    std::unique_ptr<PathShape> source(WithTabs(MakeRectangle(0, 0, 10, 10), { { 10, 4 } }));
+    std::unique_ptr<PathShape> result(MakeRectangle(0, 0, 10, 10));
     QStringList warnings;
     QList<QList<int32_t>> tags { { 0, 1, 2, 3 } };
     RelocateTabs(warnings, 0.0f, -1.0f, { source.get() }, { result.get() }, tags);
@@ -346,8 +331,8 @@ TEST(TabRelocation, ZeroOffsetFindsTabsLyingOnTheResult)
 
 TEST(TabRelocation, TabsFarFromEveryResultAreDropped)
 {
-    std::unique_ptr<PathShape> source(WithTabs(Rectangle(0, 0, 10, 10), { { 5, 0 } }));
-    std::unique_ptr<PathShape> result(Rectangle(200, 200, 210, 210));
+    std::unique_ptr<PathShape> source(WithTabs(MakeRectangle(0, 0, 10, 10), { { 5, 0 } }));
+    std::unique_ptr<PathShape> result(MakeRectangle(200, 200, 210, 210));
     QStringList warnings;
     QList<QList<int32_t>> tags;
     TabRelocationMap map;
@@ -358,10 +343,10 @@ TEST(TabRelocation, TabsFarFromEveryResultAreDropped)
 
 TEST(TabRelocation, IndexCorrectionChecksTheOffsetDistanceOfTaggedPrimitives)
 {
-    std::unique_ptr<PathShape> source(Rectangle(0, 0, 10, 10));
-    std::unique_ptr<PathShape> other(Rectangle(50, 50, 60, 60));
-    std::unique_ptr<PathShape> inset(Rectangle(3, 3, 7, 7));
-    std::unique_ptr<PathShape> untagged(Rectangle(53, 53, 57, 57));
+    std::unique_ptr<PathShape> source(MakeRectangle(0, 0, 10, 10));
+    std::unique_ptr<PathShape> other(MakeRectangle(50, 50, 60, 60));
+    std::unique_ptr<PathShape> inset(MakeRectangle(3, 3, 7, 7));
+    std::unique_ptr<PathShape> untagged(MakeRectangle(53, 53, 57, 57));
     const QList<Shape*> sources { other.get(), source.get() };
     const QList<Shape*> results { inset.get(), untagged.get() };
     const int32_t base = 1 << 16; // source path 1

@@ -14,6 +14,8 @@
 
 #include <QBuffer>
 
+#include "project/tests/ProjectTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -38,36 +40,14 @@ public:
     void SetUp() override
     {
         theApp.cutRegistry = &registry;
-        saved = theApp.layers;
-        theApp.layers.clear();
-        for (int i = 0; i < 32; ++i) {
-            layers[i].index = i;
-            layers[i].type = 1;
-            theApp.layers.append(&layers[i]);
-        }
         ProjectLoadWarnings.clear();
     }
     void TearDown() override
     {
         registry.Clear();
         theApp.cutRegistry = nullptr;
-        theApp.layers = saved;
     }
 
-    static QByteArray SaveBytes(Project& p)
-    {
-        QBuffer b;
-        b.open(QIODevice::WriteOnly);
-        EXPECT_TRUE(p.Save(&b, 1, "Router"));
-        return b.data();
-    }
-    static bool LoadBytes(Project& p, const QByteArray& bytes)
-    {
-        QByteArray copy = bytes;
-        QBuffer b(&copy);
-        b.open(QIODevice::ReadOnly);
-        return p.Load(&b);
-    }
     template<typename Kind> Kind* AddOperation(const QString& name)
     {
         auto* op = new Kind;
@@ -78,8 +58,7 @@ public:
     const QList<CutSetting*>& Ops() const { return registry.Cuts(); }
 
     CutRegistry registry;
-    Layer layers[32];
-    QList<Layer*> saved;
+    ScopedLayerTable layers{ 1 };
 };
 
 // Project builders for the round-trip table. Each leaves the operations in
@@ -157,13 +136,13 @@ TEST_F(ProjectOperationsFileTest, SaveLoadSaveGivesIdenticalBytes)
             ProjectOperationsBinding binding(original);
             original.baseSetup.device = "Router";
             f.build(*this, original);
-            first = SaveBytes(original);
+            first = SaveProjectBytes(original);
         }
         Project loaded;
         ProjectOperationsBinding binding(loaded);
-        ASSERT_TRUE(LoadBytes(loaded, first)) << f.name;
+        ASSERT_TRUE(LoadProjectBytes(loaded, first)) << f.name;
         EXPECT_TRUE(ProjectLoadWarnings.isEmpty()) << f.name << ProjectLoadWarnings.join('\n').toStdString();
-        const QByteArray second = SaveBytes(loaded);
+        const QByteArray second = SaveProjectBytes(loaded);
         EXPECT_EQ(second.toStdString(), first.toStdString()) << f.name;
         registry.Clear();
     }
@@ -187,14 +166,14 @@ TEST_F(ProjectOperationsFileTest, OperationsFindTheirShapesAndChainsAgain)
         primary->LinkAfter(back);
         registry.AssignShapes({ b }, primary);
         registry.AssignShapes({ a, b }, back);
-        bytes = SaveBytes(original);
+        bytes = SaveProjectBytes(original);
     }
     EXPECT_TRUE(bytes.contains("<LinkedChain ops=\"1 0 2\"/>")) << bytes.constData();
     EXPECT_TRUE(bytes.contains("Shapes=\"0 1\"")) << bytes.constData();
 
     Project loaded;
     ProjectOperationsBinding binding(loaded);
-    ASSERT_TRUE(LoadBytes(loaded, bytes));
+    ASSERT_TRUE(LoadProjectBytes(loaded, bytes));
     ASSERT_EQ(Ops().size(), 3);
     CutSetting* front = Ops()[0];
     CutSetting* primary = Ops()[1];
@@ -246,7 +225,7 @@ TEST_F(ProjectOperationsFileTest, LinkChainTextsThatCannotBeUsedChangeNothing)
     for (const Case& c : cases) {
         Project p;
         ProjectOperationsBinding binding(p);
-        ASSERT_TRUE(LoadBytes(p, chainDocument(c.ops))) << c.ops;
+        ASSERT_TRUE(LoadProjectBytes(p, chainDocument(c.ops))) << c.ops;
         ASSERT_EQ(Ops().size(), 3) << c.ops;
         for (int i = 0; i < 3; ++i) EXPECT_EQ(Ops()[i]->isLinkPrimary, i == c.primary) << c.ops << " op " << i;
         if (c.primary < 0) {
@@ -260,7 +239,7 @@ TEST_F(ProjectOperationsFileTest, LinkChainTextsThatCannotBeUsedChangeNothing)
     // In "2 1 0" the 0 goes in front of the front-most member.
     Project p;
     ProjectOperationsBinding binding(p);
-    ASSERT_TRUE(LoadBytes(p, chainDocument("2 1 0")));
+    ASSERT_TRUE(LoadProjectBytes(p, chainDocument("2 1 0")));
     EXPECT_EQ(Ops()[1]->frontLink, Ops()[0]);
     EXPECT_EQ(Ops()[0]->backLink, Ops()[1]);
 }
@@ -269,11 +248,11 @@ TEST_F(ProjectOperationsFileTest, ShapeNumbersThatMissAreDropped)
 {
     Project some;
     ProjectOperationsBinding binding(some);
-    ASSERT_TRUE(LoadBytes(some, chainDocument("", "4 0 9")));
+    ASSERT_TRUE(LoadProjectBytes(some, chainDocument("", "4 0 9")));
     EXPECT_EQ(registry.ShapesOf(Ops()[0]).size(), 1);
     Project none;
     ProjectOperationsBinding other(none);
-    ASSERT_TRUE(LoadBytes(none, chainDocument("", "4 9")));
+    ASSERT_TRUE(LoadProjectBytes(none, chainDocument("", "4 9")));
     EXPECT_TRUE(registry.ShapesOf(Ops()[0]).isEmpty());
 }
 
@@ -307,7 +286,7 @@ TEST_F(ProjectOperationsFileTest, FilesOfOlderVersionsSwitchOnTheTabsOfTheirProf
     for (const Case& c : cases) {
         Project p;
         ProjectOperationsBinding binding(p);
-        ASSERT_TRUE(LoadBytes(p, tabDocument(c.version, c.shapeChildren))) << c.version;
+        ASSERT_TRUE(LoadProjectBytes(p, tabDocument(c.version, c.shapeChildren))) << c.version;
         ASSERT_EQ(Ops().size(), 1);
         EXPECT_EQ(Ops()[0]->TabsEnabled(), c.tabsOn) << c.version << c.shapeChildren;
     }
@@ -329,14 +308,14 @@ TEST_F(ProjectOperationsFileTest, CncSetupCarriesTheProjectStockAndPagesTheirOwn
         original.SetPageSetupAt(0, own);
         // The current page's stock reaches the CNC setup...
         EXPECT_FLOAT_EQ(binding.cncSetup.StockWidth, 120);
-        bytes = SaveBytes(original);
+        bytes = SaveProjectBytes(original);
     }
     // ...but the file's CNC setup holds the project-wide one.
     EXPECT_TRUE(bytes.contains("<StockWidth Value=\"400\"/>")) << bytes.constData();
     EXPECT_TRUE(bytes.contains("Page0WpW=\"120\""));
     Project loaded;
     ProjectOperationsBinding binding(loaded);
-    ASSERT_TRUE(LoadBytes(loaded, bytes));
+    ASSERT_TRUE(LoadProjectBytes(loaded, bytes));
     EXPECT_FLOAT_EQ(loaded.baseSetup.width, 400);
     EXPECT_FLOAT_EQ(loaded.baseSetup.thickness, 19);
     EXPECT_FLOAT_EQ(loaded.baseSetup.safeZ, 15);
@@ -350,7 +329,7 @@ TEST_F(ProjectOperationsFileTest, LoadingReplacesTheOperationsAndCountsUses)
     (void)stale;
     Project p;
     ProjectOperationsBinding binding(p);
-    ASSERT_TRUE(LoadBytes(p, chainDocument("")));
+    ASSERT_TRUE(LoadProjectBytes(p, chainDocument("")));
     ASSERT_EQ(Ops().size(), 3);
     EXPECT_EQ(Ops()[0]->TypeKey(), "Pocket");
     EXPECT_EQ(layers[0].useCount, 1);
@@ -382,7 +361,7 @@ TEST_F(ProjectOperationsFileTest, ChainsNeverShareAnOperation)
     xml.replace("</QuenmarkProject>", "<LinkedChain ops=\"2 1\"/><LinkedChain ops=\"1 2\"/></QuenmarkProject>");
     Project p;
     ProjectOperationsBinding binding(p);
-    ASSERT_TRUE(LoadBytes(p, xml));
+    ASSERT_TRUE(LoadProjectBytes(p, xml));
     EXPECT_EQ(Ops()[0]->backLink, Ops()[1]);
     EXPECT_EQ(Ops()[1]->frontLink, Ops()[0]);
     EXPECT_EQ(Ops()[1]->backLink, nullptr);

@@ -6,6 +6,7 @@
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
 #include "shapes/ShapeRefCounts.h"
+#include "project/tests/ProjectTestSupport.h"
 #include "shapes/tests/ShapeTestSupport.h"
 
 #include <QBuffer>
@@ -43,32 +44,11 @@ protected:
     void SetUp() override
     {
         RegistryFixture::SetUp();
-        saved = theApp.layers;
-        theApp.layers.clear();
-        for (int i = 0; i < 32; ++i) {
-            layers[i].index = i;
-            theApp.layers.append(&layers[i]);
-        }
         ProjectLoadWarnings.clear();
     }
     void TearDown() override
     {
-        theApp.layers = saved;
         RegistryFixture::TearDown();
-    }
-    static QByteArray SaveBytes(Project& p)
-    {
-        QBuffer b;
-        b.open(QIODevice::WriteOnly);
-        EXPECT_TRUE(p.Save(&b, 1, "Router"));
-        return b.data();
-    }
-    static bool LoadBytes(Project& p, const QByteArray& bytes)
-    {
-        QByteArray copy = bytes;
-        QBuffer b(&copy);
-        b.open(QIODevice::ReadOnly);
-        return p.Load(&b);
     }
     // Moves every shape to the layer, keeping the use counts right.
     static void PutAllOnLayer(Project& p, int index)
@@ -81,8 +61,7 @@ protected:
         for (ProjectPage* page : std::as_const(p.pages))
             for (MinNode* n = page->shapes.head; n; n = n->next) ChangeShapeRefCounts(static_cast<Shape*>(n), 1);
     }
-    Layer layers[32];
-    QList<Layer*> saved;
+    ScopedLayerTable layers;
 };
 
 void onePath(Project& p)
@@ -145,14 +124,14 @@ TEST_F(DocumentFileTest, SaveLoadSaveGivesIdenticalBytes)
         f.build(original);
         // Shapes of a real project always sit on a layer.
         PutAllOnLayer(original, 2);
-        const QByteArray first = SaveBytes(original);
+        const QByteArray first = SaveProjectBytes(original);
         Project loaded;
         loaded.shareGeometry = original.shareGeometry;
-        ASSERT_TRUE(LoadBytes(loaded, first)) << f.name;
+        ASSERT_TRUE(LoadProjectBytes(loaded, first)) << f.name;
         EXPECT_TRUE(ProjectLoadWarnings.isEmpty()) << f.name << ProjectLoadWarnings.join('\n').toStdString();
         EXPECT_EQ(loaded.PageCount(), original.PageCount()) << f.name;
         EXPECT_EQ(loaded.currentPage, original.currentPage) << f.name;
-        const QByteArray second = SaveBytes(loaded);
+        const QByteArray second = SaveProjectBytes(loaded);
         EXPECT_EQ(second.toStdString(), first.toStdString()) << f.name;
     }
 }
@@ -162,7 +141,7 @@ TEST_F(DocumentFileTest, LoadedPagesKeepTheirSetupsAndInheritance)
     Project original;
     pagesWithSetups(original);
     Project loaded;
-    ASSERT_TRUE(LoadBytes(loaded, SaveBytes(original)));
+    ASSERT_TRUE(LoadProjectBytes(loaded, SaveProjectBytes(original)));
     EXPECT_EQ(loaded.PageStoredName(0), "Top");
     EXPECT_EQ(loaded.PageStoredName(2), "");
     EXPECT_TRUE(loaded.PageHasOwnSetup(0));
@@ -192,19 +171,19 @@ TEST_F(DocumentFileTest, RootAndCurrentPageRules)
         const QByteArray xml = QByteArray("<QuenmarkProject FormatVersion=\"1\" ") + c.root
             + "><Shape Type=\"Group\" SubType=\"Page\" Name=\"B\" WpW=\"5\"/></QuenmarkProject>";
         Project p;
-        ASSERT_TRUE(LoadBytes(p, xml));
+        ASSERT_TRUE(LoadProjectBytes(p, xml));
         EXPECT_EQ(p.PageCount(), 2);
         EXPECT_EQ(p.currentPage, c.currentPage) << c.root;
         EXPECT_EQ(p.appVersion, QString(c.appVersion)) << c.root;
         EXPECT_FALSE(p.PageHasOwnSetup(1)); // WpW without WpH
     }
     Project other;
-    EXPECT_FALSE(LoadBytes(other, "<QuenmarkShapes/>"));
-    EXPECT_TRUE(LoadBytes(other, ""));
+    EXPECT_FALSE(LoadProjectBytes(other, "<QuenmarkShapes/>"));
+    EXPECT_TRUE(LoadProjectBytes(other, ""));
     EXPECT_EQ(other.PageCount(), 1);
 
     Project bad;
-    ASSERT_TRUE(LoadBytes(bad, "<QuenmarkProject MaterialHeight=\"abc\"/>"));
+    ASSERT_TRUE(LoadProjectBytes(bad, "<QuenmarkProject MaterialHeight=\"abc\"/>"));
     ASSERT_EQ(ProjectLoadWarnings.size(), 1);
     EXPECT_EQ(ProjectLoadWarnings[0], "Project MaterialHeight is non-numeric");
 }
@@ -213,10 +192,10 @@ TEST_F(DocumentFileTest, MalformedXmlKeepsWhatWasReadAndReportsOnce)
 {
     Project original;
     pagesWithSetups(original);
-    const QByteArray full = SaveBytes(original);
+    const QByteArray full = SaveProjectBytes(original);
     const int cut = int(full.indexOf("<Shape Type=\"Group\" SubType=\"Page\"")) + 10;
     Project p;
-    ASSERT_TRUE(LoadBytes(p, full.left(cut) + "\"<<"));
+    ASSERT_TRUE(LoadProjectBytes(p, full.left(cut) + "\"<<"));
     EXPECT_EQ(p.Page(0)->shapes.count, 1) << full.left(cut).constData() << ProjectLoadWarnings.join('|').toStdString();
     ASSERT_EQ(ProjectLoadWarnings.size(), 1) << ProjectLoadWarnings.join('|').toStdString();
     EXPECT_TRUE(ProjectLoadWarnings[0].endsWith("?)")) << ProjectLoadWarnings[0].toStdString();
@@ -225,11 +204,11 @@ TEST_F(DocumentFileTest, MalformedXmlKeepsWhatWasReadAndReportsOnce)
     // Cut anywhere, or with a byte flipped, the reader never crashes.
     for (int n = 0; n < full.size(); n += 5) {
         Project q;
-        LoadBytes(q, full.left(n));
+        LoadProjectBytes(q, full.left(n));
         QByteArray flipped = full;
         flipped[n] = char(flipped[n] ^ 0x5A);
         Project r;
-        LoadBytes(r, flipped);
+        LoadProjectBytes(r, flipped);
         EXPECT_GE(r.PageCount(), 1);
     }
     ProjectLoadWarnings.clear();
@@ -283,7 +262,7 @@ TEST_F(DocumentFileTest, UiPrefsRoundTripAndKeepAnUnreadableJobOrigin)
         prefs.SetCutOrigin(4);
         Project p;
         p.uiPrefs.cutOrigin = 5;
-        ASSERT_TRUE(LoadBytes(p, uiPrefsDocument(c.cutOriginChild)));
+        ASSERT_TRUE(LoadProjectBytes(p, uiPrefsDocument(c.cutOriginChild)));
         EXPECT_EQ(p.uiPrefs.cutOrigin, c.projectCutOrigin) << c.cutOriginChild;
         EXPECT_EQ(prefs.GetCutOrigin(), c.prefsCutOrigin) << c.cutOriginChild;
         EXPECT_EQ(!ProjectLoadWarnings.isEmpty(), c.warns) << c.cutOriginChild;
@@ -302,17 +281,17 @@ TEST_F(DocumentFileTest, UiPrefsRoundTripAndKeepAnUnreadableJobOrigin)
     p.uiPrefs.cutSelected = true;
     p.uiPrefs.overlapDist = 0.125f;
     p.saveJobOriginPrefs = true;
-    const QByteArray withOrigin = SaveBytes(p);
+    const QByteArray withOrigin = SaveProjectBytes(p);
     EXPECT_TRUE(withOrigin.contains("<CutOrigin Value=\"7\"/>"));
     EXPECT_FALSE(withOrigin.contains("Optimize_CutSelected"));
     Project back;
-    ASSERT_TRUE(LoadBytes(back, withOrigin));
+    ASSERT_TRUE(LoadProjectBytes(back, withOrigin));
     EXPECT_EQ(back.uiPrefs.cutOrigin, 7);
     EXPECT_FLOAT_EQ(back.uiPrefs.overlapDist, 0.125f);
     back.saveJobOriginPrefs = true;
-    EXPECT_EQ(SaveBytes(back).toStdString(), withOrigin.toStdString());
+    EXPECT_EQ(SaveProjectBytes(back).toStdString(), withOrigin.toStdString());
     p.saveJobOriginPrefs = false;
-    EXPECT_FALSE(SaveBytes(p).contains("CutOrigin"));
+    EXPECT_FALSE(SaveProjectBytes(p).contains("CutOrigin"));
     theApp.preferences = nullptr;
 }
 

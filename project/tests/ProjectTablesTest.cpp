@@ -9,6 +9,7 @@
 #include "shapes/ArrayShape.h"
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
+#include "project/tests/ProjectTestSupport.h"
 #include "shapes/tests/ShapeTestSupport.h"
 
 #include <QBuffer>
@@ -26,34 +27,12 @@ protected:
     void SetUp() override
     {
         RegistryFixture::SetUp();
-        saved = theApp.layers;
-        theApp.layers.clear();
-        for (int i = 0; i < 32; ++i) {
-            layers[i].index = i;
-            layers[i].type = 1;
-            theApp.layers.append(&layers[i]);
-        }
         ProjectLoadWarnings.clear();
     }
     void TearDown() override
     {
-        theApp.layers = saved;
         theApp.currentDevice = nullptr;
         RegistryFixture::TearDown();
-    }
-    static QByteArray SaveBytes(Project& p)
-    {
-        QBuffer b;
-        b.open(QIODevice::WriteOnly);
-        EXPECT_TRUE(p.Save(&b, 1, "Router"));
-        return b.data();
-    }
-    static bool LoadBytes(Project& p, const QByteArray& bytes)
-    {
-        QByteArray copy = bytes;
-        QBuffer b(&copy);
-        b.open(QIODevice::ReadOnly);
-        return p.Load(&b);
     }
     static QList<int> WrittenLayers(const QByteArray& xml)
     {
@@ -67,8 +46,7 @@ protected:
         p->SetLayer(&layers[layer]);
         return p;
     }
-    Layer layers[32];
-    QList<Layer*> saved;
+    ScopedLayerTable layers{ 1 };
 };
 
 const char* const pathBody = "<XForm>1 0 0 1 0 0</XForm><VertList>V0 0V1 0V1 1</VertList><PrimList>LineClosed</PrimList>";
@@ -90,21 +68,21 @@ TEST_F(ProjectTablesTest, SavesCarryTheUsedLayersOrAllForTemplatesAndEmptyPages)
     p.AddShape(OnLayer(MakeSquare(2, 0, 1), 3), true);
     p.AddShape(OnLayer(MakeSquare(4, 0, 1), 3), true);
     EXPECT_EQ(layers[3].useCount, 2);
-    EXPECT_EQ(WrittenLayers(SaveBytes(p)), (QList<int> { 0, 3 }));
+    EXPECT_EQ(WrittenLayers(SaveProjectBytes(p)), (QList<int> { 0, 3 }));
 
     p.writeAllLayers = true;
-    EXPECT_EQ(WrittenLayers(SaveBytes(p)).size(), 32);
+    EXPECT_EQ(WrittenLayers(SaveProjectBytes(p)).size(), 32);
     p.writeAllLayers = false;
 
     // Removing with release drops the layer out of the file.
     Shape* first = p.FirstShapeOfCurrentPage();
     p.RemoveShape(first, true);
     EXPECT_EQ(layers[0].useCount, 0);
-    EXPECT_EQ(WrittenLayers(SaveBytes(p)), (QList<int> { 3 }));
+    EXPECT_EQ(WrittenLayers(SaveProjectBytes(p)), (QList<int> { 3 }));
     delete first;
 
     Project empty;
-    EXPECT_EQ(WrittenLayers(SaveBytes(empty)).size(), 32);
+    EXPECT_EQ(WrittenLayers(SaveProjectBytes(empty)).size(), 32);
 }
 
 TEST_F(ProjectTablesTest, LayerElementsReplaceTheTableEntries)
@@ -122,7 +100,7 @@ TEST_F(ProjectTablesTest, LayerElementsReplaceTheTableEntries)
         "<Layer><name Value=\"no index\"/></Layer>"
         "<Layer><index Value=\"7\"/><color r=\"10\" g=\"20\" b=\"30\"/><fade Value=\"1\"/></Layer>");
     Project p;
-    ASSERT_TRUE(LoadBytes(p, xml));
+    ASSERT_TRUE(LoadProjectBytes(p, xml));
     // Every layer is shown and unnamed unless the file says otherwise.
     EXPECT_EQ(layers[2].name, "");
     EXPECT_EQ(layers[2].hide, 0);
@@ -143,23 +121,23 @@ TEST_F(ProjectTablesTest, LayerElementsReplaceTheTableEntries)
     layers[7].colour = QColor(10, 20, 30);
     Project again;
     again.baseSetup.device = "Router";
-    const QByteArray written = SaveBytes(again);
+    const QByteArray written = SaveProjectBytes(again);
     Project back;
-    ASSERT_TRUE(LoadBytes(back, written));
-    EXPECT_EQ(SaveBytes(back).toStdString(), written.toStdString());
+    ASSERT_TRUE(LoadProjectBytes(back, written));
+    EXPECT_EQ(SaveProjectBytes(back).toStdString(), written.toStdString());
 }
 
 TEST_F(ProjectTablesTest, FeederSettingsAreWrittenOnlyWhenChanged)
 {
     Project p;
-    EXPECT_FALSE(SaveBytes(p).contains("AutoFeedPrefs"));
+    EXPECT_FALSE(SaveProjectBytes(p).contains("AutoFeedPrefs"));
     p.feederPrefs.repeatCount = 2;
-    const QByteArray withFeeder = SaveBytes(p);
+    const QByteArray withFeeder = SaveProjectBytes(p);
     EXPECT_TRUE(withFeeder.contains("<Feeder_RepeatCount Value=\"2\"/>"));
     EXPECT_TRUE(withFeeder.contains("<Feeder_DistanceType Value=\"JOB_HEIGHT\"/>"));
     p.feederPrefs.repeatCount = 1;
     p.feederPrefs.distanceAdjust = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_TRUE(SaveBytes(p).contains("AutoFeedPrefs"));
+    EXPECT_TRUE(SaveProjectBytes(p).contains("AutoFeedPrefs"));
 
     struct Case
     {
@@ -174,7 +152,7 @@ TEST_F(ProjectTablesTest, FeederSettingsAreWrittenOnlyWhenChanged)
     };
     for (const Case& c : cases) {
         Project q;
-        ASSERT_TRUE(LoadBytes(q, document(QByteArray("<AutoFeedPrefs><Feeder_Enable Value=\"1\"/><Feeder_DistanceType Value=\"")
+        ASSERT_TRUE(LoadProjectBytes(q, document(QByteArray("<AutoFeedPrefs><Feeder_Enable Value=\"1\"/><Feeder_DistanceType Value=\"")
                                           + c.type + "\"/><Feeder_ManualDistance Value=\"12.5\"/>"
                                                      "<Feeder_RepeatCount Value=\"3\"/></AutoFeedPrefs>")));
         EXPECT_EQ(q.feederPrefs.distanceType, c.expected) << c.type;
@@ -197,7 +175,7 @@ TEST_F(ProjectTablesTest, RotaryGroupsReachTheDeviceOnlyWhenItKeepsThem)
     int handed = 0;
     Project p;
     p.applyGantryRotary = [&](const GantryRotaryConfig&) { ++handed; };
-    ASSERT_TRUE(LoadBytes(p, xml));
+    ASSERT_TRUE(LoadProjectBytes(p, xml));
     EXPECT_EQ(handed, 0);
     EXPECT_FALSE(device.Settings.contains("mirrorRotaryOutput"));
     // Bad values of the groups that are read and dropped still warn.
@@ -208,7 +186,7 @@ TEST_F(ProjectTablesTest, RotaryGroupsReachTheDeviceOnlyWhenItKeepsThem)
     device.Settings.insert("SaveRotaryConfig", true);
     Project q;
     q.applyGantryRotary = p.applyGantryRotary;
-    ASSERT_TRUE(LoadBytes(q, xml));
+    ASSERT_TRUE(LoadProjectBytes(q, xml));
     EXPECT_EQ(handed, 0);
     EXPECT_FALSE(device.Settings.contains("rotaryObjDiameter"));
 
@@ -227,7 +205,7 @@ TEST_F(ProjectTablesTest, OlderPairAttributesLinkTwoShapesOfOneNumber)
     const QByteArray xml = document(pathElement("UsedByShape=\"3\"") + pathElement("UsesShape=\"4\"")
                                     + pathElement("UsesShape=\"3\""));
     Project p;
-    ASSERT_TRUE(LoadBytes(p, xml));
+    ASSERT_TRUE(LoadProjectBytes(p, xml));
     Shape* used = p.FirstShapeOfCurrentPage();
     Shape* lone = static_cast<Shape*>(used->next);
     Shape* user = static_cast<Shape*>(lone->next);
@@ -262,17 +240,17 @@ TEST_F(ProjectTablesTest, ReferencesByIdResolveAfterTheRead)
     EXPECT_EQ(p.LinkedShapeOf(c), nullptr);
 
     // Linked shapes get IDs; the same project written twice numbers alike.
-    const QByteArray first = SaveBytes(p);
+    const QByteArray first = SaveProjectBytes(p);
     EXPECT_TRUE(first.contains("ShapeID=\"0\"")) << first.constData();
     EXPECT_TRUE(first.contains("UsedByID=\"1\""));
     EXPECT_TRUE(first.contains("ShapeID=\"2\""));
-    EXPECT_EQ(SaveBytes(p), first);
+    EXPECT_EQ(SaveProjectBytes(p), first);
 }
 
 TEST_F(ProjectTablesTest, ArraySourcesAreCollectedAndHandedToTheirArray)
 {
     Project p;
-    ASSERT_TRUE(LoadBytes(p, document(pathElement("VArrayID=\"2\"") + pathElement("VArrayID=\"-1\""))));
+    ASSERT_TRUE(LoadProjectBytes(p, document(pathElement("VArrayID=\"2\"") + pathElement("VArrayID=\"-1\""))));
     ASSERT_EQ(p.arraySources.value(2).size(), 1);
     EXPECT_EQ(p.arraySources.size(), 1);
 
@@ -283,7 +261,7 @@ TEST_F(ProjectTablesTest, ArraySourcesAreCollectedAndHandedToTheirArray)
     p.ResolveArrays();
     EXPECT_EQ(source->OwnerArray, array);
     // A written source names its array's number.
-    EXPECT_TRUE(SaveBytes(p).contains("VArrayID=\"0\""));
+    EXPECT_TRUE(SaveProjectBytes(p).contains("VArrayID=\"0\""));
     p.RemoveShape(array, false);
     array->ReleaseSources();
     delete array;
@@ -291,7 +269,7 @@ TEST_F(ProjectTablesTest, ArraySourcesAreCollectedAndHandedToTheirArray)
     // An array without sources draws nothing and is not written.
     auto* empty = new ArrayShape;
     p.AddShape(empty, false);
-    EXPECT_FALSE(SaveBytes(p).contains("VirtualArray"));
+    EXPECT_FALSE(SaveProjectBytes(p).contains("VirtualArray"));
     p.RemoveShape(empty, false);
     delete empty;
 }
@@ -302,13 +280,13 @@ TEST_F(ProjectTablesTest, IdenticalVertexListsAreStoredAndWrittenOnce)
     p.shareGeometry = true;
     p.AddShape(OnLayer(MakeSquare(0, 0, 4), 0), true);
     p.AddShape(OnLayer(MakeSquare(0, 0, 4), 0), true);
-    const QByteArray xml = SaveBytes(p);
+    const QByteArray xml = SaveProjectBytes(p);
     EXPECT_EQ(p.vertexTable.ByKey.size(), 1);
     EXPECT_EQ(xml.count("<VertList>"), 1) << xml.constData();
     EXPECT_EQ(xml.count("VertID=\"0\""), 2);
     Project back;
     back.shareGeometry = true;
-    ASSERT_TRUE(LoadBytes(back, xml));
+    ASSERT_TRUE(LoadProjectBytes(back, xml));
     auto* a = static_cast<PathShape*>(back.FirstShapeOfCurrentPage());
     auto* b = static_cast<PathShape*>(a->next);
     EXPECT_TRUE(a->verts().isSharedWith(b->verts()));
@@ -462,7 +440,7 @@ TEST_F(ProjectTablesTest, LoadedProjectsFollowThePreferencesMirrorFlags)
     prefs.mirrorX = true;
     theApp.preferences = &prefs;
     Project p;
-    ASSERT_TRUE(LoadBytes(p, document(pathElement("") + "<Shape Type=\"Path\"><XForm>1 0 0 1 10 0</XForm>"
+    ASSERT_TRUE(LoadProjectBytes(p, document(pathElement("") + "<Shape Type=\"Path\"><XForm>1 0 0 1 10 0</XForm>"
                                                         "<VertList>V0 0V2 0V2 2</VertList><PrimList>LineClosed</PrimList></Shape>",
                                       "FormatVersion=\"1\" MirrorX=\"False\" MirrorY=\"false\"")));
     EXPECT_TRUE(p.mirrorGiven);
@@ -487,7 +465,7 @@ TEST_F(ProjectTablesTest, LoadedProjectsFollowThePreferencesMirrorFlags)
     p.modified = false;
     p.AdaptMirrorToPreferences(); // now in step: nothing changes
     EXPECT_FALSE(p.modified);
-    EXPECT_TRUE(SaveBytes(p).contains("MirrorX=\"True\" MirrorY=\"False\""));
+    EXPECT_TRUE(SaveProjectBytes(p).contains("MirrorX=\"True\" MirrorY=\"False\""));
     array->ReleaseSources();
     delete array;
 

@@ -3,6 +3,7 @@
 #include "project/XmlValues.h"
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
+#include "project/tests/ProjectTestSupport.h"
 #include "shapes/tests/ShapeTestSupport.h"
 
 #include <QXmlStreamReader>
@@ -18,18 +19,11 @@ protected:
     void SetUp() override
     {
         RegistryFixture::SetUp();
-        saved = theApp.layers;
-        theApp.layers.clear();
-        for (int i = 0; i < 32; ++i) {
-            layers[i].index = i;
-            theApp.layers.append(&layers[i]);
-        }
         layers[5].type = 2; // a tool layer
         ProjectLoadWarnings.clear();
     }
     void TearDown() override
     {
-        theApp.layers = saved;
         RegistryFixture::TearDown();
     }
 
@@ -58,8 +52,7 @@ protected:
         return out;
     }
 
-    Layer layers[32];
-    QList<Layer*> saved;
+    ScopedLayerTable layers;
     Project project;
 };
 
