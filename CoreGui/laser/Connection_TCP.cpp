@@ -8,6 +8,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <utility>
 
 bool ResolveHostAddress(const QString& name, QHostAddress& address)
 {
@@ -78,11 +79,14 @@ void Connection_TCP::SetResolvedAddress(const QHostAddress& address)
 
 bool Connection_TCP::IsConnected()
 {
+    // The stream thread asks while the GUI may be closing the link.
+    QMutexLocker lock(&threadMutex);
     return thread && thread->connected.load();
 }
 
 void Connection_TCP::Connect()
 {
+    QMutexLocker lock(&threadMutex);
     if (thread)
         return;
     thread = new NetworkThread(this);
@@ -102,16 +106,22 @@ bool Connection_TCP::Connect(int timeoutMs)
 
 void Connection_TCP::Close()
 {
-    if (!thread)
-        return;
-    thread->stopRequest = true;
-    outgoing.Wake();
-    if (!thread->wait(2000)) {
-        thread->terminate();
-        thread->wait();
+    NetworkThread* stopping = nullptr;
+    {
+        // Taken out first, so nobody reaches the thread while it winds down;
+        // the wait itself runs unlocked because the thread asks IsConnected.
+        QMutexLocker lock(&threadMutex);
+        std::swap(stopping, thread);
     }
-    delete thread;
-    thread = nullptr;
+    if (!stopping)
+        return;
+    stopping->stopRequest = true;
+    outgoing.Wake();
+    if (!stopping->wait(2000)) {
+        stopping->terminate();
+        stopping->wait();
+    }
+    delete stopping;
 }
 
 void Connection_TCP::Disconnect()

@@ -64,7 +64,8 @@ private:
     quint16 remotePort = 0;
     RxBuffer receiveRing{16384};
     RxBuffer sendRing{32768};
-    NetworkThread* thread = nullptr;
+    mutable QMutex threadMutex;
+    NetworkThread* thread = nullptr; // guarded by threadMutex
     SocketWakeup outgoing;
     WakeSignal sendSpace;
 };
