@@ -73,8 +73,8 @@ void ApiClient::buildEndpointTimeouts()
 {
     endpointTimeouts.clear();
     const ApiDescriptor& d = engine->config;
-    for (const EndpointSpec& ep : d.endpoints) {
-        const PolicySpec* p = d.policyOfEndpoint(ep.name);
+    for (const EndpointConfig& ep : d.endpoints) {
+        const PolicyConfig* p = d.policyOfEndpoint(ep.name);
         Timeouts t;
         t.request = p ? p->requestTimeoutMs : 10000;
         t.response = p ? p->responseTimeoutMs : 10000;

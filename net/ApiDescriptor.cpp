@@ -113,7 +113,7 @@ bool ApiDescriptor::loadJson(const QJsonDocument& document)
     return parseConnection(root) && parseQueues(root) && parsePolicies(root) && parseEndpoints(root);
 }
 
-const PolicySpec* ApiDescriptor::policyOfEndpoint(const QString& endpointName) const
+const PolicyConfig* ApiDescriptor::policyOfEndpoint(const QString& endpointName) const
 {
     const auto ep = endpoints.constFind(endpointName);
     if (ep == endpoints.constEnd())
@@ -122,7 +122,7 @@ const PolicySpec* ApiDescriptor::policyOfEndpoint(const QString& endpointName) c
     return p == policies.constEnd() ? nullptr : &*p;
 }
 
-const EndpointSpec* ApiDescriptor::endpoint(const QString& name) const
+const EndpointConfig* ApiDescriptor::endpoint(const QString& name) const
 {
     const auto ep = endpoints.constFind(name);
     return ep == endpoints.constEnd() ? nullptr : &*ep;
@@ -168,12 +168,12 @@ bool ApiDescriptor::parseQueues(const QJsonObject& root)
     const QStringList names = entryNames(map);
     for (const QString& name : names) {
         const QJsonObject q = map.value(name).toObject();
-        QueueSpec spec;
-        spec.name = name;
-        spec.maxConcurrency = readInt(q, QStringLiteral("max_concurrency"), 1);
+        QueueConfig queue;
+        queue.name = name;
+        queue.maxConcurrency = readInt(q, QStringLiteral("max_concurrency"), 1);
         for (const QJsonValue& w : q.value(QStringLiteral("waits_for")).toArray())
-            spec.waitsFor.append(w.isString() ? w.toString() : QString());
-        queues.insert(name, spec);
+            queue.waitsFor.append(w.isString() ? w.toString() : QString());
+        queues.insert(name, queue);
     }
     if (queues.isEmpty())
         return setError(QStringLiteral("queues"), QStringLiteral("at least one queue must be defined"));
@@ -225,29 +225,29 @@ bool ApiDescriptor::parsePolicies(const QJsonObject& root)
     const QJsonObject map = root.value(QStringLiteral("policies")).toObject();
     for (const QString& name : entryNames(map)) {
         const QJsonObject p = map.value(name).toObject();
-        PolicySpec spec;
-        spec.name = name;
-        spec.queue = readString(p, QStringLiteral("queue"));
-        spec.maxConcurrency = readInt(p, QStringLiteral("max_concurrency"), 1);
-        spec.minIntervalMs = readInt(p, QStringLiteral("min_interval_ms"), 0);
-        spec.requestTimeoutMs = readInt(p, QStringLiteral("request_timeout_ms"), 10000);
-        spec.responseTimeoutMs = readInt(p, QStringLiteral("response_timeout_ms"), 10000);
+        PolicyConfig policy;
+        policy.name = name;
+        policy.queue = readString(p, QStringLiteral("queue"));
+        policy.maxConcurrency = readInt(p, QStringLiteral("max_concurrency"), 1);
+        policy.minIntervalMs = readInt(p, QStringLiteral("min_interval_ms"), 0);
+        policy.requestTimeoutMs = readInt(p, QStringLiteral("request_timeout_ms"), 10000);
+        policy.responseTimeoutMs = readInt(p, QStringLiteral("response_timeout_ms"), 10000);
         if (p.contains(QStringLiteral("stall_timeout_ms")))
-            spec.stallTimeoutMs = readInt(p, QStringLiteral("stall_timeout_ms"), -1);
+            policy.stallTimeoutMs = readInt(p, QStringLiteral("stall_timeout_ms"), -1);
         const QString merge = readString(p, QStringLiteral("merge_with"), QStringLiteral("none")).toLower();
         if (merge == QLatin1String("sequential"))
-            spec.mergeWith = MergeMode::Sequential;
+            policy.mergeWith = MergeMode::Sequential;
         else if (merge == QLatin1String("queued"))
-            spec.mergeWith = MergeMode::Queued;
+            policy.mergeWith = MergeMode::Queued;
         else if (merge == QLatin1String("inflight"))
-            spec.mergeWith = MergeMode::Inflight;
-        spec.maxTransferSize = readSize(p, QStringLiteral("max_transfer_size"), 1048576);
+            policy.mergeWith = MergeMode::Inflight;
+        policy.maxTransferSize = readSize(p, QStringLiteral("max_transfer_size"), 1048576);
         const QString section = QStringLiteral("policies.%1.queue").arg(name);
-        if (spec.queue.isEmpty())
+        if (policy.queue.isEmpty())
             return setError(section, QStringLiteral("missing required 'queue' field"));
-        if (!queues.contains(spec.queue))
-            return setError(section, QStringLiteral("references undefined queue '%1'").arg(spec.queue));
-        policies.insert(name, spec);
+        if (!queues.contains(policy.queue))
+            return setError(section, QStringLiteral("references undefined queue '%1'").arg(policy.queue));
+        policies.insert(name, policy);
     }
     if (policies.isEmpty())
         return setError(QStringLiteral("policies"), QStringLiteral("at least one policy must be defined"));
@@ -270,7 +270,7 @@ bool ApiDescriptor::parseEndpoints(const QJsonObject& root)
 
 bool ApiDescriptor::parseEndpoint(const QString& name, const QJsonObject& o)
 {
-    EndpointSpec ep;
+    EndpointConfig ep;
     ep.name = name;
     ep.policy = readString(o, QStringLiteral("policy"));
     const QString policySection = QStringLiteral("endpoints.%1.policy").arg(name);
@@ -323,7 +323,7 @@ bool ApiDescriptor::parseEndpoint(const QString& name, const QJsonObject& o)
     return true;
 }
 
-bool ApiDescriptor::parseResponse(const QJsonObject& o, ResponseSpec& out)
+bool ApiDescriptor::parseResponse(const QJsonObject& o, ResponseConfig& out)
 {
     const QString kind = readString(o, QStringLiteral("type"), QStringLiteral("none")).toLower();
     if (kind == QLatin1String("json"))

@@ -15,17 +15,17 @@ namespace WebAPI {
 class ApiDescriptor {
 public:
     ConnectionSettings connection;
-    QHash<QString, QueueSpec> queues;
+    QHash<QString, QueueConfig> queues;
     QStringList queueOrder;
-    QHash<QString, PolicySpec> policies;
-    QHash<QString, EndpointSpec> endpoints;
+    QHash<QString, PolicyConfig> policies;
+    QHash<QString, EndpointConfig> endpoints;
     QString errorText;
 
     bool loadFile(const QString& path);
     bool loadJson(const QJsonDocument& document);
 
-    const PolicySpec* policyOfEndpoint(const QString& endpointName) const;
-    const EndpointSpec* endpoint(const QString& name) const;
+    const PolicyConfig* policyOfEndpoint(const QString& endpointName) const;
+    const EndpointConfig* endpoint(const QString& name) const;
 
 private:
     bool parseConnection(const QJsonObject& root);
@@ -33,7 +33,7 @@ private:
     bool parsePolicies(const QJsonObject& root);
     bool parseEndpoints(const QJsonObject& root);
     bool parseEndpoint(const QString& name, const QJsonObject& object);
-    bool parseResponse(const QJsonObject& object, ResponseSpec& out);
+    bool parseResponse(const QJsonObject& object, ResponseConfig& out);
     bool parseExtractEntry(const QJsonObject& object, ExtractEntry& out);
     bool orderQueues();
     bool setError(const QString& section, const QString& message);

@@ -70,7 +70,7 @@ void ApiEngine::onCallRequested(const QString& endpointName, const QVariantMap& 
         failRequest(state, ApiError::Cancelled, QStringLiteral("Cancelled before dispatch"));
         return;
     }
-    const EndpointSpec* endpoint = config.endpoint(endpointName);
+    const EndpointConfig* endpoint = config.endpoint(endpointName);
     if (!endpoint) {
         ApiResponse r;
         r.error = QStringLiteral("Unknown endpoint: %1").arg(endpointName);
@@ -96,7 +96,7 @@ void ApiEngine::onCallRequested(const QString& endpointName, const QVariantMap& 
         }
     }
 
-    const PolicySpec* policy = config.policyOfEndpoint(endpointName);
+    const PolicyConfig* policy = config.policyOfEndpoint(endpointName);
     state->setRequestId(ctx.requestId);
     state->policyName = endpoint->policy;
     if (policy) {
@@ -162,7 +162,7 @@ void ApiEngine::onResponseReceived(const QString& requestId, const RawResponse& 
     const std::shared_ptr<RequestState> state = pending.take(requestId);
     if (!state)
         return;
-    const EndpointSpec* endpoint = config.endpoint(state->endpointName);
+    const EndpointConfig* endpoint = config.endpoint(state->endpointName);
     const ResponseKind kind = endpoint ? endpoint->response.kind : ResponseKind::None;
     const QList<ExtractEntry> extract = endpoint ? endpoint->response.extract : QList<ExtractEntry>();
     completeRequest(state, buildResponse(state->endpointName, kind, extract, response.body, response.statusCode));

@@ -26,7 +26,7 @@ struct ConnectionSettings {
     bool suppressLog = false;
 };
 
-struct QueueSpec {
+struct QueueConfig {
     QString name;
     int maxConcurrency = 1;
     QStringList waitsFor;
@@ -34,7 +34,7 @@ struct QueueSpec {
 
 enum class MergeMode { None = 0, Sequential = 1, Queued = 2, Inflight = 3 };
 
-struct PolicySpec {
+struct PolicyConfig {
     QString name;
     QString queue;
     int maxConcurrency = 1;
@@ -59,12 +59,12 @@ struct ExtractEntry {
     bool hasFallback = false;
 };
 
-struct ResponseSpec {
+struct ResponseConfig {
     ResponseKind kind = ResponseKind::None;
     QList<ExtractEntry> extract;
 };
 
-struct EndpointSpec {
+struct EndpointConfig {
     QString name;
     QString method;
     QString url;
@@ -75,7 +75,7 @@ struct EndpointSpec {
     QString message;
     QString correlation;
     QString policy;
-    ResponseSpec response;
+    ResponseConfig response;
     qint64 maxTransferSize = -1;
     int stallTimeoutMs = -1;
     bool redactLog = false;

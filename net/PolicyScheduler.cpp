@@ -21,23 +21,23 @@ PolicyScheduler::PolicyScheduler(QObject* parent)
 {
 }
 
-void PolicyScheduler::applyDescriptor(const QHash<QString, QueueSpec>& queueSpecs, const QStringList& order,
-                                      const QHash<QString, PolicySpec>& policySpecs,
-                                      const QHash<QString, EndpointSpec>& endpoints)
+void PolicyScheduler::applyDescriptor(const QHash<QString, QueueConfig>& queueConfigs, const QStringList& order,
+                                      const QHash<QString, PolicyConfig>& policyConfigs,
+                                      const QHash<QString, EndpointConfig>& endpoints)
 {
     queueOrder = order;
-    for (const QueueSpec& q : queueSpecs) {
+    for (const QueueConfig& q : queueConfigs) {
         QueueState state;
         state.name = q.name;
         state.maxConcurrency = q.maxConcurrency;
         state.waitsFor = q.waitsFor;
         queues.insert(q.name, state);
     }
-    for (const PolicySpec& p : policySpecs) {
+    for (const PolicyConfig& p : policyConfigs) {
         if (PolicyState* old = policies.contains(p.name) ? &policies[p.name] : nullptr)
             delete old->rateTimer;
         PolicyState state;
-        state.spec = p;
+        state.config = p;
         if (p.minIntervalMs >= 1) {
             state.rateTimer = new QTimer(this);
             state.rateTimer->setSingleShot(true);
@@ -45,14 +45,14 @@ void PolicyScheduler::applyDescriptor(const QHash<QString, QueueSpec>& queueSpec
         }
         policies.insert(p.name, state);
     }
-    for (const EndpointSpec& e : endpoints)
+    for (const EndpointConfig& e : endpoints)
         endpointPolicy.insert(e.name, e.policy);
 }
 
 std::shared_ptr<RequestState> PolicyScheduler::mergeCandidate(const PolicyState& policy, const QueueState& queue,
                                                               const QString& endpointName) const
 {
-    const MergeMode mode = policy.spec.mergeWith;
+    const MergeMode mode = policy.config.mergeWith;
     if (mode == MergeMode::None)
         return nullptr;
     if (mode == MergeMode::Sequential) {
@@ -80,13 +80,13 @@ bool PolicyScheduler::submit(const QString& endpointName, const RequestContext& 
 {
     const QString policyName = endpointPolicy.value(endpointName);
     const auto policy = policies.constFind(policyName);
-    if (policy == policies.constEnd() || !queues.contains(policy->spec.queue)) {
+    if (policy == policies.constEnd() || !queues.contains(policy->config.queue)) {
         // Not reachable after a valid load; send it at once rather than
         // leave it waiting for ever.
         emit readyToSend(context);
         return true;
     }
-    QueueState& queue = queues[policy->spec.queue];
+    QueueState& queue = queues[policy->config.queue];
     if (std::shared_ptr<RequestState> target = mergeCandidate(*policy, queue, endpointName)) {
         state = target;
         return false;
@@ -128,23 +128,23 @@ bool PolicyScheduler::dispatchOne()
         if (pit == policies.end())
             continue;
         PolicyState& p = *pit;
-        if (p.spec.maxConcurrency > 0 && p.inFlight >= p.spec.maxConcurrency)
+        if (p.config.maxConcurrency > 0 && p.inFlight >= p.config.maxConcurrency)
             continue;
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         // A wall clock set back makes the time since the last dispatch
         // negative; the interval then counts as passed instead of holding
         // the queue for as long as the clock went back.
         const qint64 since = now - p.lastDispatchMs;
-        if (p.spec.minIntervalMs > 0 && since >= 0 && since < p.spec.minIntervalMs) {
+        if (p.config.minIntervalMs > 0 && since >= 0 && since < p.config.minIntervalMs) {
             if (p.rateTimer && !p.rateTimer->isActive())
-                p.rateTimer->start(int(p.spec.minIntervalMs - since));
+                p.rateTimer->start(int(p.config.minIntervalMs - since));
             continue;
         }
         const QueueEntry head = q.pending.takeFirst();
         q.inFlight += 1;
         p.inFlight += 1;
         p.lastDispatchMs = now;
-        inFlightEntries.insert(head.context.requestId, InFlightEntry{q.name, p.spec.name, head.endpointName, head.state});
+        inFlightEntries.insert(head.context.requestId, InFlightEntry{q.name, p.config.name, head.endpointName, head.state});
         // Tables are final before the signal: its slot may re-enter.
         emit readyToSend(head.context);
         return true;

@@ -24,8 +24,8 @@ class PolicyScheduler : public QObject {
 public:
     explicit PolicyScheduler(QObject* parent = nullptr);
 
-    void applyDescriptor(const QHash<QString, QueueSpec>& queues, const QStringList& queueOrder,
-                         const QHash<QString, PolicySpec>& policies, const QHash<QString, EndpointSpec>& endpoints);
+    void applyDescriptor(const QHash<QString, QueueConfig>& queues, const QStringList& queueOrder,
+                         const QHash<QString, PolicyConfig>& policies, const QHash<QString, EndpointConfig>& endpoints);
     // False when merged: state then refers to the request it was merged into.
     bool submit(const QString& endpointName, const RequestContext& context, std::shared_ptr<RequestState>& state);
     void release(const QString& requestId);
@@ -49,7 +49,7 @@ private:
         int inFlight = 0;
     };
     struct PolicyState {
-        PolicySpec spec;
+        PolicyConfig config;
         int inFlight = 0;
         qint64 lastDispatchMs = 0;
         QTimer* rateTimer = nullptr;

@@ -81,7 +81,7 @@ QString resolveTemplate(const QString& text, const QVariantMap& params, QString&
     return out;
 }
 
-RequestContext buildHttpRequest(const EndpointSpec& endpoint, const QVariantMap& params,
+RequestContext buildHttpRequest(const EndpointConfig& endpoint, const QVariantMap& params,
                                 const QByteArray& binaryPayload, QString& requestId, const QString& resolvedBaseUrl,
                                 const QHash<QString, QString>& defaultHeaders, const PlaceholderResolver& resolver)
 {

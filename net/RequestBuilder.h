@@ -23,7 +23,7 @@ QString resolveTemplate(const QString& text, const QVariantMap& params, QString&
 QString parameterText(const QVariant& value);
 
 // Builds the HTTP request of one call; requestId comes back filled in.
-RequestContext buildHttpRequest(const EndpointSpec& endpoint, const QVariantMap& params,
+RequestContext buildHttpRequest(const EndpointConfig& endpoint, const QVariantMap& params,
                                 const QByteArray& binaryPayload, QString& requestId, const QString& resolvedBaseUrl,
                                 const QHash<QString, QString>& defaultHeaders,
                                 const PlaceholderResolver& resolver = PlaceholderResolver());

@@ -48,25 +48,25 @@ TEST(ApiDescriptor, LoadsSectionsWithDefaultsAndCaseRules)
     EXPECT_EQ(d.queueOrder, QStringList({"stop", "cmd"}));
     EXPECT_EQ(d.queues.value("stop").maxConcurrency, 4);
 
-    const PolicySpec poll = d.policies.value("poll");
+    const PolicyConfig poll = d.policies.value("poll");
     EXPECT_EQ(poll.mergeWith, MergeMode::Inflight);
     EXPECT_EQ(poll.maxTransferSize, 1);
     EXPECT_EQ(poll.maxConcurrency, 1);
     EXPECT_EQ(poll.stallTimeoutMs, -1);
-    const PolicySpec urgent = d.policies.value("urgent");
+    const PolicyConfig urgent = d.policies.value("urgent");
     EXPECT_EQ(urgent.mergeWith, MergeMode::None);
     EXPECT_EQ(urgent.maxTransferSize, 1048576);
     EXPECT_EQ(urgent.requestTimeoutMs, 5000);
     EXPECT_EQ(urgent.stallTimeoutMs, 0);
 
-    const EndpointSpec state = d.endpoints.value("state");
+    const EndpointConfig state = d.endpoints.value("state");
     EXPECT_EQ(state.method, "GET");
     EXPECT_EQ(state.response.kind, ResponseKind::Json);
     ASSERT_EQ(state.response.extract.size(), 2);
     EXPECT_EQ(state.response.extract[0].defaultValue, QVariant(0.0));
     EXPECT_TRUE(state.response.extract[1].hasFallback);
     EXPECT_EQ(state.response.extract[1].valueMap.value("2"), QVariant("idle"));
-    const EndpointSpec halt = d.endpoints.value("halt");
+    const EndpointConfig halt = d.endpoints.value("halt");
     EXPECT_EQ(halt.response.kind, ResponseKind::None);
     // A number where a string is expected reads as the empty text.
     EXPECT_EQ(halt.queryParams.value("n"), QString());

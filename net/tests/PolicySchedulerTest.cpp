@@ -14,30 +14,30 @@ class SchedulerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QHash<QString, QueueSpec> queues;
-        queues.insert("stop", QueueSpec{"stop", 4, {}});
-        queues.insert("cmd", QueueSpec{"cmd", 1, {"stop"}});
-        QHash<QString, PolicySpec> policies;
-        PolicySpec poll;
+        QHash<QString, QueueConfig> queues;
+        queues.insert("stop", QueueConfig{"stop", 4, {}});
+        queues.insert("cmd", QueueConfig{"cmd", 1, {"stop"}});
+        QHash<QString, PolicyConfig> policies;
+        PolicyConfig poll;
         poll.name = "poll";
         poll.queue = "cmd";
         poll.mergeWith = MergeMode::Inflight;
-        PolicySpec queued = poll;
+        PolicyConfig queued = poll;
         queued.name = "queued";
         queued.mergeWith = MergeMode::Queued;
-        PolicySpec urgent;
+        PolicyConfig urgent;
         urgent.name = "urgent";
         urgent.queue = "stop";
-        PolicySpec one;
+        PolicyConfig one;
         one.name = "one";
         one.queue = "stop";
         policies.insert(poll.name, poll);
         policies.insert(queued.name, queued);
         policies.insert(urgent.name, urgent);
         policies.insert(one.name, one);
-        QHash<QString, EndpointSpec> endpoints;
+        QHash<QString, EndpointConfig> endpoints;
         const auto add = [&](const char* name, const char* policy) {
-            EndpointSpec e;
+            EndpointConfig e;
             e.name = name;
             e.policy = policy;
             endpoints.insert(e.name, e);

@@ -36,7 +36,7 @@ TEST(RequestBuilder, TemplatePlaceholderSyntax)
 
 TEST(RequestBuilder, QueryAndBodyFollowTheMethod)
 {
-    EndpointSpec get;
+    EndpointConfig get;
     get.name = "g";
     get.method = "GET";
     get.url = "/state/{_requestId}";
@@ -51,7 +51,7 @@ TEST(RequestBuilder, QueryAndBodyFollowTheMethod)
     ctx = buildHttpRequest(get, {{"b", 2}, {"a", "x"}}, {}, id, "http://h:1", {});
     EXPECT_EQ(QUrl(ctx.url).query(), "only=x");
 
-    EndpointSpec post;
+    EndpointConfig post;
     post.name = "p";
     post.method = "POST";
     post.url = "/p";
@@ -75,7 +75,7 @@ TEST(RequestBuilder, QueryAndBodyFollowTheMethod)
 
 TEST(RequestBuilder, BinaryPayloadAndHeaders)
 {
-    EndpointSpec up;
+    EndpointConfig up;
     up.name = "u";
     up.method = "POST";
     up.url = "/u{_binary}";
