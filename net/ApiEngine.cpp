@@ -146,14 +146,11 @@ void ApiEngine::onReadyToSend(const RequestContext& ctx)
         rearmTimer();
         return;
     }
-    if (!isWebSocket || !transport) {
-        sent.remove(ctx.requestId);
-        if (const auto s = pending.take(ctx.requestId)) {
-            failRequest(s, ApiError::NotConnected, QStringLiteral("Transport not connected"));
-            schedulerObj->release(ctx.requestId);
-        }
+    sent.remove(ctx.requestId);
+    if (const auto s = pending.take(ctx.requestId)) {
+        failRequest(s, ApiError::NotConnected, QStringLiteral("Transport not connected"));
+        schedulerObj->release(ctx.requestId);
     }
-    // A reconnecting link keeps the request until it is back.
 }
 
 void ApiEngine::onResponseReceived(const QString& requestId, const RawResponse& response)
@@ -268,7 +265,6 @@ void ApiEngine::createTransport()
         transport->deleteLater();
         transport = nullptr;
     }
-    isWebSocket = false;
     if (config.connection.transport != QLatin1String("http")) {
         // Only the HTTP transport is carried; other kinds leave the engine
         // without a transport, so their requests fail as not connected.

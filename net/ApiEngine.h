@@ -67,7 +67,6 @@ private:
     PolicyScheduler* schedulerObj;
     ITransportBackend* transport = nullptr;
     bool transportConnected = false;
-    bool isWebSocket = false;
     QTimer timeoutTimer;
     QString resolvedBaseUrl;
     QHash<QString, std::shared_ptr<RequestState>> pending;
