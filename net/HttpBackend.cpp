@@ -2,8 +2,6 @@
 
 #include "net/SteadyClock.h"
 
-#include "app/DebugLog.h"
-
 #include <QDebug>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -196,7 +194,8 @@ void HttpBackend::send(const RequestContext& ctx)
     connect(reply, &QNetworkReply::sslErrors, this,
             [this, reply](const QList<QSslError>& errors) { onSslErrors(reply, errors); });
 
-    logTraffic("O", requestHead(ctx), logAsText, id, ctx.redactLog);
+    if (logsTraffic())
+        logTraffic("O", requestHead(ctx), logAsText, id, ctx.redactLog);
 
     if (hasBody || ctx.hasBinary) {
         uploadBodies.insert(id, ctx.body);
@@ -271,7 +270,7 @@ void HttpBackend::onDownloadProgress(const RequestContext& ctx, QNetworkReply* r
 
 void HttpBackend::logResponseHead(const QString& id, QNetworkReply* reply)
 {
-    if (!DebugLogEnabled.load() || suppressLog)
+    if (!logsTraffic())
         return;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt())
                       + ' ' + reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray() + "\r\n";

@@ -23,10 +23,15 @@ QStringList trafficLogLines(const char* direction, const QByteArray& data, bool 
     return lines;
 }
 
+bool ITransportBackend::logsTraffic() const
+{
+    return DebugLogEnabled.load() && !suppressLog;
+}
+
 void ITransportBackend::logTraffic(const char* direction, const QByteArray& data, bool asText,
                                    const QString& requestId, bool redact) const
 {
-    if (!DebugLogEnabled.load() || suppressLog)
+    if (!logsTraffic())
         return;
     for (const QString& line : trafficLogLines(direction, data, asText, requestId, redact))
         qDebug().noquote() << line;

@@ -37,6 +37,9 @@ signals:
     void uploadCompleted(const QString& requestId);
 
 protected:
+    // Whether traffic goes to the debug log at all; lets callers skip
+    // building what would only be logged.
+    bool logsTraffic() const;
     // Writes traffic to the debug log in 1024-byte pieces; redacted traffic
     // shows only its size.
     void logTraffic(const char* direction, const QByteArray& data, bool asText, const QString& requestId,
