@@ -78,12 +78,7 @@ void ApiClient::buildEndpointTimeouts()
         Timeouts t;
         t.request = p ? p->requestTimeoutMs : 10000;
         t.response = p ? p->responseTimeoutMs : 10000;
-        if (ep.stallTimeoutMs >= 0)
-            t.stall = ep.stallTimeoutMs;
-        else if (p && p->stallTimeoutMs >= 0)
-            t.stall = p->stallTimeoutMs;
-        else
-            t.stall = d.connection.stallTimeoutMs;
+        t.stall = d.stallTimeoutOf(ep);
         endpointTimeouts.insert(ep.name, t);
     }
 }

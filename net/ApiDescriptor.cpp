@@ -128,6 +128,14 @@ const EndpointConfig* ApiDescriptor::endpoint(const QString& name) const
     return ep == endpoints.constEnd() ? nullptr : &*ep;
 }
 
+int ApiDescriptor::stallTimeoutOf(const EndpointConfig& ep) const
+{
+    if (ep.stallTimeoutMs >= 0)
+        return ep.stallTimeoutMs;
+    const PolicyConfig* p = policyOfEndpoint(ep.name);
+    return p && p->stallTimeoutMs >= 0 ? p->stallTimeoutMs : connection.stallTimeoutMs;
+}
+
 bool ApiDescriptor::parseConnection(const QJsonObject& root)
 {
     if (!root.contains(QStringLiteral("connection")))

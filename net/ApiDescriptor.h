@@ -26,6 +26,8 @@ public:
 
     const PolicyConfig* policyOfEndpoint(const QString& endpointName) const;
     const EndpointConfig* endpoint(const QString& name) const;
+    // The endpoint's own stall time-out, else its policy's, else the connection's.
+    int stallTimeoutOf(const EndpointConfig& endpoint) const;
 
 private:
     bool parseConnection(const QJsonObject& root);

@@ -103,11 +103,7 @@ void ApiEngine::onCallRequested(const QString& endpointName, const QVariantMap& 
         state->requestTimeoutMs.store(policy->requestTimeoutMs);
         state->responseTimeoutMs.store(policy->responseTimeoutMs);
     }
-    int stall = config.connection.stallTimeoutMs;
-    if (endpoint->stallTimeoutMs >= 0)
-        stall = endpoint->stallTimeoutMs;
-    else if (policy && policy->stallTimeoutMs >= 0)
-        stall = policy->stallTimeoutMs;
+    const int stall = config.stallTimeoutOf(*endpoint);
     state->stallTimeoutMs.store(stall);
     state->queuedAtMs.store(steadyNowMs());
 
