@@ -11,7 +11,6 @@ namespace {
 struct PendingPair
 {
     Shape* shape = nullptr;
-    Shape* partner = nullptr;
     int number = 0;
 };
 QList<PendingPair> pendingPairs;
@@ -84,7 +83,7 @@ void Project::ReadPairAttribute(Shape* shape, int number)
         LinkShapes(p.shape, shape);
         return;
     }
-    pendingPairs.append(PendingPair { shape, nullptr, number });
+    pendingPairs.append(PendingPair { shape, number });
 }
 
 Shape* Project::FindPendingPair(int number) const
