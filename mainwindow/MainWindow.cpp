@@ -22,7 +22,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStatusBar>
-#include <QXmlStreamReader>
 
 MainWindow* MainWindowObject = nullptr;
 
@@ -84,16 +83,6 @@ QString MainWindow::MakeWindowTitle()
 
 namespace {
 
-// True when the file's first element is a project document. Anything else is
-// refused before the reader starts, which would replace the operations.
-bool HoldsProjectDocument(QIODevice* device)
-{
-    QXmlStreamReader reader(device);
-    while (!reader.atEnd())
-        if (reader.readNext() == QXmlStreamReader::StartElement) return reader.name() == u"QuenmarkProject";
-    return false;
-}
-
 // Three dot-separated numbers each; false when either is not of that form.
 bool IsNewerVersion(const QString& fileVersion, const QString& programVersion)
 {
@@ -120,8 +109,13 @@ bool MainWindow::LoadProject(const QString& path, bool asProject, bool showNotes
         qWarning() << "No importer for" << path;
         return false;
     }
+    // The header gives no version unless the first element is a project
+    // document. Anything else is refused before the reader starts, which
+    // would replace the operations.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !HoldsProjectDocument(&file)) {
+    QString appVersion, deviceName;
+    if (file.open(QIODevice::ReadOnly)) Project::ReadHeader(&file, appVersion, deviceName);
+    if (appVersion.isEmpty()) {
         ShowCritical(tr("Open Project"), tr("Unable to read the project file %1").arg(path), false, false, this);
         return false;
     }
@@ -129,9 +123,6 @@ bool MainWindow::LoadProject(const QString& path, bool asProject, bool showNotes
     auto project = std::make_unique<Project>();
     ProjectLoadWarnings.clear();
     GlobalVariableText.Reset();
-    QString appVersion, deviceName;
-    file.seek(0);
-    Project::ReadHeader(&file, appVersion, deviceName);
     const QString programVersion = AppVersionNumber();
     if (IsNewerVersion(appVersion, programVersion)) {
         const QString text = tr("This file was saved with a newer version of %1 (%2).\nIt may not load correctly and "

@@ -45,6 +45,7 @@ QString ProjectBitmapTable::Register(const QImage& image, QImage* held)
     const QString key = known != keyOfImage.constEnd() ? *known : KeyOf(image);
     auto found = images.find(key);
     if (found == images.end()) {
+        // The one cache key a content is known by: the held copy's.
         found = images.insert(key, image);
         keyOfImage.insert(image.cacheKey(), key);
     }
@@ -72,7 +73,6 @@ void ProjectBitmapTable::Release(const QString& key)
         keyOfImage.remove(found->cacheKey());
         images.erase(found);
     }
-    for (auto it = keyOfImage.begin(); it != keyOfImage.end();) it = it.value() == key ? keyOfImage.erase(it) : std::next(it);
 }
 
 void ProjectBitmapTable::Release(const QImage& image)

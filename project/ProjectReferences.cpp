@@ -1,7 +1,6 @@
 #include "project/Project.h"
 
 #include "core/CutSettingServices.h"
-#include "project/ProjectPage.h"
 #include "shapes/ArrayShape.h"
 #include "shapes/GroupShape.h"
 
@@ -12,7 +11,6 @@ namespace {
 struct PendingPair
 {
     Shape* shape = nullptr;
-    Shape* partner = nullptr;
     int number = 0;
 };
 QList<PendingPair> pendingPairs;
@@ -22,12 +20,6 @@ template<typename Visit> void walkTree(Shape* s, const Visit& visit)
     visit(s);
     if (s->GetType() != ShapeType::Group) return;
     for (MinNode* n = static_cast<GroupShape*>(s)->Children.head; n; n = n->next) walkTree(static_cast<Shape*>(n), visit);
-}
-
-template<typename Visit> void walkPages(const QList<ProjectPage*>& pages, const Visit& visit)
-{
-    for (ProjectPage* page : pages)
-        for (MinNode* n = page->shapes.head; n; n = n->next) walkTree(static_cast<Shape*>(n), visit);
 }
 
 // The partner of a link takes the user's side of it.
@@ -52,22 +44,25 @@ void Project::AssignShapeIds()
     idOfShape.clear();
     shapeOfId.clear();
     pendingReferences.clear();
+    QList<Shape*> all;
+    ListAllPageShapes(all, true);
     qint32 next = 0;
-    walkPages(pages, [&](Shape* s) {
-        if (!s->HasFlag(Shape::IsUsedBy) && !s->HasFlag(Shape::UsesShape)) return;
+    for (Shape* s : std::as_const(all)) {
+        if (!s->HasFlag(Shape::IsUsedBy) && !s->HasFlag(Shape::UsesShape)) continue;
         idOfShape.insert(s, next);
         shapeOfId.insert(next, s);
         ++next;
-    });
+    }
 }
 
 void Project::AssignArrayIds()
 {
     arrayIds.clear();
+    QList<Shape*> all;
+    ListAllPageShapes(all, true);
     qint32 next = 0;
-    walkPages(pages, [&](Shape* s) {
+    for (Shape* s : std::as_const(all))
         if (s->GetType() == ShapeType::VirtualArray) arrayIds.insert(s, next++);
-    });
 }
 
 void Project::AddPendingReference(Shape* shape, qint32 id)
@@ -88,7 +83,7 @@ void Project::ReadPairAttribute(Shape* shape, int number)
         LinkShapes(p.shape, shape);
         return;
     }
-    pendingPairs.append(PendingPair { shape, nullptr, number });
+    pendingPairs.append(PendingPair { shape, number });
 }
 
 Shape* Project::FindPendingPair(int number) const
@@ -142,10 +137,11 @@ void Project::ResolveArrays()
 
 void Project::UpgradeTabs()
 {
-    walkPages(pages, [](Shape* s) {
-        if (s->GetType() == ShapeType::Group) return;
+    QList<Shape*> leaves;
+    ListAllPageShapes(leaves, false);
+    for (Shape* s : std::as_const(leaves)) {
         CutSetting* cut = s->GetFirstOperation();
-        if (!cut || CutSettingServices::TabsEnabled(cut)) return;
+        if (!cut || CutSettingServices::TabsEnabled(cut)) continue;
         if (!s->HasFlag(Shape::ManualTabMode) || !s->ManualTabs.isEmpty()) CutSettingServices::SetTabsEnabled(cut, true);
-    });
+    }
 }

@@ -6,19 +6,6 @@
 
 #include <QFont>
 
-namespace {
-
-void collectLeaves(Shape* s, QList<Shape*>& out)
-{
-    if (s->GetType() != ShapeType::Group) {
-        out.append(s);
-        return;
-    }
-    for (MinNode* n = static_cast<GroupShape*>(s)->Children.head; n; n = n->next) collectLeaves(static_cast<Shape*>(n), out);
-}
-
-} // namespace
-
 void Project::AssignGeometryIds(SharedPrimTable& table)
 {
     PrepareForWrite(table);
@@ -55,14 +42,11 @@ bool Project::IsPageModified(int index) const
 void Project::ShapesOnLayer(QList<Shape*>& out, const Layer* layer) const
 {
     out.clear();
-    const ProjectPage* page = CurrentPage();
-    if (!layer || !page) return;
-    for (MinNode* n = page->shapes.head; n; n = n->next) {
-        QList<Shape*> leaves;
-        collectLeaves(static_cast<Shape*>(n), leaves);
-        for (Shape* s : std::as_const(leaves))
-            if (s->GetLayer() == layer && s->GetPath()) out.append(s);
-    }
+    if (!layer) return;
+    QList<Shape*> leaves;
+    ListCurrentPageShapes(leaves, false);
+    for (Shape* s : std::as_const(leaves))
+        if (s->GetLayer() == layer && s->GetPath()) out.append(s);
 }
 
 void Project::UnlinkShapeTree(Shape* shape)
