@@ -4,7 +4,6 @@
 #include "cnc/ToolpathWriter.h"
 #include "shapes/Shape.h"
 
-#include <QCoreApplication>
 #include <QList>
 
 #include <cmath>
@@ -84,8 +83,8 @@ void CutBuilder::GenerateDrillOp(std::shared_ptr<OP_INFO> info)
         const float half = tool.includedAngle * 0.5f;
         const bool pointed = tool.type == ToolKind_VBit || tool.type == ToolKind_Drill;
         if (!pointed || op->holeDiameter > tool.diameter || !(half > 0.0f && half < 90.0f)) {
-            AddOperationWarning(op->messages,
-                QCoreApplication::translate("CutBuilder", "failed because the countersink depth could not be calculated."));
+            AddOperationWarning(
+                op->messages, tr("failed because the countersink depth could not be calculated."));
             return;
         }
         bottom = op->holeDiameter * 0.5f / std::tan(half * 0.017453292f) + op->startDepth;
