@@ -100,8 +100,7 @@ void CutBuilder::GenerateDogboneOp(std::shared_ptr<OP_INFO> info, Shape* working
     }
     const int rings = int(std::ceil(reachWidth / op->stepOver));
     const double step = reachWidth / rings;
-    const float passRatio = (op->finalDepth - op->startDepth) / op->passDepth;
-    const int passes = std::isfinite(passRatio) && passRatio > 0.0f ? int(std::ceil(passRatio)) : 0;
+    const int passes = StepCount(op->finalDepth - op->startDepth, op->passDepth);
     const double centreReach = reachLength - rings * step;
     const DPoint2 p1 = f.centre - f.along * centreReach;
     const DPoint2 p2 = f.centre + f.along * centreReach;

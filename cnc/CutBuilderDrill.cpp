@@ -44,15 +44,6 @@ QList<Point2> OrderHoles(QList<Point2> remaining)
     return ordered;
 }
 
-// Number of down steps of a cycle. A depth of nothing (0/0) or a step that
-// cannot divide it gives no steps rather than an undefined count.
-int StepCount(float depth, float step)
-{
-    const float q = depth / step;
-    if (!std::isfinite(q) || q <= 0.0f) return 0;
-    return int(std::ceil(q));
-}
-
 } // namespace
 
 void CutBuilder::GenerateDrillOp(std::shared_ptr<OP_INFO> info)
