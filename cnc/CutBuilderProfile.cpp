@@ -197,25 +197,15 @@ void CutBuilder::GenerateProfileOp(std::shared_ptr<OP_INFO> info, bool bore)
             ShapeOffsetter offsetter;
             offsetter.inputs = sources;
             offsetter.arcTolerance = arcTolerance;
+            // A relief pass cuts at its own distance in place of the stock left.
+            const float leave = relief ? op->reliefDist : op->stockToLeave;
             QList<QList<int32_t>> tags;
-            const float distance = sign * (r + op->stockToLeave);
+            const float distance = sign * (r + leave);
             results = OffsetClosed(offsetter, distance, tabsUsed ? &tags : nullptr);
             DropTinySegments(results, tabsUsed ? &tags : nullptr);
-            CarryStartPoints(sources, results, 3.0f * r + op->stockToLeave, tabsUsed ? &tags : nullptr);
+            CarryStartPoints(sources, results, 3.0f * r + leave, tabsUsed ? &tags : nullptr);
             if (tabsUsed)
                 RelocateTabs(op->messages.warnings, distance, KeepRelocatedTabs, sources, results, tags);
-
-            if (relief) {
-                qDeleteAll(results);
-                QList<QList<int32_t>> reliefTags;
-                const float reliefDistance = sign * (r + op->reliefDist);
-                results = OffsetClosed(offsetter, reliefDistance, tabsUsed ? &reliefTags : nullptr);
-                DropTinySegments(results, tabsUsed ? &reliefTags : nullptr);
-                CarryStartPoints(
-                    sources, results, 3.0f * r + op->reliefDist, tabsUsed ? &reliefTags : nullptr);
-                RelocateTabs(
-                    op->messages.warnings, reliefDistance, KeepRelocatedTabs, sources, results, reliefTags);
-            }
         }
         qDeleteAll(sources);
         info->workingShapes = results;
