@@ -267,11 +267,7 @@ void CutBuilder::GenerateProfileOp(std::shared_ptr<OP_INFO> info, bool bore)
             if (side == SideOutside) area = -area;
             if ((area > 0.0f && op->cutDirection == 1) || (area < 0.0f && op->cutDirection == 0)) {
                 path->ReverseDirection();
-                const float length = float(path->GetLength(nullptr));
-                QList<float> mirrored;
-                for (qsizetype k = tabs.size() - 1; k >= 0; --k)
-                    mirrored.append(length - tabs[k]);
-                tabs = mirrored;
+                tabs = ProfilePasses::Mirrored(tabs, float(path->GetLength(nullptr)));
             }
         }
         passes.Cut(*path, tabs, i == 0, i == cut.size() - 1);
