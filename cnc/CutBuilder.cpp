@@ -10,6 +10,7 @@
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -96,6 +97,13 @@ void CutBuilder::DeleteArrayCopies()
     qDeleteAll(ownedArrayCopies);
     ownedArrayCopies.clear();
     arrayCopyShapes.clear();
+}
+
+int CutBuilder::StepCount(float depth, float step)
+{
+    const float q = depth / step;
+    if (!std::isfinite(q) || q <= 0.0f) return 0;
+    return int(std::ceil(q));
 }
 
 QRectF CutBuilder::GetPathBounds() const

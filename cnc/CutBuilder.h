@@ -130,6 +130,11 @@ public:
     QHash<int, Generator> generatorOverrides;
 
 private:
+    // Number of down steps of depth in steps of step. A depth of nothing
+    // (0/0) or a step that cannot divide it gives no steps rather than an
+    // undefined count.
+    static int StepCount(float depth, float step);
+
     QList<Shape*> OperationShapes(CutRegistry* registry, CutSetting* op) const;
     std::shared_ptr<OP_INFO> ReuseCachedResult(std::shared_ptr<OP_INFO> fresh);
     void Generate(const std::shared_ptr<OP_INFO>& info);

@@ -5,8 +5,6 @@
 #include "core/DPoint2.h"
 #include "shapes/PathShape.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -93,19 +91,16 @@ void CutBuilder::GenerateDogboneOp(std::shared_ptr<OP_INFO> info, Shape* working
     // The tool fills the slot's width: there is no room for rings, and no
     // centre line that would keep the walls.
     if (reachWidth <= 0.0) {
-        AddOperationWarning(op->messages,
-            QCoreApplication::translate("CutBuilder", "Has a slot no wider than the tool; that slot was skipped"));
+        AddOperationWarning(op->messages, tr("Has a slot no wider than the tool; that slot was skipped"));
         return;
     }
     if (!(op->stepOver > 0.0f)) {
-        AddOperationWarning(op->messages,
-            QCoreApplication::translate("CutBuilder", "Has a zero Stepover; its slots were skipped"));
+        AddOperationWarning(op->messages, tr("Has a zero Stepover; its slots were skipped"));
         return;
     }
     const int rings = int(std::ceil(reachWidth / op->stepOver));
     const double step = reachWidth / rings;
-    const float passRatio = (op->finalDepth - op->startDepth) / op->passDepth;
-    const int passes = std::isfinite(passRatio) && passRatio > 0.0f ? int(std::ceil(passRatio)) : 0;
+    const int passes = StepCount(op->finalDepth - op->startDepth, op->passDepth);
     const double centreReach = reachLength - rings * step;
     const DPoint2 p1 = f.centre - f.along * centreReach;
     const DPoint2 p2 = f.centre + f.along * centreReach;

@@ -4,7 +4,6 @@
 #include "cnc/ToolpathWriter.h"
 #include "shapes/Shape.h"
 
-#include <QCoreApplication>
 #include <QList>
 
 #include <cmath>
@@ -45,15 +44,6 @@ QList<Point2> OrderHoles(QList<Point2> remaining)
     return ordered;
 }
 
-// Number of down steps of a cycle. A depth of nothing (0/0) or a step that
-// cannot divide it gives no steps rather than an undefined count.
-int StepCount(float depth, float step)
-{
-    const float q = depth / step;
-    if (!std::isfinite(q) || q <= 0.0f) return 0;
-    return int(std::ceil(q));
-}
-
 } // namespace
 
 void CutBuilder::GenerateDrillOp(std::shared_ptr<OP_INFO> info)
@@ -84,8 +74,8 @@ void CutBuilder::GenerateDrillOp(std::shared_ptr<OP_INFO> info)
         const float half = tool.includedAngle * 0.5f;
         const bool pointed = tool.type == ToolKind_VBit || tool.type == ToolKind_Drill;
         if (!pointed || op->holeDiameter > tool.diameter || !(half > 0.0f && half < 90.0f)) {
-            AddOperationWarning(op->messages,
-                QCoreApplication::translate("CutBuilder", "failed because the countersink depth could not be calculated."));
+            AddOperationWarning(
+                op->messages, tr("failed because the countersink depth could not be calculated."));
             return;
         }
         bottom = op->holeDiameter * 0.5f / std::tan(half * 0.017453292f) + op->startDepth;

@@ -132,8 +132,7 @@ void CutBuilder::GenerateFluteOp(std::shared_ptr<OP_INFO> info)
     }
     info->workingShapes = QList<Shape*>(paths.begin(), paths.end()) + others;
 
-    const float passRatio = (op->finalDepth - op->startDepth) / op->passDepth;
-    const int passes = std::isfinite(passRatio) && passRatio > 0.0f ? int(std::ceil(passRatio)) : 0;
+    const int passes = StepCount(op->finalDepth - op->startDepth, op->passDepth);
     const float surface = info->stockTopZ - op->startDepth;
     Point2 g = currentPoint;
     bool veryFirst = true;

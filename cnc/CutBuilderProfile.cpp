@@ -12,8 +12,6 @@
 #include "geometry/ShapeOffsetter.h"
 #include "shapes/PathShape.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <memory>
 
@@ -28,11 +26,6 @@ constexpr int EntrySpiral = 2;
 constexpr float KeepRelocatedTabs = -1.0f;
 constexpr unsigned ProfileOrderOptions
     = PathOrderer::Containment | PathOrderer::Travel | PathOrderer::Reversal;
-
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("CutBuilder", text);
-}
 
 bool IsOpenPath(Shape* shape)
 {
@@ -142,14 +135,14 @@ void CutBuilder::OffsetOpenPaths(
             PathShape* result = OffsetOpenPath(*run, distance, JoinRound, 0.002, 2.0);
             if (!result) {
                 AddOperationWarning(op.messages,
-                    Tr("Contains shapes that mix open and closed paths, and the closed parts were skipped"));
+                    tr("Contains shapes that mix open and closed paths, and the closed parts were skipped"));
                 continue;
             }
             if (hadTabs || !result->GetTabs(false).isEmpty()) {
                 result->ClearTabs();
                 if (op.tabs.enabled)
                     AddOperationWarning(
-                        op.messages, Tr("Tabs are not supported on open shapes, and were skipped"));
+                        op.messages, tr("Tabs are not supported on open shapes, and were skipped"));
             }
             if (reverse) result->ReverseDirection();
             if (!result->prims().isEmpty())
@@ -169,7 +162,7 @@ void CutBuilder::GenerateProfileOp(std::shared_ptr<OP_INFO> info, bool bore)
     if (!op) return;
     const int side = op->whichSide;
     if (side != SideOn && side != SideInside && side != SideOutside) {
-        AddOperationWarning(op->messages, Tr("Has the 'side' option set to 'None' and will be skipped"));
+        AddOperationWarning(op->messages, tr("Has the 'side' option set to 'None' and will be skipped"));
         return;
     }
 
@@ -177,7 +170,7 @@ void CutBuilder::GenerateProfileOp(std::shared_ptr<OP_INFO> info, bool bore)
     if (side != SideOn) {
         QList<PathShape*> openPaths;
         if (bore) {
-            DropOpenPaths(*info, Tr("Contains one or more open shapes, but is not set to 'Along Line'"));
+            DropOpenPaths(*info, tr("Contains one or more open shapes, but is not set to 'Along Line'"));
         } else {
             for (qsizetype i = 0; i < info->workingShapes.size();) {
                 Shape* s = info->workingShapes[i];
@@ -204,25 +197,15 @@ void CutBuilder::GenerateProfileOp(std::shared_ptr<OP_INFO> info, bool bore)
             ShapeOffsetter offsetter;
             offsetter.inputs = sources;
             offsetter.arcTolerance = arcTolerance;
+            // A relief pass cuts at its own distance in place of the stock left.
+            const float leave = relief ? op->reliefDist : op->stockToLeave;
             QList<QList<int32_t>> tags;
-            const float distance = sign * (r + op->stockToLeave);
+            const float distance = sign * (r + leave);
             results = OffsetClosed(offsetter, distance, tabsUsed ? &tags : nullptr);
             DropTinySegments(results, tabsUsed ? &tags : nullptr);
-            CarryStartPoints(sources, results, 3.0f * r + op->stockToLeave, tabsUsed ? &tags : nullptr);
+            CarryStartPoints(sources, results, 3.0f * r + leave, tabsUsed ? &tags : nullptr);
             if (tabsUsed)
                 RelocateTabs(op->messages.warnings, distance, KeepRelocatedTabs, sources, results, tags);
-
-            if (relief) {
-                qDeleteAll(results);
-                QList<QList<int32_t>> reliefTags;
-                const float reliefDistance = sign * (r + op->reliefDist);
-                results = OffsetClosed(offsetter, reliefDistance, tabsUsed ? &reliefTags : nullptr);
-                DropTinySegments(results, tabsUsed ? &reliefTags : nullptr);
-                CarryStartPoints(
-                    sources, results, 3.0f * r + op->reliefDist, tabsUsed ? &reliefTags : nullptr);
-                RelocateTabs(
-                    op->messages.warnings, reliefDistance, KeepRelocatedTabs, sources, results, reliefTags);
-            }
         }
         qDeleteAll(sources);
         info->workingShapes = results;
@@ -284,11 +267,7 @@ void CutBuilder::GenerateProfileOp(std::shared_ptr<OP_INFO> info, bool bore)
             if (side == SideOutside) area = -area;
             if ((area > 0.0f && op->cutDirection == 1) || (area < 0.0f && op->cutDirection == 0)) {
                 path->ReverseDirection();
-                const float length = float(path->GetLength(nullptr));
-                QList<float> mirrored;
-                for (qsizetype k = tabs.size() - 1; k >= 0; --k)
-                    mirrored.append(length - tabs[k]);
-                tabs = mirrored;
+                tabs = ProfilePasses::Mirrored(tabs, float(path->GetLength(nullptr)));
             }
         }
         passes.Cut(*path, tabs, i == 0, i == cut.size() - 1);

@@ -1,5 +1,6 @@
 #include "cnc/PathCircle.h"
 
+#include "core/BezierMath.h"
 #include "shapes/PathShape.h"
 
 #include <algorithm>
@@ -9,13 +10,6 @@ namespace {
 
 constexpr float CentreTolerance = 0.01f;
 constexpr double MaxSideAngle = 0.41887903; // 24 degrees
-
-Point2 BezierAt(const Point2& a, const Point2& b, const Point2& c, const Point2& d, float t)
-{
-    const float u = 1.0f - t;
-    const float w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
-    return Point2 { w0 * a.x + w1 * b.x + w2 * c.x + w3 * d.x, w0 * a.y + w1 * b.y + w2 * c.y + w3 * d.y };
-}
 
 float Distance(const Point2& a, const Point2& b)
 {
@@ -55,7 +49,7 @@ bool IsCircleOutline(Shape& shape)
             const Point2 b = m.Map(verts[p.p0].c0);
             const Point2 e = m.Map(verts[p.p1].c1);
             for (float t : { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f })
-                if (!onCircle(BezierAt(a, b, e, d, t))) return false;
+                if (!onCircle(BezierPoint(a, b, e, d, t))) return false;
             continue;
         }
         if (!onCircle(a)) return false;

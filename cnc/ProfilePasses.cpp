@@ -28,7 +28,9 @@ int CountPasses(const Cut_Profile& op)
     return int(std::clamp(n, 0.0, double(MaxPasses)));
 }
 
-QList<float> Mirrored(const QList<float>& tabs, float length)
+} // namespace
+
+QList<float> ProfilePasses::Mirrored(const QList<float>& tabs, float length)
 {
     QList<float> out;
     out.reserve(tabs.size());
@@ -36,8 +38,6 @@ QList<float> Mirrored(const QList<float>& tabs, float length)
         out.append(length - tabs[i]);
     return out;
 }
-
-} // namespace
 
 ProfilePasses::ProfilePasses(
     CutBuilder& builderIn, OP_INFO& infoIn, Cut_Profile& opIn, ToolpathWriter& writerIn)

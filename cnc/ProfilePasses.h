@@ -21,6 +21,9 @@ public:
     // first and last choose the travel heights before and after the path.
     void Cut(PathShape& path, QList<float>& tabs, bool first, bool last);
 
+    // Tab positions of a path of the given length walked the other way round.
+    static QList<float> Mirrored(const QList<float>& tabs, float length);
+
     // Level of pass i (1-based).
     float Level(int pass) const;
 
