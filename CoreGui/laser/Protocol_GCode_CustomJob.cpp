@@ -64,6 +64,18 @@ float roundTo(float value, int decimals)
     return float(std::round(double(value) * scale) / scale);
 }
 
+// Whether a rapid expanded with this state writes an X or a Y word: a word is
+// written when it has a pending value or differs from the one written last.
+bool RapidNamesXY(const GCodeEmitState& s)
+{
+    for (const int word : {int(GCodeEmitState::X), int(GCodeEmitState::Y)}) {
+        const GCodeWordState& w = s.words[size_t(word)];
+        if (w.hasPending || (w.hasValue && (!w.hasLast || w.value != w.last)))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void Protocol_GCode_Custom::AppendNumber(float value, int decimals, QByteArray& out)
@@ -499,14 +511,24 @@ QByteArray Protocol_GCode_Custom::ReturnMovesCommand(int originType)
         if (enableZ)
             EmitZRapid(0, out);
     }
+    // A rapid to the point the tool already stands on names no axis: it would
+    // be a bare "G0 " line, so it is left out.
     if (originType == 0) {
+        const float x = s.GetValue(GCodeEmitState::X), y = s.GetValue(GCodeEmitState::Y);
+        if (relativeJob && std::fabs(x) < 0.0025f && std::fabs(y) < 0.0025f)
+            return out;
         out.append(templateEngine->CommentLine(QByteArray("return to starting pos")));
-        s.SetValue(GCodeEmitState::X, -s.GetValue(GCodeEmitState::X), relativeJob);
-        s.SetValue(GCodeEmitState::Y, -s.GetValue(GCodeEmitState::Y), relativeJob);
+        s.SetValue(GCodeEmitState::X, -x, relativeJob);
+        s.SetValue(GCodeEmitState::Y, -y, relativeJob);
         templateEngine->EmitBlock(QStringLiteral("move_rapid"), out, s, false);
     } else if (originType == 1 || originType == 2) {
         templateEngine->RestoreModalState(1, out, s);
         if (enableUserFinish) {
+            GCodeEmitState target = s;
+            target.SetValue(GCodeEmitState::X, userFinishX);
+            target.SetValue(GCodeEmitState::Y, userFinishY);
+            if (!RapidNamesXY(target))
+                return out;
             out.append(templateEngine->CommentLine(QByteArray("return to user-defined finish pos")));
             s.SetValue(GCodeEmitState::X, userFinishX);
             s.SetValue(GCodeEmitState::Y, userFinishY);

@@ -96,6 +96,27 @@ TEST_F(JobFixture, UserScriptsAreFramed)
     EXPECT_TRUE(out.endsWith("\n;USER END SCRIPT\nM9\n\n;USER END SCRIPT\nM2\n"));
 }
 
+TEST_F(JobFixture, FinishRapidToWhereTheToolStandsIsLeftOut)
+{
+    // The sample job ends over its last drill hole, at X50 Y25.
+    struct Case {
+        float x, y;
+        const char* tail;
+    } cases[] = {
+        {50, 25, "G0 Z5\nM5\nG90;Restore absolute mode\nM2\n"},
+        {0, 25, "M5\nG90;Restore absolute mode\n;return to user-defined finish pos\nG0 X0\nM2\n"},
+    };
+    for (const Case& c : cases) {
+        protocol.enableUserFinish = true;
+        protocol.userFinishX = c.x;
+        protocol.userFinishY = c.y;
+        const QByteArray out = Run("grbl");
+        EXPECT_TRUE(out.endsWith(c.tail)) << out.right(120).constData();
+        for (const QByteArray& line : out.split('\n'))
+            EXPECT_NE(line.trimmed(), "G0") << out.right(120).constData();
+    }
+}
+
 TEST_F(JobFixture, CustomHeaderReplacesDefaultHeader)
 {
     const QByteArray out = Run("grbl", QJsonObject{{"GCodeBlocks", QJsonObject{{"header", "G17 G94"}}}});
