@@ -10,6 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 bool SerialLegacyExcludesMerged = false;
 bool SerialShowExcludedPorts = false;
 
@@ -35,6 +39,22 @@ SerialPortCandidate FromInfo(const QSerialPortInfo& info)
     c.manufacturer = info.manufacturer();
     c.description = info.description();
     return c;
+}
+
+// A path given for the port: what it names once every symbolic link is
+// followed (/dev/serial/by-id/..., a terminal's link), or empty when that is
+// missing or no device.
+QString ResolveDevicePath(const QString& path)
+{
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    if (resolved.isEmpty())
+        return QString();
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(QFile::encodeName(resolved).constData(), &st) != 0 || !S_ISCHR(st.st_mode))
+        return QString();
+#endif
+    return resolved;
 }
 
 void MergeLegacyExcludes()
@@ -100,7 +120,7 @@ bool Connection_Serial::IsPortAvailable()
             return true;
     }
     // A device given by its path (a pseudo-terminal is never listed).
-    return targetPortName.startsWith(QLatin1Char('/')) && QFileInfo::exists(targetPortName);
+    return targetPortName.startsWith(QLatin1Char('/')) && !ResolveDevicePath(targetPortName).isEmpty();
 }
 
 void Connection_Serial::SetTargetPort(const QString& text)
@@ -126,14 +146,18 @@ QList<SerialPortCandidate> Connection_Serial::SearchOrder() const
     QList<SerialPortCandidate> ports;
     for (const QSerialPortInfo& p : LoadExcludedSerialPorts())
         ports.append(FromInfo(p));
-    // Qt does not list pseudo-terminals; a target given by its path is a candidate of its own.
+    // Qt does not list pseudo-terminals; a target given by its path is a
+    // candidate of its own, opened as the device the path leads to.
+    QString resolved;
     if (targetPortName.startsWith(QLatin1Char('/'))) {
+        resolved = ResolveDevicePath(targetPortName);
         bool listed = false;
         for (const SerialPortCandidate& c : ports)
-            listed = listed || c.location == targetPortName;
-        if (!listed && QFileInfo::exists(targetPortName)) {
+            listed = listed || c.location == targetPortName || (!resolved.isEmpty() && c.location == resolved);
+        if (!listed && !resolved.isEmpty()) {
             SerialPortCandidate c;
-            c.name = c.location = targetPortName;
+            c.name = targetPortName;
+            c.location = resolved;
             ports.append(c);
         }
     }
@@ -152,7 +176,8 @@ QList<SerialPortCandidate> Connection_Serial::SearchOrder() const
         for (const SerialPortCandidate& c : ports) {
             if (!SerialPortMatchesFilter(c, filter))
                 continue;
-            if (!targetPortName.isEmpty() && c.name != targetPortName && c.location != targetPortName)
+            if (!targetPortName.isEmpty() && c.name != targetPortName && c.location != targetPortName
+                && (resolved.isEmpty() || c.location != resolved))
                 continue;
             bool seen = false;
             for (const SerialPortCandidate& o : order)
@@ -161,5 +186,12 @@ QList<SerialPortCandidate> Connection_Serial::SearchOrder() const
                 order.append(c);
         }
     }
+    return order;
+}
+
+QList<SerialPortCandidate> Connection_Serial::FindPorts()
+{
+    QList<SerialPortCandidate> order = SearchOrder();
+    targetPortMissing = !targetPortName.isEmpty() && order.isEmpty();
     return order;
 }

@@ -31,8 +31,14 @@ public:
     void SetTargetPort(const QString& text);
     // Candidates in search order for the current settings.
     QList<SerialPortCandidate> SearchOrder() const;
+    // SearchOrder for a search that is about to open a port; notes whether the
+    // port the device names exists at all.
+    QList<SerialPortCandidate> FindPorts();
 
     std::atomic<bool> targetPortOpenFailed{false};
+    // The target port name names neither a listed port nor a device (nor a
+    // link to one); set by each search.
+    std::atomic<bool> targetPortMissing{false};
     bool useHardwareFlow = false;
     bool enableDTR = false;
     bool isTextBased = false;

@@ -58,7 +58,7 @@ void Connection_Serial_Sync::Connect()
         if (!targetPortName.isEmpty())
             qDebug() << "Looking for port:" << targetPortName;
     }
-    for (const SerialPortCandidate& c : SearchOrder()) {
+    for (const SerialPortCandidate& c : FindPorts()) {
         auto* p = new QSerialPort;
         p->setPortName(c.location);
         p->setBaudRate(baudRate);

@@ -23,7 +23,7 @@ bool SerialThread::OpenStep()
     if (port)
         return true;
     connected = false;
-    const QList<SerialPortCandidate> order = owner->SearchOrder();
+    const QList<SerialPortCandidate> order = owner->FindPorts();
     for (const SerialPortCandidate& c : order) {
         if (stop || stopWhenDrained)
             break;

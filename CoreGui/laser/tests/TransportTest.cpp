@@ -9,6 +9,8 @@
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUdpSocket>
@@ -156,6 +158,52 @@ TEST(SerialAsync, SendFillsRingOnlyAndPtyPathIsAPort)
     EXPECT_TRUE(s.IsPortAvailable());
     ASSERT_FALSE(s.SearchOrder().isEmpty());
     EXPECT_EQ(s.SearchOrder().first().location, path);
+}
+
+TEST(SerialAsync, PortGivenByALinkOpensTheDeviceItNames)
+{
+    FakeController fake;
+    const QString pty = fake.OpenPty();
+    ASSERT_FALSE(pty.isEmpty());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString link = dir.filePath(QStringLiteral("by-id-link"));
+    const QString chained = dir.filePath(QStringLiteral("link-to-link"));
+    const QString dangling = dir.filePath(QStringLiteral("dangling"));
+    const QString plain = dir.filePath(QStringLiteral("plain-file"));
+    ASSERT_TRUE(QFile::link(pty, link));
+    ASSERT_TRUE(QFile::link(link, chained));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("ttyUSB-unplugged")), dangling));
+    QFile file(plain);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    struct Case {
+        QString target;
+        bool found;
+    } cases[] = {
+        {pty, true}, {link, true}, {chained, true}, {dangling, false}, {plain, false},
+        {QStringLiteral("ttyNoSuchPort"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        Connection_Serial_Async s;
+        s.SetTargetPort(c.target);
+        const QList<SerialPortCandidate> order = s.FindPorts();
+        EXPECT_EQ(s.targetPortMissing.load(), !c.found);
+        ASSERT_EQ(order.size(), c.found ? 1 : 0);
+        if (c.found) {
+            EXPECT_TRUE(s.IsPortAvailable());
+            EXPECT_EQ(order.first().location, pty);
+            EXPECT_EQ(order.first().name, c.target);
+        }
+    }
+    // The link is opened like the device itself.
+    Connection_Serial_Async s;
+    s.SetTargetPort(link);
+    s.enableDTR = true; // no settle wait; the terminal has no modem lines
+    EXPECT_TRUE(s.Connect(3000));
+    EXPECT_EQ(s.lastPortName, link);
+    s.Close();
 }
 
 TEST(SerialAsync, ConnectGivesUpOnceSearchFails)
