@@ -301,23 +301,46 @@ void Protocol_GCode_Thread::ConnectStepAction()
     }
 }
 
+void Protocol_GCode_Thread::WriteStopCommand(const QByteArray& command)
+{
+    if (command.isEmpty())
+        return;
+    if (IsRealtimeCommand(command)) {
+        WriteBytes(command.left(1), 0);
+        if (echoTraffic)
+            PostBytes(-12, command.left(1));
+        ApplyRealtimeEffects(command.left(1));
+        return;
+    }
+    WriteBytes(command, -11);
+    // Nothing else goes out until the controller has answered.
+    busy = true;
+}
+
 void Protocol_GCode_Thread::StopSequence()
 {
     stopRequested = false;
     protocol->commandIsStream = false;
     protocol->commandPending = false;
-    protocol->commandSlotFree = false;
     qDebug() << "User abort";
-    msleep(200);
-    protocol->pendingCommand = protocol->AbortCommand(0);
-    SendPendingCommand();
-    msleep(200);
-    protocol->pendingCommand = protocol->ToolCommand(false);
-    SendPendingCommand();
-    if (protocol->SupportsOverrides()) {
-        protocol->pendingCommand = protocol->EndCommand();
-        SendPendingCommand();
+    // The stop commands are written past the command slot: their replies must
+    // not turn the stopped job's result into a success.
+    const QByteArray abort = protocol->AbortCommand(0);
+    const bool abortResets = IsRealtimeCommand(abort) && realtimeCommands.value(qint8(abort[0])) == Realtime_Reset;
+    const QByteArray hold = protocol->PauseCommand();
+    if (abortResets && IsRealtimeCommand(hold) && realtimeCommands.value(qint8(hold[0])) == Realtime_Pause) {
+        // A feed hold first lets the machine slow down: a reset while it still
+        // moves loses its position. On an idle machine the reset undoes the hold.
+        WriteBytes(hold.left(1), 0);
+        if (echoTraffic)
+            PostBytes(-12, hold.left(1));
     }
+    msleep(200);
+    WriteStopCommand(abort);
+    msleep(200);
+    WriteStopCommand(protocol->ToolCommand(false));
+    if (protocol->SupportsOverrides())
+        WriteStopCommand(protocol->EndCommand());
     linkState = LINK_READY;
 }
 
@@ -361,12 +384,22 @@ void Protocol_GCode_Thread::run()
                 connectStep = 0;
                 TraceState("Attempting to connect");
                 firmwareIdentified = deviceResponded = false;
+                wakeUpsUnanswered = 0;
             } else {
                 msleep(20);
-                if (connection && connection->GetType() == 0 && !portFailureReported
-                    && static_cast<Connection_Serial*>(connection)->targetPortOpenFailed) {
-                    PostMessage(0, QCoreApplication::translate("gcode_thread", "Port failed to open - already in use?"));
-                    portFailureReported = true;
+                if (connection && connection->GetType() == 0) {
+                    auto* serial = static_cast<Connection_Serial*>(connection);
+                    if (!portFailureReported && serial->targetPortOpenFailed) {
+                        PostMessage(0, QCoreApplication::translate("gcode_thread", "Port failed to open - already in use?"));
+                        portFailureReported = true;
+                    }
+                    // The search goes on (the device may be plugged in), but the
+                    // user learns why nothing connects.
+                    if (!portMissingReported && serial->targetPortMissing) {
+                        PostMessage(0, QCoreApplication::translate("gcode_thread", "Port not found: %1")
+                                           .arg(serial->targetPortName));
+                        portMissingReported = true;
+                    }
                 }
             }
             break;
@@ -379,15 +412,28 @@ void Protocol_GCode_Thread::run()
             TraceState("Connecting...");
             connected = true;
             if (deviceResponded) {
+                // Every wake-up the device took gets its "ok"; one read only
+                // after the set-up queries went out would answer them instead.
+                if (wakeUpsUnanswered > 0 && wakeUpTimer.elapsed() < WakeUpDrainMs) {
+                    ProcessReplies();
+                    break;
+                }
+                wakeUpsUnanswered = 0;
                 linkState = LINK_READY;
                 portFailureReported = false;
+                portMissingReported = false;
             } else {
                 WriteBytes(wakeUp, 0);
+                ++wakeUpsUnanswered;
+                wakeUpTimer.start();
                 if (echoTraffic)
                     PostBytes(0, wakeUp);
-                msleep(50);
-                ProcessReplies();
-                msleep(200);
+                // Replies are read as they come for the whole interval, so an
+                // answer that takes longer than a moment is not taken for
+                // silence and the device is not woken a second time.
+                while (!deviceResponded && !stopThread && wakeUpTimer.elapsed() < WakeUpIntervalMs
+                       && connection->IsConnected())
+                    ProcessReplies();
             }
             break;
         case LINK_READY: {
@@ -436,9 +482,17 @@ void Protocol_GCode_Thread::run()
                 linkState = LINK_STREAMING;
                 transferMode = protocol->transferMode;
                 haltRequested = false;
+                resetDuringJob = false;
                 DispatchJobChunks();
-                if (stopRequested)
-                    StopSequence();
+                // A job the controller halted still has lines in its buffer
+                // and planner: they are stopped the way the user's Stop does.
+                // After a reset there is nothing left to stop.
+                if (stopRequested || haltRequested) {
+                    if (resetDuringJob || stopThread)
+                        stopRequested = false;
+                    else
+                        StopSequence();
+                }
                 if (pollStatus)
                     statusTimer.restart();
             }

@@ -34,13 +34,21 @@ struct ProbeResult {
 // Lines acknowledged by the controller in the running job (read by the live simulation).
 extern std::atomic<int> acknowledgedLineCount;
 
+// A line the controller holds and has not acknowledged yet.
+struct PendingLine {
+    int length = 0;      // bytes with the line end; 0 for an extra acknowledgement
+    qsizetype start = 0; // where the line starts in the chunk
+    QByteArray block;    // a pause or resume block written between job lines
+};
+
 // Counters of one run of the counting sender.
 struct StreamCounters {
-    QList<int> pendingLengths;
+    QList<PendingLine> pending;
     int inFlight = 0;
     int lineCount = 0;
     int okCount = 0;
     int replyCount = 0;
+    qsizetype lastStart = 0; // the last job line written
 };
 
 // The worker thread that owns the conversation with one G-code controller:
@@ -106,7 +114,10 @@ public:
     StreamStart BeginStream(QByteArray (&blocks)[4]);
     void StreamAsync();
     void StreamSync();
-    bool WaitLineReply(int lineNumber);
+    bool WaitLineReply(qsizetype start, const QByteArray& block = QByteArray());
+    // "On or near line N: text" for the job line that starts at start in the
+    // chunk being sent (or the block written there).
+    QString FailedLineReport(qsizetype start, const QByteArray& block) const;
 
     bool TakeProbePoint(ProbeResult& out);
     void ClearProbeResults();
@@ -138,15 +149,16 @@ protected:
     void run() override;
     void ConnectStepAction();
     void StopSequence();
+    void WriteStopCommand(const QByteArray& command);
     void HandleLinkDrop();
     bool WriteBytes(const QByteArray& bytes, int echoCode);
     void WakeForRealtime();
     void PostMessage(int code, const QString& text) const;
     void PostBytes(int code, const QByteArray& bytes) const;
-    bool EndFlagSet() const { return stopThread || haltRequested || stopRequested; }
+    bool EndFlagSet() const { return stopThread || haltRequested || stopRequested || resetDuringJob; }
     bool LinkLost() const;
     void WritePauseResume(StreamCounters* counters, bool& toolOn, float& pausedOffset, QElapsedTimer& chunkTimer,
-                          bool canPause, const QByteArray blocks[4], int lineNumber, bool sync);
+                          bool canPause, const QByteArray blocks[4], qsizetype at, bool sync);
     void FinishChunk(bool complete);
     void PublishWorkOffsetKnown(bool on);
 
@@ -164,6 +176,10 @@ public:
     std::atomic<bool> paused{false};
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> haltRequested{false};
+    // A job is being dispatched (from its first chunk until the dispatcher returns).
+    std::atomic<bool> jobRunning{false};
+    // A reset byte went out while a job was running; the job ends as failed.
+    std::atomic<bool> resetDuringJob{false};
     std::atomic<bool> deviceWorking{false};
     std::atomic<bool> resetPending{false};
     std::atomic<bool> stopThread{false};
@@ -185,6 +201,14 @@ protected:
     bool firmwareIdentified = false;
     bool deviceResponded = false;
     bool portFailureReported = false;
+    bool portMissingReported = false;
+    // Wake-up lines written while connecting that the device has not answered
+    // yet, and since when the last one is out.
+    int wakeUpsUnanswered = 0;
+    QElapsedTimer wakeUpTimer;
+    static constexpr qint64 WakeUpIntervalMs = 250;
+    // How long replies to earlier wake-ups are awaited once the device answered.
+    static constexpr qint64 WakeUpDrainMs = 1000;
     bool pauseApplied = false;
     QElapsedTimer statusTimer;
 
@@ -193,6 +217,10 @@ protected:
     QMutex realtimeMutex;
     StatusReplySignal statusReplySignals[2];
     StatusReplySignal commandResult;
+
+    // The chunk being streamed and the job line number its first line has.
+    QByteArray streamChunk;
+    int chunkLineBase = 0;
 
     mutable QMutex modalMutex;
     QByteArray metricModalCode, imperialModalCode;

@@ -22,6 +22,10 @@ void Protocol_GCode_Thread::SendPendingCommand()
         ApplyRealtimeEffects(cmd.left(1));
         if (echoTraffic)
             PostBytes(-12, cmd);
+        // Sent from inside a job (a reply asked for a reset): the job's own
+        // end reports it, with the progress it reached.
+        if (jobRunning)
+            return;
         progress = 1.0f;
         protocol->CompleteItem(protocol->lastJobComplete);
         busy = false;
@@ -70,8 +74,16 @@ bool Protocol_GCode_Thread::ApplyRealtimeEffects(const QByteArray& bytes)
             paused = false;
             pauseApplied = false;
         } else if (flags == Realtime_Reset) {
-            protocol->commandSlotFree = true;
-            busy = false;
+            // The controller drops everything it holds, a feed hold included.
+            paused = false;
+            pauseApplied = false;
+            if (jobRunning) {
+                // The job's lines went with the buffer; its sender ends it as failed.
+                resetDuringJob = true;
+            } else {
+                protocol->commandSlotFree = true;
+                busy = false;
+            }
         }
     }
     return any;
@@ -141,6 +153,28 @@ bool SupportsVariablePower(const QByteArray& v)
     }
     return !v.isEmpty() && v[0] > '1';
 }
+
+// "[VER:1.1h.20190825:]" -> "1.1h"; "[VER:3.7 FluidNC v3.7.8:]" -> "3.7".
+QByteArray GrblVersionOfBuildInfo(const QByteArray& line)
+{
+    QByteArray body = line.mid(5);
+    const qsizetype colon = body.indexOf(':');
+    if (colon >= 0)
+        body.truncate(colon);
+    const qsizetype space = body.indexOf(' ');
+    if (space >= 0)
+        body.truncate(space);
+    // A build date follows the version as a third part of digits only.
+    const qsizetype dot = body.lastIndexOf('.');
+    if (body.count('.') >= 2 && dot + 1 < body.size()) {
+        bool date = true;
+        for (qsizetype i = dot + 1; i < body.size(); ++i)
+            date = date && isdigit(uchar(body[i]));
+        if (date)
+            body.truncate(dot);
+    }
+    return body.trimmed();
+}
 } // namespace
 
 void Protocol_GCode_Thread::ProcessReplies()
@@ -172,11 +206,19 @@ void Protocol_GCode_Thread::ProcessReplies()
                     protocol->pendingCommand = "$I\n";
                     SendPendingCommand();
                 }
-            } else if (line.startsWith("Grbl ")) {
+            } else if (line.startsWith("Grbl ") || (isGrblFamily && line.startsWith("[VER:"))) {
                 firmwareIdentified = true;
-                const qsizetype bracket = line.indexOf('[');
-                SetFirmwareVersion(QString::fromLatin1((bracket >= 0 ? line.left(bracket) : line).trimmed()));
-                if (!SupportsVariablePower(line.mid(5)) && protocol->variableLaserPower) {
+                QByteArray version;
+                if (line.startsWith("Grbl ")) {
+                    const qsizetype bracket = line.indexOf('[');
+                    version = (bracket >= 0 ? line.left(bracket) : line).mid(5).trimmed();
+                } else {
+                    // The banner went by before the port was open: the answer to
+                    // "$I" names the version too, as "[VER:1.1h.20190825:...]".
+                    version = GrblVersionOfBuildInfo(line);
+                }
+                SetFirmwareVersion(QStringLiteral("Grbl ") + QString::fromLatin1(version));
+                if (!SupportsVariablePower(version) && protocol->variableLaserPower) {
                     PostMessage(1, QStringLiteral("Your Grbl may not support Variable Power mode (M4)"));
                     PostMessage(1, QStringLiteral("If your laser does not turn off between cuts,"));
                     PostMessage(1, QStringLiteral("switch to the GRBL-M3 device"));
@@ -197,6 +239,8 @@ void Protocol_GCode_Thread::ProcessReplies()
             }
         }
 
+        if (linkState == LINK_CONNECTING && wakeUpsUnanswered > 0 && (line.startsWith("ok") || line.startsWith("error")))
+            --wakeUpsUnanswered;
         const bool isReply = line.startsWith("ok") || line.startsWith("er") || line.startsWith("AL")
             || (isXTool && line.size() > 1 && line[0] == 'M' && line[1] >= '0' && line[1] <= '9')
             || (line.startsWith("Grbl ") && line.endsWith("['$' for help]"));

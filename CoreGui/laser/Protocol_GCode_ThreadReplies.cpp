@@ -144,8 +144,10 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
     if (line.startsWith('$') && line.contains('=')) {
         const QByteArray body(line.constData() + 1);
         const QList<QByteArray> parts = body.split('=');
-        if (parts.size() == 2) {
-            const int key = parts[0].toInt();
+        bool numbered = false;
+        const int key = parts.size() == 2 ? parts[0].toInt(&numbered) : 0;
+        // Only "$<number>=" lines are settings; "$N0=..." lists a start-up block.
+        if (numbered) {
             QByteArray value = parts[1];
             const qsizetype comment = value.indexOf(" (");
             if (comment > 0)
@@ -212,16 +214,17 @@ bool Protocol_GCode_Thread::ProcessStreamReplies(QByteArray& buffer, StreamCount
             continue;
         bool ack = ParseStatusReply(buffer, false, true);
         const bool isOk = buffer.startsWith("ok");
+        bool failed = false;
         if (!isOk) {
             if (buffer.startsWith("error")) {
                 ++c.replyCount;
                 haltRequested = true;
                 ack = true;
+                failed = true;
             } else if (buffer.startsWith("ALARM:")) {
                 OnAlarm(buffer);
+                failed = true;
             }
-            if (haltRequested)
-                PostMessage(1, QCoreApplication::translate("gcode_thread", "On or near line %1:").arg(c.okCount + 1));
             if (!ack)
                 continue;
         } else if (buffer.size() <= 3) {
@@ -229,10 +232,18 @@ bool Protocol_GCode_Thread::ProcessStreamReplies(QByteArray& buffer, StreamCount
             ++c.okCount;
             acknowledgedLineCount.fetch_add(1);
         }
-        if (!c.pendingLengths.isEmpty())
-            c.inFlight -= c.pendingLengths.takeFirst();
+        // Replies come in the order of the lines, so this one answers the
+        // oldest line still held.
+        PendingLine answered;
+        answered.start = c.lastStart;
+        if (!c.pending.isEmpty()) {
+            answered = c.pending.takeFirst();
+            c.inFlight -= answered.length;
+        }
+        if (failed)
+            PostMessage(1, FailedLineReport(answered.start, answered.block));
         if (DebugLogEnabled)
-            qDebug() << "R:" << "TB:" << c.inFlight << "OK:" << c.okCount << "RC:" << c.replyCount;
+            qDebug() << "R:" << answered.length << "TB:" << c.inFlight << "OK:" << c.okCount << "RC:" << c.replyCount;
     }
     return any;
 }

@@ -32,6 +32,28 @@ void NextLine(const QByteArray& chunk, qsizetype& p, qsizetype& start, qsizetype
 
 enum BlockIndex { PauseBlock = 0, ResumeBlock, ToolOffBlock, ToolOnBlock };
 
+bool IsLineEnd(const QByteArray& text, qsizetype i)
+{
+    // LF, CR LF and a lone CR each end one line.
+    return text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'));
+}
+
+int LineEndsBefore(const QByteArray& text, qsizetype pos)
+{
+    int n = 0;
+    for (qsizetype i = 0; i < pos && i < text.size(); ++i)
+        n += IsLineEnd(text, i);
+    return n;
+}
+
+int LineCount(const QByteArray& text)
+{
+    if (text.isEmpty())
+        return 0;
+    const int ends = LineEndsBefore(text, text.size());
+    return IsLineEnd(text, text.size() - 1) ? ends : ends + 1;
+}
+
 void LogChunkStats(qsizetype bytes, int lines, float seconds)
 {
     const double s = seconds > 0 ? seconds : 1e-6;
@@ -40,10 +62,28 @@ void LogChunkStats(qsizetype bytes, int lines, float seconds)
 }
 } // namespace
 
+QString Protocol_GCode_Thread::FailedLineReport(qsizetype start, const QByteArray& block) const
+{
+    const qsizetype at = std::clamp<qsizetype>(start, 0, streamChunk.size());
+    const int number = chunkLineBase + LineEndsBefore(streamChunk, at) + 1;
+    QByteArray text = block;
+    if (text.isNull()) {
+        qsizetype end = at;
+        while (end < streamChunk.size() && streamChunk[end] != '\n' && streamChunk[end] != '\r')
+            ++end;
+        text = streamChunk.mid(at, end - at);
+    }
+    text = text.simplified();
+    const QString where = Tr("On or near line %1:").arg(number);
+    return text.isEmpty() ? where : where + QLatin1Char(' ') + QString::fromLatin1(text);
+}
+
 void Protocol_GCode_Thread::FinishChunk(bool complete)
 {
     paused = false;
-    progress = 1.0f;
+    // A chunk that failed keeps the progress it reached.
+    if (complete)
+        progress = 1.0f;
     // The result is written before the slot is freed, so a waiter sees the final value.
     protocol->CompleteItem(complete);
     chunkSeconds = -1.0f;
@@ -54,17 +94,17 @@ void Protocol_GCode_Thread::FinishChunk(bool complete)
 
 void Protocol_GCode_Thread::WritePauseResume(StreamCounters* c, bool& toolOn, float& pausedOffset,
                                               QElapsedTimer& chunkTimer, bool canPause, const QByteArray blocks[4],
-                                              int lineNumber, bool sync)
+                                              qsizetype at, bool sync)
 {
     auto emitBlock = [&](const QByteArray& block) {
         WriteBytes(block, -11);
         if (c) {
-            c->pendingLengths.append(int(block.size()));
+            c->pending.append({int(block.size()), at, block});
             c->inFlight += int(block.size());
             ++c->lineCount;
         }
         if (sync)
-            WaitLineReply(lineNumber);
+            WaitLineReply(at, block);
     };
     if (paused && !pauseApplied) {
         if (!canPause)
@@ -103,6 +143,7 @@ Protocol_GCode_Thread::StreamStart Protocol_GCode_Thread::BeginStream(QByteArray
     blocks[ToolOffBlock] = protocol->ToolCommand(false);
     blocks[ToolOnBlock] = protocol->ToolCommand(true);
     pauseApplied = paused;
+    streamChunk = protocol->pendingCommand;
     return start;
 }
 
@@ -126,7 +167,6 @@ void Protocol_GCode_Thread::StreamAsync()
     bool toolOn = false;
     const QByteArray chunk = protocol->pendingCommand;
     qsizetype p = 0;
-    int lineNumber = 0;
     bool failed = false;
     QByteArray line;
     line.reserve(64);
@@ -146,6 +186,9 @@ void Protocol_GCode_Thread::StreamAsync()
             statusTimer.restart();
         }
         FlushSendBuffer();
+        // Nothing more goes out after a reset byte (or any other end).
+        if (EndFlagSet())
+            break;
 
         // Nothing can be written this pass: wait for a reply (at most 1 ms)
         // once the replies already there have been read.
@@ -158,14 +201,13 @@ void Protocol_GCode_Thread::StreamAsync()
                 // everything written; the rest is waiting for replies
             } else if (chunk[start] == ';' || (chunk[start] == '#' && isXTool)) {
                 stalled = false;
-                ++lineNumber;
                 if (n > 8 && chunk.mid(start, 8) == "; Layer ")
                     PostBytes(-1, chunk.mid(start + 2, end - start - 2));
                 p = end;
             } else if (n >= bufferLimit) {
                 // It could never fit beside anything else, nor alone.
                 PostMessage(2, Tr("Line %1 is too long for the controller's receive buffer (%2 bytes with its line end, the limit is %3): %4")
-                                   .arg(lineNumber + 1).arg(n).arg(bufferLimit - 1)
+                                   .arg(chunkLineBase + LineEndsBefore(chunk, start) + 1).arg(n).arg(bufferLimit - 1)
                                    .arg(QString::fromLatin1(chunk.mid(start, std::min<qsizetype>(end - start, 40)))));
                 failed = true;
                 haltRequested = true;
@@ -174,13 +216,15 @@ void Protocol_GCode_Thread::StreamAsync()
                 // the same line again once replies have made room
             } else {
                 stalled = false;
-                ++lineNumber;
                 // Refilled in place so the reserved buffer serves every line.
                 line.resize(0);
                 line.append(chunk.constData() + start, end - start);
                 line.append('\n');
+                // The controller answers every line it takes, "$" system lines
+                // included, and holds them in the same receive buffer; only
+                // control and realtime bytes go past the buffer unanswered.
                 const uchar first = uchar(line[0]);
-                bool counted = first != '$' && first >= 32 && first <= 127;
+                bool counted = first >= 32 && first <= 127;
                 if (isSmoothie && line.startsWith("fire "))
                     counted = false;
                 connection->WaitForSendSpace(n);
@@ -188,7 +232,7 @@ void Protocol_GCode_Thread::StreamAsync()
                 if (echoTraffic)
                     PostBytes(-11, line);
                 if (sent != n) {
-                    PostMessage(2, Tr("Writing line %1 to the controller failed").arg(lineNumber));
+                    PostMessage(2, Tr("Writing line %1 to the controller failed").arg(chunkLineBase + LineEndsBefore(chunk, start) + 1));
                     failed = true;
                     haltRequested = true;
                     break;
@@ -197,11 +241,12 @@ void Protocol_GCode_Thread::StreamAsync()
                     toolOn = false;
                 else if (!blocks[ToolOnBlock].isEmpty() && line.contains(blocks[ToolOnBlock]))
                     toolOn = true;
+                c.lastStart = start;
                 if (counted) {
-                    c.pendingLengths.append(n);
+                    c.pending.append({n, start, QByteArray()});
                     c.inFlight += n;
                     if (isWeCreat && line.size() >= 6 && qstrnicmp(line.constData(), "M14 S1", 6) == 0) {
-                        c.pendingLengths.append(0);
+                        c.pending.append({0, start, QByteArray()});
                         ++c.lineCount;
                     }
                 }
@@ -215,7 +260,7 @@ void Protocol_GCode_Thread::StreamAsync()
             }
         }
         WritePauseResume(&c, toolOn, pausedOffset, chunkTimer, blockReserve + c.inFlight < bufferLimit, blocks,
-                         lineNumber, false);
+                         p, false);
         const quint64 mark = connection->ActivityMark();
         const bool anyReply = ProcessStreamReplies(replies, c);
         if (c.replyCount > c.lineCount || EndFlagSet())
@@ -237,7 +282,7 @@ void Protocol_GCode_Thread::StreamAsync()
 
     const bool linkLost = LinkLost();
     const bool allWritten = p >= chunk.size() || chunk.mid(p).trimmed().isEmpty();
-    if (!stopThread && (!allWritten || (linkLost && c.inFlight > 0)))
+    if (!stopThread && !resetDuringJob && (!allWritten || (linkLost && c.inFlight > 0)))
         PostMessage(2, haltRequested || stopRequested ? Tr("Job halted") : Tr("Connection lost"));
     const int s = int(chunkSeconds.load());
     const int h = s / 3600, m = s / 60 - 60 * h, r = s % 60;
@@ -249,11 +294,11 @@ void Protocol_GCode_Thread::StreamAsync()
     // Only a chunk whose every line went out and was acknowledged over a link
     // that stayed up counts as complete.
     const bool complete = !failed && allWritten && !linkLost && c.inFlight <= 0 && c.lineCount == c.okCount
-        && !haltRequested && !stopRequested && !stopThread;
+        && !EndFlagSet();
     FinishChunk(complete);
 }
 
-bool Protocol_GCode_Thread::WaitLineReply(int lineNumber)
+bool Protocol_GCode_Thread::WaitLineReply(qsizetype start, const QByteArray& block)
 {
     QByteArray line;
     for (;;) {
@@ -277,21 +322,17 @@ bool Protocol_GCode_Thread::WaitLineReply(int lineNumber)
         if (line.isEmpty())
             continue;
         ParseStatusReply(line, false, true);
-        bool ended = false;
-        bool ok = false;
-        if (line.startsWith("ok")) {
-            ended = ok = true;
-        } else if (line.startsWith("error")) {
+        if (line.startsWith("ok"))
+            return true;
+        const bool error = line.startsWith("error");
+        if (error)
             haltRequested = true;
-            ended = true;
-        } else if (line.startsWith("ALARM:")) {
+        else if (line.startsWith("ALARM:"))
             OnAlarm(line);
-            ended = true;
+        if (error || haltRequested) {
+            PostMessage(1, FailedLineReport(start, block));
+            return false;
         }
-        if (haltRequested)
-            PostMessage(1, QString::asprintf("On or near line %d:", lineNumber));
-        if (ended)
-            return ok;
     }
 }
 
@@ -317,6 +358,8 @@ void Protocol_GCode_Thread::StreamSync()
 
     while (connection && p < chunk.size() && !LinkLost() && !EndFlagSet()) {
         FlushSendBuffer();
+        if (EndFlagSet())
+            break;
         if (!paused && !pauseApplied) {
             echoTraffic = protocol->showAllCommands.load();
             chunkSeconds = float(chunkTimer.elapsed()) / 1000.0f + std::max(0.0f, streamSeconds.load()) + pausedOffset;
@@ -335,7 +378,7 @@ void Protocol_GCode_Thread::StreamSync()
                 if (echoTraffic)
                     PostBytes(-11, out);
                 if (sent != out.size()) {
-                    PostMessage(2, Tr("Writing line %1 to the controller failed").arg(lineNumber));
+                    PostMessage(2, Tr("Writing line %1 to the controller failed").arg(chunkLineBase + LineEndsBefore(chunk, start) + 1));
                     failed = true;
                     haltRequested = true;
                     break;
@@ -346,7 +389,7 @@ void Protocol_GCode_Thread::StreamSync()
                     toolOn = true;
                 if (total > 0)
                     progress = float(doneBefore + end) / float(total);
-                lastAcked = WaitLineReply(lineNumber);
+                lastAcked = WaitLineReply(start);
             }
             p = end;
             ++lineNumber;
@@ -355,7 +398,9 @@ void Protocol_GCode_Thread::StreamSync()
             // Paused: a resume byte posted meanwhile ends the wait early.
             connection->WaitForActivity(connection->ActivityMark(), 1);
         }
-        WritePauseResume(nullptr, toolOn, pausedOffset, chunkTimer, true, blocks, lineNumber, true);
+        if (EndFlagSet())
+            break;
+        WritePauseResume(nullptr, toolOn, pausedOffset, chunkTimer, true, blocks, p, true);
     }
     chunkSeconds = float(chunkTimer.elapsed()) / 1000.0f + pausedOffset;
     streamSeconds = std::max(0.0f, streamSeconds.load()) + chunkSeconds;
@@ -366,8 +411,7 @@ void Protocol_GCode_Thread::StreamSync()
         PostMessage(2, Tr("Connection lost"));
     const int s = int(chunkSeconds.load());
     PostMessage(0, QString::asprintf("Stream completed in %d:%02d", s / 60, s % 60));
-    const bool complete = !failed && lastAcked && p >= chunk.size() && !linkLost && !haltRequested
-        && !stopRequested && !stopThread;
+    const bool complete = !failed && lastAcked && p >= chunk.size() && !linkLost && !EndFlagSet();
     FinishChunk(complete);
 }
 
@@ -386,10 +430,15 @@ void Protocol_GCode_Thread::DispatchJobChunks()
     protocol->jobBytesTotal = int(totalBytes);
     auto endFlags = [this] { return EndFlagSet() || protocol->abortBetweenChunks; };
     const char* const aborting = "Stream resulted in non-idle state or disconnected. Aborting...";
+    jobRunning = true;
+    bool ranAll = false;
+    int lineBase = 0;
 
     for (qsizetype i = 0; i < chunks.size(); ++i) {
         qDebug() << "SS: Sending command #" << i;
         protocol->pendingCommand = chunks[i];
+        chunkLineBase = lineBase;
+        lineBase += LineCount(chunks[i]);
         TrackUnitsMode();
         if (transferMode == 0) {
             qDebug() << "Got stream - sending asynchronous";
@@ -398,8 +447,10 @@ void Protocol_GCode_Thread::DispatchJobChunks()
             qDebug() << "Got stream - sending synchronous";
             StreamSync();
         }
-        if (i + 1 >= chunks.size())
+        if (i + 1 >= chunks.size()) {
+            ranAll = protocol->lastJobComplete;
             break;
+        }
         if (endFlags() || !protocol->lastJobComplete) {
             qDebug() << aborting;
             break;
@@ -440,6 +491,13 @@ void Protocol_GCode_Thread::DispatchJobChunks()
             break;
         protocol->jobBytesDone += int(chunks[i].size());
     }
+    jobRunning = false;
+    // A job that ended between chunks leaves the result of its last finished
+    // chunk behind: the job as a whole did not complete.
+    if (!ranAll)
+        protocol->lastJobComplete = false;
+    if (resetDuringJob)
+        PostMessage(2, Tr("Job stopped by reset"));
     protocol->chunkBreakPending = false;
     protocol->abortBetweenChunks = false;
     protocol->jobChunks.clear();

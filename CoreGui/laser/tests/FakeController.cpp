@@ -116,6 +116,18 @@ int FakeController::RealtimeCount(char byte) const
     return realtime[uchar(byte)];
 }
 
+QByteArray FakeController::RealtimeSequence() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return realtimeSequence;
+}
+
+int FakeController::LinesSinceReset() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return linesSinceReset;
+}
+
 void FakeController::Reply(int, const QByteArray& text)
 {
     // Collected and written once per pass, as a controller's UART would
@@ -174,7 +186,7 @@ void FakeController::Loop()
 void FakeController::Serve(int fd)
 {
     pollfd p{fd, POLLIN, 0};
-    const int timeout = lineDelayMs > 0 ? 1 : 5;
+    const int timeout = lineDelayMs > 0 || replyDelayMs > 0 ? 1 : 5;
     if (::poll(&p, 1, timeout) > 0 && (p.revents & POLLIN)) {
         char buf[4096];
         const ssize_t n = ::read(fd, buf, sizeof buf);
@@ -197,7 +209,9 @@ void FakeController::Serve(int fd)
                 break;
             if (lineDelayMs > 0 && NowMs() < nextProcessMs)
                 break;
-            line = queued.takeFirst();
+            if (NowMs() < queued.first().arrivedMs + replyDelayMs)
+                break;
+            line = queued.takeFirst().line;
             held -= int(line.size()) + 1;
             nextProcessMs = NowMs() + lineDelayMs;
         }
@@ -211,6 +225,8 @@ void FakeController::OnByte(int fd, char c)
     const uchar u = uchar(c);
     if (firmware == Grbl && (c == '?' || c == '!' || c == '~' || c == '\x18' || u >= 0x80)) {
         ++realtime[u];
+        if (c != '?')
+            realtimeSequence.append(c);
         if (c == '!')
             hold = true;
         else if (c == '~')
@@ -220,6 +236,7 @@ void FakeController::OnByte(int fd, char c)
             partial.clear();
             queued.clear();
             held = 0;
+            linesSinceReset = 0;
         }
         if (c == '?')
             Reply(fd, hold ? QByteArray("<Hold:0|MPos:0.000,0.000,0.000>") : QByteArray::fromStdString(statusReport));
@@ -235,7 +252,8 @@ void FakeController::OnByte(int fd, char c)
     maxHeld = std::max(maxHeld.load(), held);
     if (c == '\n') {
         lines.append(partial);
-        queued.append(partial);
+        ++linesSinceReset;
+        queued.append({partial, NowMs()});
         maxOutstanding = std::max(maxOutstanding.load(), int(queued.size()));
         partial.clear();
     } else {
@@ -251,22 +269,53 @@ void FakeController::ProcessLine(int fd, const QByteArray& line)
         Reply(fd, "ok");
         return;
     }
-    if (line == "$I") {
-        Reply(fd, "[VER:1.1h.20190825:]");
-        Reply(fd, "[OPT:V,15,128]");
-    } else if (line == "$$") {
-        Reply(fd, "$0=10");
-        Reply(fd, "$13=" + QByteArray::number(inchSetting.load()));
-        Reply(fd, "$110=1000.000");
+    if (line.startsWith('$')) {
+        SystemLine(fd, line);
+        return;
     }
     const bool jobLine = line.startsWith('G') && line != "G0";
-    int number = 0;
-    if (jobLine) {
-        std::lock_guard<std::mutex> lock(mutex);
-        number = ++this->jobLine;
-    }
-    if (jobLine && number == errorOnLine)
+    if (jobLine && CountJobLine() == errorOnLine)
         Reply(fd, "error:20");
     else
         Reply(fd, "ok");
+}
+
+int FakeController::CountJobLine()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return ++jobLine;
+}
+
+void FakeController::SystemLine(int fd, const QByteArray& line)
+{
+    const QByteArray command = line.mid(1);
+    if (command == "I") {
+        Reply(fd, "[VER:1.1h.20190825:]");
+        Reply(fd, "[OPT:V,15,128]");
+    } else if (command == "$") {
+        Reply(fd, "$0=10");
+        Reply(fd, "$13=" + QByteArray::number(inchSetting.load()));
+        Reply(fd, "$110=1000.000");
+    } else if (command == "G") {
+        Reply(fd, "[GC:G0 G54 G17 G21 G90 G94 M5 M9 T0 F0 S0]");
+    } else if (command == "#") {
+        for (const char* offset : {"G54", "G55", "G56", "G57", "G58", "G59", "G28", "G30", "G92"})
+            Reply(fd, QByteArray("[") + offset + ":0.000,0.000,0.000]");
+        Reply(fd, "[TLO:0.000]");
+        Reply(fd, "[PRB:0.000,0.000,0.000:0]");
+    } else if (command == "X") {
+        Reply(fd, "[MSG:Caution: Unlocked]");
+    } else if (command == "C") {
+        Reply(fd, "[MSG:Enabled]");
+    } else if (command == "N") {
+        Reply(fd, "$N0=");
+        Reply(fd, "$N1=");
+    } else if (command.isEmpty()) {
+        Reply(fd, "[HLP:$$ $# $G $I $N $x=val $Nx=line $J=line $SLP $C $X $H ~ ! ? ctrl-x]");
+    } else if (command != "H" && !command.startsWith("J=") && !command.contains('=')) {
+        // What Grbl answers to a system command it does not know.
+        Reply(fd, "error:3");
+        return;
+    }
+    Reply(fd, "ok");
 }

@@ -11,8 +11,9 @@
 #include <thread>
 
 // A controller stand-in that speaks enough Grbl 1.1 (or Marlin) for the stream
-// thread: banner, ok/error replies, status reports, settings, build options and
-// a modelled 128-byte receive buffer. It listens on loopback TCP or serves a
+// thread: banner, ok/error replies, status reports, "$" system lines answered
+// as the firmware does (their reply lines, then "ok"), settings, build options
+// and a modelled 128-byte receive buffer that records any overflow. It listens on loopback TCP or serves a
 // pseudo-terminal; all its loops are bounded by a stop flag and short polls.
 class FakeController {
 public:
@@ -30,8 +31,9 @@ public:
 
     // Settings; change them at any time.
     std::atomic<int> lineDelayMs{0};     // processing time per line
+    std::atomic<int> replyDelayMs{0};    // a line is answered no sooner than this after it arrived
     std::atomic<bool> answer{true};      // reply to lines at all
-    std::atomic<int> errorOnLine{-1};    // this 1-based job line gets "error:20"
+    std::atomic<int> errorOnLine{-1};    // this 1-based job line gets "error:20"; unknown "$" lines get "error:3"
     std::atomic<int> inchSetting{0};     // value of $13 in the "$$" listing
     int bufferSize = 128;
     std::string statusReport = "<Idle|MPos:0.000,0.000,0.000|FS:0,0>";
@@ -44,6 +46,10 @@ public:
     int LineCount() const;
     int CountLines(const QByteArray& line) const;
     int RealtimeCount(char byte) const;
+    // Lines received after the last reset byte (all of them when there was none).
+    int LinesSinceReset() const;
+    // Every realtime byte but the status query, in the order received.
+    QByteArray RealtimeSequence() const;
     bool Connected() const { return clientFd.load() >= 0; }
 
     // Polls pred every 2 ms for at most timeoutMs.
@@ -55,6 +61,8 @@ private:
     // Called with the mutex held.
     void OnByte(int fd, char c);
     void ProcessLine(int fd, const QByteArray& line);
+    void SystemLine(int fd, const QByteArray& line);
+    int CountJobLine();
     void Reply(int fd, const QByteArray& text);
     void FlushReplies(int fd);
 
@@ -70,7 +78,13 @@ private:
     QList<QByteArray> lines;
     int realtime[256] = {};
     QByteArray partial;
-    QList<QByteArray> queued; // complete lines waiting to be processed
+    struct Queued {
+        QByteArray line;
+        long long arrivedMs = 0;
+    };
+    QList<Queued> queued; // complete lines waiting to be processed
+    int linesSinceReset = 0;
+    QByteArray realtimeSequence;
     int held = 0;
     std::atomic<int> maxHeld{0};
     std::atomic<bool> overflow{false};

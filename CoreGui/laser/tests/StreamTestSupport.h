@@ -45,6 +45,12 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         return bytes;
     }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        messages.clear();
+        bytes.clear();
+    }
     QString Dump() const
     {
         std::lock_guard<std::mutex> lock(mutex);

@@ -6,9 +6,12 @@
 #include "CoreGui/laser/GCodeFlavor.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -27,7 +30,7 @@ protected:
             auto* s = new Connection_Serial_Async;
             const QString path = fake->OpenPty();
             ASSERT_FALSE(path.isEmpty());
-            s->SetTargetPort(path);
+            s->SetTargetPort(targetFor ? targetFor(path) : path);
             s->enableDTR = true; // no settle wait; the terminal refuses the modem lines
             link.reset(s);
         } else {
@@ -65,6 +68,17 @@ protected:
             link->Close();
     }
 
+    // Lines of the job that reached the controller.
+    int JobLinesSent() const
+    {
+        int n = 0;
+        for (const QByteArray& l : fake->Lines())
+            n += l.startsWith("G1 ");
+        return n;
+    }
+
+    // The serial port name the device is given, from the terminal's path.
+    std::function<QString(const QString& ptyPath)> targetFor;
     RecordingCallback messages;
     std::unique_ptr<FakeController> fake;
     std::unique_ptr<TestProtocol> protocol;
@@ -90,6 +104,138 @@ TEST_F(StreamFixture, WakeUpRepeatsUntilAnsweredThenQueriesBufferAndSettings)
     ASSERT_GT(settings, info);
     EXPECT_EQ(thread->TargetBufferSize(), 128);
     EXPECT_TRUE(messages.Has(0, QStringLiteral("Target buffer size found: 128")));
+    // The "ok"s of the stored wake-ups did not stand in for the set-up replies.
+    EXPECT_EQ(fake->CountLines("$I"), 1);
+    EXPECT_EQ(fake->CountLines("$$"), 1);
+    EXPECT_TRUE(thread->FirmwareSettings().contains(110));
+}
+
+// A controller that greeted before the port was open and answers each line
+// only after a while, as a real one behind a USB serial adapter does.
+TEST_F(StreamFixture, StartUpAfterAMissedBannerSendsEachLineOnce)
+{
+    Start(Flavor_Grbl, true);
+    fake->replyDelayMs = 80;
+    ASSERT_TRUE(WaitReady(5000)) << messages.Dump().toStdString();
+    EXPECT_EQ(fake->CountLines("G0"), 1);
+    EXPECT_EQ(fake->CountLines("$I"), 1);
+    EXPECT_EQ(fake->CountLines("$$"), 1);
+    // Set-up ends only once the settings it asked for are in.
+    const QMap<int, float> settings = thread->FirmwareSettings();
+    EXPECT_TRUE(settings.contains(13));
+    EXPECT_TRUE(settings.contains(110));
+    EXPECT_TRUE(FakeController::WaitFor([&] { return thread->FirmwareText() == QStringLiteral("Grbl 1.1h"); }, 1000))
+        << thread->FirmwareText().toStdString();
+    // The replies stay in step: a command gets its own answer.
+    protocol->pollIntervalMs = 10;
+    EXPECT_TRUE(protocol->SendCommandWithTimeout("G1 X5\n", true));
+}
+
+TEST_F(StreamFixture, PortGivenByALinkConnects)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    targetFor = [&](const QString& pty) {
+        const QString link = dir.filePath(QStringLiteral("usb-Controller-if00-port0"));
+        return QFile::link(pty, link) ? link : QString();
+    };
+    Start(Flavor_Grbl, true);
+    ASSERT_TRUE(WaitReady(5000)) << messages.Dump().toStdString();
+    EXPECT_FALSE(messages.Has(0, QStringLiteral("Port not found")));
+}
+
+// A name that leads to no device is reported instead of waited on for ever;
+// the search goes on, as the device may still be plugged in.
+TEST_F(StreamFixture, PortThatIsNoDeviceIsReported)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString plain = dir.filePath(QStringLiteral("notes.txt"));
+    QFile file(plain);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString dangling = dir.filePath(QStringLiteral("usb-Unplugged-if00-port0"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("ttyUSB9")), dangling));
+    for (const QString& target : {dangling, plain, QStringLiteral("ttyNoSuchPort")}) {
+        SCOPED_TRACE(target.toStdString());
+        targetFor = [&](const QString&) { return target; };
+        Start(Flavor_Grbl, true);
+        EXPECT_TRUE(FakeController::WaitFor([&] { return messages.Has(0, QStringLiteral("Port not found: ") + target); }, 3000))
+            << messages.Dump().toStdString();
+        EXPECT_EQ(messages.Count(0, QStringLiteral("Port not found")), 1);
+        EXPECT_EQ(thread->LinkStateValue(), Protocol_GCode_Thread::LINK_WAIT_PORT);
+        EXPECT_FALSE(thread->IsLinkConnected());
+        TearDown();
+        protocol.reset();
+        link.reset();
+        messages.Clear();
+    }
+}
+
+// Grbl answers every "$" line with "ok" and holds it in the same receive
+// buffer, so the counting sender must count it like any other line.
+TEST_F(StreamFixture, DollarLinesAreCountedAndAcknowledged)
+{
+    struct Case {
+        const char* name;
+        QByteArray job;
+    } cases[] = {
+        {"one $G between moves", "G21 G90\n$G\nG0 X1\nG0 X0\n"},
+        {"a start script of system lines", "$X\n$G\n$#\n$N\n$I\n$C\n$C\n" + MakeJob(60, 30)},
+        {"jog lines that fill the buffer", [] {
+             QByteArray job;
+             for (int i = 0; i < 40; ++i)
+                 job += "$J=G91 X1.000 Y1.000 F1000\nG1 X" + QByteArray::number(i) + " Y0000000000000000000\n";
+             return job;
+         }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        ASSERT_TRUE(WaitReady());
+        fake->lineDelayMs = 1;
+        const int before = fake->LineCount();
+        PostJob(*protocol, {c.job});
+        ASSERT_TRUE(WaitJobEnd(5000));
+        EXPECT_TRUE(protocol->lastJobComplete) << messages.Dump().toStdString();
+        EXPECT_FALSE(fake->Overflowed()) << "max unacknowledged " << fake->MaxUnacknowledged();
+        EXPECT_EQ(fake->Lines().mid(before), c.job.trimmed().split('\n'));
+        EXPECT_FALSE(messages.Has(2, QStringLiteral("Connection lost")));
+        TearDown();
+        protocol.reset();
+        link.reset();
+        messages.Clear();
+    }
+}
+
+TEST_F(StreamFixture, JobSplitWithDollarLinesRunsEveryPart)
+{
+    Start();
+    ASSERT_TRUE(WaitReady());
+    fake->lineDelayMs = 5; // the replies trickle in, as from a machine that moves
+    PostJob(*protocol, {"$G\nG1 X1\n$#\nG1 X2\n", "$G\nG1 X3\n$G\n", "G1 X4\n"},
+            {JobDirective{0, QStringLiteral("Change the bit")}, JobDirective{0, QStringLiteral("Change again")}});
+    for (const QString& prompt : {QStringLiteral("Change the bit"), QStringLiteral("Change again")}) {
+        ASSERT_TRUE(FakeController::WaitFor([&] { return messages.Has(-2, prompt); }, 3000)) << messages.Dump().toStdString();
+        ASSERT_TRUE(FakeController::WaitFor([&] { return protocol->chunkBreakPending.load(); }, 1000));
+        protocol->chunkBreakPending = false;
+    }
+    ASSERT_TRUE(FakeController::WaitFor([&] { return fake->CountLines("G1 X4") == 1; }, 3000));
+    ASSERT_TRUE(WaitJobEnd(2000));
+    EXPECT_TRUE(protocol->lastJobComplete) << messages.Dump().toStdString();
+    EXPECT_EQ(fake->CountLines("$G"), 3);
+}
+
+TEST_F(StreamFixture, DollarLineErrorFailsTheJobNamingIt)
+{
+    Start();
+    ASSERT_TRUE(WaitReady());
+    PostJob(*protocol, {"G1 X1\n\n$Z\n" + MakeJob(200)});
+    ASSERT_TRUE(WaitJobEnd(3000));
+    EXPECT_FALSE(protocol->lastJobComplete);
+    EXPECT_TRUE(messages.Has(2, QStringLiteral("error:3")));
+    EXPECT_TRUE(messages.Has(1, QStringLiteral("On or near line 3: $Z"))) << messages.Dump().toStdString();
+    EXPECT_LT(JobLinesSent(), 100);
 }
 
 TEST_F(StreamFixture, MarlinGetsNoGrblQueriesAtConnect)
@@ -168,32 +314,117 @@ TEST_F(StreamFixture, LineByLineWaitsForEachReply)
     EXPECT_TRUE(messages.Has(0, QStringLiteral("Stream completed in 0:0")));
 }
 
-TEST_F(StreamFixture, ErrorReplyHaltsJobNamingTheLine)
+// A job with comments and blank lines before its moves, so the count of lines
+// sent differs from the line's own number.
+QByteArray JobWithPreamble(int moves)
 {
-    struct Case {
-        int mode;
-        QString where;
-    } cases[] = {{0, QStringLiteral("On or near line 50:")}, {1, QStringLiteral("On or near line 49:")}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.mode);
+    return "; Job preamble\n\nG21 G90\n; Layer Outline\n" + MakeJob(moves);
+}
+
+TEST_F(StreamFixture, ErrorReplyStopsTheMachineAndNamesTheFailingLine)
+{
+    // The 50th "G" line is the job's line 53: "G1 X48 Y11".
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
         Start();
         ASSERT_TRUE(WaitReady());
+        protocol->pause = "!";
+        fake->lineDelayMs = 1;
         fake->errorOnLine = 50;
-        protocol->transferMode = c.mode;
-        PostJob(*protocol, {MakeJob(400)});
-        ASSERT_TRUE(FakeController::WaitFor([&] { return fake->LineCount() > 5; }, 2000));
+        protocol->transferMode = mode;
+        PostJob(*protocol, {JobWithPreamble(400)});
         ASSERT_TRUE(WaitJobEnd(5000));
         EXPECT_FALSE(protocol->lastJobComplete);
-        EXPECT_TRUE(messages.Has(1, c.where)) << messages.Dump().toStdString();
+        EXPECT_TRUE(messages.Has(1, QStringLiteral("On or near line 53: G1 X48 Y11"))) << messages.Dump().toStdString();
+        EXPECT_EQ(messages.Count(1, QStringLiteral("On or near line")), 1);
         EXPECT_TRUE(messages.Has(2, QStringLiteral("error:20")));
-        if (c.mode == 0) {
+        if (mode == 0) {
             EXPECT_TRUE(messages.Has(2, QStringLiteral("Job halted")));
         }
-        EXPECT_LT(fake->LineCount(), 120);
+        // The lines the controller still held are stopped: feed hold, reset,
+        // then the closing commands, and no job line after the reset.
+        ASSERT_TRUE(FakeController::WaitFor([&] { return fake->CountLines("M2") == 1 && !thread->busy; }, 3000))
+            << fake->RealtimeSequence().toHex().toStdString();
+        EXPECT_EQ(fake->RealtimeSequence(), QByteArray("!\x18"));
+        const QList<QByteArray> lines = fake->Lines();
+        EXPECT_EQ(lines.mid(lines.size() - fake->LinesSinceReset()), (QList<QByteArray>{"M5", "M2"}));
+        EXPECT_FALSE(protocol->lastJobComplete) << "the stop's replies must not make the job a success";
+        EXPECT_FALSE(thread->IsPaused());
+        const float progress = thread->Progress();
+        EXPECT_GT(progress, 0.0f);
+        EXPECT_LT(progress, 0.6f);
+        EXPECT_LT(JobLinesSent(), 200);
         TearDown();
         protocol.reset();
         link.reset();
+        messages.Clear();
     }
+}
+
+TEST_F(StreamFixture, HaltOnAnIdleControllerLeavesItReadyForTheNextJob)
+{
+    Start();
+    ASSERT_TRUE(WaitReady());
+    protocol->pause = "!";
+    fake->errorOnLine = 2; // the last line: everything before it has run
+    PostJob(*protocol, {"G1 X1\nG1 X2\n"});
+    ASSERT_TRUE(WaitJobEnd(3000));
+    EXPECT_FALSE(protocol->lastJobComplete);
+    EXPECT_TRUE(messages.Has(1, QStringLiteral("On or near line 2: G1 X2")));
+    ASSERT_TRUE(FakeController::WaitFor([&] { return fake->CountLines("M2") == 1 && !thread->busy; }, 3000));
+    EXPECT_EQ(fake->RealtimeSequence(), QByteArray("!\x18"));
+    EXPECT_FALSE(thread->IsPaused());
+    PostJob(*protocol, {"G1 X3\nG1 X4\n"});
+    ASSERT_TRUE(FakeController::WaitFor([&] { return fake->CountLines("G1 X4") == 1; }, 3000));
+    ASSERT_TRUE(WaitJobEnd(3000));
+    EXPECT_TRUE(protocol->lastJobComplete) << messages.Dump().toStdString();
+    EXPECT_FLOAT_EQ(thread->Progress(), 1.0f);
+}
+
+TEST_F(StreamFixture, ResetMidJobFailsTheJobAndNothingFollowsTheResetByte)
+{
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        Start();
+        ASSERT_TRUE(WaitReady());
+        fake->lineDelayMs = 3;
+        protocol->transferMode = mode;
+        PostJob(*protocol, {MakeJob(2000)});
+        ASSERT_TRUE(FakeController::WaitFor([&] { return fake->LineCount() > 20; }, 3000));
+        ASSERT_TRUE(protocol->PostRealtimeCommand("\x18"));
+        ASSERT_TRUE(WaitJobEnd(3000));
+        EXPECT_FALSE(protocol->lastJobComplete);
+        EXPECT_TRUE(FakeController::WaitFor([&] { return messages.Has(2, QStringLiteral("Job stopped by reset")); }, 1000))
+            << messages.Dump().toStdString();
+        EXPECT_FALSE(messages.Has(2, QStringLiteral("Job halted")));
+        EXPECT_LT(thread->Progress(), 1.0f);
+        // A line written late would show up here; a reset needs no stop after it.
+        QThread::msleep(400);
+        EXPECT_EQ(fake->LinesSinceReset(), 0) << fake->Lines().last().constData();
+        EXPECT_EQ(fake->RealtimeSequence(), QByteArray("\x18"));
+        EXPECT_FALSE(protocol->lastJobComplete);
+        TearDown();
+        protocol.reset();
+        link.reset();
+        messages.Clear();
+    }
+}
+
+TEST_F(StreamFixture, ResetWhileIdleLeavesNoJobState)
+{
+    Start();
+    ASSERT_TRUE(WaitReady());
+    ASSERT_TRUE(protocol->PostRealtimeCommand("!"));
+    ASSERT_TRUE(FakeController::WaitFor([&] { return thread->IsPaused(); }, 2000));
+    ASSERT_TRUE(protocol->PostRealtimeCommand("\x18"));
+    ASSERT_TRUE(FakeController::WaitFor([&] { return fake->RealtimeCount('\x18') == 1 && !thread->IsPaused(); }, 2000));
+    EXPECT_FALSE(protocol->IsBusy());
+    EXPECT_TRUE(protocol->commandSlotFree);
+    PostJob(*protocol, {"G1 X1\nG1 X2\n"});
+    ASSERT_TRUE(FakeController::WaitFor([&] { return fake->CountLines("G1 X2") == 1; }, 3000));
+    ASSERT_TRUE(WaitJobEnd(3000));
+    EXPECT_TRUE(protocol->lastJobComplete) << messages.Dump().toStdString();
+    EXPECT_FALSE(messages.Has(2, QStringLiteral("Job stopped by reset")));
 }
 
 TEST_F(StreamFixture, UserStopSendsAbortWithoutWaiting)
@@ -240,6 +471,7 @@ TEST_F(StreamFixture, PauseAndResumeWriteTheirBlocksOnce)
         TearDown();
         protocol.reset();
         link.reset();
+        messages.Clear();
     }
 }
 
@@ -273,6 +505,7 @@ TEST_F(StreamFixture, RealtimeHoldAndResumeDuringAStream)
         TearDown();
         protocol.reset();
         link.reset();
+        messages.Clear();
     }
 }
 
@@ -308,14 +541,21 @@ TEST_F(StreamFixture, CommentsAreNotSentAndLayersReported)
 
 TEST_F(StreamFixture, OverlongLineFailsTheJobNamingIt)
 {
-    Start();
-    ASSERT_TRUE(WaitReady());
-    QByteArray job = "G1 X1\nG1 X2\n" + QByteArray("G1 X3 ") + QByteArray(121, '1') + "\nG1 X4\n";
-    PostJob(*protocol, {job});
-    ASSERT_TRUE(WaitJobEnd(2000)) << "the sender stalled";
-    EXPECT_FALSE(protocol->lastJobComplete);
-    EXPECT_TRUE(messages.Has(2, QStringLiteral("Line 3 is too long"))) << messages.Dump().toStdString();
-    EXPECT_EQ(fake->CountLines("G1 X4"), 0);
+    for (const QByteArray& overlong : {QByteArray("G1 X3 ") + QByteArray(121, '1'), QByteArray("$J=G91 X") + QByteArray(130, '1')}) {
+        SCOPED_TRACE(overlong.left(3).constData());
+        Start();
+        ASSERT_TRUE(WaitReady());
+        PostJob(*protocol, {"G1 X1\n; note\n" + overlong + "\nG1 X4\n"});
+        ASSERT_TRUE(WaitJobEnd(2000)) << "the sender stalled";
+        EXPECT_FALSE(protocol->lastJobComplete);
+        EXPECT_TRUE(messages.Has(2, QStringLiteral("Line 3 is too long"))) << messages.Dump().toStdString();
+        EXPECT_EQ(fake->CountLines("G1 X4"), 0);
+        EXPECT_FALSE(fake->Overflowed());
+        TearDown();
+        protocol.reset();
+        link.reset();
+        messages.Clear();
+    }
 }
 
 TEST_F(StreamFixture, CommandWithTimeoutReportsTheReplyOfItsOwnCommand)
