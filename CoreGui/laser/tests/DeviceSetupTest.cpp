@@ -61,6 +61,19 @@ public:
     std::optional<QString> last;
 };
 
+// A protocol that is not driven by custom G-code text.
+class PlainProtocol : public Protocol
+{
+public:
+    void SetConnection(Connection*) override {}
+    bool Init() override { return true; }
+    QString GetName() override { return QStringLiteral("Plain"); }
+    QString GetOutputFileTypeName() override { return QString(); }
+    QStringList GetOutputFileExtensions() override { return {}; }
+    int SendJob(const QByteArray&, int, int) override { return 2; }
+    bool GenerateCuts(const CutBuilder&, const JobSettings&, QByteArray&, bool) override { return false; }
+};
+
 } // namespace
 
 TEST(DeviceProtocol, FactoryIsHandedTheFlavourAsStored)
@@ -229,6 +242,16 @@ TEST_F(FeatureCheck, NothingIsEvaluatedWithoutDeviceRequirementOrCustomProtocol)
     EXPECT_FALSE(check.Evaluate()) << "no descriptor";
     EXPECT_TRUE(check.MissingKeys().isEmpty()) << "every evaluation starts afresh";
     EXPECT_TRUE(check.Label(QStringLiteral("HasVacuum")).isEmpty());
+
+    ProtocolDescriptor plain(QStringLiteral("Plain"), QString(), { 0 },
+                             [](const std::optional<QString>&) -> Protocol* { return new PlainProtocol; });
+    device.Name = QStringLiteral("Custom GCode");
+    ASSERT_FALSE(check.Evaluate());
+    ASSERT_FALSE(check.MissingKeys().isEmpty());
+    device.Name = QStringLiteral("Plain");
+    EXPECT_FALSE(check.Evaluate()) << "not a custom G-code protocol";
+    EXPECT_TRUE(check.MissingKeys().isEmpty());
+    EXPECT_TRUE(check.BlockDisplayName(QStringLiteral("vacuum_on")).isEmpty());
 
     GCodeFeatureCheck empty;
     device.Name = QStringLiteral("Custom GCode");
