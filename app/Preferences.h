@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QPointF>
 #include <QRectF>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,14 @@ bool AddRecentPath(QStringList& list, const QString& path);
 
 // Replaces retired controller type names by their current names.
 void NormalizeDeviceTypeName(QString& name);
+
+// Whether a device identifier is letters and digits only (and not empty).
+bool IsPlainDeviceId(const QString& id);
+
+// Pairings made by the REST server: one for the current device's own API, one
+// for the application API. Each is dated now and has the preferences saved.
+void AddDeviceAppAuthorization(const QString& appName, const QString& secret, const QSet<QString>& capabilities);
+void AddAppAuthorization(const QString& appName, const QString& secret, const QSet<QString>& capabilities);
 
 // The user's preferences: one record for the program, kept as one JSON object
 // in "prefs.ini". The members are generated from QM_PREFERENCE_ROWS.

@@ -1,6 +1,11 @@
 #include "app/DeviceProfile.h"
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
+#include "core/AppContext.h"
+#include "core/LaserEventDelivery.h"
+#include "core/LaserEventType.h"
+
+#include <QDateTime>
 
 #include <QFile>
 #include <QJsonDocument>
@@ -30,6 +35,18 @@ void NormalizeDeviceTypeName(QString& name)
         name = it.value();
 }
 
+bool IsPlainDeviceId(const QString& id)
+{
+    if (id.isEmpty())
+        return false;
+    for (const QChar c : id) {
+        const char16_t u = c.unicode();
+        if (!((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9')))
+            return false;
+    }
+    return true;
+}
+
 void Preferences::ClearDevices()
 {
     for (UserDeviceDef*& device : DeviceList) {
@@ -53,7 +70,9 @@ Preferences::DevicePtrList Preferences::DevicesFromJson(const QJsonValue& value)
         NormalizeDeviceTypeName(device.Name);
         if (device.Name == QLatin1String("Rureredi 2 / Core"))
             device.HomeOnStartup = false;
-        if (device.GUID.isEmpty())
+        // The identifier names the device's backup folder: anything but
+        // letters and digits could lead that path elsewhere.
+        if (!IsPlainDeviceId(device.GUID))
             device.GUID = NewUniqueId();
         result.append(new UserDeviceDef(device));
     }
@@ -99,6 +118,8 @@ UserDeviceDef* Preferences::ImportDevices(const QJsonObject& profileFile)
         ids.insert(device->GUID);
     }
     for (UserDeviceDef* device : imported) {
+        // A profile from elsewhere must not pre-authorise anyone here.
+        DeviceProfile::DropRestAccess(*device);
         if (ids.contains(device->GUID))
             device->GUID = NewUniqueId();
         ids.insert(device->GUID);
@@ -138,12 +159,30 @@ UserDeviceDef* Preferences::LoadDeviceProfile(const QString& path)
 QJsonArray Preferences::DevicesToJson(const DevicePtrList& devices)
 {
     QJsonArray result;
-    for (const UserDeviceDef* device : devices) {
+    for (UserDeviceDef* device : devices) {
         if (!device)
             continue;
         QJsonObject o;
-        DeviceProfile::ToJson(*device, o, false);
+        DeviceProfile::ToJson(*device, o);
         result.append(o);
     }
     return result;
+}
+
+void AddDeviceAppAuthorization(const QString& appName, const QString& secret, const QSet<QString>& capabilities)
+{
+    UserDeviceDef* device = theApp.currentDevice;
+    if (!device)
+        return;
+    device->RestAppApiAuths.append({ secret, appName, QDateTime::currentDateTime(), capabilities, QString() });
+    sendLaserEvent(LE_UNITS_CHANGED);
+}
+
+void AddAppAuthorization(const QString& appName, const QString& secret, const QSet<QString>& capabilities)
+{
+    Preferences* prefs = theApp.preferences;
+    if (!prefs)
+        return;
+    prefs->RestAppAuths.append({ secret, appName, QDateTime::currentDateTime(), capabilities, QString() });
+    sendLaserEvent(LE_UNITS_CHANGED);
 }

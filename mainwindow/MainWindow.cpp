@@ -6,6 +6,7 @@
 #include "app/PreferencesStorage.h"
 #include "app/Profiles.h"
 #include "app/widgets/MessageBoxes.h"
+#include "CoreGui/laser/DeviceProfileBinding.h"
 #include "cnc/ProjectOperationsBinding.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
@@ -39,6 +40,9 @@ MainWindow::MainWindow(QWidget* parent)
     theApp.cutRegistry = m_registry.get();
     m_preferences->SetUnits(1);
     m_preferences->SetDefaultUnits(1);
+    // Device profiles name their transport; without the registry every stored
+    // device would be dropped on reading.
+    InstallDeviceProfileServices();
     LoadPreferences();
     // Not stored in the preferences: the environment file decides them.
     const EnvSettings env = EnvSettings::Load();

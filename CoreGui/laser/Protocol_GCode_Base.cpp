@@ -55,7 +55,7 @@ void Protocol_GCode_Base::SetDevice(UserDeviceDef* d)
 {
     device = d;
     if (device)
-        pollStatus = device->Profile.value(QStringLiteral("PositionTimerEnable")).toBool(pollStatus);
+        pollStatus = device->PositionTimerEnable;
 }
 
 void Protocol_GCode_Base::ConvertLineEndings(QByteArray& gcode)

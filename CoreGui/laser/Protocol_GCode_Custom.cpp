@@ -76,7 +76,7 @@ void Protocol_GCode_Custom::SetDevice(UserDeviceDef* d)
     if (d) {
         device = d;
         ReadFlavorFromDevice();
-        pollStatus = device->Profile.value(QStringLiteral("PositionTimerEnable")).toBool(pollStatus);
+        pollStatus = device->PositionTimerEnable;
     } else {
         device = nullptr;
     }

@@ -99,10 +99,9 @@ bool Protocol_GCode_Custom::GenerateCuts(const CutBuilder& builder, const JobSet
     jobOrigin[0] = settings.originX;
     jobOrigin[1] = settings.originY;
     if (device) {
-        const QJsonObject& p = device->Profile;
-        if (p.value(QStringLiteral("EnableProcessOffset")).toBool(false)) {
-            jobOrigin[0] -= float(p.value(QStringLiteral("ProcessOffsetX")).toDouble(0));
-            jobOrigin[1] -= float(p.value(QStringLiteral("ProcessOffsetY")).toDouble(0));
+        if (device->EnableProcessOffset) {
+            jobOrigin[0] -= device->ProcessOffsetX;
+            jobOrigin[1] -= device->ProcessOffsetY;
         }
     }
 

@@ -28,7 +28,9 @@ QJsonObject profileFile(std::initializer_list<QJsonObject> devices)
 
 QJsonObject profile(const QString& display, const QString& guid = QString())
 {
-    QJsonObject o { { QStringLiteral("Name"), QStringLiteral("GRBL") }, { QStringLiteral("DisplayName"), display } };
+    QJsonObject o { { QStringLiteral("Name"), QStringLiteral("GRBL") },
+                    { QStringLiteral("Type"), QStringLiteral("Serial") },
+                    { QStringLiteral("DisplayName"), display } };
     if (!guid.isEmpty())
         o.insert(QStringLiteral("GUID"), guid);
     return o;

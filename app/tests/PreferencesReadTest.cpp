@@ -112,9 +112,10 @@ const ReadCase readCases[] = {
       } },
     { "devices: renamed types, homing switch, GUIDs",
       R"J({"DeviceList": [
-            {"Name": "Cohesion3D (GRBL)", "GUID": "same", "Width": 1},
-            {"Name": "cohesion3d (grbl)", "GUID": "same"},
-            {"Name": "Rureredi 2", "HomeOnStartup": true},
+            {"Name": "Cohesion3D (GRBL)", "Type": "Serial", "GUID": "same", "Width": 1},
+            {"Name": "cohesion3d (grbl)", "Type": "TCP", "GUID": "same"},
+            {"Name": "Rureredi 2", "Type": "Serial", "HomeOnStartup": true},
+            {"Name": "Unknown link", "Type": "Carrier pigeon", "GUID": "pigeon"},
             "not a profile"]})J",
       nullptr,
       [](const Preferences& p) {
@@ -175,7 +176,7 @@ TEST_F(PreferencesFile, DeviceLibraryPathFilledFromLastLibraryPath)
 {
     Preferences p;
     p.FromJson(parse(R"({"LastLibraryPath": "/nonexistent-qm/a/../lib.tools",
-                         "DeviceList": [{"Name": "GRBL"}, {"Name": "GRBL", "LastDevLibraryPath": "/nonexistent-qm/dev.tools"}]})"));
+                         "DeviceList": [{"Name": "GRBL", "Type": "Serial"}, {"Name": "GRBL", "Type": "Serial", "LastDevLibraryPath": "/nonexistent-qm/dev.tools"}]})"));
     EXPECT_EQ(p.LastLibraryPath, QStringLiteral("/nonexistent-qm/lib.tools"));
     ASSERT_EQ(p.DeviceList.size(), 2);
     EXPECT_EQ(p.DeviceList[0]->LastDevLibraryPath, QStringLiteral("/nonexistent-qm/lib.tools"));
@@ -188,7 +189,7 @@ TEST_F(PreferencesFile, DeviceProfilesKeepMembersTheyDoNotKnow)
     const QJsonObject profile = parse(R"({"Name": "GRBL", "Type": "Serial", "DisplayName": "Mill", "GUID": "0123456789",
         "HomeOnStartup": true, "LastDevLibraryPath": "/nonexistent-qm/x.tools", "Info": "i", "Width": 812.5,
         "Settings": {"GridSnap": 2, "Custom": [1, {"a": null}]}, "Macros": [{"Label": "L", "Content": "G0"}],
-        "MirrorX": true})");
+        "FutureMember": {"nested": [true, "x"]}, "MirrorX": true})");
     Preferences p;
     p.FromJson(QJsonObject { { QStringLiteral("DeviceList"), QJsonArray { profile } } });
     ASSERT_TRUE(p.Save(path(QStringLiteral("prefs.ini"))));
@@ -196,7 +197,13 @@ TEST_F(PreferencesFile, DeviceProfilesKeepMembersTheyDoNotKnow)
     ASSERT_EQ(loaded.Load(path(QStringLiteral("prefs.ini"))), Preferences::Loaded);
     const QJsonArray written = Preferences::DevicesToJson(loaded.DeviceList);
     ASSERT_EQ(written.size(), 1);
-    EXPECT_EQ(written.first().toObject(), profile);
+    const QJsonObject out = written.first().toObject();
+    for (auto it = profile.begin(); it != profile.end(); ++it) {
+        if (it.key() == QLatin1String("MirrorX"))
+            EXPECT_EQ(out.value(it.key()), QJsonValue(false)) << "profiles never switch mirroring on";
+        else
+            EXPECT_EQ(out.value(it.key()), it.value()) << qPrintable(it.key());
+    }
 }
 
 TEST_F(PreferencesFile, MissingMalformedAndEmptyFiles)

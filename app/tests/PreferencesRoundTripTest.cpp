@@ -38,7 +38,8 @@ void makeDistinct(Preferences::DevicePtrList& v, const char*)
     d->GUID = QStringLiteral("abcdefghij");
     d->LastDevLibraryPath = QStringLiteral("/nonexistent-qm/dev.tools");
     d->Settings = { { QStringLiteral("GridSnap"), 2.5 } };
-    d->Profile = { { QStringLiteral("Type"), QStringLiteral("Serial") }, { QStringLiteral("Width"), 800 } };
+    d->Width = 800.0f;
+    d->OtherKeys = { { QStringLiteral("FutureKey"), QStringLiteral("kept") } };
     v.append(d);
 }
 

@@ -1,5 +1,7 @@
 #include "mainwindow/MainWindow.h"
 
+#include "app/Preferences.h"
+#include "app/UserDeviceDef.h"
 #include "cnc/Cut_Profile.h"
 #include "cnc/ProjectOperationsBinding.h"
 #include "core/AppContext.h"
@@ -152,4 +154,20 @@ TEST_F(MainWindowProjectTest, AFileFromANewerVersionAsksFirst)
     answers.reply = 0; // Yes
     EXPECT_TRUE(window->LoadProject(path, true, true));
     EXPECT_EQ(ShapeCount(window->project()), 2);
+}
+
+TEST_F(MainWindowProjectTest, StoredDevicesSurviveStartUp)
+{
+    window.reset();
+    QFile prefs(settings.filePath(QStringLiteral("prefs.ini")));
+    ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
+    prefs.write(R"({"DeviceList": [{"Name": "Custom GCode", "Type": "TCP", "DisplayName": "Router", "GUID": "abcdefghij"},
+                                   {"Name": "Custom GCode", "Type": "Serial", "DisplayName": "Mill", "GUID": "klmnopqrst"}]})");
+    prefs.close();
+    window = std::make_unique<MainWindow>();
+    ASSERT_NE(theApp.preferences, nullptr);
+    ASSERT_EQ(theApp.preferences->DeviceList.size(), 2);
+    EXPECT_EQ(theApp.preferences->DeviceList[0]->DisplayName, QStringLiteral("Router"));
+    EXPECT_EQ(theApp.preferences->DeviceList[0]->ConnectionType, 3);
+    EXPECT_EQ(theApp.preferences->DeviceList[1]->ConnectionType, 0);
 }
