@@ -315,11 +315,13 @@ void Protocol_GCode_Thread::WriteStopCommand(const QByteArray& command)
     WriteBytes(command, -11);
     // Nothing else goes out until the controller has answered.
     busy = true;
+    ++stopRepliesUnanswered;
 }
 
 void Protocol_GCode_Thread::StopSequence()
 {
     stopRequested = false;
+    stopRepliesUnanswered = 0;
     protocol->commandIsStream = false;
     protocol->commandPending = false;
     qDebug() << "User abort";
@@ -341,6 +343,14 @@ void Protocol_GCode_Thread::StopSequence()
     WriteStopCommand(protocol->ToolCommand(false));
     if (protocol->SupportsOverrides())
         WriteStopCommand(protocol->EndCommand());
+    // Each stop line is answered before anything else may start: a late "ok"
+    // read by the next job's sender would count as one of its own lines.
+    QElapsedTimer drain;
+    drain.start();
+    while (stopRepliesUnanswered > 0 && !stopThread && drain.elapsed() < StopDrainMs && connection
+           && connection->IsConnected())
+        ProcessReplies();
+    stopRepliesUnanswered = 0;
     linkState = LINK_READY;
 }
 

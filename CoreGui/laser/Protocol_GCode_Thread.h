@@ -209,6 +209,10 @@ protected:
     static constexpr qint64 WakeUpIntervalMs = 250;
     // How long replies to earlier wake-ups are awaited once the device answered.
     static constexpr qint64 WakeUpDrainMs = 1000;
+    // Stop lines written after a job that the controller has not answered
+    // yet: their replies must not reach the next job's sender.
+    int stopRepliesUnanswered = 0;
+    static constexpr qint64 StopDrainMs = 2000;
     bool pauseApplied = false;
     QElapsedTimer statusTimer;
 

@@ -239,8 +239,11 @@ void Protocol_GCode_Thread::ProcessReplies()
             }
         }
 
-        if (linkState == LINK_CONNECTING && wakeUpsUnanswered > 0 && (line.startsWith("ok") || line.startsWith("error")))
+        const bool answer = line.startsWith("ok") || line.startsWith("error");
+        if (linkState == LINK_CONNECTING && wakeUpsUnanswered > 0 && answer)
             --wakeUpsUnanswered;
+        if (stopRepliesUnanswered > 0 && answer)
+            --stopRepliesUnanswered;
         const bool isReply = line.startsWith("ok") || line.startsWith("er") || line.startsWith("AL")
             || (isXTool && line.size() > 1 && line[0] == 'M' && line[1] >= '0' && line[1] <= '9')
             || (line.startsWith("Grbl ") && line.endsWith("['$' for help]"));

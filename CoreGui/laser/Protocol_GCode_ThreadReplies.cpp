@@ -90,8 +90,8 @@ void Protocol_GCode_Thread::ReportErrorText(const QByteArray& line)
     if (!text.isEmpty())
         text = QCoreApplication::translate("grbl_thread", text.toUtf8().constData());
     else if (UserDeviceDef* d = protocol->Device()) {
-        const QJsonValue table = d->Settings.value(isError ? QLatin1String("CustomErrorCodes") : QLatin1String("CustomAlarmCodes"));
-        text = table.toObject().value(QString::number(code)).toVariant().toString();
+        const QVariantMap& table = isError ? d->CustomErrorCodes : d->CustomAlarmCodes;
+        text = table.value(QString::number(code)).toString();
     }
     if (!text.isEmpty())
         PostMessage(1, text);

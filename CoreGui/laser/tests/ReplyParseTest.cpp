@@ -1,6 +1,7 @@
 #include "StreamTestSupport.h"
 
 #include "CoreGui/laser/GCodeFlavor.h"
+#include "app/UserDeviceDef.h"
 #include "CoreGui/laser/Protocol_GCode_Thread_Grbl.h"
 #include "core/AppContext.h"
 #include "core/ToolState.h"
@@ -146,6 +147,24 @@ TEST_F(ParserFixture, AcknowledgementsErrorsAndAlarms)
     protocol->lastJobComplete = false;
     EXPECT_TRUE(Parse("ok"));
     EXPECT_FALSE(protocol->lastJobComplete);
+}
+
+TEST_F(ParserFixture, CodesWithoutBuiltInTextTakeTheDevicesOwnTables)
+{
+    Make(Flavor_Grbl);
+    UserDeviceDef device;
+    device.CustomErrorCodes.insert(QStringLiteral("77"), QStringLiteral("Spindle jammed"));
+    device.CustomErrorCodes.insert(QStringLiteral("38"), QStringLiteral("never shown"));
+    device.CustomAlarmCodes.insert(QStringLiteral("20"), QStringLiteral("Door open"));
+    protocol->SetDevice(&device);
+    EXPECT_TRUE(Parse("error:77"));
+    EXPECT_TRUE(Parse("ALARM:20"));
+    EXPECT_TRUE(Parse("error:38"));
+    EXPECT_TRUE(messages.Has(1, QStringLiteral("Spindle jammed")));
+    EXPECT_TRUE(messages.Has(1, QStringLiteral("Door open")));
+    EXPECT_TRUE(messages.Has(1, QStringLiteral("An invalid tool number sent to the parser")));
+    EXPECT_FALSE(messages.Has(1, QStringLiteral("never shown")));
+    protocol->SetDevice(nullptr);
 }
 
 TEST_F(ParserFixture, OtherFamiliesGetNoGrblExplanations)

@@ -375,7 +375,8 @@ TEST_F(StreamFixture, HaltOnAnIdleControllerLeavesItReadyForTheNextJob)
     EXPECT_EQ(fake->RealtimeSequence(), QByteArray("!\x18"));
     EXPECT_FALSE(thread->IsPaused());
     PostJob(*protocol, {"G1 X3\nG1 X4\n"});
-    ASSERT_TRUE(FakeController::WaitFor([&] { return fake->CountLines("G1 X4") == 1; }, 3000));
+    ASSERT_TRUE(FakeController::WaitFor([&] { return fake->CountLines("G1 X4") == 1; }, 3000))
+        << fake->Lines().join('|').constData() << "\n" << messages.Dump().toStdString();
     ASSERT_TRUE(WaitJobEnd(3000));
     EXPECT_TRUE(protocol->lastJobComplete) << messages.Dump().toStdString();
     EXPECT_FLOAT_EQ(thread->Progress(), 1.0f);
