@@ -7,12 +7,15 @@
 #include "cnc/TabRelocation.h"
 #include "cnc/ToolKind.h"
 #include "cnc/ToolpathWriter.h"
+#include "geometry/Clipper.h"
+#include "geometry/IntersectionChecker.h"
 #include "geometry/OpenPathOffset.h"
 #include "geometry/PathTree.h"
 #include "geometry/ShapeOffsetter.h"
 #include "shapes/PathShape.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -47,6 +50,74 @@ QList<Shape*> OffsetClosed(ShapeOffsetter& offsetter, float distance, QList<QLis
     QList<Shape*> out;
     offsetter.TakeResultShapes(out);
     return out;
+}
+
+bool CrossesItself(const PathShape& path)
+{
+    SegmentGridPath flat;
+    for (const Vert& v : path.verts())
+        flat.vertices.push_back(v.pos);
+    for (const Prim& p : path.prims())
+        flat.primitives.emplace_back(p.p0, p.p1);
+    IntersectionChecker checker;
+    checker.SetPaths({ std::move(flat) });
+    checker.Run(1);
+    return !checker.selfPoints.empty();
+}
+
+// The offset of a closed path expects a simple loop: given an outline that
+// crosses itself, it grows one lobe into the next and leaves slivers at the
+// corners of lobes that run the other way, so an outside cut enters the part.
+// Such an outline is cut as the simple loops that bound its area (even-odd,
+// as the design fills it).
+QList<Shape*> SimpleLoopsOf(const PathShape& path)
+{
+    constexpr double Scale = 2048.0;
+    ClipperLib::Path ring;
+    for (const Prim& p : path.prims()) {
+        const Point2& v = path.verts()[p.p0].pos;
+        ring.emplace_back(ClipperLib::cInt(std::llround(v.x * Scale)), ClipperLib::cInt(std::llround(v.y * Scale)));
+    }
+    // Not strictly simple: lobes that touch at a crossing stay one loop that
+    // touches itself there. As separate loops sharing a point, the nesting of
+    // the offset could take one lobe for a hole in the other.
+    ClipperLib::Clipper clipper;
+    clipper.AddPath(ring, ClipperLib::Subject, true);
+    ClipperLib::Paths loops;
+    clipper.Execute(ClipperLib::Union, loops, ClipperLib::EvenOdd, ClipperLib::EvenOdd);
+    QList<Shape*> out;
+    for (const ClipperLib::Path& loop : loops) {
+        if (loop.size() < 3) continue;
+        auto* simple = new PathShape;
+        for (const ClipperLib::IntPoint& q : loop)
+            simple->AddVert(Point2(float(double(q.X) / Scale), float(double(q.Y) / Scale)));
+        const int n = int(loop.size());
+        for (int i = 0; i < n; ++i)
+            simple->AddPrim(Prim::Line, i, (i + 1) % n);
+        simple->SetLayer(path.GetLayer());
+        simple->SetWorldCopy(true);
+        simple->UsedBy = path.UsedBy;
+        out.append(simple);
+    }
+    return out;
+}
+
+// Replaces every closed path of the list that crosses itself by its simple loops.
+void ResolveSelfCrossings(QList<Shape*>& paths)
+{
+    for (qsizetype i = 0; i < paths.size();) {
+        Shape* s = paths[i];
+        PathShape* path = s && s->GetType() == ShapeType::Path ? s->GetPath() : nullptr;
+        if (!path || !path->IsClosed() || !CrossesItself(*path)) {
+            ++i;
+            continue;
+        }
+        const QList<Shape*> loops = SimpleLoopsOf(*path);
+        paths.removeAt(i);
+        delete s;
+        for (Shape* loop : loops)
+            paths.insert(i++, loop);
+    }
 }
 
 } // namespace
@@ -183,6 +254,7 @@ void CutBuilder::GenerateProfileOp(std::shared_ptr<OP_INFO> info, bool bore)
             }
         }
 
+        ResolveSelfCrossings(info->workingShapes);
         const QList<Shape*> sources = info->workingShapes;
         const bool tabsUsed = op->tabs.enabled && HasAnyTab(sources);
         const cncToolDef& tool = op->ToolDef;
