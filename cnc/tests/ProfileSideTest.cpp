@@ -81,9 +81,9 @@ TEST(ProfileSide, EveryPointStaysOnItsSideOfTheOutline)
     int checked = 0;
     for (const Outline& outline : Outlines()) {
         for (int side : { 1, 2 }) {
-            // Known fault of the inward offset, not of the profile: at the
-            // needle-sharp corner (-23.05, -114.67) of this outline a small loop
-            // through the corner itself survives the offset's clean-up.
+            // Known fault of the inward offset, not of the profile: this
+            // outline resolves into a loop that touches itself, and the offset
+            // of that loop keeps a small loop through its corner (-23.05, -114.67).
             if (side == 1 && outline.label == "random 16") continue;
             for (float diameter : { 1.0f, 6.0f }) {
                 for (int entry = 0; entry < 4; ++entry) {
