@@ -76,7 +76,8 @@ QList<Shape*> SimpleLoopsOf(const PathShape& path)
     ClipperLib::Path ring;
     for (const Prim& p : path.prims()) {
         const Point2& v = path.verts()[p.p0].pos;
-        ring.emplace_back(ClipperLib::cInt(std::llround(v.x * Scale)), ClipperLib::cInt(std::llround(v.y * Scale)));
+        ring.emplace_back(
+            ClipperLib::cInt(std::llround(v.x * Scale)), ClipperLib::cInt(std::llround(v.y * Scale)));
     }
     // Not strictly simple: lobes that touch at a crossing stay one loop that
     // touches itself there. As separate loops sharing a point, the nesting of

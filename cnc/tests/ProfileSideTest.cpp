@@ -88,9 +88,9 @@ TEST(ProfileSide, EveryPointStaysOnItsSideOfTheOutline)
             for (float diameter : { 1.0f, 6.0f }) {
                 for (int entry = 0; entry < 4; ++entry) {
                     for (int direction : { 0, 1 }) {
-                        SCOPED_TRACE(testing::Message() << outline.label << ", side " << side << ", tool "
-                                                        << diameter << ", entry " << entry << ", direction "
-                                                        << direction);
+                        SCOPED_TRACE(testing::Message()
+                            << outline.label << ", side " << side << ", tool " << diameter << ", entry "
+                            << entry << ", direction " << direction);
                         Cut_Profile op;
                         op.whichSide = side;
                         op.ToolDef.type = ToolKind_EndMill;
