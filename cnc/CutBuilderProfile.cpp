@@ -8,7 +8,6 @@
 #include "cnc/ToolKind.h"
 #include "cnc/ToolpathWriter.h"
 #include "geometry/Clipper.h"
-#include "geometry/IntersectionChecker.h"
 #include "geometry/OpenPathOffset.h"
 #include "geometry/PathTree.h"
 #include "geometry/ShapeOffsetter.h"
@@ -17,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -52,17 +52,40 @@ QList<Shape*> OffsetClosed(ShapeOffsetter& offsetter, float distance, QList<QLis
     return out;
 }
 
+// Whether two primitives of the path cross at a point inside both. One sweep
+// along x; neighbours meet at their shared vertex and never count.
 bool CrossesItself(const PathShape& path)
 {
-    SegmentGridPath flat;
-    for (const Vert& v : path.verts())
-        flat.vertices.push_back(v.pos);
-    for (const Prim& p : path.prims())
-        flat.primitives.emplace_back(p.p0, p.p1);
-    IntersectionChecker checker;
-    checker.SetPaths({ std::move(flat) });
-    checker.Run(1);
-    return !checker.selfPoints.empty();
+    const QList<Prim>& P = path.prims();
+    const QList<Vert>& V = path.verts();
+    const auto low = [&](int i) { return std::min(V[P[i].p0].pos.x, V[P[i].p1].pos.x); };
+    std::vector<int> order(size_t(P.size()));
+    for (int i = 0; i < int(order.size()); ++i)
+        order[size_t(i)] = i;
+    std::sort(order.begin(), order.end(), [&](int l, int r) { return low(l) < low(r); });
+    const auto side = [](const Point2& a, const Point2& b, const Point2& c) {
+        const double v
+            = (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
+        return v > 0 ? 1 : (v < 0 ? -1 : 0);
+    };
+    std::vector<int> active;
+    for (int i : order) {
+        const Point2 &a = V[P[i].p0].pos, &b = V[P[i].p1].pos;
+        for (size_t k = 0; k < active.size();) {
+            const int j = active[k];
+            const Point2 &c = V[P[j].p0].pos, &d = V[P[j].p1].pos;
+            if (std::max(c.x, d.x) < low(i)) {
+                active[k] = active.back();
+                active.pop_back();
+                continue;
+            }
+            ++k;
+            if (std::max(a.y, b.y) < std::min(c.y, d.y) || std::max(c.y, d.y) < std::min(a.y, b.y)) continue;
+            if (side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0) return true;
+        }
+        active.push_back(i);
+    }
+    return false;
 }
 
 // The offset of a closed path expects a simple loop: given an outline that
