@@ -7,13 +7,16 @@
 #include "cnc/TabRelocation.h"
 #include "cnc/ToolKind.h"
 #include "cnc/ToolpathWriter.h"
+#include "geometry/Clipper.h"
 #include "geometry/OpenPathOffset.h"
 #include "geometry/PathTree.h"
 #include "geometry/ShapeOffsetter.h"
 #include "shapes/PathShape.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -47,6 +50,98 @@ QList<Shape*> OffsetClosed(ShapeOffsetter& offsetter, float distance, QList<QLis
     QList<Shape*> out;
     offsetter.TakeResultShapes(out);
     return out;
+}
+
+// Whether two primitives of the path cross at a point inside both. One sweep
+// along x; neighbours meet at their shared vertex and never count.
+bool CrossesItself(const PathShape& path)
+{
+    const QList<Prim>& P = path.prims();
+    const QList<Vert>& V = path.verts();
+    const auto low = [&](int i) { return std::min(V[P[i].p0].pos.x, V[P[i].p1].pos.x); };
+    std::vector<int> order(size_t(P.size()));
+    for (int i = 0; i < int(order.size()); ++i)
+        order[size_t(i)] = i;
+    std::sort(order.begin(), order.end(), [&](int l, int r) { return low(l) < low(r); });
+    const auto side = [](const Point2& a, const Point2& b, const Point2& c) {
+        const double v
+            = (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
+        return v > 0 ? 1 : (v < 0 ? -1 : 0);
+    };
+    std::vector<int> active;
+    for (int i : order) {
+        const Point2 &a = V[P[i].p0].pos, &b = V[P[i].p1].pos;
+        for (size_t k = 0; k < active.size();) {
+            const int j = active[k];
+            const Point2 &c = V[P[j].p0].pos, &d = V[P[j].p1].pos;
+            if (std::max(c.x, d.x) < low(i)) {
+                active[k] = active.back();
+                active.pop_back();
+                continue;
+            }
+            ++k;
+            if (std::max(a.y, b.y) < std::min(c.y, d.y) || std::max(c.y, d.y) < std::min(a.y, b.y)) continue;
+            if (side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0) return true;
+        }
+        active.push_back(i);
+    }
+    return false;
+}
+
+// The offset of a closed path expects a simple loop: given an outline that
+// crosses itself, it grows one lobe into the next and leaves slivers at the
+// corners of lobes that run the other way, so an outside cut enters the part.
+// Such an outline is cut as the simple loops that bound its area (even-odd,
+// as the design fills it).
+QList<Shape*> SimpleLoopsOf(const PathShape& path)
+{
+    constexpr double Scale = 2048.0;
+    ClipperLib::Path ring;
+    for (const Prim& p : path.prims()) {
+        const Point2& v = path.verts()[p.p0].pos;
+        ring.emplace_back(
+            ClipperLib::cInt(std::llround(v.x * Scale)), ClipperLib::cInt(std::llround(v.y * Scale)));
+    }
+    // Not strictly simple: lobes that touch at a crossing stay one loop that
+    // touches itself there. As separate loops sharing a point, the nesting of
+    // the offset could take one lobe for a hole in the other.
+    ClipperLib::Clipper clipper;
+    clipper.AddPath(ring, ClipperLib::Subject, true);
+    ClipperLib::Paths loops;
+    clipper.Execute(ClipperLib::Union, loops, ClipperLib::EvenOdd, ClipperLib::EvenOdd);
+    QList<Shape*> out;
+    for (const ClipperLib::Path& loop : loops) {
+        if (loop.size() < 3) continue;
+        auto* simple = new PathShape;
+        for (const ClipperLib::IntPoint& q : loop)
+            simple->AddVert(Point2(float(double(q.X) / Scale), float(double(q.Y) / Scale)));
+        const int n = int(loop.size());
+        for (int i = 0; i < n; ++i)
+            simple->AddPrim(Prim::Line, i, (i + 1) % n);
+        simple->SetLayer(path.GetLayer());
+        simple->SetWorldCopy(true);
+        simple->UsedBy = path.UsedBy;
+        out.append(simple);
+    }
+    return out;
+}
+
+// Replaces every closed path of the list that crosses itself by its simple loops.
+void ResolveSelfCrossings(QList<Shape*>& paths)
+{
+    for (qsizetype i = 0; i < paths.size();) {
+        Shape* s = paths[i];
+        PathShape* path = s && s->GetType() == ShapeType::Path ? s->GetPath() : nullptr;
+        if (!path || !path->IsClosed() || !CrossesItself(*path)) {
+            ++i;
+            continue;
+        }
+        const QList<Shape*> loops = SimpleLoopsOf(*path);
+        paths.removeAt(i);
+        delete s;
+        for (Shape* loop : loops)
+            paths.insert(i++, loop);
+    }
 }
 
 } // namespace
@@ -183,6 +278,7 @@ void CutBuilder::GenerateProfileOp(std::shared_ptr<OP_INFO> info, bool bore)
             }
         }
 
+        ResolveSelfCrossings(info->workingShapes);
         const QList<Shape*> sources = info->workingShapes;
         const bool tabsUsed = op->tabs.enabled && HasAnyTab(sources);
         const cncToolDef& tool = op->ToolDef;

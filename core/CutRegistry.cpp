@@ -66,6 +66,17 @@ void CutRegistry::Clear()
     }
 }
 
+// Clearing a result deletes the result's working copies of shapes, and every
+// shape's destructor comes back to RemoveShape. So results are cleared only
+// once the maps are settled and no iterator into them is live: a nested
+// call then finds a consistent registry and nothing of the caller's to erase.
+void CutRegistry::ClearResultsOf(const QList<CutSetting*>& changed)
+{
+    for (CutSetting* c : changed) {
+        if (c) CutSettingServices::ClearResults(c);
+    }
+}
+
 void CutRegistry::InvalidateToolpaths()
 {
     for (CutSetting* c : std::as_const(cuts)) {
@@ -87,11 +98,11 @@ void CutRegistry::Assign(const QList<Shape*>& shapes, const QList<CutSetting*>& 
     }
     for (CutSetting* c : ops) {
         AddCut(c);
-        CutSettingServices::ClearResults(c);
         QSet<Shape*>& set = cutShapes[c];
         for (Shape* s : leaves)
             set.insert(s);
     }
+    ClearResultsOf(ops);
 }
 
 void CutRegistry::AssignShape(Shape* shape, CutSetting* cut)
@@ -138,6 +149,7 @@ void CutRegistry::RemoveShapeFromCut(CutSetting* cut, Shape* shape)
 void CutRegistry::UnassignShape(Shape* shape, CutSetting* cut)
 {
     const QList<Shape*> leaves = CollectLeafShapes(shape);
+    QList<CutSetting*> changed;
     for (auto it = cutShapes.begin(); it != cutShapes.end();) {
         if (cut && it.key() != cut) {
             ++it;
@@ -146,7 +158,7 @@ void CutRegistry::UnassignShape(Shape* shape, CutSetting* cut)
         bool removed = false;
         for (Shape* s : leaves)
             removed |= it->remove(s);
-        if (removed && it.key()) CutSettingServices::ClearResults(it.key());
+        if (removed) changed.append(it.key());
         if (it->isEmpty())
             it = cutShapes.erase(it);
         else
@@ -161,19 +173,23 @@ void CutRegistry::UnassignShape(Shape* shape, CutSetting* cut)
             found->clear();
         if (found->isEmpty()) shapeCuts.erase(found);
     }
+    ClearResultsOf(changed);
 }
 
 void CutRegistry::RemoveShape(Shape* shape)
 {
     if (!shape) return;
+    QList<CutSetting*> changed;
     for (auto it = cutShapes.begin(); it != cutShapes.end();) {
-        if (it->remove(shape) && it.key()) CutSettingServices::ClearResults(it.key());
-        if (it->isEmpty())
-            it = cutShapes.erase(it);
-        else
+        if (!it->remove(shape)) {
             ++it;
+            continue;
+        }
+        changed.append(it.key());
+        it = it->isEmpty() ? cutShapes.erase(it) : std::next(it);
     }
     shapeCuts.remove(shape);
+    ClearResultsOf(changed);
 }
 
 void CutRegistry::ReplaceShape(Shape* oldShape, Shape* newShape)

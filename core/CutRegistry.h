@@ -44,6 +44,8 @@ public:
     bool IsRegistered(CutSetting* cut) const { return cutSet.contains(cut); }
 
 private:
+    static void ClearResultsOf(const QList<CutSetting*>& changed);
+
     QMap<Shape*, QSet<CutSetting*>> shapeCuts;
     QMap<CutSetting*, QSet<Shape*>> cutShapes;
     QList<CutSetting*> cuts;

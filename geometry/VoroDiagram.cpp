@@ -109,14 +109,13 @@ Diagram compute(const QList<InputSegment>& segments, Quantization q, MedialProgr
         edge.vertex0 = vertexIndex(e.vertex0());
         edge.vertex1 = vertexIndex(twin->vertex0());
         auto site = [&](const VD::cell_type* cell, int& siteIdx, bool& isSegment, DPoint2& point) {
-            const int inputPos = snapped.inputIndex[cell->source_index()];
-            const InputSegment& in = segments.at(inputPos);
-            siteIdx = in.id;
+            const size_t piece = cell->source_index();
+            siteIdx = segments.at(snapped.inputIndex[piece]).id;
             isSegment = cell->contains_segment();
             if (!isSegment)
                 point = cell->source_category() == boost::polygon::SOURCE_CATEGORY_SEGMENT_START_POINT
-                    ? in.p0
-                    : in.p1;
+                    ? snapped.ends[piece].first
+                    : snapped.ends[piece].second;
         };
         site(e.cell(), edge.siteA, edge.aIsSegment, edge.pointA);
         site(twin->cell(), edge.siteB, edge.bIsSegment, edge.pointB);

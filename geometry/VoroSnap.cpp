@@ -56,6 +56,7 @@ struct GridPoint
 {
     IntPoint at;
     DPoint2 original; // unsnapped position in grid units
+    DPoint2 world; // unsnapped position as given (or where two segments cross)
 };
 
 struct WorkSegment
@@ -85,15 +86,16 @@ public:
 
     SnappedInput run()
     {
+        splitCrossings();
         constexpr int kNudgeRounds = 16;
         std::vector<std::pair<int, int>> conflicts = detect();
         for (int round = 0; round < kNudgeRounds && !conflicts.empty(); ++round) {
             nudge(conflicts);
             conflicts = detect();
         }
-        // Whatever still conflicts is not a snapping artefact (the input itself
-        // crosses): leave one segment of each pair out rather than feed the
-        // builder input it cannot handle.
+        // Whatever still conflicts could not be separated on the grid: leave
+        // one segment of each pair out rather than feed the builder input it
+        // cannot handle.
         while (!conflicts.empty()) {
             for (const auto& c : conflicts)
                 m_segs[c.second].dropped = true;
@@ -104,6 +106,7 @@ public:
             if (!live(w)) continue;
             out.segments.push_back({ m_points[w.a].at, m_points[w.b].at });
             out.inputIndex.push_back(w.input);
+            out.ends.emplace_back(m_points[w.a].world, m_points[w.b].world);
         }
         return out;
     }
@@ -115,6 +118,7 @@ private:
         gp.at.x = snapCoordinate(p.x, grid.centre.x, scale);
         gp.at.y = snapCoordinate(p.y, grid.centre.y, scale);
         gp.original = medialmath::pt((p.x - grid.centre.x) * scale, (p.y - grid.centre.y) * scale);
+        gp.world = p;
         const PointKey k { p.x, p.y };
         auto it = m_ids.constFind(k);
         if (it != m_ids.constEnd()) return it.value();
@@ -122,6 +126,114 @@ private:
         m_points.push_back(gp);
         m_ids.insert(k, id);
         return id;
+    }
+
+    // An outline that really crosses itself (or an island) is cut at every
+    // crossing, so the builder sees the whole boundary as segments that meet
+    // only at end points. Leaving one of the two segments out instead would
+    // open the boundary, and cells would leak through the gap: vertices
+    // outside the region whose clearance is measured to the wrong segment.
+    void splitCrossings()
+    {
+        std::vector<int> order(m_segs.size());
+        for (int i = 0; i < int(order.size()); ++i)
+            order[size_t(i)] = i;
+        auto box = [this](int i, bool high, bool y) {
+            const DPoint2& a = m_points[m_segs[size_t(i)].a].original;
+            const DPoint2& b = m_points[m_segs[size_t(i)].b].original;
+            const double u = y ? a.y : a.x, v = y ? b.y : b.x;
+            return high ? std::max(u, v) : std::min(u, v);
+        };
+        std::sort(order.begin(), order.end(),
+            [&](int l, int r) { return box(l, false, false) < box(r, false, false); });
+        struct Cut
+        {
+            double t;
+            int point;
+        };
+        std::vector<std::vector<Cut>> cuts(m_segs.size());
+        bool any = false;
+        std::vector<int> active;
+        for (int i : order) {
+            const double x0 = box(i, false, false), y0 = box(i, false, true), y1 = box(i, true, true);
+            for (size_t k = 0; k < active.size();) {
+                const int j = active[k];
+                if (box(j, true, false) < x0) {
+                    active[k] = active.back();
+                    active.pop_back();
+                    continue;
+                }
+                ++k;
+                if (box(j, true, true) < y0 || box(j, false, true) > y1) continue;
+                double ti = 0, tj = 0;
+                if (!properCrossing(i, j, ti, tj)) continue;
+                const int pid = crossingPoint(i, ti);
+                cuts[size_t(i)].push_back({ ti, pid });
+                cuts[size_t(j)].push_back({ tj, pid });
+                any = true;
+            }
+            active.push_back(i);
+        }
+        if (!any) return;
+        std::vector<WorkSegment> pieces;
+        pieces.reserve(m_segs.size() + 2 * cuts.size());
+        for (size_t i = 0; i < m_segs.size(); ++i) {
+            std::vector<Cut>& c = cuts[i];
+            std::sort(c.begin(), c.end(), [](const Cut& l, const Cut& r) { return l.t < r.t; });
+            WorkSegment piece = m_segs[i];
+            for (const Cut& at : c) {
+                piece.b = at.point;
+                pieces.push_back(piece);
+                piece.a = at.point;
+            }
+            piece.b = m_segs[i].b;
+            pieces.push_back(piece);
+        }
+        m_segs = std::move(pieces);
+    }
+
+    // Whether the two segments cross at a point inside both (in unsnapped
+    // coordinates), with the parameters of that point on each.
+    bool properCrossing(int i, int j, double& ti, double& tj) const
+    {
+        const WorkSegment& s = m_segs[size_t(i)];
+        const WorkSegment& t = m_segs[size_t(j)];
+        if (s.a == t.a || s.a == t.b || s.b == t.a || s.b == t.b) return false;
+        const DPoint2 &p = m_points[s.a].original, &q = m_points[s.b].original;
+        const DPoint2 &u = m_points[t.a].original, &v = m_points[t.b].original;
+        const DPoint2 d = medialmath::sub(q, p), e = medialmath::sub(v, u);
+        const double o1 = medialmath::cross(d, medialmath::sub(u, p)),
+                     o2 = medialmath::cross(d, medialmath::sub(v, p));
+        const double o3 = medialmath::cross(e, medialmath::sub(p, u)),
+                     o4 = medialmath::cross(e, medialmath::sub(q, u));
+        if (!((o1 < 0 && o2 > 0) || (o1 > 0 && o2 < 0)) || !((o3 < 0 && o4 > 0) || (o3 > 0 && o4 < 0)))
+            return false;
+        ti = o3 / (o3 - o4);
+        tj = o1 / (o1 - o2);
+        return true;
+    }
+
+    int crossingPoint(int i, double t)
+    {
+        const WorkSegment& s = m_segs[size_t(i)];
+        const GridPoint& a = m_points[s.a];
+        const GridPoint& b = m_points[s.b];
+        GridPoint gp;
+        gp.world = medialmath::add(a.world, medialmath::mul(medialmath::sub(b.world, a.world), t));
+        gp.original
+            = medialmath::add(a.original, medialmath::mul(medialmath::sub(b.original, a.original), t));
+        gp.at.x = snapGridUnits(gp.original.x);
+        gp.at.y = snapGridUnits(gp.original.y);
+        m_points.push_back(gp);
+        return int(m_points.size()) - 1;
+    }
+
+    static int32_t snapGridUnits(double v)
+    {
+        const double r = std::round(v);
+        if (!(r > -double(kGridLimit))) return -kGridLimit;
+        if (r >= double(kGridLimit)) return kGridLimit;
+        return int32_t(r);
     }
 
     IntSegment seg(const WorkSegment& w) const { return { m_points[w.a].at, m_points[w.b].at }; }

@@ -3,6 +3,7 @@
 #include "geometry/VoroDiagram.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace voro {
@@ -26,6 +27,9 @@ struct SnappedInput
 {
     std::vector<IntSegment> segments;
     std::vector<int> inputIndex;
+    // Unsnapped end points of each segment: the input's own, or the crossing
+    // where an input segment was cut.
+    std::vector<std::pair<DPoint2, DPoint2>> ends;
 };
 
 // Snapped coordinates stay within +-2^30: the builder's predicates overflow
@@ -35,7 +39,8 @@ constexpr int32_t kGridLimit = 1 << 30;
 // Nearest grid integer, halves away from zero, clamped to the grid limit.
 int32_t snapCoordinate(double c, double centre, double scale);
 
-// Snaps the input onto the grid, drops segments that collapse to a point and
+// Snaps the input onto the grid, cuts segments that really cross at their
+// crossing, drops segments that collapse to a point and
 // nudges the grid points of segments that touch or cross after snapping until
 // the builder's input rule holds. Segments that cannot be separated that way
 // are left out, so the builder never sees crossing input.

@@ -3,8 +3,12 @@
 
 #include "MedialTestPaths.h"
 
+#include <QFile>
+#include <QTextStream>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -484,5 +488,104 @@ TEST(MedialBuild, CoarseGridWithCrowdedIslandsStaysConsistent)
         const MedialAxis axis = build(outer, ptrs, coarse);
         expectConsistent(axis);
         ASSERT_FALSE(axis.edges.isEmpty()) << round;
+    }
+}
+
+namespace {
+
+// "outer N" or "hole N", then N corners (x y, mm), one loop after another.
+QList<QList<DPoint2>> readLoops(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QTextStream in(&file);
+    QList<QList<DPoint2>> loops;
+    for (;;) {
+        QString kind;
+        int n = 0;
+        in >> kind >> n;
+        if (kind.isEmpty() || n <= 0) break;
+        QList<DPoint2> corners;
+        for (int i = 0; i < n; ++i) {
+            double x = 0, y = 0;
+            in >> x >> y;
+            corners.append(P(x, y));
+        }
+        loops.append(corners);
+    }
+    return loops;
+}
+
+MedialSourcePath loopPath(const QList<DPoint2>& corners)
+{
+    MedialSourcePath path;
+    for (const DPoint2& c : corners)
+        path.verts.append({ c, P(1.0, 0.0), P(1.0, 0.0) });
+    const int n = path.verts.size();
+    for (int i = 0; i < n; ++i)
+        path.prims.append({ 0, i, (i + 1) % n });
+    return path;
+}
+
+bool insideLoop(const QList<DPoint2>& ring, const DPoint2& p)
+{
+    bool in = false;
+    for (qsizetype i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+        const DPoint2& a = ring[i];
+        const DPoint2& b = ring[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
+    }
+    return in;
+}
+
+double distanceToLoop(const QList<DPoint2>& ring, const DPoint2& p)
+{
+    double best = 1e300;
+    for (qsizetype i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+        const double ax = ring[j].x, ay = ring[j].y, dx = ring[i].x - ax, dy = ring[i].y - ay;
+        const double t = std::clamp(((p.x - ax) * dx + (p.y - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+        best = std::min(best, std::hypot(ax + t * dx - p.x, ay + t * dy - p.y));
+    }
+    return best;
+}
+
+} // namespace
+
+// The last island crosses itself. Every vertex of the graph must still lie
+// in the region, at its clearance from the boundary: with the crossing
+// segment left out of the diagram, cells leaked through the gap and a vertex
+// came out 19.6 mm inside the island with a clearance 193 mm too large.
+TEST(MedialBuild, IslandThatCrossesItselfKeepsTheGraphInTheRegion)
+{
+    const QList<QList<DPoint2>> loops
+        = readLoops(QStringLiteral(QM_TEST_DATA_DIR "/medial-vertex-outside.txt"));
+    ASSERT_EQ(loops.size(), 4);
+    const MedialSourcePath outer = loopPath(loops[0]);
+    QList<MedialSourcePath> islandPaths;
+    for (int i = 1; i < loops.size(); ++i)
+        islandPaths.append(loopPath(loops[i]));
+    QList<const MedialSourcePath*> islands;
+    for (const MedialSourcePath& island : islandPaths)
+        islands.append(&island);
+
+    for (double discard : { 0.0, 0.03 }) {
+        SCOPED_TRACE(discard);
+        const MedialAxis axis = build(outer, islands, kOffsetter, discard);
+        expectConsistent(axis);
+        int attached = 0;
+        for (const MedialVertex& v : axis.vertices) {
+            if (v.edges.isEmpty()) continue;
+            ++attached;
+            bool inRegion = insideLoop(loops[0], v.pos);
+            double clearance = distanceToLoop(loops[0], v.pos);
+            for (int i = 1; i < loops.size(); ++i) {
+                inRegion = inRegion && !insideLoop(loops[i], v.pos);
+                clearance = std::min(clearance, distanceToLoop(loops[i], v.pos));
+            }
+            // Corners lie on the boundary, where the inside test may go either way.
+            EXPECT_TRUE(inRegion || clearance < 1e-3) << v.pos.x << ", " << v.pos.y << " at " << clearance;
+            EXPECT_NEAR(v.radius, clearance, 1e-3) << v.pos.x << ", " << v.pos.y;
+        }
+        EXPECT_GT(attached, 50);
     }
 }

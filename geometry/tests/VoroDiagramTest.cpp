@@ -170,16 +170,27 @@ TEST(VoroSnap, NearTouchingOutlinesAreSeparated)
     }
 }
 
-TEST(VoroSnap, InputThatReallyCrossesLosesASegment)
+TEST(VoroSnap, InputThatReallyCrossesIsCutAtTheCrossing)
 {
-    // A bow tie crosses itself whatever the grid; the builder must still get
-    // valid input.
+    // A bow tie crosses itself whatever the grid: its two crossing sides are
+    // cut at (5, 5), so the builder gets the whole boundary as valid input.
     const QList<voro::InputSegment> bow = loop({ P(0, 0), P(10, 10), P(10, 0), P(0, 10) });
     const voro::SnappedInput s = voro::snapSegments(bow, { 1.0, P(0, 0) });
     EXPECT_FALSE(anyConflict(s));
-    EXPECT_LT(s.segments.size(), 4u);
+    ASSERT_EQ(s.segments.size(), 6u);
+    EXPECT_EQ(s.inputIndex, (std::vector<int> { 0, 0, 1, 2, 2, 3 }));
+    ASSERT_EQ(s.ends.size(), 6u);
+    for (size_t i : { size_t(0), size_t(3) }) {
+        EXPECT_EQ(s.ends[i].second.x, 5.0);
+        EXPECT_EQ(s.ends[i].second.y, 5.0);
+        EXPECT_EQ(s.ends[i + 1].first.x, 5.0);
+        EXPECT_EQ(s.ends[i + 1].first.y, 5.0);
+    }
     const voro::Diagram d = voro::compute(bow, { 0, 1.0, 30, 1e-9 }, nullptr, 0.0, 1.0);
-    EXPECT_FALSE(d.vertices.isEmpty());
+    bool sawCrossing = false;
+    for (const voro::Vertex& v : d.vertices)
+        sawCrossing |= v.pos.x == 5.0 && v.pos.y == 5.0;
+    EXPECT_TRUE(sawCrossing) << "the four sides meet at a vertex of the diagram";
 }
 
 TEST(VoroCompute, EmptyInputAndProgress)
