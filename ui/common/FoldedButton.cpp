@@ -33,6 +33,11 @@ FoldedButton::~FoldedButton()
         m_panel->deleteLater();
 }
 
+FoldedButtonPanel* FoldedButton::panel() const
+{
+    return m_panel;
+}
+
 void FoldedButton::addPanelAction(QAction* action, const QString& caption)
 {
     if (!action || m_actions.contains(action))

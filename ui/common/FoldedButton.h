@@ -27,7 +27,7 @@ public:
     void setTitle(const QString& title);
 
     const QList<QAction*>& panelActions() const { return m_actions; }
-    FoldedButtonPanel* panel() const { return m_panel; }
+    FoldedButtonPanel* panel() const;
     bool isHovered() const { return m_hovered; }
 
     // Where a panel of the given size opens: below (or above when the screen
