@@ -190,9 +190,12 @@ TEST_F(FoldedButtonTest, RestingOpensAndLeavingBothFoldsAndDeletesThePanel)
 TEST_F(FoldedButtonTest, PressWithoutEnterTogglesAndPressUnderTheMouseDoesNothing)
 {
     addActions(2);
+    // The pointer stays off the button, so no enter event arrives.
+    QCursor::setPos(QPoint(-1000, -1000));
     button.resize(30, 30);
     button.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    ASSERT_FALSE(button.isHovered());
     tap();
     ASSERT_NE(button.panel(), nullptr);
     QPointer<FoldedButtonPanel> panel = button.panel();

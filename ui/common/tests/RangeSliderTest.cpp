@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -22,12 +24,16 @@ protected:
     // Presses on the handle, then drags the pointer to x.
     void dragTo(int x)
     {
-        const QPoint handle(slider.pixelForValue(slider.value()), slider.height() / 2);
-        QTest::mousePress(&slider, Qt::LeftButton, {}, handle);
-        QMouseEvent move(QEvent::MouseMove, QPointF(x, handle.y()), slider.mapToGlobal(QPointF(x, handle.y())),
-            Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        const QPointF handle(slider.pixelForValue(slider.value()), slider.height() / 2);
+        const QPointF to(x, handle.y());
+        QMouseEvent press(QEvent::MouseButtonPress, handle, slider.mapToGlobal(handle), Qt::LeftButton,
+            Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&slider, &press);
+        QMouseEvent move(QEvent::MouseMove, to, slider.mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&slider, &move);
-        QTest::mouseRelease(&slider, Qt::LeftButton, {}, QPoint(x, handle.y()));
+        QMouseEvent release(QEvent::MouseButtonRelease, to, slider.mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+            Qt::NoModifier);
+        QApplication::sendEvent(&slider, &release);
     }
 
     RangeSlider slider;

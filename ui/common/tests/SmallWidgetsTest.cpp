@@ -154,6 +154,7 @@ TEST(ClickableLabel, LeftPressEmitsOnceBeforeRelease)
     QSignalSpy clicked(&label, &ClickableLabel::clicked);
     QTest::mousePress(&label, Qt::RightButton);
     EXPECT_EQ(clicked.count(), 0);
+    QTest::mouseRelease(&label, Qt::RightButton);
     QTest::mousePress(&label, Qt::LeftButton);
     EXPECT_EQ(clicked.count(), 1);
     QTest::mouseRelease(&label, Qt::LeftButton);
