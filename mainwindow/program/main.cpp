@@ -18,6 +18,7 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/QuitOnTerminate.h"
 #include "mainwindow/Startup.h"
+#include "ui/common/TouchOskFilter.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -78,6 +79,7 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_DontShowShortcutsInContextMenus, false);
 
     auto app = std::make_unique<KXApplication>(argc, argv);
+    InstallTouchOskFilter();
     QCoreApplication::setAttribute(Qt::AA_DontShowIconsInMenus, false);
     InitAppWidgetResources();
 
