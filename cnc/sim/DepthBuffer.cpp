@@ -263,7 +263,8 @@ bool DepthBuffer::Allocate()
     m_tags.reset(new (std::nothrow) quint8[cells]());
     if (m_tags) m_heights.reset(new (std::nothrow) quint16[cells]());
     if (!m_tags || !m_heights) {
-        qDebug() << "DepthBuffer failed, Not enough memory for " << m_columns << " by " << m_rows << " array";
+        qDebug().noquote()
+            << QStringLiteral("DepthBuffer failed, Not enough memory for %1 by %2 array").arg(m_columns).arg(m_rows);
         Free();
         return false;
     }

@@ -498,7 +498,7 @@ void JobTimeEstimator::State(SimulationMove& move)
     if (pathIndex >= 0 && pathIndex < paths.size())
         move.operation = paths[pathIndex].operation;
     else
-        qDebug() << "curPath: " << m_path << " pBlock->shapeIndex: " << pathIndex;
+        qDebug().noquote() << QStringLiteral("curPath: %1 pBlock->shapeIndex: %2").arg(m_path).arg(pathIndex);
     move.startTime = m_elapsed;
     move.endTime = m_elapsed + m_blockDuration;
     move.speedSquared = b.nominalSpeedSq;

@@ -197,6 +197,24 @@ TEST(JobTimeEstimatorTest, WalkOfPathsAndPrimitives)
     EXPECT_FLOAT_EQ(e.operationTimes[0].endTime, t);
     EXPECT_FLOAT_EQ(e.paths[1].endTime, e.paths[3].startTime);
 
+    // Two operations: their spans meet where the second one's first block starts.
+    Cut_Profile profile;
+    const Toolpath first = Chain({ { 0, 0, 0, 50 }, { 30, 0, 0, 50 } });
+    const Toolpath second = Chain({ { 30, 10, 0, 50 }, { 0, 10, 0, 50 } });
+    JobTimeEstimator two;
+    two.Init(nullptr);
+    two.paths = { { &first, &profile }, { &second, &pocket } };
+    const float total = two.Estimate();
+    ASSERT_EQ(two.operationTimes.size(), 2);
+    EXPECT_EQ(two.operationTimes[0].operation, &profile);
+    EXPECT_FLOAT_EQ(two.operationTimes[0].startTime, 0.0f);
+    EXPECT_FLOAT_EQ(two.operationTimes[0].endTime, two.operationTimes[1].startTime);
+    EXPECT_FLOAT_EQ(two.operationTimes[1].endTime, total);
+    EXPECT_FLOAT_EQ(two.paths[1].startTime, two.operationTimes[1].startTime);
+    EXPECT_FLOAT_EQ(two.travelDistance, 10.0f);
+    EXPECT_FLOAT_EQ(two.cutDistance, 60.0f);
+    EXPECT_NEAR(two.cutTime + two.travelTime, total, 1e-4f);
+
     JobTimeEstimator none;
     EXPECT_EQ(none.Estimate(), 0.0f);
     none.paths = { { &empty, nullptr } };
@@ -227,6 +245,16 @@ TEST(JobTimeEstimatorTest, PendingMovesKeepThePathOpen)
     EXPECT_EQ(steps, 2);
     EXPECT_TRUE(e.pending.isEmpty());
     EXPECT_EQ(e.QueuedBlocks(), 0);
+    // Past the end the clock rests at the last position.
+    e.State(m);
+    EXPECT_EQ(m.start, Point3(10, 0, 5));
+    EXPECT_EQ(m.end, m.start);
+    EXPECT_FLOAT_EQ(m.spindle, -1.0f);
+    EXPECT_FLOAT_EQ(m.fraction, 0.0f);
+    EXPECT_TRUE(m.rapid);
+    EXPECT_EQ(m.operation, nullptr);
+    EXPECT_FLOAT_EQ(m.startTime, m.endTime);
+    EXPECT_FLOAT_EQ(m.speedSquared, 400.0f * 400.0f);
     e.Rewind(true);
     EXPECT_TRUE(e.pending.isEmpty());
 }
