@@ -149,6 +149,7 @@ BENCHMARK(BM_RenderMap)
     ->Args({ 0, 1 })
     ->Args({ 1, 1 })
     ->Args({ 2, 1 })
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

@@ -141,7 +141,9 @@ __attribute__((target("avx2"))) void RowAVX2(quint16* h, quint8* tags, const std
         const __m128i newTag = _mm_or_si128(vtag, _mm_and_si128(z8, bit7));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(tags + k), _mm_blendv_epi8(tg, newTag, m8));
     }
-    RowTail(h, tags, stamp, stampTags, k, n, dz, tag);
+    // Stamp rows are short (a 6 mm tool at 10 cells per mm is 61 cells), so
+    // the remainder takes 8-cell steps before the scalar loop.
+    RowSSE2(h + k, tags + k, stamp + k, stampTags + k, n - k, dz, tag);
 }
 
 #endif
@@ -480,21 +482,28 @@ void DepthBuffer::SweepTool(const DepthBuffer& stamp, const Point3& from, const 
     const int a0 = std::max(0, int(std::ceil(aMin * m_resolution)));
     const int a1 = std::min(countA - 1, int(std::floor(aMax * m_resolution)));
 
-    auto across = [&](float A, float B) { return std::fabs((A - pa) * na + (B - pb) * nb) / r; };
-    auto value = [&](float rho) -> std::int32_t {
-        const int i = std::min(int(rho * 1024.0f), 1024);
-        return m_radial[size_t(i)];
-    };
-    auto lower = [&](size_t cell, std::int32_t v) {
+    // Locals, so that the byte stores into the tags do not force the
+    // compiler to reload the arrays' addresses for every cell.
+    quint16* const heights = m_heights.get();
+    quint8* const tags = m_tags.get();
+    const std::int32_t* const radial = m_radial.data();
+    auto lower = [heights, tags, dz, t7](size_t cell, std::int32_t v) {
         v += dz;
         if (v > 65535) return;
         v = std::max(v, 0);
-        if (v < std::int32_t(m_heights[cell])) {
-            m_heights[cell] = quint16(v);
-            m_tags[cell] = t7;
+        if (v < std::int32_t(heights[cell])) {
+            heights[cell] = quint16(v);
+            tags[cell] = t7;
         }
     };
 
+    // The spans across the walk, one per cell along it.
+    struct Span
+    {
+        int b0, b1;
+    };
+    std::vector<Span> spans(size_t(std::max(0, a1 - a0 + 1)), Span { 1, 0 });
+    int bMin = countB, bMax = -1;
     for (int ia = a0; ia <= a1; ++ia) {
         const float A = float(ia) / m_resolution;
         // The band at this column: along the move within [0, len], across within [-r, r].
@@ -516,13 +525,49 @@ void DepthBuffer::SweepTool(const DepthBuffer& stamp, const Point3& from, const 
         if (lo > hi) continue;
         // Rounded edges: a cell up to half a cell outside takes the rim value,
         // so the band has no gaps where its edge falls between cells.
-        const int b0 = std::max(0, int(std::lround(lo * m_resolution)));
-        const int b1 = std::min(countB - 1, int(std::lround(hi * m_resolution)));
-        for (int ib = b0; ib <= b1; ++ib) {
-            const float B = float(ib) / m_resolution;
-            const float rho = across(A, B);
-            const size_t cell = size_t(ia) * strideA + size_t(ib) * strideB;
-            lower(cell, rho <= 1.0f ? value(rho) : m_radial[1024]);
+        Span& sp = spans[size_t(ia - a0)];
+        sp.b0 = std::max(0, int(std::lround(lo * m_resolution)));
+        sp.b1 = std::min(countB - 1, int(std::lround(hi * m_resolution)));
+        if (sp.b0 <= sp.b1) {
+            bMin = std::min(bMin, sp.b0);
+            bMax = std::max(bMax, sp.b1);
+        }
+    }
+
+    // The signed distance across the move, in radii, is linear in both indices.
+    const float across0 = (-pa * na - pb * nb) / r;
+    const float acrossA = na / (m_resolution * r);
+    const float acrossB = nb / (m_resolution * r);
+    auto cut = [&](int ia, int ib) {
+        const float rho = std::fabs(across0 + float(ia) * acrossA + float(ib) * acrossB);
+        const size_t cell = size_t(ia) * strideA + size_t(ib) * strideB;
+        lower(cell, radial[rho <= 1.0f ? std::min(int(rho * 1024.0f), 1024) : 1024]);
+    };
+    if (strideB == 1) {
+        for (int ia = a0; ia <= a1; ++ia) {
+            const Span& sp = spans[size_t(ia - a0)];
+            for (int ib = sp.b0; ib <= sp.b1; ++ib)
+                cut(ia, ib);
+        }
+        return;
+    }
+    // Along X the spans run down the columns; visit the same cells row by row
+    // so that memory is read in order.
+    if (bMax < bMin) return;
+    std::vector<std::pair<int, int>> rowsRange(size_t(bMax - bMin + 1), { a1 + 1, a0 - 1 });
+    for (int ia = a0; ia <= a1; ++ia) {
+        const Span& sp = spans[size_t(ia - a0)];
+        for (int ib = sp.b0; ib <= sp.b1; ++ib) {
+            auto& range = rowsRange[size_t(ib - bMin)];
+            range.first = std::min(range.first, ia);
+            range.second = std::max(range.second, ia);
+        }
+    }
+    for (int ib = bMin; ib <= bMax; ++ib) {
+        const auto& range = rowsRange[size_t(ib - bMin)];
+        for (int ia = range.first; ia <= range.second; ++ia) {
+            const Span& sp = spans[size_t(ia - a0)];
+            if (ib >= sp.b0 && ib <= sp.b1) cut(ia, ib);
         }
     }
 }
