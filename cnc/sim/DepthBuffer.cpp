@@ -19,6 +19,17 @@ namespace {
 
 std::atomic<std::uint64_t> nextSerial { 1 };
 
+// Height units as integers. Saturated well inside the int range, so that a
+// stamp height plus an offset never overflows; anything this far out of
+// 0..65535 acts the same as the limit. NaN counts as far above.
+std::int32_t Units(float v)
+{
+    constexpr float limit = float(1 << 29);
+    if (!(v > -limit)) return v != v ? std::int32_t(1 << 29) : -(1 << 29);
+    if (!(v < limit)) return 1 << 29;
+    return std::int32_t(v);
+}
+
 // One row of a stamp: lower each stock cell to the stamp's height at it,
 // skipping cells outside the tool and cells already cut through.
 using RowFn = void (*)(quint16* heights, quint8* tags, const std::int32_t* stamp, const quint8* stampTags, int n,
@@ -233,7 +244,7 @@ void DepthBuffer::SetFields(const Point3& origin, const Point3& size, float reso
     m_resolution = resolution;
     m_origin = m_initialOrigin = origin;
     m_top = origin.z + size.z;
-    m_unitsPerMm = size.z > 0.0f ? int(65536.0f / size.z) : 0;
+    m_unitsPerMm = size.z > 0.0f ? Units(65536.0f / size.z) : 0;
 }
 
 float DepthBuffer::FitResolution(float width, float height, float resolution, int& columns, int& rows)
@@ -260,7 +271,7 @@ bool DepthBuffer::Allocate()
         return false;
     }
     m_resolution = FitResolution(m_width, m_height, m_resolution, m_columns, m_rows);
-    m_unitsPerMm = int(65536.0f / m_depth);
+    m_unitsPerMm = Units(65536.0f / m_depth);
     const size_t cells = size_t(m_columns) * size_t(m_rows);
     m_tags.reset(new (std::nothrow) quint8[cells]());
     if (m_tags) m_heights.reset(new (std::nothrow) quint16[cells]());
@@ -374,18 +385,18 @@ void DepthBuffer::PrepareToolTables(const DepthBuffer& stamp)
     const size_t cells = size_t(stamp.m_columns) * size_t(stamp.m_rows);
     m_stampHeights.resize(stamp.m_heights ? cells : 0);
     for (size_t i = 0; i < m_stampHeights.size(); ++i)
-        m_stampHeights[i] = std::int32_t(float(stamp.m_heights[i]) * ratio);
+        m_stampHeights[i] = Units(float(stamp.m_heights[i]) * ratio);
 
     m_radial.resize(1025);
     for (int i = 0; i <= 1024; ++i)
-        m_radial[size_t(i)] = std::int32_t(ratio * 65535.0f * stamp.ProfileAt(float(i) / 1024.0f));
+        m_radial[size_t(i)] = Units(ratio * 65535.0f * stamp.ProfileAt(float(i) / 1024.0f));
 
     m_sqRadiusMm.resize(4097);
     m_sqRadiusUnits.resize(4097);
     for (int j = 0; j <= 4096; ++j) {
         const float e = stamp.ProfileAt(std::sqrt(float(j) / 4096.0f));
         m_sqRadiusMm[size_t(j)] = e * stamp.m_depth;
-        m_sqRadiusUnits[size_t(j)] = std::int32_t(e * stamp.m_depth * float(m_unitsPerMm));
+        m_sqRadiusUnits[size_t(j)] = Units(e * stamp.m_depth * float(m_unitsPerMm));
     }
 }
 
@@ -430,7 +441,7 @@ void DepthBuffer::StampTool(const DepthBuffer& stamp, quint8 tag, const cncToolD
     const int ny = std::min(sr1 - sr0, tr1 - tr0) + 1;
     if (nx <= 0 || ny <= 0) return;
 
-    const std::int32_t dz = std::int32_t(float(m_unitsPerMm) * (to.z - so.z));
+    const std::int32_t dz = Units(float(m_unitsPerMm) * (to.z - so.z));
     const RowFn row = RowFor(CurrentRowForm());
     const quint8 t7 = quint8(tag & 0x7F);
     for (int r = 0; r < ny; ++r) {
@@ -451,7 +462,7 @@ void DepthBuffer::SweepTool(const DepthBuffer& stamp, const Point3& from, const 
 
     const float r = stamp.m_halfWidth;
     if (!(r > 0.0f)) return;
-    const std::int32_t dz = std::int32_t((from.z - o.z) * float(m_unitsPerMm));
+    const std::int32_t dz = Units((from.z - o.z) * float(m_unitsPerMm));
     const float dx = to.x - from.x;
     const float dy = to.y - from.y;
     const float len = std::sqrt(dx * dx + dy * dy);
@@ -618,7 +629,7 @@ float DepthBuffer::ToolHeightAt(const DepthBuffer& stamp, float x, float y)
     const long rr = std::lround((y - o.y) * m_resolution);
     if (c >= 0 && rr >= 0 && c < m_columns && rr < m_rows)
         best = SurfaceHeight(HeightAt(int(c), int(rr))) - m_sqRadiusMm[0];
-    std::int32_t bestUnits = std::int32_t((best - o.z) * float(m_unitsPerMm));
+    std::int32_t bestUnits = Units((best - o.z) * float(m_unitsPerMm));
 
     const float r2 = r * r;
     const int row0 = std::max(0, int(std::ceil((y0 - o.y) * m_resolution)));
@@ -639,7 +650,7 @@ float DepthBuffer::ToolHeightAt(const DepthBuffer& stamp, float x, float y)
             const float candidate = SurfaceHeight(quint16(h)) - m_sqRadiusMm[size_t(index)];
             if (candidate > best) {
                 best = candidate;
-                bestUnits = std::int32_t((best - o.z) * float(m_unitsPerMm));
+                bestUnits = Units((best - o.z) * float(m_unitsPerMm));
             }
         }
     }
