@@ -36,7 +36,8 @@ public:
     // The tool's stamp for a grid of the given cells per millimetre: a square
     // of the tool's diameter holding its height above the tip. Kept until a
     // stamp of another resolution is asked for; null when the tool has no
-    // length or the stamp cannot be allocated.
+    // length or the stamp cannot be allocated. Not for concurrent callers:
+    // a thread pool takes the stamp once before it starts.
     DepthBuffer* Stamp(float resolution);
 
 private:

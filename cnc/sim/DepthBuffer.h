@@ -24,6 +24,9 @@ class cncToolDef;
 //
 // All per-cell work is integer arithmetic on tables made once per stamp
 // (PrepareToolTables), so a job of many thousands of moves cuts interactively.
+// Those tables are a cache inside the grid: the first query for a stamp fills
+// them, so threads sharing one grid must serialise their first queries.
+// Cells outside the grid are never touched.
 class DepthBuffer
 {
 public:
