@@ -201,6 +201,16 @@ TEST(Map3dRendererTest, PerspectiveAndPicking)
     EXPECT_EQ(height, 0xFFFF);
     EXPECT_FALSE(m.PickCell(1, 1, column, row, height));
 
+    // A camera inside the solid block, looking sideways, sees nothing of it.
+    LookFromLeft(m);
+    Matrix3 inside;
+    inside.m12 = 1, inside.m11 = 0, inside.m22 = 0, inside.m23 = -1, inside.m31 = 1, inside.m33 = 0;
+    m.SetCameraToWorld(inside);
+    m.Render(0);
+    EXPECT_TRUE(IsBackground(m, 50, 50));
+    EXPECT_TRUE(IsBackground(m, 30, 70));
+
+    LookDown(m);
     m.SetProjection(1);
     m.SetOrthographicExtent(40, 40);
     m.Render(0);
