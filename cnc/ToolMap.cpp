@@ -1,5 +1,7 @@
 #include "cnc/ToolMap.h"
 
+#include "cnc/sim/DepthBuffer.h"
+
 #include <algorithm>
 #include <atomic>
 
@@ -12,6 +14,23 @@ ToolMap::ToolMap(float radius_, float length_)
     , length(length_)
     , m_serial(nextSerial.fetch_add(1))
 {
+}
+
+ToolMap::~ToolMap() = default;
+
+DepthBuffer* ToolMap::Stamp(float resolution)
+{
+    if (m_stamp && m_stamp->Resolution() == resolution) return m_stamp.get();
+    m_stamp.reset();
+    if (!(length > 0.0f) || !(radius > 0.0f) || !(resolution > 0.0f)) return nullptr;
+    QList<DepthBuffer::Profile> list;
+    for (const Profile& p : profiles)
+        list.append(p);
+    auto stamp = std::make_unique<DepthBuffer>(
+        Point3(), Point3(2.0f * radius, 2.0f * radius, length), resolution, list);
+    if (!stamp->Heights()) return nullptr;
+    m_stamp = std::move(stamp);
+    return m_stamp.get();
 }
 
 void ToolMap::AddProfile(Profile profile)

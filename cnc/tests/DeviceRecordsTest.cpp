@@ -1,5 +1,4 @@
 #include "cnc/CNCProjectSetup.h"
-#include "cnc/SimMotionSettings.h"
 #include "cnc/cncProbeDef.h"
 #include "project/XmlValues.h"
 
@@ -304,32 +303,4 @@ TEST(ProjectSetup, HeightsAndOrigin)
         s.ProjectOrigin = o;
         EXPECT_EQ(s.OriginOffset(), expected[o]) << o;
     }
-}
-
-TEST(SimSettings, EmptyAndWrongTypesKeepDefaults)
-{
-    SimMotionSettings s;
-    const QJsonObject obj = parse(R"({"Sim_FastWhiteScan":1,"Sim_RapidSpeed":"900"})");
-    s.LoadSimSettings(&obj);
-    EXPECT_EQ(s, SimMotionSettings());
-    s.LoadSimSettings(nullptr);
-    EXPECT_EQ(s, SimMotionSettings());
-}
-
-TEST(SimSettings, RoundTripSixteenValues)
-{
-    SimMotionSettings s;
-    float v = 1.5f;
-    for (float* f : { &s.MaxSpeedX, &s.MaxSpeedY, &s.MaxSpeedZ, &s.MaxAccelX, &s.MaxAccelY, &s.MaxAccelZ,
-             &s.ScanAccelX, &s.ScanAccelY, &s.ScanAccelZ, &s.CornerTolerance, &s.MinCornerSpeed, &s.RapidSpeed,
-             &s.FastWhiteScanSpeed, &s.SpeedFactor, &s.GlobalFactor })
-        *f = (v += 1.0f);
-    s.FastWhiteScan = true;
-    QJsonObject obj;
-    s.WriteSimSettings(&obj);
-    EXPECT_EQ(obj.size(), 16);
-    SimMotionSettings back;
-    back.LoadSimSettings(&obj);
-    EXPECT_EQ(back, s);
-    s.WriteSimSettings(nullptr);
 }

@@ -1,10 +1,9 @@
 #pragma once
 
-class QJsonObject;
-
 // Motion limits and scale factors the job-time estimate works with; they
-// never reach the controller.
-struct SimMotionSettings
+// never reach the controller. Speeds in mm/s, accelerations in mm/s².
+// Read and written as the device's "Sim_" keys by JobTimeEstimator.
+struct SimMotionLimits
 {
     float MaxSpeedX = 500.0f;
     float MaxSpeedY = 400.0f;
@@ -23,9 +22,5 @@ struct SimMotionSettings
     float SpeedFactor = 1.0f; // fractions, not percent
     float GlobalFactor = 1.0f;
 
-    // Both do nothing without a settings object.
-    void LoadSimSettings(const QJsonObject* settings);
-    void WriteSimSettings(QJsonObject* settings) const;
-
-    bool operator==(const SimMotionSettings&) const = default;
+    bool operator==(const SimMotionLimits&) const = default;
 };
