@@ -254,6 +254,27 @@ TEST_F(TextShapeTest, TextOnAPathIsPlacedByThePath)
     t->PathLink = nullptr;
 }
 
+TEST_F(TextShapeTest, MissingFontShowsAndSharesTheStoredOutline)
+{
+    auto t = Text(QStringLiteral("H"));
+    t->FontMissing = true;
+    t->BackupPath = MakeSquare(0, 0, 4);
+    EXPECT_FALSE(t->CanAbsorbScale());
+    EXPECT_EQ(t->GetPath()->verts(), t->BackupPath->verts());
+    SharedPrimTable prims;
+    SharedVertTable verts;
+    RegisterTextBackupPathData(t.get(), &prims, &verts);
+    EXPECT_EQ(t->BackupPath->Verts.Table, &verts);
+    EXPECT_EQ(verts.ByKey.size(), 1);
+    t->BackupPath->Verts.Release();
+    t->BackupPath->Prims.Release();
+    t->FontMissing = false;
+    auto other = Text(QStringLiteral("H"));
+    other->BackupPath = MakeSquare(0, 0, 4);
+    RegisterTextBackupPathData(other.get(), &prims, &verts);
+    EXPECT_EQ(other->BackupPath->Verts.Table, nullptr); // the font is there: nothing to share
+}
+
 // Copying and walking shape trees with texts in them.
 TEST(TextShapeCopy, TextOnAListedPathIsCopiedWithoutASecondPath)
 {

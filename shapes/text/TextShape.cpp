@@ -285,3 +285,8 @@ bool TextShape::SetIntProperty(int id, int value)
     SettingChanged();
     return true;
 }
+
+void RegisterTextBackupPathData(TextShape* text, SharedPrimTable* prims, SharedVertTable* verts)
+{
+    if (text && text->FontMissing && text->BackupPath) RegisterSharedPathData(text->BackupPath, prims, verts);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shapes/Shape.h"
+#include "shapes/SharedPathTable.h"
 #include "shapes/parametric/ParametricShape.h"
 #include "shapes/text/KXFont.h"
 
@@ -120,6 +121,10 @@ private:
     // Outline of one glyph in font pixels: QPainterPath for a system font.
     void AppendGlyph(const QString& glyph, const Matrix2& placement, float sx, float sy, bool shxYUp);
 };
+
+// Shares the stored outline of a text whose font is missing with the
+// project's tables, as RegisterSharedPathData does for paths.
+void RegisterTextBackupPathData(TextShape* text, SharedPrimTable* prims, SharedVertTable* verts);
 
 // Converts a painter path into path primitives, (X, Y) mapped to
 // m(X * sx, Y * sy). Contours whose last point returns to their first are
