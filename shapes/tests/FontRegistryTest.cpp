@@ -6,7 +6,9 @@
 #include "shapes/text/ShxFontLibrary.h"
 #include "shapes/text/TextMeasure.h"
 
+#include <QFile>
 #include <QFontDatabase>
+#include <QTemporaryDir>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <gtest/gtest.h>
@@ -142,4 +144,27 @@ TEST(TextMeasure, SystemFontsMatchQtMetrics)
     double left = 0;
     EXPECT_DOUBLE_EQ(m.tightWidthAndLeft(QStringLiteral("W"), left), qt.tightBoundingRect(QStringLiteral("W")).width());
     EXPECT_DOUBLE_EQ(left, qt.tightBoundingRect(QStringLiteral("W")).left());
+}
+
+TEST(FontRegistry, ShxRefreshFollowsTheFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    {
+        QFile f(dir.filePath(QStringLiteral("romans.shx")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(ShxFontBuilder::Basic().Shapes());
+    }
+    ShxFontLibrary lib;
+    FontRegistry r;
+    r.addFont(Named(QStringLiteral("Sans")));
+    ASSERT_TRUE(RefreshShxFonts(lib, r, dir.path()));
+    EXPECT_TRUE(r.hasShxFont(QStringLiteral("romans")));
+    EXPECT_EQ(r.count(), 2);
+    EXPECT_FALSE(RefreshShxFonts(lib, r, dir.filePath(QStringLiteral("gone"))));
+    EXPECT_TRUE(r.hasShxFont(QStringLiteral("romans"))); // a missing folder keeps what was loaded
+    ASSERT_TRUE(RefreshShxFonts(lib, r, QString()));
+    EXPECT_FALSE(r.hasShxFont(QStringLiteral("romans")));
+    EXPECT_TRUE(lib.entries.isEmpty());
+    EXPECT_TRUE(r.hasSystemFont(QStringLiteral("sans")));
 }

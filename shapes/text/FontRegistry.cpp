@@ -3,6 +3,8 @@
 #include "core/AppContext.h"
 #include "shapes/text/ShxFontLibrary.h"
 
+#include <QDebug>
+#include <QDir>
 #include <QFontDatabase>
 #include <algorithm>
 
@@ -110,4 +112,23 @@ void FontRegistry::addShxFonts(const ShxFontLibrary& library)
         f.format = e->font;
         addFont(f);
     }
+}
+
+bool RefreshShxFonts(ShxFontLibrary& library, FontRegistry& registry, const QString& folder)
+{
+    if (folder.isEmpty()) {
+        library.Clear();
+        registry.removeShxFonts();
+        return true;
+    }
+    if (!QDir(folder).exists()) {
+        qDebug().noquote() << "SHX Font directory unavailable or does not exist: " + folder;
+        return false;
+    }
+    library.Clear();
+    registry.removeShxFonts();
+    library.ScanFolders({ folder });
+    registry.addShxFonts(library);
+    qDebug() << "SHX fonts loaded";
+    return true;
 }

@@ -47,3 +47,8 @@ private:
     QMap<QString, KXFont> shxMap;
     QList<KXFont> list;
 };
+
+// The SHX part of a font refresh for the SHX folder preference: an empty
+// folder forgets the SHX fonts; an existing one is loaded afresh and its fonts
+// registered; a missing one leaves everything as it was and gives false.
+bool RefreshShxFonts(ShxFontLibrary& library, FontRegistry& registry, const QString& folder);
