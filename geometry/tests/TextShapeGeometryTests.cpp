@@ -144,6 +144,18 @@ TEST(ShapeResultArcs, OffsetAndBooleanResultsAreRefittedWhenAsked)
         for (const Prim& pr : static_cast<PathShape*>(result.get())->prims())
             curves |= pr.type == Prim::Bezier;
         EXPECT_EQ(curves, fit);
+
+        ShapeBoolean boolean;
+        boolean.subject = circle.get();
+        ASSERT_TRUE(boolean.MakeShapesFromPaths(2, false, fit));
+        std::unique_ptr<Shape> united(boolean.result);
+        boolean.result = nullptr;
+        ASSERT_NE(united, nullptr);
+        ASSERT_EQ(united->GetType(), ShapeType::Path);
+        curves = false;
+        for (const Prim& pr : static_cast<PathShape*>(united.get())->prims())
+            curves |= pr.type == Prim::Bezier;
+        EXPECT_EQ(curves, fit);
     }
     theApp.preferences = nullptr;
 }
