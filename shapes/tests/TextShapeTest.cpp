@@ -7,6 +7,7 @@
 #include "shapes/ShapeCopier.h"
 #include "shapes/ShapeIterator.h"
 #include "shapes/text/TextShape.h"
+#include "shapes/text/TextShapeServices.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -273,6 +274,38 @@ TEST_F(TextShapeTest, MissingFontShowsAndSharesTheStoredOutline)
     other->BackupPath = MakeSquare(0, 0, 4);
     RegisterTextBackupPathData(other.get(), &prims, &verts);
     EXPECT_EQ(other->BackupPath->Verts.Table, nullptr); // the font is there: nothing to share
+}
+
+// The weld result replaces the outline only when it keeps 75 % of the size
+// in both directions; a group result is merged into one path.
+TEST_F(TextShapeTest, WeldResultIsCheckedAndMerged)
+{
+    TextShapeServices& services = TextShapeServices::Get();
+    const auto saved = services.weld;
+    static Rect2 seen;
+    static float keep;
+    services.weld = [](PathShape& outline) -> Shape* {
+        seen = outline.GetBounds();
+        auto* group = new GroupShape;
+        group->AddChild(MakeSquare(seen.x, seen.y, seen.width * keep), false);
+        group->AddChild(MakeSquare(seen.x, seen.y + seen.height * (1 - keep), seen.height * keep), false);
+        return group;
+    };
+    for (const auto& [fraction, welded] : { std::pair { 0.9f, true }, std::pair { 0.5f, false } }) {
+        SCOPED_TRACE(fraction);
+        keep = fraction;
+        auto t = Text(QStringLiteral("HH"));
+        PathShape* p = t->GetPath();
+        EXPECT_EQ(p->verts().size() == 8, welded);
+        if (welded) {
+            EXPECT_EQ(p->prims().size(), 8);
+        }
+    }
+    keep = 0.9f;
+    auto stroke = Text(QStringLiteral("HH"));
+    stroke->font.flags = KXFont::SlfOpf; // stroke contours are never welded
+    EXPECT_NE(stroke->GetPath()->verts().size(), 8);
+    services.weld = saved;
 }
 
 // Copying and walking shape trees with texts in them.
