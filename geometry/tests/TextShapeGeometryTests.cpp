@@ -101,6 +101,31 @@ TEST(TextShapeGeometry, TextAlongAPathFollowsItAndDropsWhatDoesNotFit)
     EXPECT_GE(t->CaretSegments.size(), 1);
 }
 
+TEST(TextShapeGeometry, ShxTextAlongAPathStandsOnIt)
+{
+    InstallTextShapeGeometry();
+    // A font whose "X" is one upward stroke of 8 units with an advance of 4.
+    QByteArray file("AutoCAD-86 shapes 1.0\r\n\x1a\0\0\0\0\x01\0X\0\x07\0", 34);
+    file += QByteArray("X\0\x84\x02\x8c\x40\0", 7);
+    TextShape t;
+    t.font.flags = KXFont::Shx;
+    ASSERT_TRUE(t.font.format.Load(file));
+    t.Height = 8;
+    t.AlignV = 2; // baseline on the path
+    t.SetText(QStringLiteral("XX"));
+    auto path = Line(100);
+    t.PathLink = path.get();
+    PathShape* p = t.GetPath();
+    ASSERT_EQ(p->prims().size(), 2);
+    for (const Prim& pr : p->prims()) {
+        const Point2 a = p->verts()[pr.p0].pos, b = p->verts()[pr.p1].pos;
+        EXPECT_NEAR(std::min(a.y, b.y), 0, 1e-3);
+        EXPECT_NEAR(std::fabs(b.y - a.y), 8, 1e-3);
+        EXPECT_NEAR(a.x, b.x, 1e-3);
+    }
+    EXPECT_FALSE(t.HasClosedOutline());
+}
+
 TEST(TextShapeGeometry, RightToLeftReversesPlacementAlongAPath)
 {
     auto path = Line(200);
