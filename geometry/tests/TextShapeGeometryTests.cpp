@@ -150,12 +150,15 @@ TEST(ShapeResultArcs, OffsetAndBooleanResultsAreRefittedWhenAsked)
     Preferences prefs;
     theApp.preferences = &prefs;
     auto circle = std::make_unique<PathShape>();
-    for (int i = 0; i < 64; ++i) {
-        const float a = 6.2831855f * float(i) / 64;
+    // Fine enough that the chords' midpoints lie well within the arc
+    // tolerance of a quarter of the output tolerance.
+    constexpr int sides = 256;
+    for (int i = 0; i < sides; ++i) {
+        const float a = 6.2831855f * float(i) / sides;
         circle->AddVert(Vert(Point2(20 * std::cos(a), 20 * std::sin(a))));
     }
-    for (int i = 0; i < 64; ++i)
-        circle->AddPrim(Prim::Line, i, (i + 1) % 64);
+    for (int i = 0; i < sides; ++i)
+        circle->AddPrim(Prim::Line, i, (i + 1) % sides);
     for (bool fit : { false, true }) {
         ShapeOffsetter offsetter;
         offsetter.inputs = { circle.get() };
