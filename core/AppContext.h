@@ -98,12 +98,12 @@ public:
 
 class Core_Docs;
 class EditWindow;
-class FontCache;
+class FontRegistry;
 class HotkeyTable;
 class MainWindow;
 class QWidget;
 class PlanarArrangementCache;
-class ShxFontRegistry;
+class ShxFontLibrary;
 
 // Process-wide objects of the same start-up unit. The main-window receiver of
 // application events, MainWindowReceiver, sits with the event delivery.
@@ -113,8 +113,8 @@ extern QWidget* MainWindowWidget;
 extern EditWindow* CurrentEditWindow;
 // Objects of higher libraries, created and published there.
 extern PlanarArrangementCache* ThePlanarArrangementCache;
-extern ShxFontRegistry* TheShxFontRegistry;
-extern FontCache* TheFontCache;
+extern ShxFontLibrary* TheShxFontLibrary;
+extern FontRegistry* TheFontRegistry;
 extern HotkeyTable* TheHotkeyTable;
 extern Core_Docs* TheDocs;
 // The settings profile in use.

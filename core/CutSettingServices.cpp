@@ -67,3 +67,15 @@ void CutSettingServices::SetTabsEnabled(CutSetting* cut, bool enabled)
 {
     if (const auto f = Get().setTabsEnabled) f(cut, enabled);
 }
+
+QString CutSettingServices::Name(const CutSetting* cut)
+{
+    const auto f = Get().name;
+    return f ? f(cut) : QString();
+}
+
+float CutSettingServices::CutSpeed(const CutSetting* cut)
+{
+    const auto f = Get().cutSpeed;
+    return f ? f(cut) : 0.0f;
+}

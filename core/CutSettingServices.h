@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <cstdint>
 
 class CutSetting;
@@ -29,6 +30,9 @@ struct CutSettingServices
     // The operation's own tab switch (profiles and male inlays only).
     bool (*tabsEnabled)(const CutSetting* cut) = nullptr;
     void (*setTabsEnabled)(CutSetting* cut, bool enabled) = nullptr;
+    // What variable text shows of an operation: its name and cutting speed.
+    QString (*name)(const CutSetting* cut) = nullptr;
+    float (*cutSpeed)(const CutSetting* cut) = nullptr;
 
     static CutSettingServices& Get();
 
@@ -44,4 +48,6 @@ struct CutSettingServices
     static int ChangeUseCount(CutSetting* cut, int delta);
     static bool TabsEnabled(const CutSetting* cut);
     static void SetTabsEnabled(CutSetting* cut, bool enabled);
+    static QString Name(const CutSetting* cut);
+    static float CutSpeed(const CutSetting* cut);
 };

@@ -7,6 +7,7 @@
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
+#include "shapes/ShapeContext.h"
 
 #include <cmath>
 
@@ -171,6 +172,7 @@ bool ShapeBoolean::MakeShapesFromPaths(int operation, bool coarseOutlines, bool 
             continue;
         }
         if (!path->prims().isEmpty()) path->AddPrim(Prim::Line, int(path->verts().size()) - 1, 0);
+        if (fitArcs && !coarse) path->FitArcs(ShapeContext::OutputTolerance() * 0.25f);
         if (group) group->AddChild(path, false);
         last = path;
     }

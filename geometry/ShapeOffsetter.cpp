@@ -242,6 +242,7 @@ Shape* ShapeOffsetter::BuildResult(const ClipperLib::Paths& solution, QList<QLis
         const int n = int(sp.size());
         for (int i = 0; i + 1 < n; ++i) p->AddPrim(Prim::Line, i, i + 1);
         if (n > 1) p->AddPrim(Prim::Line, n - 1, 0);
+        if (fitArcs && !coarse) p->FitArcs(ShapeContext::OutputTolerance() * 0.25f);
         if (sourceIds) sourceIds->append(ids);
         if (group)
             group->AddChild(p, false);

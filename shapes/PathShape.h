@@ -85,6 +85,20 @@ public:
     void BakeTransform(int mode);
     void InsertVertex(const Vert& v, int index);
 
+    // Replaces runs of lines that lie on a common circle (radius 0.1 to 5000,
+    // at most a right angle each) by Bezier arcs. True when an arc was made;
+    // the lists are then rebuilt, unshared, and the path fully invalidated.
+    bool FitArcs(float tolerance);
+
+    // Stroke emission for generated outlines: a segment continues from the
+    // last vertex when that is a plain vertex at its start.
+    void AppendLine(const Point2& a, const Point2& b);
+    void AppendCubic(const Point2& p0, const Point2& c1, const Point2& c2, const Point2& p1);
+    void AppendArc(const Point2& start, const Point2& end, const Point2& centre, float radius, float startAngle,
+        float endAngle, bool clockwise);
+    // h is the signed sagitta: positive runs counter-clockwise.
+    void AppendBulgeArc(const Point2& a, const Point2& b, float h);
+
     // Sub-path structure and containment (world coordinates).
     bool IsCompound() const;
     bool ContainsPoint(const Point2& p, bool* onOutline = nullptr);
@@ -108,6 +122,10 @@ public:
 private:
     bool InsideToward(int i, bool acrossX, float dx, float dy);
 };
+
+// Turns nearly straight Beziers into lines and merges runs of nearly
+// collinear lines. True when anything changed.
+bool LineFit(PathShape& path, float tolerance);
 
 // Shares both lists of the path with the project's tables (the project calls
 // this only while its geometry-sharing switch is on).

@@ -152,6 +152,10 @@ public:
     virtual bool CanHaveTabs() const;
     virtual bool HasClosedOutline();
     virtual void NotifyDependents();
+    // The one shape this shape follows or is cut by (a text's path, a
+    // bitmap's crop boundary); null for every other kind.
+    virtual Shape* LinkedShape() const { return nullptr; }
+    virtual void SetLinkedShape(Shape* shape) { (void)shape; }
 
     Matrix2 GetWorldTransform() const;
     void UpdateInverseTransform();

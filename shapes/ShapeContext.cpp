@@ -20,3 +20,13 @@ bool ShapeContext::DebugLogEnabled()
 {
     return ::DebugLogEnabled.load(std::memory_order_relaxed);
 }
+
+bool ShapeContext::MirrorX()
+{
+    return theApp.preferences && theApp.preferences->mirrorX;
+}
+
+bool ShapeContext::MirrorY()
+{
+    return theApp.preferences && theApp.preferences->mirrorY;
+}

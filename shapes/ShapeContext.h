@@ -16,4 +16,8 @@ public:
     static float OutputTolerance();
 
     static bool DebugLogEnabled();
+
+    // Orientation of the design space (preferences mirror X and mirror Y).
+    static bool MirrorX();
+    static bool MirrorY();
 };

@@ -2,6 +2,7 @@
 
 #include "shapes/ArrayShape.h"
 #include "shapes/GroupShape.h"
+#include "shapes/text/TextShape.h"
 
 namespace {
 
@@ -26,9 +27,50 @@ void AppendFlat(Shape* s, QList<Shape*>& flat)
 
 void IncrementVariableText(Shape* shape, int n)
 {
-    if (shape && shape->GetType() == ShapeType::Group)
+    if (!shape) return;
+    if (shape->GetType() == ShapeType::Group)
         for (MinNode* c = static_cast<GroupShape*>(shape)->Children.head; c; c = c->next)
             IncrementVariableText(static_cast<Shape*>(c), n);
+    else if (shape->GetType() == ShapeType::Text)
+        static_cast<TextShape*>(shape)->VariableOffset += n;
+}
+
+void ShapeCopier::CollectLinkedShapes(Shape* shape, QList<Shape*>& list)
+{
+    if (!shape) return;
+    if (shape->GetType() == ShapeType::Group) {
+        for (MinNode* c = static_cast<GroupShape*>(shape)->Children.head; c; c = c->next)
+            CollectLinkedShapes(static_cast<Shape*>(c), list);
+        return;
+    }
+    if (!shape->HasFlag(Shape::UsesShape)) return;
+    Shape* linked = shape->LinkedShape();
+    if (!linked || list.contains(linked)) return;
+    for (const Shape* s : std::as_const(list))
+        if (s->GetType() == ShapeType::Group && static_cast<const GroupShape*>(s)->ContainsDescendant(linked))
+            return;
+    list.append(linked);
+}
+
+void ShapeCopier::CollectLinkPairs(const Shape* source)
+{
+    if (source->GetType() == ShapeType::Group) {
+        for (const MinNode* c = static_cast<const GroupShape*>(source)->Children.head; c; c = c->next)
+            CollectLinkPairs(static_cast<const Shape*>(c));
+        return;
+    }
+    const Shape* used = source->LinkedShape();
+    if (!used || !source->HasFlag(Shape::UsesShape)) return;
+    Shape* userCopy = CopyOf(source);
+    Shape* usedCopy = CopyOf(used);
+    if (!userCopy || !usedCopy) return;
+    LinkUsers.append(userCopy);
+    LinkUsed.append(usedCopy);
+}
+
+void ShapeCopier::CopyOne(Shape* shape, int increment)
+{
+    Copy({ shape }, increment);
 }
 
 Shape* ShapeCopier::CopyOf(const Shape* source) const
@@ -58,6 +100,8 @@ void ShapeCopier::Copy(const QList<Shape*>& list, int increment)
         if (increment != 0)
             IncrementVariableText(copy, increment);
     }
+    for (const Shape* s : list)
+        if (s) CollectLinkPairs(s);
 }
 
 // Texts on paths and cropped bitmaps are the only link users; they record
@@ -69,6 +113,7 @@ void ShapeCopier::RelinkPaths()
         Shape* used = LinkUsed[i];
         if (!user || !used)
             continue;
+        user->SetLinkedShape(used);
         user->SetFlag(Shape::UsesShape, true);
         used->UsedBy = user;
         used->SetFlag(Shape::IsUsedBy, true);

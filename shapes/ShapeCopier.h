@@ -15,6 +15,11 @@ public:
     ShapeCopier() = default;
 
     void Copy(const QList<Shape*>& list, int increment);
+    void CopyOne(Shape* shape, int increment);
+    // Appends to list the shapes that a shape of the list follows (a text's
+    // path, a bitmap's crop boundary) unless the list already holds them,
+    // directly or inside a listed group.
+    static void CollectLinkedShapes(Shape* shape, QList<Shape*>& list);
     void RelinkPaths();
     void RelinkArrays();
     void CopyResources();
@@ -29,8 +34,9 @@ public:
 
 private:
     Shape* CopyOf(const Shape* source) const;
+    void CollectLinkPairs(const Shape* source);
 };
 
-// A group recurses into its children; texts and bar codes carry a variable
-// text counter, which no other shape kind has.
+// A group recurses into its children; a text adds n to its variable-text
+// offset (bar codes, which count too, come with their own shape).
 void IncrementVariableText(Shape* shape, int n);

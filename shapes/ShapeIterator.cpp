@@ -15,14 +15,13 @@ bool ShapeIterator::Next(bool descend)
     if (descend && current->GetType() == ShapeType::Group) {
         auto* group = static_cast<GroupShape*>(current);
         if (group->Children.head) {
-            pending.append(sibling);
+            if (sibling) pending.append(sibling);
             current = static_cast<Shape*>(group->Children.head);
             return true;
         }
     }
     current = sibling;
-    while (!current && !pending.isEmpty())
-        current = pending.takeLast();
+    if (!current && !pending.isEmpty()) current = pending.takeLast();
     return current != nullptr;
 }
 

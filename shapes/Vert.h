@@ -16,6 +16,22 @@ struct Vert
     Point2 c1 {};
     uint8_t flags = 0;
 
+    Vert() = default;
+    Vert(const Point2& p, const Point2& out, const Point2& in, uint8_t f = 0)
+        : pos(p)
+        , c0(out)
+        , c1(in)
+        , flags(f)
+    {
+    }
+    // A plain vertex: controls (1, 0), which nothing reads, and no flags.
+    explicit Vert(const Point2& p)
+        : pos(p)
+        , c0(1.0f, 0.0f)
+        , c1(1.0f, 0.0f)
+    {
+    }
+
     // Floats compare with ==, so -0 equals 0 and a NaN never equals anything.
     bool operator==(const Vert& o) const
     {

@@ -1,0 +1,239 @@
+#include "ShxTestFont.h"
+
+#include "shapes/PathShape.h"
+#include "shapes/text/ShxFontLibrary.h"
+#include "shapes/text/TextFormat.h"
+#include "shapes/text/TextMeasure.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using B = ShxFontBuilder;
+
+TextFormat LoadBasic(const ShxFontBuilder& f)
+{
+    TextFormat format;
+    EXPECT_TRUE(format.Load(f.Shapes()));
+    return format;
+}
+
+int CountType(const PathShape& p, int type)
+{
+    int n = 0;
+    for (const Prim& pr : p.prims())
+        n += pr.type == type;
+    return n;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+TEST(ShxFont, ShapesFileNameGlyphsAndMetrics)
+{
+    TextFormat f = LoadBasic(B::Basic());
+    EXPECT_EQ(f.name, QStringLiteral("TESTFONT"));
+    ASSERT_EQ(f.glyphs.size(), 3);
+    EXPECT_EQ(f.glyphs[0].length, 4); // the information record is not drawn
+    EXPECT_EQ(f.glyphs[1].name, QStringLiteral("X"));
+    EXPECT_EQ(f.glyphs[1].bytes.size(), f.glyphs[1].length);
+    EXPECT_FLOAT_EQ(f.above, 8);
+    EXPECT_FLOAT_EQ(f.below, 3);
+    EXPECT_FLOAT_EQ(f.xWidth, 6);
+
+    ShxFontBuilder noInfo = B::Basic();
+    noInfo.withInfo = false;
+    TextFormat g = LoadBasic(noInfo);
+    EXPECT_TRUE(g.name.isEmpty());
+    EXPECT_EQ(g.glyphs[0].name, QStringLiteral("X"));
+}
+
+TEST(ShxFont, RejectsFilesItCannotRead)
+{
+    const QByteArray good = B::Basic().Shapes();
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        { "short", good.left(20) },
+        { "unknown header", QByteArray("AutoCAD-86 shapes 2.0\r\n\x1a") + good.mid(24) },
+        { "cut inside the index", good.left(34) },
+        { "cut inside a definition", good.left(good.size() - 3) },
+        { "unifont count", QByteArray("AutoCAD-86 unifont 1.0\r\n\x1a\xff\xff\x01\x00\x00\x00", 31) },
+    };
+    for (const Case& c : cases) {
+        TextFormat f;
+        EXPECT_FALSE(f.Load(c.bytes)) << c.name;
+    }
+}
+
+TEST(ShxFont, UnifontReadsItsLatinName)
+{
+    ShxFontBuilder f = B::Basic();
+    f.fontName = "Uni\xe9";
+    TextFormat format;
+    ASSERT_TRUE(format.Load(f.Unifont()));
+    EXPECT_EQ(format.name, QString::fromLatin1("Uni\xe9"));
+    EXPECT_FLOAT_EQ(format.above, 8);
+    EXPECT_EQ(format.glyphs[0].length, 6);
+}
+
+TEST(ShxFont, ArcsSkipsAndVectorsOfAGlyph)
+{
+    ShxFontBuilder f = B::Basic();
+    // A full circle of radius 2 (octant arc, spec 0), a skipped move, then a
+    // quarter arc from octant 1 over two octants (fractional arc, no offsets),
+    // then a vector of length 1 to the right.
+    f.glyphs.append({ 'A', "A", B::Bytes({ 10, 2, 0x00, 14, 8, 5, 5, 11, 0, 0, 0, 2, 0x12, 0x10, 0 }) });
+    TextFormat format = LoadBasic(f);
+    std::unique_ptr<PathShape> p(format.RenderText(QStringLiteral("A")));
+    EXPECT_EQ(CountType(*p, Prim::Bezier), 5);
+    EXPECT_EQ(CountType(*p, Prim::Line), 1);
+    // The circle runs round (-2, 0) from the pen and back.
+    const QList<Vert>& V = p->verts();
+    EXPECT_EQ(V[0].pos, Point2(0, 0));
+    EXPECT_NEAR(V[p->prims()[1].p1].pos.x, -4, 1e-4);
+    // After the skipped move the fractional arc starts where the circle ended.
+    const Prim& quarter = p->prims()[4];
+    EXPECT_NEAR(V[quarter.p0].pos.x, 0, 1e-4);
+    EXPECT_NEAR(V[quarter.p0].pos.y, 0, 1e-4);
+    const Point2 centre = Point2(0, 0) - Point2(std::cos(0.7853982f), std::sin(0.7853982f)) * 2;
+    const Point2 end = centre + Point2(std::cos(2.3561945f), std::sin(2.3561945f)) * 2;
+    EXPECT_NEAR(V[quarter.p1].pos.x, end.x, 1e-4);
+    EXPECT_NEAR(V[quarter.p1].pos.y, end.y, 1e-4);
+    const Prim& line = p->prims()[5];
+    EXPECT_NEAR(V[line.p1].pos.x - V[line.p0].pos.x, 1, 1e-4);
+}
+
+TEST(ShxFont, VectorScaleLastsForTheString)
+{
+    ShxFontBuilder f = B::Basic();
+    f.glyphs.append({ 'B', "B", B::Bytes({ 4, 2, 0x10, 0 }) });
+    TextFormat format = LoadBasic(f);
+    std::unique_ptr<PathShape> two(format.RenderText(QStringLiteral("BB")));
+    ASSERT_EQ(two->prims().size(), 2);
+    const QList<Vert>& V = two->verts();
+    EXPECT_FLOAT_EQ(V[two->prims()[0].p1].pos.x - V[two->prims()[0].p0].pos.x, 2);
+    EXPECT_FLOAT_EQ(V[two->prims()[1].p1].pos.x - V[two->prims()[1].p0].pos.x, 4);
+    std::unique_ptr<PathShape> again(format.RenderText(QStringLiteral("B")));
+    EXPECT_FLOAT_EQ(again->verts()[again->prims()[0].p1].pos.x, 2);
+}
+
+TEST(ShxFont, SelfReferringSubshapeStops)
+{
+    ShxFontBuilder f = B::Basic();
+    f.glyphs.append({ 'C', "C", B::Bytes({ 7, 'C', 0x10, 0 }) });
+    f.glyphs.append({ 'D', "D", B::Bytes({ 7, 'E', 0x10, 0 }) });
+    f.glyphs.append({ 'E', "E", B::Bytes({ 7, 'D', 0x10, 0 }) });
+    TextFormat format = LoadBasic(f);
+    std::unique_ptr<PathShape> self(format.RenderText(QStringLiteral("C")));
+    EXPECT_EQ(self->prims().size(), TextFormat::MaxSubshapeDepth + 1);
+    std::unique_ptr<PathShape> cycle(format.RenderText(QStringLiteral("D")));
+    EXPECT_EQ(cycle->prims().size(), TextFormat::MaxSubshapeDepth + 1);
+}
+
+TEST(ShxFont, MissingGlyphsLeaveNoGapAndSpacingFollowsGlyphs)
+{
+    TextFormat format = LoadBasic(B::Basic());
+    EXPECT_FLOAT_EQ(format.TextWidth(QStringLiteral("X")), 8);
+    EXPECT_FLOAT_EQ(format.TextWidth(QStringLiteral("X?X")), 16);
+    format.setLetterSpacing(10);
+    EXPECT_FLOAT_EQ(format.TextWidth(QStringLiteral("X?X")), 36);
+    EXPECT_FLOAT_EQ(format.CharAdvance('X'), 8);
+    EXPECT_FLOAT_EQ(format.CharAdvance('?'), 0);
+    std::unique_ptr<PathShape> p(format.RenderText(QStringLiteral("X?X")));
+    float maxX = 0;
+    for (const Vert& v : p->verts())
+        maxX = std::max(maxX, v.pos.x);
+    EXPECT_FLOAT_EQ(maxX, 8 + 10 + 6);
+}
+
+TEST(ShxFont, ItalicShearsAndPixelSizeScales)
+{
+    TextFormat format = LoadBasic(B::Basic());
+    format.setPixelSize(0); // ignored
+    EXPECT_EQ(format.pixelSize, 100);
+    EXPECT_FLOAT_EQ(format.scale, 1);
+    format.setPixelSize(16);
+    EXPECT_FLOAT_EQ(format.scale, 2);
+    format.setItalic(true);
+    std::unique_ptr<PathShape> p(format.RenderText(QStringLiteral("X")));
+    // The top of the first stroke, (6, 8) in font units.
+    EXPECT_EQ(p->verts()[1].pos, Point2(12 + 0.3f * 8, 16)); // the slant reads font units
+}
+
+TEST(ShxMeasure, MetricsScaleToThePixelSize)
+{
+    KXFont font;
+    font.flags = KXFont::Shx;
+    font.format = LoadBasic(B::Basic());
+    font.setPixelSize(100);
+    font.setBold(true); // no effect on strokes
+    const TextMeasure m(font);
+    const TextMeasureF mf(font);
+    EXPECT_EQ(m.capHeight(), 100);
+    EXPECT_EQ(m.ascent(), 100);
+    EXPECT_EQ(m.descent(), 38); // 37.5 rounds away from zero
+    EXPECT_EQ(m.height(), 138);
+    EXPECT_EQ(m.strikeOutPos(), 50);
+    EXPECT_NEAR(mf.lineSpacing(), 151.25, 1e-3);
+    EXPECT_EQ(m.textWidth(QStringLiteral("XX")), 200);
+    EXPECT_EQ(m.textWidth(QStringLiteral("XX"), 1), 100);
+    double left = -1;
+    EXPECT_DOUBLE_EQ(mf.tightWidthAndLeft(QStringLiteral("X"), left), 100);
+    EXPECT_EQ(left, 0);
+    // Measuring never changes the font.
+    EXPECT_EQ(mf.textWidth(QStringLiteral("X")), mf.textWidth(QStringLiteral("X")));
+    font.setLetterSpacing(QFont::PercentageSpacing, 10);
+    EXPECT_FLOAT_EQ(font.format.letterSpacing, 10);
+    EXPECT_EQ(RoundHalfAway(-2.5), -3);
+    EXPECT_EQ(RoundHalfAway(2.5), 3);
+}
+
+TEST(ShxLibrary, ScansSubfoldersInPathOrderAndKeepsTheLatestKey)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QDir(dir.path()).mkpath(QStringLiteral("sub"));
+    const QByteArray font = B::Basic().Shapes();
+    ShxFontBuilder noX;
+    noX.glyphs.append({ 'j', "j", B::Bytes({ 0x84, 0 }) });
+    WriteFile(dir.filePath(QStringLiteral("b.shx")), font);
+    WriteFile(dir.filePath(QStringLiteral("sub/a.SHX")), font);
+    WriteFile(dir.filePath(QStringLiteral("sub/b.shx")), font);
+    WriteFile(dir.filePath(QStringLiteral("broken.shx")), font.left(40));
+    WriteFile(dir.filePath(QStringLiteral("nox.shx")), noX.Shapes());
+    WriteFile(dir.filePath(QStringLiteral("notes.txt")), font);
+
+    ShxFontLibrary lib;
+    lib.ScanFolders({ dir.path() });
+    ASSERT_EQ(lib.entries.size(), 3);
+    EXPECT_TRUE(lib.entries[0]->path.endsWith(QStringLiteral("/b.shx")));
+    EXPECT_TRUE(lib.entries[1]->path.endsWith(QStringLiteral("sub/a.SHX")));
+    EXPECT_EQ(lib.byKey.size(), 2);
+    EXPECT_EQ(lib.Find(QStringLiteral("b")), lib.entries[2]);
+    EXPECT_EQ(lib.entries[0]->displayName, QStringLiteral("TESTFONT"));
+    EXPECT_FLOAT_EQ(lib.entries[0]->nominalHeight, 11);
+    EXPECT_FALSE(lib.LoadFile(dir.filePath(QStringLiteral("missing.shx"))));
+
+    lib.Clear();
+    EXPECT_TRUE(lib.entries.isEmpty());
+    EXPECT_TRUE(lib.byKey.isEmpty());
+    lib.Clear(); // clearing an empty library is fine
+    EXPECT_TRUE(lib.LoadFile(dir.filePath(QStringLiteral("b.shx"))));
+    EXPECT_EQ(lib.entries.size(), 1);
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QtEndian>
+
+// Builds compiled SHX files in memory: a shapes-kind font with an optional
+// information record, each glyph given as its name and its shape bytes.
+struct ShxFontBuilder
+{
+    struct Glyph
+    {
+        quint16 code;
+        QByteArray name;
+        QByteArray bytes;
+    };
+
+    QByteArray fontName = "TESTFONT";
+    bool withInfo = true;
+    QList<Glyph> glyphs;
+
+    static void Put16(QByteArray& out, quint16 v)
+    {
+        char b[2];
+        qToLittleEndian(v, b);
+        out.append(b, 2);
+    }
+
+    QByteArray Shapes() const
+    {
+        QByteArray out("AutoCAD-86 shapes 1.0\r\n\x1a", 24);
+        Put16(out, 0);
+        Put16(out, 0);
+        QList<QByteArray> defs;
+        QList<quint16> codes;
+        if (withInfo) {
+            codes.append(0);
+            defs.append(fontName + QByteArray("\0\x08\x03\x00\x00", 5));
+        }
+        for (const Glyph& g : glyphs) {
+            codes.append(g.code);
+            defs.append(g.name + QByteArray(1, '\0') + g.bytes);
+        }
+        Put16(out, quint16(defs.size()));
+        for (qsizetype i = 0; i < defs.size(); ++i) {
+            Put16(out, codes[i]);
+            Put16(out, quint16(defs[i].size()));
+        }
+        for (const QByteArray& d : defs)
+            out += d;
+        return out;
+    }
+
+    QByteArray Unifont() const
+    {
+        QByteArray out("AutoCAD-86 unifont 1.0\r\n\x1a", 25);
+        char b[4];
+        qToLittleEndian(quint32(glyphs.size() + 1), b);
+        out.append(b, 4);
+        Put16(out, quint16(fontName.size() + 7));
+        out += fontName + QByteArray("\0\x08\x03\x00\x00\x00\x00", 7);
+        for (const Glyph& g : glyphs) {
+            Put16(out, g.code);
+            const QByteArray def = g.name + QByteArray(1, '\0') + g.bytes;
+            Put16(out, quint16(def.size()));
+            out += def;
+        }
+        return out;
+    }
+
+    static QByteArray Bytes(std::initializer_list<int> values)
+    {
+        QByteArray b;
+        for (int v : values)
+            b.append(char(v));
+        return b;
+    }
+
+    // "X" is 6 wide and 8 tall with an advance of 8; "j" reaches 3 below the
+    // baseline, so the font's cap height is 8 and its descender 3.
+    static ShxFontBuilder Basic()
+    {
+        ShxFontBuilder f;
+        f.glyphs.append({ 'X', "X",
+            Bytes({ 8, 6, 8, 2, 8, -6, 0, 1, 8, 6, -8, 2, 8, 2, 0, 0 }) });
+        f.glyphs.append({ 'j', "j", Bytes({ 2, 8, 1, 0, 1, 8, 0, -3, 2, 8, 2, 3, 0 }) });
+        return f;
+    }
+};

@@ -1,0 +1,72 @@
+#include "shapes/text/ShxFontLibrary.h"
+
+#include "core/AppContext.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace {
+// Published before main() so that code holding only the context finds it.
+const bool published = (ShxFontLibrary::Instance(), true);
+} // namespace
+
+ShxFontLibrary& ShxFontLibrary::Instance()
+{
+    static ShxFontLibrary library;
+    TheShxFontLibrary = &library;
+    return library;
+}
+
+ShxFontLibrary::~ShxFontLibrary()
+{
+    Clear();
+    if (TheShxFontLibrary == this) TheShxFontLibrary = nullptr;
+}
+
+void ShxFontLibrary::Clear()
+{
+    byKey.clear();
+    qDeleteAll(entries);
+    entries.clear();
+}
+
+void ShxFontLibrary::ScanFolders(const QStringList& folders)
+{
+    QStringList paths;
+    for (const QString& folder : folders) {
+        QDirIterator it(folder, { QStringLiteral("*.shx") },
+            QDir::Files | QDir::Dirs | QDir::Drives | QDir::NoSymLinks | QDir::NoDotAndDotDot,
+            QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString p = it.next();
+            if (QFileInfo(p).isFile()) paths.append(p);
+        }
+    }
+    std::sort(paths.begin(), paths.end());
+    for (const QString& p : std::as_const(paths))
+        LoadFile(p);
+}
+
+bool ShxFontLibrary::LoadFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    auto* entry = new ShxFontEntry;
+    entry->path = path;
+    entry->key = QFileInfo(path).completeBaseName();
+    if (!entry->font.Load(file.readAll())) {
+        delete entry;
+        return false;
+    }
+    entry->displayName = entry->font.name;
+    entry->nominalHeight = (entry->font.above + entry->font.below) * entry->font.scale;
+    if (!(entry->nominalHeight > 0.0f)) {
+        delete entry;
+        return false;
+    }
+    byKey.insert(entry->key, entry);
+    entries.append(entry);
+    return true;
+}

@@ -1,0 +1,391 @@
+#include "shapes/text/TextFormat.h"
+
+#include "shapes/PathShape.h"
+
+#include <QDebug>
+#include <QtEndian>
+#include <cmath>
+
+namespace {
+
+constexpr float DegToRad = 0.017453292f;
+
+const Point2 Directions[16] = { { 1, 0 }, { 1, 0.5f }, { 1, 1 }, { 0.5f, 1 }, { 0, 1 }, { -0.5f, 1 }, { -1, 1 },
+    { -1, 0.5f }, { -1, 0 }, { -1, -0.5f }, { -1, -1 }, { -0.5f, -1 }, { 0, -1 }, { 0.5f, -1 }, { 1, -1 },
+    { 1, -0.5f } };
+
+// Little-endian reads that fail instead of running past the end.
+struct Reader
+{
+    const QByteArray& data;
+    qsizetype pos = 0;
+
+    bool Has(qsizetype n) const { return pos + n <= data.size(); }
+    bool U16(uint16_t& v)
+    {
+        if (!Has(2)) return false;
+        v = qFromLittleEndian<uint16_t>(data.constData() + pos);
+        pos += 2;
+        return true;
+    }
+    bool U32(uint32_t& v)
+    {
+        if (!Has(4)) return false;
+        v = qFromLittleEndian<uint32_t>(data.constData() + pos);
+        pos += 4;
+        return true;
+    }
+};
+
+void LogCorrupt(int position)
+{
+    qDebug().noquote() << QStringLiteral("--Error: Font file corrupt (incomplete data at character %1)").arg(position);
+}
+
+} // namespace
+
+bool TextFormat::Load(const QByteArray& file)
+{
+    if (file.size() <= 20) return false;
+    if (file.startsWith("AutoCAD-86 shapes 1.0") || file.startsWith("AutoCAD-86 shapes 1.1"))
+        return LoadShapes(file);
+    if (file.startsWith("AutoCAD-86 bigfont 1.0")) return file.size() > 21 && LoadBigFont(file);
+    if (file.startsWith("AutoCAD-86 unifont 1.0")) return file.size() > 21 && LoadUniFont(file);
+    return false;
+}
+
+bool TextFormat::LoadShapes(const QByteArray& file)
+{
+    glyphs.clear();
+    index.clear();
+    Reader r { file, 28 };
+    uint16_t count = 0;
+    if (!r.U16(count)) return false;
+    glyphs.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        uint16_t code = 0, length = 0;
+        if (!r.U16(code) || !r.U16(length)) return false;
+        index.insert(code, int32_t(glyphs.size()));
+        glyphs.append(ShxGlyph { code, length, {}, {} });
+    }
+    if (!glyphs.isEmpty() && glyphs[0].code == 0) {
+        const qsizetype nul = file.indexOf('\0', r.pos);
+        const qsizetype end = nul < 0 ? file.size() : nul;
+        name = QString::fromUtf8(file.constData() + r.pos, end - r.pos);
+        r.pos = nul < 0 ? file.size() : nul + 1;
+        glyphs[0].length = 4;
+    }
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+        ShxGlyph& g = glyphs[i];
+        if (!r.Has(g.length)) {
+            LogCorrupt(int(i));
+            return false;
+        }
+        g.bytes = file.mid(r.pos, g.length);
+        r.pos += g.length;
+    }
+    SplitNames(true);
+    ComputeMetrics();
+    return true;
+}
+
+bool TextFormat::LoadBigFont(const QByteArray& file)
+{
+    glyphs.clear();
+    index.clear();
+    Reader r { file, 29 };
+    uint16_t ranges = 0;
+    if (!r.U16(ranges)) return false;
+    r.pos += 4 * qsizetype(ranges);
+    uint32_t firstOffset = 0;
+    bool first = true;
+    do {
+        uint16_t code = 0, length = 0;
+        uint32_t offset = 0;
+        if (!r.U16(code) || !r.U16(length) || !r.U32(offset)) return false;
+        if (first) firstOffset = offset;
+        if (!first && code == 0) continue;
+        first = false;
+        if (offset >= uint32_t(file.size()) || qsizetype(offset) + length > file.size()) return false;
+        index.insert(code, int32_t(glyphs.size()));
+        glyphs.append(ShxGlyph { code, length, {}, file.mid(offset, length) });
+    } while (r.pos < qsizetype(firstOffset));
+    SplitNames(false);
+    ComputeMetrics();
+    return true;
+}
+
+bool TextFormat::LoadUniFont(const QByteArray& file)
+{
+    glyphs.clear();
+    index.clear();
+    Reader r { file, 25 };
+    uint32_t count = 0;
+    uint16_t infoLength = 0;
+    if (!r.U32(count) || count > 65535 || !r.U16(infoLength)) return false;
+    const qsizetype nul = file.indexOf('\0', r.pos);
+    if (nul < 0) return false;
+    name = QString::fromLatin1(file.constData() + r.pos, nul - r.pos);
+    r.pos = nul + 1;
+    if (!r.Has(6)) return false;
+    index.insert(0, 0);
+    glyphs.append(ShxGlyph { 0, 6, {}, file.mid(r.pos, 6) });
+    r.pos += 6;
+    for (uint32_t i = 1; i < count; ++i) {
+        uint16_t code = 0, length = 0;
+        if (!r.U16(code) || !r.U16(length)) return false;
+        if (!r.Has(length)) {
+            LogCorrupt(int(i));
+            return false;
+        }
+        index.insert(code, int32_t(glyphs.size()));
+        glyphs.append(ShxGlyph { code, length, {}, file.mid(r.pos, length) });
+        r.pos += length;
+    }
+    SplitNames(true);
+    ComputeMetrics();
+    return true;
+}
+
+void TextFormat::SplitNames(bool skipInfoRecord)
+{
+    for (ShxGlyph& g : glyphs) {
+        if (skipInfoRecord && g.code == 0) continue;
+        const qsizetype nul = g.bytes.indexOf('\0');
+        if (nul < 0) continue;
+        g.name = QString::fromLatin1(g.bytes.constData(), nul);
+        g.bytes.remove(0, nul + 1);
+        g.length -= int32_t(nul + 1);
+    }
+}
+
+void TextFormat::RenderGlyph(int position, PathShape* path, ShxPen& st, int depth) const
+{
+    if (position < 0 || position >= glyphs.size() || depth > MaxSubshapeDepth) return;
+    const QByteArray& b = glyphs[position].bytes;
+    const int n = int(b.size());
+    auto u8 = [&](int k) { return int(uint8_t(b[k])); };
+    auto s8 = [&](int k) { return int(int8_t(b[k])); };
+    auto draws = [&] { return path && st.down && st.drawing; };
+    auto strokeBy = [&](const Point2& d) {
+        const Point2 from(st.x, st.y);
+        const Point2 to = from + d;
+        if (draws()) path->AppendLine(from, to);
+        st.x = to.x;
+        st.y = to.y;
+    };
+    auto arc = [&](float radius, float startDeg, float endDeg, bool clockwise) {
+        const float sa = startDeg * DegToRad, ea = endDeg * DegToRad;
+        const Point2 from(st.x, st.y);
+        const Point2 centre = from - Point2(std::cos(sa), std::sin(sa)) * radius;
+        const Point2 to = centre + Point2(std::cos(ea), std::sin(ea)) * radius;
+        if (draws()) path->AppendArc(from, to, centre, radius, sa, ea, clockwise);
+        st.x = to.x;
+        st.y = to.y;
+    };
+    auto bulgeTo = [&](int dx, int dy, int bulge) {
+        const Point2 from(st.x, st.y);
+        const Point2 to = from + Point2(float(dx), float(dy)) * st.vectorScale;
+        if (draws()) path->AppendBulgeArc(from, to, (to - from).Length() / 2 * float(bulge) / 127.0f);
+        st.x = to.x;
+        st.y = to.y;
+    };
+
+    st.down = true;
+    bool skip = false;
+    int i = 0;
+    while (i < n) {
+        const int op = u8(i++);
+        const bool skipped = skip;
+        skip = false;
+        switch (op) {
+        case 0:
+            break;
+        case 1:
+            if (!skipped) st.down = true;
+            break;
+        case 2:
+            if (!skipped) st.down = false;
+            break;
+        case 3:
+        case 4:
+            if (i >= n) {
+                i = n;
+                break;
+            }
+            if (!skipped) {
+                const int v = u8(i);
+                if (op == 4) st.vectorScale *= float(v);
+                else if (v != 0) st.vectorScale /= float(v);
+            }
+            ++i;
+            break;
+        case 5:
+            if (!skipped) st.stack.append(Point2(st.x, st.y));
+            break;
+        case 6:
+            if (!skipped && !st.stack.isEmpty()) {
+                const Point2 p = st.stack.takeLast();
+                st.x = p.x;
+                st.y = p.y;
+            }
+            break;
+        case 7:
+            if (i >= n) {
+                i = n;
+                break;
+            }
+            if (!skipped) {
+                const auto found = index.constFind(uint16_t(u8(i)));
+                if (found != index.constEnd()) RenderGlyph(*found, path, st, depth + 1);
+            }
+            ++i;
+            break;
+        case 8:
+            if (i + 1 >= n) {
+                i = n;
+                break;
+            }
+            if (!skipped) strokeBy(Point2(float(s8(i)), float(s8(i + 1))) * st.vectorScale);
+            i += 2;
+            break;
+        case 9:
+            while (i + 1 < n) {
+                const int dx = s8(i), dy = s8(i + 1);
+                i += 2;
+                if (dx == 0 && dy == 0) break;
+                if (!skipped) strokeBy(Point2(float(dx), float(dy)) * st.vectorScale);
+            }
+            if (i + 1 >= n && i < n) i = n;
+            break;
+        case 10: {
+            if (i + 1 >= n) {
+                i = n;
+                break;
+            }
+            const int radius = u8(i), spec = s8(i + 1);
+            i += 2;
+            if (skipped) break;
+            const bool cw = (spec & 0x80) != 0;
+            const int s = (spec >> 4) & 7;
+            const int k = (spec & 7) == 0 ? 8 : (spec & 7);
+            const float start = 45.0f * float(s);
+            arc(float(radius) * st.vectorScale, start, cw ? start - 45.0f * float(k) : start + 45.0f * float(k), cw);
+            break;
+        }
+        case 11: {
+            if (i + 4 >= n) {
+                i = n;
+                break;
+            }
+            const int startOff = u8(i), endOff = u8(i + 1), high = u8(i + 2), low = u8(i + 3), spec = s8(i + 4);
+            i += 5;
+            if (skipped) break;
+            const bool cw = (spec & 0x80) != 0;
+            const float t = cw ? -1.0f : 1.0f;
+            const int s = (spec >> 4) & 7;
+            const int k = (spec & 7) == 0 ? 8 : (spec & 7);
+            const float start = float(s) * 45.0f + float(startOff) * 45.0f / 256.0f * t;
+            const int endOctant = (((s + (cw ? -k : k)) % 8) + 8) % 8;
+            float end = float(endOctant) * 45.0f;
+            if (endOff != 0) end -= (45.0f - float(endOff) * 45.0f / 256.0f) * t;
+            if (!cw && end < start) end += 360.0f;
+            if (cw && end > start) end -= 360.0f;
+            arc(float(high * 256 + low) * st.vectorScale, start, end, cw);
+            break;
+        }
+        case 12:
+            if (i + 2 >= n) {
+                i = n;
+                break;
+            }
+            if (!skipped) bulgeTo(s8(i), s8(i + 1), s8(i + 2));
+            i += 3;
+            break;
+        case 13:
+            while (i + 1 < n) {
+                const int dx = s8(i), dy = s8(i + 1);
+                if (dx == 0 && dy == 0) {
+                    i += 2;
+                    break;
+                }
+                if (i + 2 >= n) {
+                    i = n;
+                    break;
+                }
+                if (!skipped) bulgeTo(dx, dy, s8(i + 2));
+                i += 3;
+            }
+            if (i + 1 >= n && i < n) i = n;
+            break;
+        case 14:
+            skip = true;
+            break;
+        default:
+            if (!skipped) strokeBy(Directions[op & 15] * (float(op >> 4) * st.vectorScale));
+            break;
+        }
+    }
+}
+
+PathShape* TextFormat::RenderText(const QString& text)
+{
+    pen = ShxPen {};
+    auto* path = new PathShape;
+    for (const QChar ch : text) {
+        const auto found = index.constFind(ch.unicode());
+        if (found == index.constEnd()) continue;
+        RenderGlyph(*found, path, pen);
+        pen.x += letterSpacing / scale;
+    }
+    path->Transform = Matrix2(scale, 0, italic ? 0.3f : 0.0f, scale, 0, 0);
+    path->BakeTransform(0);
+    return path;
+}
+
+float TextFormat::Advance(const QString& text, bool withSpacing) const
+{
+    ShxPen st = pen;
+    const float start = st.x;
+    for (const QChar ch : text) {
+        const auto found = index.constFind(ch.unicode());
+        if (found == index.constEnd()) continue;
+        RenderGlyph(*found, nullptr, st);
+        if (withSpacing) st.x += letterSpacing / scale;
+    }
+    return (st.x - start) * scale;
+}
+
+float TextFormat::TextWidth(const QString& text) const
+{
+    return Advance(text, true);
+}
+
+float TextFormat::CharAdvance(uint16_t code) const
+{
+    return Advance(QString(QChar(code)), false);
+}
+
+void TextFormat::ComputeMetrics()
+{
+    PathShape* x = RenderText(QStringLiteral("X"));
+    PathShape* xj = RenderText(QStringLiteral("Xj"));
+    const Rect2 bx = x->prims().isEmpty() ? Rect2() : x->GetBounds();
+    const Rect2 bxj = xj->prims().isEmpty() ? Rect2() : xj->GetBounds();
+    if (bx.height > 0.0f) {
+        above = bx.height;
+        below = bxj.height - bx.height;
+        xWidth = bx.width;
+    } else {
+        above = below = xWidth = 0.0f;
+    }
+    delete x;
+    delete xj;
+}
+
+void TextFormat::setPixelSize(int n)
+{
+    if (n < 1) return;
+    pixelSize = n;
+    scale = above > 0.0f ? float(n) / above : 1.0f;
+}

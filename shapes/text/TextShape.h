@@ -1,0 +1,137 @@
+#pragma once
+
+#include "shapes/Shape.h"
+#include "shapes/SharedPathTable.h"
+#include "shapes/parametric/ParametricShape.h"
+#include "shapes/text/KXFont.h"
+
+#include <QList>
+#include <QPair>
+
+class PathShape;
+class QPainterPath;
+class TextMeasureF;
+
+// Show evaluated variable text instead of the stored text (set by the
+// variable-text panel, job generation and export).
+extern bool EvaluateVariableText;
+// A text is being typed or edited live: layout skips welding.
+extern bool TextEditInProgress;
+
+// A shape whose outline is generated from a string, a font and layout
+// settings: straight lines, bent onto an arc, or set along another shape.
+// The outline is built at pixel size 4096 and scaled by height / 4096; it is
+// rebuilt lazily by GetPath when OutlineDirty is set.
+class TextShape : public Shape, public ParametricShape
+{
+public:
+    TextShape() = default;
+    ~TextShape() override;
+    TextShape(const TextShape&) = delete;
+    TextShape& operator=(const TextShape& o);
+
+    ShapeType GetType() const override { return ShapeType::Text; }
+    PathShape* GetPath() override;
+    bool IsClosed() override { return true; }
+    Shape* Clone(ShapeCopyCallback* callback) const override;
+    void UpdateBounds(int flags) override;
+    void AddJobBounds(const Matrix2& extra, Rect2& bounds, bool& have, bool includeNotOutput,
+        bool includeInactive) override;
+    void CollectSnapPoints(const Point2& p, float tolerance, SnapList& list, int modeBits) override;
+    int GetPropertyCount() const override { return 5; }
+    bool GetPropertyInfo(int id, PropertyInfo& out) const override;
+    bool GetFloatProperty(int id, float& value) const override;
+    bool GetIntProperty(int id, int& value) const override;
+    bool SetFloatProperty(int id, float value) override;
+    bool SetIntProperty(int id, int value) override;
+    void SetTransform(const Matrix2& m) override;
+    void Translate(const Point2& d) override;
+    bool HasClosedOutline() override { return !font.isShx(); }
+    void NotifyDependents() override;
+    Shape* LinkedShape() const override { return PathLink; }
+    void SetLinkedShape(Shape* shape) override { PathLink = shape; }
+
+    Point2 GetSize() const override { return Point2(0.0f, Height); }
+    void SetSize(const Point2& half) override;
+    bool CanScaleFreely() const override { return false; }
+    QList<float> GetParameters() const override { return { Height, BendChord, BendSagitta }; }
+    void SetParameters(const QList<float>& values) override;
+    bool CanAbsorbScale() const override { return !FontMissing; }
+
+    // Stores the text with tabs as blanks and counts its lines.
+    void SetText(const QString& text);
+    QString DisplayText() const;
+    // Uniform scale that keeps the widest line within MaxWidth (squeeze off).
+    float MaxWidthScale();
+    // Origin of line i (length characters, -1 the whole line) and its
+    // horizontal squeeze.
+    Point2 LineOrigin(const QString& line, int i, int length, float& squeeze);
+
+    KXFont font;
+    // The em of a system font, the cap height of an SHX font (mm).
+    float Height = 0.0f;
+    // Percent of the pixel size after every character.
+    float LetterSpacing = 0.0f;
+    float LineSpacing = 0.0f;
+    int32_t AlignH = 0;
+    int32_t AlignV = 0;
+    int32_t VariableType = 0;
+    bool Italic = false;
+    bool Bold = false;
+    bool Weld = true;
+    bool BendDistort = false;
+    bool RightToLeft = false;
+    bool OldWidth = false;
+    bool OldCentering = false;
+    bool ForceCase = false;
+    float MaxWidth = 0.0f;
+    bool Squeeze = true;
+    bool IgnoreEmptyVars = false;
+    bool BendAvailable = false;
+    bool BendSet = false;
+    bool ArcActive = false;
+    // Half chord and signed height of the bend arc, local millimetres.
+    float BendChord = 100.0f;
+    float BendSagitta = 0.0f;
+    int32_t VariableOffset = 0;
+    float PixelSize = 4096.0f;
+    float CachedMaxWidthScale = 1.0f;
+    bool MaxWidthScaleDirty = true;
+    // The shape along whose outline the text is set; not owned.
+    Shape* PathLink = nullptr;
+    bool FontMissing = false;
+    // The outline stored in the project file, shown while the font is missing.
+    PathShape* BackupPath = nullptr;
+    QString MissingFontName;
+    int32_t MissingFontFlags = 0;
+    QString Text;
+    int32_t LineCount = 0;
+    // Along a path: one segment per placed glyph, base to top.
+    QList<QPair<Point2, Point2>> CaretSegments;
+    PathShape* Generated = nullptr;
+
+private:
+    void ApplyFontSettings();
+    void Regenerate();
+    void LayOutStraight();
+    void LayOutAlongPath();
+    void PlaceLineOnArc(const QString& line, const Point2& origin, const Point2& centre, float q);
+    void WeldOutline();
+    void SettingChanged();
+    // Outline of one glyph in font pixels: QPainterPath for a system font.
+    void AppendGlyph(const QString& glyph, const Matrix2& placement, float sx, float sy, bool shxYUp);
+};
+
+// Shares the stored outline of a text whose font is missing with the
+// project's tables, as RegisterSharedPathData does for paths.
+void RegisterTextBackupPathData(TextShape* text, SharedPrimTable* prims, SharedVertTable* verts);
+
+// Converts a painter path into path primitives, (X, Y) mapped to
+// m(X * sx, Y * sy). Contours whose last point returns to their first are
+// closed on it; with strokes a closing line is dropped.
+void AppendPainterPath(PathShape& out, const QPainterPath& path, float sx, float sy, const Matrix2& m, bool strokes);
+
+// Maps a laid-out line onto the arc about centre: x becomes the angle along
+// the line's baseline radius, y the distance from the centre. Lines become
+// cubic segments.
+void DistortOntoArc(PathShape& path, float baselineY, const Point2& centre);

@@ -1,0 +1,446 @@
+#include "shapes/text/TextShape.h"
+
+#include "shapes/GroupShape.h"
+#include "shapes/PathShape.h"
+#include "shapes/ShapeContext.h"
+#include "shapes/text/TextMeasure.h"
+#include "shapes/text/TextShapeServices.h"
+
+#include <QDebug>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float LayoutPixels = 4096.0f;
+
+// The rotation of the layout: (x, y) to (x cos a + y sin a, -x sin a + y cos a).
+Matrix2 Rotation(float a)
+{
+    const float c = std::cos(a), s = std::sin(a);
+    return Matrix2(c, -s, s, c, 0, 0);
+}
+
+Matrix2 Scaling(float sx, float sy)
+{
+    return Matrix2(sx, 0, 0, sy, 0, 0);
+}
+
+Matrix2 Moving(float x, float y)
+{
+    return Matrix2(Point2(x, y));
+}
+
+Matrix2 Then(const Matrix2& a, const Matrix2& b)
+{
+    return Matrix2::Multiply(a, b);
+}
+
+} // namespace
+
+void AppendPainterPath(PathShape& out, const QPainterPath& qp, float sx, float sy, const Matrix2& m, bool strokes)
+{
+    QList<Vert>& V = out.Verts.list;
+    QList<Prim>& P = out.Prims.list;
+    int contourStart = -1;
+    int current = -1;
+    auto map = [&](const QPainterPath::Element& e) { return m.Map(Point2(float(e.x) * sx, float(e.y) * sy)); };
+    auto closeContour = [&] {
+        if (contourStart < 0) return;
+        const int last = int(V.size()) - 1;
+        if (last > contourStart && V[last].pos == V[contourStart].pos && !P.isEmpty() && P.last().p1 == last) {
+            V[contourStart].c1 = V[last].c1;
+            V.removeLast();
+            P.last().p1 = contourStart;
+            if (strokes && P.last().type == Prim::Line) P.removeLast();
+        }
+    };
+    const int n = qp.elementCount();
+    for (int i = 0; i < n; ++i) {
+        const QPainterPath::Element e = qp.elementAt(i);
+        switch (e.type) {
+        case QPainterPath::MoveToElement:
+            closeContour();
+            current = contourStart = out.AddVert(Vert(map(e)));
+            break;
+        case QPainterPath::LineToElement: {
+            if (current < 0) current = contourStart = out.AddVert(Vert(map(e)));
+            const int to = out.AddVert(Vert(map(e)));
+            out.AddPrim(Prim::Line, current, to);
+            current = to;
+            break;
+        }
+        case QPainterPath::CurveToElement: {
+            if (i + 2 >= n || qp.elementAt(i + 1).type != QPainterPath::CurveToDataElement
+                || qp.elementAt(i + 2).type != QPainterPath::CurveToDataElement || current < 0)
+                break;
+            V[current].c0 = map(e);
+            Vert end(map(qp.elementAt(i + 2)));
+            end.c1 = map(qp.elementAt(i + 1));
+            const int to = out.AddVert(end);
+            out.AddPrim(Prim::Bezier, current, to);
+            current = to;
+            i += 2;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    closeContour();
+    out.Flags |= Shape::FullInvalidation | Shape::ClosedDirty;
+}
+
+void DistortOntoArc(PathShape& path, float baselineY, const Point2& centre)
+{
+    const float radius = std::fabs(centre.y - baselineY);
+    if (ShapeContext::DebugLogEnabled()) qDebug() << "lineRad" << radius;
+    if (!(radius > 0.0f)) return;
+    const bool below = centre.y < 0.0f;
+    auto angleOf = [&](const Point2& p) { return p.x / radius; };
+    auto mapPoint = [&](const Point2& p) {
+        const float a = angleOf(p);
+        const float d = std::fabs(p.y - centre.y);
+        return below ? Point2(centre.x + std::sin(a) * d, centre.y + std::cos(a) * d)
+                     : Point2(centre.x + std::sin(a) * d, centre.y - std::cos(a) * d);
+    };
+    const QList<Vert> src = path.verts();
+    QList<Vert> dst = src;
+    for (qsizetype i = 0; i < src.size(); ++i)
+        dst[i].pos = mapPoint(src[i].pos);
+    // A control point keeps its offset from its own end point, turned with
+    // that point; a former line's offsets stretch with the arc.
+    auto mapControl = [&](const Point2& end, const Point2& control, bool wasLine) {
+        const float aEnd = angleOf(end);
+        Point2 off = control - end;
+        if (wasLine && control.x - end.x > 1e-6f) {
+            const float aControl = angleOf(control);
+            const float dControl = std::fabs(control.y - centre.y);
+            off = off * std::fabs((aEnd - aControl) * dControl / (control.x - end.x));
+        }
+        const float turn = below ? aEnd : -aEnd;
+        const float c = std::cos(turn), s = std::sin(turn);
+        return mapPoint(end) + Point2(off.x * c + off.y * s, -off.x * s + off.y * c);
+    };
+    for (Prim& pr : path.Prims.list) {
+        const Point2 a = src[pr.p0].pos, b = src[pr.p1].pos;
+        const bool wasLine = pr.type == Prim::Line;
+        const Point2 c0 = wasLine ? a * (7.0f / 12.0f) + b * (5.0f / 12.0f) : src[pr.p0].c0;
+        const Point2 c1 = wasLine ? a * (5.0f / 12.0f) + b * (7.0f / 12.0f) : src[pr.p1].c1;
+        dst[pr.p0].c0 = mapControl(a, c0, wasLine);
+        dst[pr.p1].c1 = mapControl(b, c1, wasLine);
+        pr.type = Prim::Bezier;
+    }
+    path.Verts.list = dst;
+    path.Flags |= Shape::FullInvalidation;
+}
+
+void TextShape::ApplyFontSettings()
+{
+    font.setPixelSize(int(LayoutPixels));
+    font.setLetterSpacing(QFont::AbsoluteSpacing, double(LetterSpacing) / 100.0 * double(LayoutPixels));
+    font.setBold(Bold);
+    font.setItalic(Italic);
+}
+
+float TextShape::MaxWidthScale()
+{
+    if (!MaxWidthScaleDirty) return CachedMaxWidthScale;
+    float scale = 1.0f;
+    if (MaxWidth != 0.0f && !Squeeze) {
+        ApplyFontSettings();
+        const TextMeasureF tm(font);
+        for (const QString& line : DisplayText().split(QLatin1Char('\n'))) {
+            const float w = float(tm.textWidth(line)) * Height / LayoutPixels;
+            if (MaxWidth > 0.0f && MaxWidth < w) scale = std::min(scale, MaxWidth / w);
+        }
+    }
+    CachedMaxWidthScale = scale;
+    MaxWidthScaleDirty = false;
+    return scale;
+}
+
+Point2 TextShape::LineOrigin(const QString& line, int i, int length, float& squeeze)
+{
+    ApplyFontSettings();
+    const float k = MaxWidthScale() * Height / LayoutPixels;
+    const TextMeasureF tm(font);
+    const QString part = length < 0 ? line : line.left(length);
+    double L = 0.0, m = 0.0;
+    if (OldWidth || font.isShx()) {
+        L = tm.textWidth(part);
+    } else {
+        double left = 0.0;
+        L = tm.tightWidthAndLeft(part, left);
+        if (!OldCentering) m = -left;
+    }
+    float q = 1.0f;
+    if (MaxWidth > 0.0f && double(MaxWidth) < L * k) {
+        q = float(double(MaxWidth) / (L * k));
+        L *= q;
+        m *= q;
+    }
+    double x = AlignH == 1 ? -L / 2 : AlignH == 2 ? -L : 0.0;
+    x = (m + x) * k;
+    if (ShapeContext::MirrorX()) x = -x;
+    const double p = tm.lineSpacing() * (1.0 + double(LineSpacing) / 100.0);
+    const double t = LineCount;
+    const double y0 = AlignV == 0 ? t * p : AlignV == 1 ? t * p / 2 : 0.0;
+    double y = (y0 - (t - 1 - i) * p) * k;
+    if (!ShapeContext::MirrorY()) y = -y;
+    squeeze = q;
+    return Point2(float(x), float(y));
+}
+
+PathShape* TextShape::GetPath()
+{
+    if (HasFlag(OutlineDirty)) {
+        Regenerate();
+        SetFlag(OutlineDirty, false);
+    }
+    return Generated;
+}
+
+void TextShape::AppendGlyph(const QString& glyph, const Matrix2& placement, float sx, float sy, bool shx)
+{
+    if (shx) {
+        PathShape* g = font.format.RenderText(glyph);
+        g->Transform = Then(Scaling(sx, sy), placement);
+        g->BakeTransform(0);
+        Generated->AppendPath(*g);
+        delete g;
+        return;
+    }
+    QPainterPath qp;
+    qp.addText(0, 0, font.font, glyph);
+    AppendPainterPath(*Generated, qp, sx, sy, placement, font.hasStrokeContours());
+}
+
+void TextShape::Regenerate()
+{
+    delete Generated;
+    Generated = nullptr;
+    if (FontMissing && BackupPath) {
+        Generated = static_cast<PathShape*>(BackupPath->Clone(nullptr));
+        return;
+    }
+    ApplyFontSettings();
+    CaretSegments.clear();
+    Generated = new PathShape;
+    Generated->SetLayer(layer);
+    if (PathLink) LayOutAlongPath();
+    else LayOutStraight();
+    WeldOutline();
+
+    Generated->CutOrder = CutOrder;
+    Generated->PowerScale = PowerScale;
+    Generated->SetFlag(OutlineDirty, false);
+    Generated->Transform = Transform;
+    Generated->Flags |= BoundsDirty | HullBoundsDirty | ClosedDirty;
+    Generated->RefreshBounds();
+    Bounds = Generated->Bounds;
+    const float width = Bounds.width;
+    if (!PathLink && width > 0.0f) {
+        BendAvailable = true;
+        if (!BendSet) {
+            BendChord = 0.45f * width;
+            BendSagitta = 0.0f;
+        }
+    } else {
+        BendAvailable = false;
+    }
+}
+
+void TextShape::LayOutStraight()
+{
+    ArcActive = false;
+    BendAvailable = true;
+    Point2 centre;
+    if (BendSet) {
+        const float s = BendSagitta, c = BendChord;
+        if (s != 0.0f) {
+            const float R = (s * s + c * c) / (2 * s);
+            if (std::fabs(R) > 0.001f && std::fabs(R) < 1e7f) {
+                ArcActive = true;
+                centre = Point2(0, R);
+            }
+        }
+    } else if (Bounds.width > 0.0f) {
+        BendChord = 0.45f * Bounds.width;
+        BendSagitta = 0.0f;
+    }
+    const float k = MaxWidthScale() * Height / LayoutPixels;
+    const float sx = ShapeContext::MirrorX() ? -k : k;
+    const float sy = ShapeContext::MirrorY() ? k : -k;
+    const QStringList lines = DisplayText().split(QLatin1Char('\n'));
+    LineCount = int32_t(lines.size());
+    for (int i = 0; i < lines.size(); ++i) {
+        float q = 1.0f;
+        const Point2 o = LineOrigin(lines[i], i, -1, q);
+        if (ArcActive && !BendDistort) {
+            PlaceLineOnArc(lines[i], o, centre, q);
+            continue;
+        }
+        PathShape line;
+        if (font.isShx()) {
+            PathShape* g = font.format.RenderText(lines[i]);
+            g->Transform = Then(Scaling(q * sx, -sy), Moving(o.x, o.y));
+            g->BakeTransform(0);
+            line.AppendPath(*g);
+            delete g;
+        } else {
+            QPainterPath qp;
+            qp.addText(0, 0, font.font, lines[i]);
+            AppendPainterPath(line, qp, sx * q, sy, Moving(o.x, o.y), font.hasStrokeContours());
+        }
+        if (ArcActive) DistortOntoArc(line, o.y, centre);
+        Generated->AppendPath(line);
+    }
+}
+
+void TextShape::PlaceLineOnArc(const QString& line, const Point2& origin, const Point2& centre, float q)
+{
+    const float k = MaxWidthScale() * Height / LayoutPixels;
+    const bool mirrorX = ShapeContext::MirrorX(), mirrorY = ShapeContext::MirrorY();
+    const TextMeasureF tm(font);
+    float W = 0.0f, g = 0.0f;
+    if (OldWidth || font.isShx()) {
+        W = float(tm.textWidth(line)) * k;
+    } else {
+        double left = 0.0;
+        W = float(tm.tightWidthAndLeft(line, left)) * k;
+        if (!OldCentering) g = -k * float(left);
+    }
+    if (MaxWidth > 0.0f && W > MaxWidth) q = MaxWidth / W;
+    // The apex lies at x = 0: left alignment ends there, right starts there.
+    const float offset = AlignH == 0 ? -W : AlignH == 1 ? -W / 2 : 0.0f;
+    const float b = RightToLeft ? -1.0f : 1.0f;
+    const float start = b * (offset + g);
+    const float o = AlignV == 0 ? -float(tm.capHeight()) * k : AlignV == 1 ? -float(tm.strikeOutPos()) * k : 0.0f;
+    const float f = mirrorX ? -1.0f : 1.0f;
+    const float e = mirrorX ? 1.0f : -1.0f;
+    const float Rg = std::fabs(centre.y - origin.y);
+    if (!(Rg > 0.0f)) return;
+    const float G = std::fabs(origin.y - o - centre.y);
+    const int n = int(line.size());
+    for (int step = 0; step < n; ++step) {
+        const int j = RightToLeft ? n - 1 - step : step;
+        const float D = float(tm.textWidth(line, j + 1));
+        const float A = (float(tm.charWidth(line[j])) + LetterSpacing / 100.0f * LayoutPixels) * k * q;
+        float theta = (D * k * q * b - A / 2 * b + start) * f / Rg;
+        Point2 anchor;
+        if (centre.y < 0.0f) {
+            anchor = Point2(centre.x + std::sin(theta) * G, centre.y + std::cos(theta) * G);
+        } else {
+            anchor = Point2(centre.x + std::sin(theta) * G, centre.y - std::cos(theta) * G);
+            theta = -theta;
+        }
+        const Matrix2 placement
+            = Then(Then(Then(Moving(-A / 2, -o), Rotation(theta * e)), Scaling(f, -1)), Moving(anchor.x, anchor.y));
+        const QString glyph(line[j]);
+        if (font.isShx()) AppendGlyph(glyph, placement, k, mirrorY ? k : -k, true);
+        else AppendGlyph(glyph, placement, k, mirrorY ? -k : k, false);
+    }
+}
+
+void TextShape::LayOutAlongPath()
+{
+    const auto& make = TextShapeServices::Get().walker;
+    PathShape* outline = PathLink->GetPath();
+    if (!make || !outline) return;
+    std::unique_ptr<OutlineWalker> walker = make(PathLink);
+    if (!walker) return;
+    const bool mirrorX = ShapeContext::MirrorX(), mirrorY = ShapeContext::MirrorY();
+    const float k = MaxWidthScale() * Height / LayoutPixels;
+    QString text = DisplayText();
+    if (RightToLeft) std::reverse(text.begin(), text.end());
+    const TextMeasure tm(font);
+    const float W = float(tm.textWidth(text)) * k;
+    const float l = (MaxWidth > 0.0f && W > MaxWidth) ? MaxWidth / W : 1.0f;
+    const float length = float(outline->GetLength(&outline->Transform));
+    const float u = AlignH == 2 ? length - W : AlignH == 1 ? (length - W) / 2 : 0.0f;
+    const float v = AlignV == 0 ? -float(tm.capHeight()) * k : AlignV == 1 ? -float(tm.strikeOutPos()) * k : 0.0f;
+    float fx = mirrorX ? -1.0f : 1.0f;
+    float fy = mirrorY ? 1.0f : -1.0f;
+    float extra = 0.0f;
+    if (mirrorX != mirrorY) {
+        fy = -fy;
+        extra = 3.1415927f;
+    }
+    auto caret = [&](const Matrix2& frame) {
+        CaretSegments.append({ frame.Map(Point2(0, v * fy)), frame.Map(Point2(0, (v + Height) * fy)) });
+    };
+    if (text.isEmpty()) {
+        walker->Advance(u);
+        Point2 pos, dir;
+        walker->GetPointAndDirection(pos, dir);
+        caret(Then(Then(Rotation(std::atan2(dir.y, dir.x) + extra), Scaling(fx, fy)), Moving(pos.x, pos.y)));
+        return;
+    }
+    const float gx = mirrorX ? -k : k, gy = mirrorY ? -k : k;
+    float previous = 0.0f;
+    for (int i = 0; i < text.size(); ++i) {
+        const float E = float(tm.textWidth(text, i + 1)) * k * l + u;
+        const float F = (float(tm.charWidth(text[i])) + LetterSpacing / 100.0f * LayoutPixels) * k * l / 2;
+        if (!walker->Advance(E - F - previous)) break; // the rest does not fit
+        Point2 pos, dir;
+        walker->GetPointAndDirection(pos, dir);
+        const bool last = !walker->Advance(F);
+        previous = E;
+        // The layout's rotation turns clockwise; the glyph's x axis follows the path.
+        const float angle = std::atan2(dir.y, dir.x) + extra;
+        const Matrix2 frame = Then(Then(Rotation(angle), Scaling(fx, fy)), Moving(pos.x, pos.y));
+        caret(frame);
+        const Matrix2 placement = Then(Moving(mirrorY ? F : -F, v * fy), frame);
+        if (font.isShx()) AppendGlyph(QString(text[i]), placement, gx, -gy, true);
+        else AppendGlyph(QString(text[i]), placement, gx, gy, false);
+        if (last) break;
+    }
+}
+
+void TextShape::WeldOutline()
+{
+    const auto weld = TextShapeServices::Get().weld;
+    if (!weld || !Weld || font.isShx() || font.hasStrokeContours() || TextEditInProgress) return;
+    if (!(std::fabs(Generated->SignedArea(nullptr)) > 0.01f)) return;
+    Generated->Flags |= BoundsDirty | HullBoundsDirty;
+    const Rect2 before = Generated->GetBounds();
+    Shape* result = weld(*Generated);
+    if (!result) return;
+    PathShape* welded = nullptr;
+    if (result->GetType() == ShapeType::Group) {
+        auto* group = static_cast<GroupShape*>(result);
+        while (MinNode* node = group->Children.head) {
+            auto* child = static_cast<Shape*>(node);
+            group->RemoveChild(child, false);
+            child->InvalidateAll();
+            if (child->GetType() != ShapeType::Path) {
+                delete child;
+                continue;
+            }
+            auto* path = static_cast<PathShape*>(child);
+            if (!welded) {
+                welded = path;
+            } else {
+                welded->AppendPath(*path);
+                delete path;
+            }
+        }
+        delete group;
+    } else if (result->GetType() == ShapeType::Path) {
+        welded = static_cast<PathShape*>(result);
+    } else {
+        delete result;
+    }
+    if (!welded) return;
+    welded->Flags |= BoundsDirty | HullBoundsDirty;
+    const Rect2 after = welded->GetBounds();
+    if (after.width >= 0.75f * before.width && after.height >= 0.75f * before.height) {
+        delete Generated;
+        Generated = welded;
+        Generated->SetLayer(layer);
+    } else {
+        delete welded;
+    }
+}
