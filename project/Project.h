@@ -146,6 +146,10 @@ public:
     // at the first writer error and gives false. Load fails only for a root
     // of another name; malformed XML keeps what was read, with a warning.
     bool Save(QIODevice* device, int version, const QString& device_);
+    // Saves into a file beside the path that replaces it only once complete
+    // and on disk: a failed or interrupted save leaves the previous file as
+    // it was. error receives the reason of a failure.
+    bool Save(const QString& path, int version, const QString& device_, QString* error = nullptr);
     bool Write(QIODevice* device);
     bool Load(QIODevice* device);
     bool Read(QXmlStreamReader& reader);
