@@ -293,7 +293,8 @@ bool Project::Read(QXmlStreamReader& r)
             }
         } else if (name == u"VariableText") {
             if (!GlobalVariableText.Read(r, fileName))
-                ProjectLoadWarnings.append(QStringLiteral("Could not load CSV file %1").arg(GlobalVariableText.fileName));
+                ProjectLoadWarnings.append(QStringLiteral("Could not load CSV file %1: %2")
+                                               .arg(GlobalVariableText.fileName, GlobalVariableText.csvError));
         } else if (name == u"AutoFeedPrefs") {
             feederPrefs.Read(r);
         } else if (name == u"Layer") {
