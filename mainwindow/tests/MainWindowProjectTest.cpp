@@ -10,6 +10,7 @@
 #include "shapes/PathShape.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -152,4 +153,27 @@ TEST_F(MainWindowProjectTest, AFileFromANewerVersionAsksFirst)
     answers.reply = 0; // Yes
     EXPECT_TRUE(window->LoadProject(path, true, true));
     EXPECT_EQ(ShapeCount(window->project()), 2);
+}
+
+TEST_F(MainWindowProjectTest, AProjectLoadedAfterAnotherSavesOnlyItsOwnLayers)
+{
+    const QString other = settings.filePath(QStringLiteral("other.qnpj"));
+    {
+        Project source;
+        PathShape* square = Square(0, 10);
+        square->SetLayer(theApp.layers.value(5));
+        source.AddShape(square, true);
+        ASSERT_TRUE(source.Save(other, 1, QString()));
+    }
+    ASSERT_TRUE(window->LoadProject(other, true, true));
+    EXPECT_EQ(theApp.layers.at(5)->useCount, 1);
+    ASSERT_TRUE(window->LoadProject(WriteProjectFile(QStringLiteral("two.qnpj")), true, true));
+    EXPECT_EQ(theApp.layers.at(5)->useCount, 0);
+    EXPECT_EQ(theApp.layers.at(2)->useCount, 2);
+
+    QBuffer saved;
+    saved.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(window->project()->Save(&saved, 1, QString()));
+    EXPECT_TRUE(saved.data().contains("<index Value=\"2\"/>"));
+    EXPECT_FALSE(saved.data().contains("<index Value=\"5\"/>"));
 }
