@@ -157,6 +157,8 @@ TEST_F(MainWindowProjectTest, AFileFromANewerVersionAsksFirst)
 
 TEST_F(MainWindowProjectTest, AProjectLoadedAfterAnotherSavesOnlyItsOwnLayers)
 {
+    // Written first, so that nothing of the other project can reach it.
+    const QString two = WriteProjectFile(QStringLiteral("two.qnpj"));
     const QString other = settings.filePath(QStringLiteral("other.qnpj"));
     {
         Project source;
@@ -167,7 +169,7 @@ TEST_F(MainWindowProjectTest, AProjectLoadedAfterAnotherSavesOnlyItsOwnLayers)
     }
     ASSERT_TRUE(window->LoadProject(other, true, true));
     EXPECT_EQ(theApp.layers.at(5)->useCount, 1);
-    ASSERT_TRUE(window->LoadProject(WriteProjectFile(QStringLiteral("two.qnpj")), true, true));
+    ASSERT_TRUE(window->LoadProject(two, true, true));
     EXPECT_EQ(theApp.layers.at(5)->useCount, 0);
     EXPECT_EQ(theApp.layers.at(2)->useCount, 2);
 
