@@ -338,7 +338,8 @@ void Project::ReadGroupChildren(QXmlStreamReader& r, GroupShape* group)
             r.skipCurrentElement();
             continue;
         }
-        const QStringView type = r.attributes().value(QLatin1String("Type"));
+        const QXmlStreamAttributes attrs = r.attributes();
+        const QStringView type = attrs.value(QLatin1String("Type"));
         if (groupReadDepth >= MaxGroupDepth && (type.isEmpty() || type == u"Group")) {
             ProjectLoadWarnings.append(QCoreApplication::translate("Project", "Groups nested deeper than %1 levels were left out (line %2)")
                                            .arg(MaxGroupDepth)
