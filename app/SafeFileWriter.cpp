@@ -51,37 +51,12 @@ void syncFolder(const QByteArray& folder)
     }
 }
 
-} // namespace
-
-bool SafeFileWriter::ensureFolder(const QString& path, QString* error)
+// Moves "<path>.new" over the path, keeping the previous file as "<path>.old".
+bool replaceWithNew(const QString& path, QString* error)
 {
-    const QString folder = QFileInfo(path).absolutePath();
-    if (QDir(folder).exists() || QDir().mkpath(folder))
-        return true;
-    return fail(error, QStringLiteral("Unable to create folder %1").arg(folder));
-}
-
-bool SafeFileWriter::write(const QString& path, const QByteArray& bytes, QString* error)
-{
-    if (!ensureFolder(path, error))
-        return false;
-
     const QByteArray target = QFile::encodeName(path);
     const QByteArray fresh = target + ".new";
     const QByteArray old = target + ".old";
-
-    const int fd = ::open(fresh.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return fail(error, systemError("Unable to open", path + QStringLiteral(".new")));
-    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    const int writeErrno = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
-        errno = written ? errno : writeErrno;
-        const QString text = systemError("Unable to write", path + QStringLiteral(".new"));
-        ::unlink(fresh.constData());
-        return fail(error, text);
-    }
 
     // Keep the previous version as ".old" without ever taking it away from the
     // path: a hard link (or a copy where links are not possible) is made first,
@@ -108,4 +83,62 @@ bool SafeFileWriter::write(const QString& path, const QByteArray& bytes, QString
     }
     syncFolder(QFile::encodeName(QFileInfo(path).absolutePath()));
     return true;
+}
+
+} // namespace
+
+bool SafeFileWriter::ensureFolder(const QString& path, QString* error)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (QDir(folder).exists() || QDir().mkpath(folder))
+        return true;
+    return fail(error, QStringLiteral("Unable to create folder %1").arg(folder));
+}
+
+bool SafeFileWriter::write(const QString& path, const QByteArray& bytes, QString* error)
+{
+    if (!ensureFolder(path, error))
+        return false;
+
+    const QByteArray fresh = QFile::encodeName(path) + ".new";
+    const int fd = ::open(fresh.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return fail(error, systemError("Unable to open", path + QStringLiteral(".new")));
+    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    const int writeErrno = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed) {
+        errno = written ? errno : writeErrno;
+        const QString text = systemError("Unable to write", path + QStringLiteral(".new"));
+        ::unlink(fresh.constData());
+        return fail(error, text);
+    }
+
+    return replaceWithNew(path, error);
+}
+
+bool SafeFileWriter::write(const QString& path, const std::function<bool(QIODevice&)>& fill, QString* error)
+{
+    if (!ensureFolder(path, error))
+        return false;
+    const QString freshPath = path + QStringLiteral(".new");
+    QFile fresh(freshPath);
+    if (!fresh.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return fail(error, QStringLiteral("Unable to open %1: %2").arg(freshPath, fresh.errorString()));
+    bool written = fill(fresh) && fresh.flush();
+    QString why = fresh.errorString();
+    if (written && ::fsync(fresh.handle()) != 0) {
+        written = false;
+        why = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    fresh.close();
+    if (written && fresh.error() != QFileDevice::NoError) {
+        written = false;
+        why = fresh.errorString();
+    }
+    if (!written) {
+        QFile::remove(freshPath);
+        return fail(error, QStringLiteral("Unable to write %1: %2").arg(freshPath, why));
+    }
+    return replaceWithNew(path, error);
 }

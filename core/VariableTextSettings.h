@@ -24,6 +24,9 @@ struct VariableTextSettings
         CsvNotFound = 1,
         CsvBadFormat = 2,
     };
+    // Largest merge file read; a bigger one, like anything that is not a
+    // regular file (a folder, a FIFO, a device), is not found.
+    static constexpr qint64 MaxCsvBytes = 64 * 1024 * 1024;
 
     QString fileName;
     QList<QStringList> rows;
@@ -35,6 +38,8 @@ struct VariableTextSettings
     qint32 end = 999;
     qint32 increment = 1;
     bool autoAdvance = false;
+    // Why the last CSV load failed, for the user; empty after a success.
+    QString csvError;
 
     // Counter steps. Advance wraps to start past end; Retreat wraps below
     // start to the top of the range.

@@ -100,6 +100,9 @@ void MainWindow::AdoptProject(std::unique_ptr<Project> project)
 {
     if (theApp.undoManager) theApp.undoManager->Clear();
     m_operations.reset();
+    // The old project goes first: it releases its shapes' layer and
+    // operation counts before the new one counts its own.
+    m_project.reset();
     m_project = std::move(project);
     m_project->MakeCurrent();
     m_operations = std::make_unique<ProjectOperationsBinding>(*m_project);

@@ -45,5 +45,11 @@ void ReadLayerElement(QXmlStreamReader& r)
         if (r.isStartElement()) r.skipCurrentElement();
     }
     if (read.index < 0 || read.index >= theApp.layers.size()) return;
-    if (Layer* target = theApp.layers.at(read.index)) target->AssignFrom(read);
+    // The use count belongs to the shapes on the layer, which count
+    // themselves in and out as projects take and release them.
+    if (Layer* target = theApp.layers.at(read.index)) {
+        const int32_t used = target->useCount;
+        target->AssignFrom(read);
+        target->useCount = used;
+    }
 }

@@ -7,6 +7,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
+
 namespace {
 
 void appendComponent(QString& out, const char* tag, float value)
@@ -167,4 +169,17 @@ void ReadPrimElement(QXmlStreamReader& reader, PathShape& path)
                                        .arg(reader.lineNumber()));
     }
     if (reader.isStartElement()) reader.skipCurrentElement();
+}
+
+bool DropPrimitivesOutsideVertices(PathShape& path)
+{
+    const int count = int(path.verts().size());
+    const auto fits = [count](const Prim& p) { return p.p0 >= 0 && p.p1 >= 0 && p.p0 < count && p.p1 < count; };
+    const QList<Prim>& prims = path.prims();
+    if (std::all_of(prims.cbegin(), prims.cend(), fits)) return false;
+    QList<Prim> kept;
+    for (const Prim& p : prims)
+        if (fits(p)) kept.append(p);
+    path.Prims.Replace(std::move(kept));
+    return true;
 }

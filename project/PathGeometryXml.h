@@ -41,3 +41,7 @@ void WritePathChildren(QXmlStreamWriter& writer, const PathShape& path, int form
 // Reads the verbose "P" element the reader stands on and leaves it at its
 // end; a primitive naming a vertex not read yet is dropped with a warning.
 void ReadPrimElement(QXmlStreamReader& reader, PathShape& path);
+
+// Drops the primitives that name a vertex outside the path's own list; true
+// when any was dropped. A list shared with other paths is left to them.
+bool DropPrimitivesOutsideVertices(PathShape& path);

@@ -29,6 +29,11 @@ Project::Project()
 Project::~Project()
 {
     if (theApp.project == this) theApp.project = nullptr;
+    // The layers outlive the project; what its shapes counted there must not
+    // carry over into the next project's save.
+    if (countsReferences)
+        for (ProjectPage* page : std::as_const(pages))
+            for (MinNode* n = page->shapes.head; n; n = n->next) ChangeShapeRefCounts(static_cast<Shape*>(n), -1);
     qDeleteAll(pages);
 }
 
@@ -76,8 +81,14 @@ void Project::AddShape(Shape* shape, bool countReferences)
     ProjectPage* page = CurrentPage();
     if (!shape || !page) return;
     page->shapes.InsertAfter(page->shapes.tail, shape);
-    if (countReferences) ChangeShapeRefCounts(shape, 1);
+    if (countReferences) CountReferences(shape);
     MarkModified(page, shape);
+}
+
+void Project::CountReferences(Shape* shape)
+{
+    ChangeShapeRefCounts(shape, 1);
+    countsReferences = true;
 }
 
 void Project::RemoveShape(Shape* shape, bool releaseReferences)
@@ -95,7 +106,7 @@ void Project::InsertShapeAfter(Shape* shape, bool countReferences, Shape* anchor
     ProjectPage* page = anchor ? Page(PageOf(anchor)) : CurrentPage();
     if (!page) return;
     page->shapes.InsertAfter(anchor, shape);
-    if (countReferences) ChangeShapeRefCounts(shape, 1);
+    if (countReferences) CountReferences(shape);
     MarkModified(page, shape);
 }
 
@@ -105,7 +116,7 @@ void Project::InsertShapeOnPage(Shape* shape, bool countReferences, int index, b
     if (!shape || !page) return;
     if (anchor && !page->shapes.Contains(anchor)) return;
     page->shapes.InsertAfter(anchor ? anchor : (front ? nullptr : page->shapes.tail), shape);
-    if (countReferences) ChangeShapeRefCounts(shape, 1);
+    if (countReferences) CountReferences(shape);
     MarkModified(page, shape);
 }
 
@@ -253,7 +264,7 @@ int Project::DuplicatePage(int index)
     auto* page = new ProjectPage;
     for (Shape* copy : std::as_const(copier.Copies)) {
         page->shapes.InsertAfter(page->shapes.tail, copy);
-        ChangeShapeRefCounts(copy, 1);
+        CountReferences(copy);
         if (CutSetting* cut = copy->GetFirstOperation()) CutSettingServices::SetShapesModified(cut, 1);
     }
 
@@ -461,13 +472,27 @@ void Project::SaveCurrentPageState()
 }
 
 namespace {
-void appendTree(Shape* s, QList<Shape*>& out, bool includeGroups)
+// Depth first, with a stack of its own: the save lists every shape, however
+// deeply grouped.
+void appendTree(Shape* top, QList<Shape*>& out, bool includeGroups)
 {
-    const bool group = s->GetType() == ShapeType::Group;
-    if (!group || includeGroups) out.append(s);
-    if (!group) return;
-    for (MinNode* n = static_cast<GroupShape*>(s)->Children.head; n; n = n->next)
-        appendTree(static_cast<Shape*>(n), out, includeGroups);
+    QList<MinNode*> next;
+    Shape* s = top;
+    for (;;) {
+        const bool group = s->GetType() == ShapeType::Group;
+        if (!group || includeGroups) out.append(s);
+        if (group && static_cast<GroupShape*>(s)->Children.head) {
+            next.append(static_cast<GroupShape*>(s)->Children.head);
+        } else if (s != top) {
+            next.last() = next.last()->next;
+        }
+        while (!next.isEmpty() && !next.last()) {
+            next.removeLast();
+            if (!next.isEmpty()) next.last() = next.last()->next;
+        }
+        if (next.isEmpty()) return;
+        s = static_cast<Shape*>(next.last());
+    }
 }
 } // namespace
 

@@ -116,9 +116,14 @@ public:
     // One shape element. Shapes that carry nothing (an empty group) are not
     // written; ReadShape returns null for an element that gives no usable
     // shape and leaves the reader on the element's end.
+    // Groups nested deeper than MaxGroupDepth are left out with a warning;
+    // members of groups nested deeper than MaxIndentedGroupDepth are written
+    // without line breaks, so that the file grows linearly with the depth.
     void WriteShape(Shape* shape, QXmlStreamWriter& writer, const QString& elementName, int version, bool share);
     Shape* ReadShape(QXmlStreamReader& reader, GroupShape* parent);
     void ReadGroupChildren(QXmlStreamReader& reader, GroupShape* group);
+    static constexpr int MaxGroupDepth = 256;
+    static constexpr int MaxIndentedGroupDepth = 16;
     // Empties the numbering of a document write.
     void BeginShapeWrite();
 
@@ -146,6 +151,10 @@ public:
     // at the first writer error and gives false. Load fails only for a root
     // of another name; malformed XML keeps what was read, with a warning.
     bool Save(QIODevice* device, int version, const QString& device_);
+    // Saves into a file beside the path that replaces it only once complete
+    // and on disk: a failed or interrupted save leaves the previous file as
+    // it was. error receives the reason of a failure.
+    bool Save(const QString& path, int version, const QString& device_, QString* error = nullptr);
     bool Write(QIODevice* device);
     bool Load(QIODevice* device);
     bool Read(QXmlStreamReader& reader);
@@ -181,6 +190,8 @@ public:
     bool imagesForced = false;
     bool rotarySettingChanged = false;
     qint32 shapeSerial = 0;
+    // Groups open around the shape being read.
+    int groupReadDepth = 0;
 
     SharedPrimTable primitiveTable;
     SharedVertTable vertexTable;
@@ -256,11 +267,21 @@ public:
     bool modified = false;
 
 private:
+    // Writes the shape's element up to its children; a group is left open
+    // inside its "Children" (true), any other shape is closed.
+    bool WriteShapeStart(Shape* shape, QXmlStreamWriter& writer, const QString& elementName, int version, bool share);
     void MarkModified(ProjectPage* page, Shape* shape);
+    // Counts the shape in the use counts of its layer and operation; the
+    // project then releases its shapes' counts when it goes.
+    void CountReferences(Shape* shape);
     // Writes the device's rotary settings and hands the rest to the protocol.
     void ApplyGantryRotary(const GantryRotaryConfig& rotary);
     // Drops a shape deleted while reading from the tables that name it.
     void ForgetShape(const Shape* shape);
     bool IsActive() const;
     QHash<const Shape*, Shape*> linkedShapes;
+    // Shapes were added to the pages with their references counted: the
+    // application's project (shapes read from a file, added by the user);
+    // copies read into a temporary project are not counted.
+    bool countsReferences = false;
 };

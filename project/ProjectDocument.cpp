@@ -1,4 +1,5 @@
 #include "app/Preferences.h"
+#include "app/SafeFileWriter.h"
 #include "app/UserDeviceDef.h"
 #include "core/AppContext.h"
 #include "core/JsonMembers.h"
@@ -108,6 +109,12 @@ bool Project::Save(QIODevice* device, int version, const QString& device_)
     formatVersion = version;
     deviceName = device_;
     return Write(device);
+}
+
+bool Project::Save(const QString& path, int version, const QString& device_, QString* error)
+{
+    return SafeFileWriter::write(
+        path, [&](QIODevice& file) { return Save(&file, version, device_); }, error);
 }
 
 bool Project::Write(QIODevice* device)
@@ -286,7 +293,8 @@ bool Project::Read(QXmlStreamReader& r)
             }
         } else if (name == u"VariableText") {
             if (!GlobalVariableText.Read(r, fileName))
-                ProjectLoadWarnings.append(QStringLiteral("Could not load CSV file %1").arg(GlobalVariableText.fileName));
+                ProjectLoadWarnings.append(QStringLiteral("Could not load CSV file %1: %2")
+                                               .arg(GlobalVariableText.fileName, GlobalVariableText.csvError));
         } else if (name == u"AutoFeedPrefs") {
             feederPrefs.Read(r);
         } else if (name == u"Layer") {

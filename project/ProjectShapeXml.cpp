@@ -82,12 +82,69 @@ void Project::BeginShapeWrite()
     nextCutIndex = 0;
 }
 
+namespace {
+
+bool writtenChild(Shape* child)
+{
+    switch (child->GetType()) {
+    case ShapeType::Path: return !static_cast<PathShape*>(child)->prims().isEmpty();
+    case ShapeType::VirtualArray: return !static_cast<ArrayShape*>(child)->Sources.isEmpty();
+    case ShapeType::Group: return static_cast<GroupShape*>(child)->Children.head != nullptr;
+    default: return true;
+    }
+}
+
+} // namespace
+
 void Project::WriteShape(Shape* shape, QXmlStreamWriter& w, const QString& elementName, int version, bool share)
 {
     if (!shape) return;
-    const bool group = shape->GetType() == ShapeType::Group;
-    if (group && !static_cast<GroupShape*>(shape)->Children.head) return;
+    if (shape->GetType() == ShapeType::Group && !static_cast<GroupShape*>(shape)->Children.head) return;
 
+    // Groups are walked with a stack of their own, so that no depth of
+    // nesting can exhaust the call stack.
+    struct OpenGroup
+    {
+        MinNode* next;
+        // This group switched the writer's formatting off for its children.
+        bool unformatted;
+    };
+    QList<OpenGroup> open;
+    Shape* s = shape;
+    const QString* name = &elementName;
+    bool shareThis = share;
+    static const QString childName = QStringLiteral("Shape");
+    while (s) {
+        if (WriteShapeStart(s, w, *name, version, shareThis)) {
+            // Automatic formatting indents every line by the depth, which
+            // makes the size of a deep chain of groups grow with the square
+            // of its depth; deeper children go on without line breaks.
+            const bool unformat = open.size() + 1 > MaxIndentedGroupDepth && w.autoFormatting();
+            if (unformat) w.setAutoFormatting(false);
+            open.append(OpenGroup { static_cast<GroupShape*>(s)->Children.head, unformat });
+        }
+        s = nullptr;
+        while (!s && !open.isEmpty()) {
+            OpenGroup& top = open.last();
+            while (top.next && !writtenChild(static_cast<Shape*>(top.next))) top.next = top.next->next;
+            if (top.next) {
+                s = static_cast<Shape*>(top.next);
+                top.next = top.next->next;
+                name = &childName;
+                shareThis = true;
+                break;
+            }
+            if (top.unformatted) w.setAutoFormatting(true);
+            open.removeLast();
+            w.writeEndElement(); // Children
+            w.writeEndElement(); // the group's own element
+        }
+    }
+}
+
+bool Project::WriteShapeStart(Shape* shape, QXmlStreamWriter& w, const QString& elementName, int version, bool share)
+{
+    const bool group = shape->GetType() == ShapeType::Group;
     w.writeStartElement(elementName);
     w.writeAttribute(QStringLiteral("Type"), shape->TypeName());
     auto found = cutIndexOfShape.constFind(shape);
@@ -138,16 +195,11 @@ void Project::WriteShape(Shape* shape, QXmlStreamWriter& w, const QString& eleme
 
     if (group) {
         w.writeStartElement(QStringLiteral("Children"));
-        for (MinNode* n = static_cast<GroupShape*>(shape)->Children.head; n; n = n->next) {
-            auto* child = static_cast<Shape*>(n);
-            if (child->GetType() == ShapeType::Path && static_cast<PathShape*>(child)->prims().isEmpty()) continue;
-            if (child->GetType() == ShapeType::VirtualArray && static_cast<ArrayShape*>(child)->Sources.isEmpty()) continue;
-            WriteShape(child, w, QStringLiteral("Shape"), version, true);
-        }
-        w.writeEndElement();
+        return true;
     }
     if (path) WritePathChildren(w, *path, version, tables);
     w.writeEndElement();
+    return false;
 }
 
 Shape* Project::ReadShape(QXmlStreamReader& r, GroupShape* parent)
@@ -253,9 +305,17 @@ Shape* Project::ReadShape(QXmlStreamReader& r, GroupShape* parent)
             if (shareGeometry) path->Prims = primitiveTable.FindById(primId);
             else if (primitivesById.contains(primId)) path->Prims.Replace(primitivesById.value(primId));
         }
+        // A list taken by ID, or vertices taken by ID, may come from a path
+        // of another length.
+        if (DropPrimitivesOutsideVertices(*path))
+            ProjectLoadWarnings.append(QCoreApplication::translate("Project", "Error: prim uses bad vert index (line %0)")
+                                           .arg(r.lineNumber()));
         if (shareGeometry) ShareShapeGeometry(path);
     }
-    shape->InvalidateAll();
+    // A group invalidates its whole subtree, so members are left to the
+    // outermost shape read; invalidating every level would cost the square
+    // of the depth.
+    if (!parent) shape->InvalidateAll();
     if (path && (path->prims().isEmpty() || path->verts().isEmpty())) {
         idOfShape.remove(shape);
         if (shape->OpIndex >= 0 && shapeOfCutIndex.value(shape->OpIndex) == shape) shapeOfCutIndex.remove(shape->OpIndex);
@@ -269,12 +329,25 @@ Shape* Project::ReadShape(QXmlStreamReader& r, GroupShape* parent)
 
 void Project::ReadGroupChildren(QXmlStreamReader& r, GroupShape* group)
 {
+    // The reader and the shape code that walks groups recurse once per level
+    // of nesting; groups deeper than any drawing needs are left out.
+    ++groupReadDepth;
     while (r.readNextStartElement()) {
         reportReaderError(r);
-        if (r.name() == u"Shape") {
-            if (Shape* child = ReadShape(r, group)) group->AddChild(child, false);
-        } else {
+        if (r.name() != u"Shape") {
             r.skipCurrentElement();
+            continue;
         }
+        const QXmlStreamAttributes attrs = r.attributes();
+        const QStringView type = attrs.value(QLatin1String("Type"));
+        if (groupReadDepth >= MaxGroupDepth && (type.isEmpty() || type == u"Group")) {
+            ProjectLoadWarnings.append(QCoreApplication::translate("Project", "Groups nested deeper than %1 levels were left out (line %2)")
+                                           .arg(MaxGroupDepth)
+                                           .arg(r.lineNumber()));
+            r.skipCurrentElement();
+            continue;
+        }
+        if (Shape* child = ReadShape(r, group)) group->AddChild(child, false);
     }
+    --groupReadDepth;
 }

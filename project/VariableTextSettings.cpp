@@ -14,18 +14,53 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
+
+QString TooLarge()
+{
+    return QStringLiteral("larger than %1 MB").arg(VariableTextSettings::MaxCsvBytes / (1024 * 1024));
+}
 
 QString ActiveProjectFileName()
 {
     return theApp.project ? theApp.project->fileName : QString();
 }
 
-// A folder opens as a file on some systems and reads as nothing; it is no
-// merge file.
-bool OpenForReading(QFile& file)
+// Only a regular file is read, and only up to the size limit: a FIFO would
+// block the load until something writes into it, and a device such as
+// /dev/zero never ends. The file is opened without blocking and checked by
+// its handle, so that what is checked is what is read.
+bool OpenForReading(QFile& file, QString& why)
 {
-    return !QFileInfo(file.fileName()).isDir() && file.open(QIODevice::ReadOnly);
+    const QByteArray name = QFile::encodeName(file.fileName());
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        why = QStringLiteral("not a regular file");
+        return false;
+    }
+    if (st.st_size > VariableTextSettings::MaxCsvBytes) {
+        ::close(fd);
+        why = TooLarge();
+        return false;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        why = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -40,18 +75,36 @@ int VariableTextSettings::OpenCsvFile(bool resetRange, const QString& projectFil
     if (fileName.isEmpty()) return CsvLoaded;
 
     QFile file(fileName);
-    if (!OpenForReading(file)) {
+    QString why;
+    if (!OpenForReading(file, why)) {
         qDebug().noquote() << QStringLiteral("Unable to find ") + fileName;
-        if (projectFileName.isEmpty()) return CsvNotFound;
-        const QString candidate
-            = QDir(QFileInfo(projectFileName).absolutePath()).filePath(QFileInfo(fileName).fileName());
-        qDebug().noquote() << QStringLiteral("Atempting to open ") + candidate + QStringLiteral(" instead.");
-        file.setFileName(candidate);
-        if (!OpenForReading(file)) return CsvNotFound;
-        fileName = candidate;
+        QString besideWhy;
+        if (!projectFileName.isEmpty()) {
+            const QString candidate
+                = QDir(QFileInfo(projectFileName).absolutePath()).filePath(QFileInfo(fileName).fileName());
+            qDebug().noquote() << QStringLiteral("Atempting to open ") + candidate + QStringLiteral(" instead.");
+            file.setFileName(candidate);
+            if (OpenForReading(file, besideWhy)) fileName = candidate;
+        }
+        if (!file.isOpen()) {
+            csvError = why;
+            return CsvNotFound;
+        }
     }
-    QString text = QString::fromUtf8(file.readAll());
+    // Read in pieces up to the limit: the file may have grown since it was
+    // measured.
+    QByteArray bytes;
+    bytes.reserve(file.size());
+    char piece[1 << 16];
+    qint64 got = 0;
+    while (bytes.size() <= MaxCsvBytes && (got = file.read(piece, sizeof piece)) > 0) bytes.append(piece, got);
+    const QString readError = file.errorString();
     file.close();
+    if (got < 0 || bytes.size() > MaxCsvBytes) {
+        csvError = got < 0 ? readError : TooLarge();
+        return CsvNotFound;
+    }
+    QString text = QString::fromUtf8(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 
     const QStringList records = SplitCsvRecords(text);
@@ -62,13 +115,20 @@ int VariableTextSettings::OpenCsvFile(bool resetRange, const QString& projectFil
     for (const QString& record : records) {
         QStringList fields = SplitCsvFields(record);
         if (!record.isEmpty()) {
-            if (fieldCount >= 0 && fields.size() != fieldCount) return CsvBadFormat;
+            if (fieldCount >= 0 && fields.size() != fieldCount) {
+                csvError = QStringLiteral("record %1 has %2 fields where the records before it have %3")
+                               .arg(recordCount + 1)
+                               .arg(fields.size())
+                               .arg(fieldCount);
+                return CsvBadFormat;
+            }
             fieldCount = fields.size();
             ++recordCount;
         }
         table.append(std::move(fields));
     }
     rows = std::move(table);
+    csvError.clear();
 
     const qint32 last = qint32(rows.size()) - 1;
     if (resetRange) {

@@ -12,6 +12,7 @@
 #include "shapes/PathShape.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -170,4 +171,29 @@ TEST_F(MainWindowProjectTest, StoredDevicesSurviveStartUp)
     EXPECT_EQ(theApp.preferences->DeviceList[0]->DisplayName, QStringLiteral("Router"));
     EXPECT_EQ(theApp.preferences->DeviceList[0]->ConnectionType, 3);
     EXPECT_EQ(theApp.preferences->DeviceList[1]->ConnectionType, 0);
+}
+
+TEST_F(MainWindowProjectTest, AProjectLoadedAfterAnotherSavesOnlyItsOwnLayers)
+{
+    // Written first, so that nothing of the other project can reach it.
+    const QString two = WriteProjectFile(QStringLiteral("two.qnpj"));
+    const QString other = settings.filePath(QStringLiteral("other.qnpj"));
+    {
+        Project source;
+        PathShape* square = Square(0, 10);
+        square->SetLayer(theApp.layers.value(5));
+        source.AddShape(square, true);
+        ASSERT_TRUE(source.Save(other, 1, QString()));
+    }
+    ASSERT_TRUE(window->LoadProject(other, true, true));
+    EXPECT_EQ(theApp.layers.at(5)->useCount, 1);
+    ASSERT_TRUE(window->LoadProject(two, true, true));
+    EXPECT_EQ(theApp.layers.at(5)->useCount, 0);
+    EXPECT_EQ(theApp.layers.at(2)->useCount, 2);
+
+    QBuffer saved;
+    saved.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(window->project()->Save(&saved, 1, QString()));
+    EXPECT_TRUE(saved.data().contains("<index Value=\"2\"/>"));
+    EXPECT_FALSE(saved.data().contains("<index Value=\"5\"/>"));
 }

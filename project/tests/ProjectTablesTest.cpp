@@ -109,7 +109,8 @@ TEST_F(ProjectTablesTest, LayerElementsReplaceTheTableEntries)
     EXPECT_EQ(layers[6].fade, 0);
     EXPECT_EQ(layers[6].type, 2);
     EXPECT_FALSE(layers[6].colour.isValid()); // no colour in the element
-    EXPECT_EQ(layers[6].useCount, 0);
+    // The count belongs to the shapes that use the layer, not to the file.
+    EXPECT_EQ(layers[6].useCount, 9);
     EXPECT_EQ(layers[7].colour, QColor(10, 20, 30));
     EXPECT_EQ(layers[7].fade, 1);
     for (int i = 0; i < 32; ++i) {

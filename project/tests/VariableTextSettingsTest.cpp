@@ -14,6 +14,8 @@
 
 #include <limits>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Each test starts from the program's start-up state of the one record.
@@ -235,6 +237,60 @@ TEST_F(VariableTextTest, BadFilesKeepTheRowsLoadedBefore)
     EXPECT_EQ(vt.rows, before);
 }
 
+TEST_F(VariableTextTest, OnlyRegularFilesWithinTheLimitAreRead)
+{
+    const QString good = WriteFile("good.csv", "a,b\nc,d\n");
+    ASSERT_EQ(vt.LoadCsvFile(good, true), VariableTextSettings::CsvLoaded);
+    const QList<QStringList> before = vt.rows;
+
+    // Opening a FIFO for reading would wait for a writer for ever, and
+    // /dev/zero never ends.
+    const QString fifo = dir.filePath("pipe.csv");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString huge = dir.filePath("huge.csv");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(VariableTextSettings::MaxCsvBytes + 1)); // sparse
+    }
+    struct Case
+    {
+        QString path;
+        int result;
+        QString reason;
+    };
+    const Case cases[] = {
+        { fifo, VariableTextSettings::CsvNotFound, "not a regular file" },
+        { "/dev/zero", VariableTextSettings::CsvNotFound, "not a regular file" },
+        { dir.path(), VariableTextSettings::CsvNotFound, "not a regular file" },
+        { huge, VariableTextSettings::CsvNotFound, "larger than 64 MB" },
+        { dir.filePath("missing.csv"), VariableTextSettings::CsvNotFound, "No such file or directory" },
+        { WriteFile("ragged.csv", "a,b\nc,d,e\n"), VariableTextSettings::CsvBadFormat,
+          "record 2 has 3 fields where the records before it have 2" },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(vt.LoadCsvFile(c.path, true), c.result) << c.path.toStdString();
+        EXPECT_EQ(vt.csvError, c.reason) << c.path.toStdString();
+        EXPECT_EQ(vt.rows, before) << c.path.toStdString();
+    }
+    EXPECT_EQ(vt.LoadCsvFile(good, true), VariableTextSettings::CsvLoaded);
+    EXPECT_TRUE(vt.csvError.isEmpty());
+}
+
+TEST_F(VariableTextTest, ProjectLoadNamesWhyTheMergeFileWasNotRead)
+{
+    const QByteArray doc = "<QuenmarkProject AppVersion=\"1.0.0\"><VariableText>"
+                           "<Filename Value=\"/dev/zero\"/></VariableText><Notes Notes=\"kept\"/></QuenmarkProject>";
+    Project project;
+    QBuffer in;
+    in.setData(doc);
+    in.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(project.Load(&in));
+    EXPECT_EQ(ProjectLoadWarnings, QStringList("Could not load CSV file /dev/zero: not a regular file"));
+    EXPECT_EQ(project.notes, "kept");
+    EXPECT_TRUE(vt.rows.isEmpty());
+}
+
 TEST_F(VariableTextTest, MissingPathFallsBackToTheFileBesideTheProject)
 {
     const QString beside = WriteFile("merge.csv", "x,1\ny,2\n");
@@ -357,7 +413,7 @@ TEST_F(VariableTextTest, ProjectLoadReportsAMissingMergeFileAndKeepsLoading)
     QBuffer b(&doc);
     b.open(QIODevice::ReadOnly);
     EXPECT_TRUE(project.Load(&b));
-    EXPECT_EQ(ProjectLoadWarnings, QStringList("Could not load CSV file /gone/data.csv"));
+    EXPECT_EQ(ProjectLoadWarnings, QStringList("Could not load CSV file /gone/data.csv: No such file or directory"));
     EXPECT_EQ(vt.current, 4);
     EXPECT_EQ(vt.fileName, "/gone/data.csv");
     EXPECT_EQ(project.CountPageShapes(), 1);
