@@ -42,6 +42,8 @@ bool InstallServices()
     };
     s.tabsEnabled = [](const CutSetting* c) { return c->TabsEnabled(); };
     s.setTabsEnabled = [](CutSetting* c, bool on) { c->SetTabsEnabled(on); };
+    s.name = [](const CutSetting* c) { return c->name; };
+    s.cutSpeed = [](const CutSetting* c) { return c->CuttingSpeed(); };
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "core/LaserEventDelivery.h"
 #include "core/SharedConstants.h"
 #include "core/VariableTextSettings.h"
+#include "geometry/TextShapeGeometry.h"
 #include "mainwindow/LayerTable.h"
 #include "project/Project.h"
 #include "project/XmlValues.h"
@@ -43,6 +44,8 @@ MainWindow::MainWindow(QWidget* parent)
     // Device profiles name their transport; without the registry every stored
     // device would be dropped on reading.
     InstallDeviceProfileServices();
+    // Texts weld their glyphs and follow paths through the geometry library.
+    InstallTextShapeGeometry();
     LoadPreferences();
     // Not stored in the preferences: the environment file decides them.
     const EnvSettings env = EnvSettings::Load();

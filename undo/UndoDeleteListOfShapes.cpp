@@ -142,15 +142,16 @@ void UndoDeleteListOfShapes::Undo()
     removedGroups.clear();
     for (qsizetype i = records.size() - 1; i >= 0; --i) {
         Record& r = records[i];
+        // Assigned first, so the use counts raised below include the operations.
+        if (registry) {
+            for (CutSetting* op : r.operations)
+                registry->AssignShape(r.shape, op);
+        }
         if (r.parent) {
             r.parent->InsertChild(r.shape, r.anchor, false);
         } else {
             PutOnPage(r.shape, r.anchor);
             if (r.selected && selection) selection->Selection().Add(r.shape);
-        }
-        if (registry) {
-            for (CutSetting* op : r.operations)
-                registry->AssignShape(r.shape, op);
         }
         if (r.arrayRemoved) PutOnPage(r.array, r.arrayAnchor);
         r.arrayRemoved = false;

@@ -115,11 +115,13 @@ void UndoDeleteShapes::Undo()
     QList<Shape*> restored = selection ? selection->Selection().shapes : QList<Shape*>();
     for (qsizetype i = records.size() - 1; i >= 0; --i) {
         Record& r = records[i];
-        if (project) project->InsertShapeAfter(r.shape, true, r.anchor);
+        // Assigned first: the project counts the shape's operation as it takes
+        // the shape back, as it released it before the unassignment.
         if (registry) {
             for (CutSetting* op : r.operations)
                 registry->AssignShape(r.shape, op);
         }
+        if (project) project->InsertShapeAfter(r.shape, true, r.anchor);
         r.anchor = nullptr;
         if (r.arrayRemoved && project) project->InsertShapeAfter(r.array, true, r.arrayAnchor);
         r.arrayRemoved = false;

@@ -103,3 +103,13 @@ TEST_F(RegistryTest, RegistryReachesTheOperationThroughItsServices)
 }
 
 } // namespace
+
+// Variable text in the shape model shows an operation's name and cutting speed.
+TEST(CutSettingServicesTest, TextFieldsReadTheOperationsNameAndSpeed)
+{
+    Cut_Profile op;
+    op.name = QStringLiteral("Outline");
+    op.feedRate = 1500.0f;
+    EXPECT_EQ(CutSettingServices::Name(&op), QStringLiteral("Outline"));
+    EXPECT_FLOAT_EQ(CutSettingServices::CutSpeed(&op), 1500.0f);
+}

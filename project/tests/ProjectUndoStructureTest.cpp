@@ -281,3 +281,34 @@ TEST_F(StructureTest, ErasingReplacesAShapeByItsPiecesInPlace)
     history.ClearRedo();
     EXPECT_EQ(Shape::LiveShapeCount(), live - 2) << "the undone pieces go with the step";
 }
+
+// The project counts a shape's operation as the shape leaves and comes back;
+// any number of delete and undo rounds leave the count where it was.
+TEST_F(StructureTest, DeleteAndUndoKeepTheOperationsUseCount)
+{
+    auto* profile = new TestCut;
+    registry.AddCut(profile);
+    project.RemoveShape(A, true);
+    registry.AssignShape(A, profile);
+    project.InsertShapeAfter(A, true, P);
+    ASSERT_EQ(profile->useCount, 1);
+
+    for (int round = 0; round < 3; ++round) {
+        history.Push(new UndoDeleteShapes(A));
+        EXPECT_EQ(profile->useCount, 0);
+        history.Undo();
+        EXPECT_EQ(profile->useCount, 1) << "round " << round;
+        history.Redo();
+        EXPECT_EQ(profile->useCount, 0);
+        history.Undo();
+        history.Clear();
+    }
+    for (int round = 0; round < 3; ++round) {
+        history.Push(new UndoDeleteListOfShapes({ A }, true));
+        EXPECT_EQ(profile->useCount, 0);
+        history.Undo();
+        EXPECT_EQ(profile->useCount, 1) << "round " << round;
+        history.Clear();
+    }
+    EXPECT_TRUE(sameList(page(1), { P, A, B, Q }));
+}

@@ -115,7 +115,9 @@ TEST(ArcFitting, ClosedChainOnOneCircleKeepsItsPrimitives)
         (pr.type == Prim::Line ? lines : curves)++;
     // Nothing of the outline may vanish.
     EXPECT_GE(lines + curves, 1);
-    if (curves == 0) EXPECT_EQ(p->prims().size(), before);
+    if (curves == 0) {
+        EXPECT_EQ(p->prims().size(), before);
+    }
     EXPECT_TRUE(p->IsClosed());
 }
 
