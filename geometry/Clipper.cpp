@@ -8,18 +8,26 @@ namespace ClipperLib {
 inline namespace qm {
 
 // Output points live in blocks that are kept between executions, so that building
-// rings does not allocate once an object has warmed up.
+// rings does not allocate once an object has warmed up. The first block is sized to
+// the input, so that a small job does not pay for a large block.
 class Clipper::PointArena
 {
 public:
+    void Reserve(std::size_t points)
+    {
+        if (m_blocks.empty())
+            m_blocks.push_back(Block{std::make_unique<OutputPoint[]>(std::clamp(points, MinBlock, MaxBlock)),
+                                     std::clamp(points, MinBlock, MaxBlock)});
+    }
     OutputPoint* Take()
     {
-        if (m_used == BlockSize) {
+        if (m_blocks.empty()) Reserve(MinBlock);
+        if (m_used == m_blocks[m_block].Size) {
             ++m_block;
             m_used = 0;
         }
-        if (m_block == m_blocks.size()) m_blocks.push_back(std::make_unique<OutputPoint[]>(BlockSize));
-        OutputPoint* p = &m_blocks[m_block][m_used++];
+        if (m_block == m_blocks.size()) m_blocks.push_back(Block{std::make_unique<OutputPoint[]>(MaxBlock), MaxBlock});
+        OutputPoint* p = &m_blocks[m_block].Points[m_used++];
         *p = OutputPoint();
         return p;
     }
@@ -30,8 +38,14 @@ public:
     }
 
 private:
-    static constexpr std::size_t BlockSize = 1024;
-    std::vector<std::unique_ptr<OutputPoint[]>> m_blocks;
+    static constexpr std::size_t MinBlock = 64;
+    static constexpr std::size_t MaxBlock = 1024;
+    struct Block
+    {
+        std::unique_ptr<OutputPoint[]> Points;
+        std::size_t Size;
+    };
+    std::vector<Block> m_blocks;
     std::size_t m_block = 0;
     std::size_t m_used = 0;
 };
@@ -66,11 +80,13 @@ bool Clipper::ExecuteSweep()
     bool succeeded = true;
     try {
         Reset();
+        m_Points->Reserve(2 * m_EdgeCount);
         const cInt spanStart = m_Scanbeam.empty() ? 0 : m_Scanbeam.front();
         cInt spanEnd = spanStart;
         if (ProgressCallback && !m_Scanbeam.empty())
             spanEnd = *std::min_element(m_Scanbeam.begin(), m_Scanbeam.end());
         m_Maxima.clear();
+        m_Intermediates.clear();
         m_SortedEdges = nullptr;
 
         cInt botY = 0;
