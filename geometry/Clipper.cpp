@@ -29,13 +29,16 @@ public:
         if (m_block == m_blocks.size()) m_blocks.push_back(Block{std::make_unique<OutputPoint[]>(MaxBlock), MaxBlock});
         OutputPoint* p = &m_blocks[m_block].Points[m_used++];
         *p = OutputPoint();
+        ++m_taken;
         return p;
     }
     void Reset()
     {
         m_block = 0;
         m_used = 0;
+        m_taken = 0;
     }
+    std::size_t Taken() const { return m_taken; }
 
 private:
     static constexpr std::size_t MinBlock = 64;
@@ -48,9 +51,11 @@ private:
     std::vector<Block> m_blocks;
     std::size_t m_block = 0;
     std::size_t m_used = 0;
+    std::size_t m_taken = 0;
 };
 
-Clipper::Clipper(int initOptions) : m_Points(std::make_unique<PointArena>())
+Clipper::Clipper(int initOptions)
+    : m_Points(std::make_unique<PointArena>()), m_CompactPoints(std::make_unique<PointArena>())
 {
     m_ReverseSolution = (initOptions & ReverseSolutionOption) != 0;
     m_StrictlySimple = (initOptions & StrictlySimpleOption) != 0;
@@ -121,6 +126,9 @@ bool Clipper::ExecuteSweep()
 
     if (succeeded) {
         try {
+            // Joins hold point addresses; without them large rings are copied into
+            // ring order first, so that the walks below run through memory in order.
+            if (m_Joins.empty() && m_Points->Taken() > CompactFrom) CompactRings();
             FixOrientations();
             if (!m_Joins.empty()) JoinCommonEdges();
             for (OutputPolygon* rec : m_PolyOuts)
@@ -140,11 +148,40 @@ void Clipper::DisposeAllOutRecs()
     for (OutputPolygon* rec : m_PolyOuts) delete rec;
     m_PolyOuts.clear();
     m_Points->Reset();
+    m_CompactPoints->Reset();
     m_IntersectList.clear();
     m_Maxima.clear();
 }
 
 OutputPoint* Clipper::NewPoint() { return m_Points->Take(); }
+
+void Clipper::CompactRings()
+{
+    for (OutputPolygon* rec : m_PolyOuts) {
+        if (!rec->RingStart) continue;
+        OutputPoint* first = nullptr;
+        OutputPoint* last = nullptr;
+        const OutputPoint* p = rec->RingStart;
+        do {
+            OutputPoint* q = m_CompactPoints->Take();
+            q->Index = p->Index;
+            q->Pt = p->Pt;
+            if (last) {
+                last->Next = q;
+                q->Prev = last;
+            } else {
+                first = q;
+            }
+            last = q;
+            p = p->Next;
+        } while (p != rec->RingStart);
+        last->Next = first;
+        first->Prev = last;
+        rec->RingStart = first;
+        rec->BottomPoint = nullptr;
+        rec->Lowest = nullptr;
+    }
+}
 
 } // namespace qm
 } // namespace ClipperLib

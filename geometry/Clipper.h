@@ -115,6 +115,9 @@ private:
     void DoSimplePolygons();
     void BuildResult(Paths& solution) const;
     void DisposeAllOutRecs();
+    void CompactRings();
+    // Output points from which rings are copied into ring order before finishing.
+    static constexpr std::size_t CompactFrom = std::size_t{1} << 16;
 
     std::vector<EdgeJoin> m_Joins;
     std::vector<EdgeJoin> m_GhostJoins;
@@ -128,6 +131,7 @@ private:
     bool m_StrictlySimple = false;
 
     std::unique_ptr<PointArena> m_Points;
+    std::unique_ptr<PointArena> m_CompactPoints;
     std::vector<SortEntry> m_SortEdges;
     std::vector<SortEntry> m_SortScratch;
     std::vector<CrossingKey> m_CrossingKeys;

@@ -99,15 +99,16 @@ INSTANTIATE_TEST_SUITE_P(Sets, ClipperDifferential,
 
 // One long polygon crossing itself everywhere: rings nest deep inside each other and
 // open and close all over a long active list, which is where finding the ring a new
-// ring starts in can go wrong.
+// ring starts in can go wrong. The last round makes rings large enough to be copied
+// into ring order before they are finished.
 TEST(ClipperDifferential, SelfCrossingPolygonUnionMatchesReference)
 {
     std::mt19937 rng(2024);
-    for (int round = 0; round < 8; ++round) {
+    for (int round = 0; round < 9; ++round) {
         const int range = round % 2 ? 60 : 1 << 20;
         std::uniform_int_distribution<int> coord(0, range);
         Path p;
-        for (int k = 0; k < 160; ++k) p.emplace_back(coord(rng), coord(rng));
+        for (int k = 0; k < (round == 8 ? 700 : 160); ++k) p.emplace_back(coord(rng), coord(rng));
         const Paths in{p};
         for (PolyFillType fill : {EvenOdd, NonZero, Positive}) {
             Clipper c;
