@@ -69,7 +69,7 @@ struct OutputPolygon
     OutputPoint* RingStart = nullptr;
     OutputPoint* BottomPoint = nullptr;
     // The active edges last seen building its left and right sides; a hint only,
-    // checked against the edge's own OutIndex and Side before use.
+    // trusted while that edge is active and still builds this ring.
     Edge* LeftEdge = nullptr;
     Edge* RightEdge = nullptr;
     // While the sweep builds the ring: a point at its lowest position (largest Y, then
