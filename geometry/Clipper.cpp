@@ -8,35 +8,54 @@ namespace ClipperLib {
 inline namespace qm {
 
 // Output points live in blocks that are kept between executions, so that building
-// rings does not allocate once an object has warmed up.
+// rings does not allocate once an object has warmed up. The first block is sized to
+// the input, so that a small job does not pay for a large block.
 class Clipper::PointArena
 {
 public:
+    void Reserve(std::size_t points)
+    {
+        if (m_blocks.empty())
+            m_blocks.push_back(Block{std::make_unique<OutputPoint[]>(std::clamp(points, MinBlock, MaxBlock)),
+                                     std::clamp(points, MinBlock, MaxBlock)});
+    }
     OutputPoint* Take()
     {
-        if (m_used == BlockSize) {
+        if (m_blocks.empty()) Reserve(MinBlock);
+        if (m_used == m_blocks[m_block].Size) {
             ++m_block;
             m_used = 0;
         }
-        if (m_block == m_blocks.size()) m_blocks.push_back(std::make_unique<OutputPoint[]>(BlockSize));
-        OutputPoint* p = &m_blocks[m_block][m_used++];
+        if (m_block == m_blocks.size()) m_blocks.push_back(Block{std::make_unique<OutputPoint[]>(MaxBlock), MaxBlock});
+        OutputPoint* p = &m_blocks[m_block].Points[m_used++];
         *p = OutputPoint();
+        ++m_taken;
         return p;
     }
     void Reset()
     {
         m_block = 0;
         m_used = 0;
+        m_taken = 0;
     }
+    std::size_t Taken() const { return m_taken; }
 
 private:
-    static constexpr std::size_t BlockSize = 1024;
-    std::vector<std::unique_ptr<OutputPoint[]>> m_blocks;
+    static constexpr std::size_t MinBlock = 64;
+    static constexpr std::size_t MaxBlock = 1024;
+    struct Block
+    {
+        std::unique_ptr<OutputPoint[]> Points;
+        std::size_t Size;
+    };
+    std::vector<Block> m_blocks;
     std::size_t m_block = 0;
     std::size_t m_used = 0;
+    std::size_t m_taken = 0;
 };
 
-Clipper::Clipper(int initOptions) : m_Points(std::make_unique<PointArena>())
+Clipper::Clipper(int initOptions)
+    : m_Points(std::make_unique<PointArena>()), m_CompactPoints(std::make_unique<PointArena>())
 {
     m_ReverseSolution = (initOptions & ReverseSolutionOption) != 0;
     m_StrictlySimple = (initOptions & StrictlySimpleOption) != 0;
@@ -66,11 +85,13 @@ bool Clipper::ExecuteSweep()
     bool succeeded = true;
     try {
         Reset();
+        m_Points->Reserve(2 * m_EdgeCount);
         const cInt spanStart = m_Scanbeam.empty() ? 0 : m_Scanbeam.front();
         cInt spanEnd = spanStart;
         if (ProgressCallback && !m_Scanbeam.empty())
             spanEnd = *std::min_element(m_Scanbeam.begin(), m_Scanbeam.end());
         m_Maxima.clear();
+        m_Intermediates.clear();
         m_SortedEdges = nullptr;
 
         cInt botY = 0;
@@ -105,6 +126,9 @@ bool Clipper::ExecuteSweep()
 
     if (succeeded) {
         try {
+            // Joins hold point addresses; without them large rings are copied into
+            // ring order first, so that the walks below run through memory in order.
+            if (m_Joins.empty() && m_Points->Taken() > CompactFrom) CompactRings();
             FixOrientations();
             if (!m_Joins.empty()) JoinCommonEdges();
             for (OutputPolygon* rec : m_PolyOuts)
@@ -124,11 +148,40 @@ void Clipper::DisposeAllOutRecs()
     for (OutputPolygon* rec : m_PolyOuts) delete rec;
     m_PolyOuts.clear();
     m_Points->Reset();
+    m_CompactPoints->Reset();
     m_IntersectList.clear();
     m_Maxima.clear();
 }
 
 OutputPoint* Clipper::NewPoint() { return m_Points->Take(); }
+
+void Clipper::CompactRings()
+{
+    for (OutputPolygon* rec : m_PolyOuts) {
+        if (!rec->RingStart) continue;
+        OutputPoint* first = nullptr;
+        OutputPoint* last = nullptr;
+        const OutputPoint* p = rec->RingStart;
+        do {
+            OutputPoint* q = m_CompactPoints->Take();
+            q->Index = p->Index;
+            q->Pt = p->Pt;
+            if (last) {
+                last->Next = q;
+                q->Prev = last;
+            } else {
+                first = q;
+            }
+            last = q;
+            p = p->Next;
+        } while (p != rec->RingStart);
+        last->Next = first;
+        first->Prev = last;
+        rec->RingStart = first;
+        rec->BottomPoint = nullptr;
+        rec->Lowest = nullptr;
+    }
+}
 
 } // namespace qm
 } // namespace ClipperLib

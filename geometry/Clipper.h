@@ -49,6 +49,7 @@ private:
     // sweep
     void InsertLocalMinimaIntoAEL(cInt botY);
     void InsertEdgeIntoAEL(Edge* edge, Edge* startEdge);
+    void LinkEdgeIntoAEL(Edge* edge, Edge* startEdge);
     void SetWindingCount(Edge& edge);
     bool IsEvenOddFillType(const Edge& e) const;
     bool IsEvenOddAltFillType(const Edge& e) const;
@@ -86,6 +87,7 @@ private:
     };
     void MergeSortRange(std::size_t start, std::size_t count, cInt topY);
     void AddSortedCrossing(const SortEntry& left, const SortEntry& right, cInt topY);
+    bool HeightsRepeat(std::size_t first);
     void OrderLikeSwaps(std::size_t first);
 
     // output
@@ -99,6 +101,9 @@ private:
     void AddLocalMaxPoly(Edge* e1, Edge* e2, const IntPoint& pt);
     void AppendPolygon(Edge* e1, Edge* e2);
     void SetHoleState(Edge* e, OutputPolygon* rec);
+    void SetHoleStateByScan(Edge* e, OutputPolygon* rec);
+    void NoteRingEdge(Edge* e);
+    void SwapSidesAndRings(Edge* e1, Edge* e2);
     void AddJoin(OutputPoint* p1, OutputPoint* p2, const IntPoint& off);
     void AddGhostJoin(OutputPoint* p, const IntPoint& off);
     void FixOrientations();
@@ -110,6 +115,9 @@ private:
     void DoSimplePolygons();
     void BuildResult(Paths& solution) const;
     void DisposeAllOutRecs();
+    void CompactRings();
+    // Output points from which rings are copied into ring order before finishing.
+    static constexpr std::size_t CompactFrom = std::size_t{1} << 16;
 
     std::vector<EdgeJoin> m_Joins;
     std::vector<EdgeJoin> m_GhostJoins;
@@ -123,10 +131,14 @@ private:
     bool m_StrictlySimple = false;
 
     std::unique_ptr<PointArena> m_Points;
+    std::unique_ptr<PointArena> m_CompactPoints;
     std::vector<SortEntry> m_SortEdges;
     std::vector<SortEntry> m_SortScratch;
     std::vector<CrossingKey> m_CrossingKeys;
     std::vector<IntersectionRecord> m_CrossingScratch;
+    std::vector<cInt> m_CrossingHeights;
+    std::uint32_t m_ActiveCount = 0;
+    std::vector<Edge*> m_Intermediates;
 };
 
 } // namespace qm

@@ -146,6 +146,7 @@ bool ClipperBase::AddPath(const Path& pg, PolyType polyType, bool closed)
     }
 
     m_edges.push_back(edges);
+    m_EdgeCount += static_cast<std::size_t>(highI) + 1;
     Edge* eMin = nullptr;
     if (e->Prev->Bottom == e->Prev->Top) e = e->Next;
     for (;;) {
@@ -225,6 +226,7 @@ void ClipperBase::Clear()
     m_CurrentLM = 0;
     for (Edge* edges : m_edges) delete[] edges;
     m_edges.clear();
+    m_EdgeCount = 0;
     m_UseFullRange = false;
     m_HasOpenPaths = false;
 }
@@ -350,6 +352,26 @@ void ClipperBase::SwapPositionsInAEL(Edge* e1, Edge* e2)
     }
     if (!e1->PrevInAEL) m_ActiveEdges = e1;
     else if (!e2->PrevInAEL) m_ActiveEdges = e2;
+    std::swap(e1->AelKey, e2->AelKey);
+}
+
+void ClipperBase::SetAelKey(Edge* e)
+{
+    // Wide gaps leave room for many insertions between two edges before the list is
+    // numbered afresh.
+    constexpr std::int64_t Gap = std::int64_t{1} << 20;
+    const Edge* prev = e->PrevInAEL;
+    const Edge* next = e->NextInAEL;
+    if (!prev) {
+        e->AelKey = next ? next->AelKey - Gap : 0;
+    } else if (!next) {
+        e->AelKey = prev->AelKey + Gap;
+    } else if (next->AelKey - prev->AelKey >= 2) {
+        e->AelKey = prev->AelKey + (next->AelKey - prev->AelKey) / 2;
+    } else {
+        std::int64_t key = 0;
+        for (Edge* x = m_ActiveEdges; x; x = x->NextInAEL, key += Gap) x->AelKey = key;
+    }
 }
 
 void ClipperBase::UpdateEdgeIntoAEL(Edge*& e)
@@ -366,6 +388,11 @@ void ClipperBase::UpdateEdgeIntoAEL(Edge*& e)
     n->WindDelta = e->WindDelta;
     n->WindCount = e->WindCount;
     n->WindCount2 = e->WindCount2;
+    if (n->OutIndex >= 0) {
+        OutputPolygon* rec = m_PolyOuts[n->OutIndex];
+        (n->Side == EdgeSide::Left ? rec->LeftEdge : rec->RightEdge) = n;
+    }
+    n->AelKey = e->AelKey;
     e = n;
     e->Current = e->Bottom;
     e->PrevInAEL = prev;

@@ -39,11 +39,14 @@ protected:
     void DeleteFromAEL(Edge* e);
     void SwapPositionsInAEL(Edge* e1, Edge* e2);
     void UpdateEdgeIntoAEL(Edge*& e);
+    // Gives an edge just linked into the active list a key between its neighbours'.
+    void SetAelKey(Edge* e);
 
     std::size_t m_CurrentLM = 0;
     std::vector<LocalMinimum> m_MinimaList;
     bool m_UseFullRange = false;
     std::vector<Edge*> m_edges;
+    std::size_t m_EdgeCount = 0;
     bool m_PreserveCollinear = false;
     bool m_HasOpenPaths = false;
     std::vector<OutputPolygon*> m_PolyOuts;

@@ -35,18 +35,6 @@ void ReverseRing(OutputPoint* pp)
     } while (p != pp);
 }
 
-int PointCount(const OutputPoint* pts)
-{
-    if (!pts) return 0;
-    int n = 0;
-    const OutputPoint* p = pts;
-    do {
-        ++n;
-        p = p->Next;
-    } while (p != pts);
-    return n;
-}
-
 double GetDx(const IntPoint& a, const IntPoint& b)
 {
     return a.Y == b.Y ? HorizontalDx : static_cast<double>(b.X - a.X) / static_cast<double>(b.Y - a.Y);
@@ -101,10 +89,21 @@ OutputPoint* GetBottomPt(OutputPoint* pp)
     return pp;
 }
 
-OutputPolygon* GetLowermostRec(OutputPolygon* a, OutputPolygon* b)
+// (Y, X) lower in the clipper's sense: larger Y, then smaller X.
+bool Lower(const IntPoint& a, const IntPoint& b) { return a.Y > b.Y || (a.Y == b.Y && a.X < b.X); }
+
+// The bottom point as GetBottomPt finds it. While the sweep runs, a ring that holds
+// one point alone at its lowest position knows that point without a walk.
+OutputPoint* BottomOf(const OutputPolygon& rec, bool useLowest)
 {
-    if (!a->BottomPoint) a->BottomPoint = GetBottomPt(a->RingStart);
-    if (!b->BottomPoint) b->BottomPoint = GetBottomPt(b->RingStart);
+    if (useLowest && rec.Lowest && rec.LowestCount == 1) return rec.Lowest;
+    return GetBottomPt(rec.RingStart);
+}
+
+OutputPolygon* GetLowermostRec(OutputPolygon* a, OutputPolygon* b, bool useLowest)
+{
+    if (!a->BottomPoint) a->BottomPoint = BottomOf(*a, useLowest);
+    if (!b->BottomPoint) b->BottomPoint = BottomOf(*b, useLowest);
     const OutputPoint* p1 = a->BottomPoint;
     const OutputPoint* p2 = b->BottomPoint;
     if (p1->Pt.Y > p2->Pt.Y) return a;
@@ -235,7 +234,44 @@ OutputPoint* Clipper::DupOutPt(OutputPoint* p, bool insertAfter)
     return r;
 }
 
+// The ring a new ring starts in: walking left from its edge, the first contributing
+// edge decides, unless its ring's other edge lies further left, in which case the
+// walk goes on beyond that pair. The ring's edge hints give the other edge at once and
+// the edges' keys tell which side it lies on, so the walk costs the number of
+// enclosing pairs, not the length of the active list.
 void Clipper::SetHoleState(Edge* e, OutputPolygon* rec)
+{
+    Edge* found = nullptr;
+    for (Edge* e2 = e->PrevInAEL; e2;) {
+        if (e2->OutIndex < 0) {
+            e2 = e2->PrevInAEL;
+            continue;
+        }
+        const OutputPolygon* ring = m_PolyOuts[e2->OutIndex];
+        Edge* partner = e2->Side == EdgeSide::Left ? ring->RightEdge : ring->LeftEdge;
+        if (!partner || partner == e2 || partner->OutIndex != e2->OutIndex
+            || (!partner->PrevInAEL && !partner->NextInAEL && partner != m_ActiveEdges)) {
+            SetHoleStateByScan(e, rec);
+            return;
+        }
+        if (partner->AelKey > e2->AelKey) {
+            found = e2;
+            break;
+        }
+        e2 = partner->PrevInAEL;
+    }
+    if (!found) {
+        rec->FirstLeft = nullptr;
+        rec->IsHole = false;
+    } else {
+        rec->FirstLeft = m_PolyOuts[found->OutIndex];
+        rec->IsHole = !rec->FirstLeft->IsHole;
+    }
+}
+
+// The full walk to the head of the active list, for when a ring's edge hints are
+// stale.
+void Clipper::SetHoleStateByScan(Edge* e, OutputPolygon* rec)
 {
     Edge* e2 = e->PrevInAEL;
     Edge* eTmp = nullptr;
@@ -255,6 +291,13 @@ void Clipper::SetHoleState(Edge* e, OutputPolygon* rec)
     }
 }
 
+void Clipper::NoteRingEdge(Edge* e)
+{
+    if (e->OutIndex < 0) return;
+    OutputPolygon* rec = m_PolyOuts[e->OutIndex];
+    (e->Side == EdgeSide::Left ? rec->LeftEdge : rec->RightEdge) = e;
+}
+
 OutputPoint* Clipper::AddOutPt(Edge* e, const IntPoint& pt)
 {
     if (e->OutIndex < 0) {
@@ -265,6 +308,8 @@ OutputPoint* Clipper::AddOutPt(Edge* e, const IntPoint& pt)
         p->Pt = pt;
         p->Next = p;
         p->Prev = p;
+        rec->Lowest = p;
+        rec->LowestCount = 1;
         SetHoleState(e, rec);
         e->OutIndex = rec->Index;
         return p;
@@ -282,6 +327,14 @@ OutputPoint* Clipper::AddOutPt(Edge* e, const IntPoint& pt)
     p->Prev->Next = p;
     op->Prev = p;
     if (toFront) rec->RingStart = p;
+    if (rec->Lowest) {
+        if (Lower(pt, rec->Lowest->Pt)) {
+            rec->Lowest = p;
+            rec->LowestCount = 1;
+        } else if (pt == rec->Lowest->Pt) {
+            ++rec->LowestCount;
+        }
+    }
     return p;
 }
 
@@ -320,6 +373,8 @@ OutputPoint* Clipper::AddLocalMinPoly(Edge* e1, Edge* e2, const IntPoint& pt)
             AddJoin(result, op, e->Top);
         }
     }
+    NoteRingEdge(e1);
+    NoteRingEdge(e2);
     return result;
 }
 
@@ -343,7 +398,7 @@ void Clipper::AppendPolygon(Edge* e1, Edge* e2)
     OutputPolygon* holeStateRec;
     if (OnFirstLeftChain(a, b)) holeStateRec = b;
     else if (OnFirstLeftChain(b, a)) holeStateRec = a;
-    else holeStateRec = GetLowermostRec(a, b);
+    else holeStateRec = GetLowermostRec(a, b, true);
 
     OutputPoint* p1Left = a->RingStart;
     OutputPoint* p1Right = p1Left->Prev;
@@ -381,6 +436,17 @@ void Clipper::AppendPolygon(Edge* e1, Edge* e2)
     }
 
     a->BottomPoint = nullptr;
+    if (a->Lowest && b->Lowest) {
+        if (Lower(b->Lowest->Pt, a->Lowest->Pt)) {
+            a->Lowest = b->Lowest;
+            a->LowestCount = b->LowestCount;
+        } else if (b->Lowest->Pt == a->Lowest->Pt) {
+            a->LowestCount += b->LowestCount;
+        }
+    } else {
+        a->Lowest = nullptr;
+    }
+    b->Lowest = nullptr;
     if (holeStateRec == b) {
         if (b->FirstLeft != a) a->FirstLeft = b->FirstLeft;
         a->IsHole = b->IsHole;
@@ -397,6 +463,7 @@ void Clipper::AppendPolygon(Edge* e1, Edge* e2)
         if (e->OutIndex == obsoleteIdx) {
             e->OutIndex = okIdx;
             e->Side = e1->Side;
+            NoteRingEdge(e);
             break;
         }
     }
@@ -433,7 +500,7 @@ void Clipper::JoinCommonEdges()
         if (a == b) holeStateRec = a;
         else if (OnFirstLeftChain(a, b)) holeStateRec = b;
         else if (OnFirstLeftChain(b, a)) holeStateRec = a;
-        else holeStateRec = GetLowermostRec(a, b);
+        else holeStateRec = GetLowermostRec(a, b, false);
 
         if (!JoinPoints(join, a, b)) continue;
 
@@ -688,15 +755,16 @@ void Clipper::BuildResult(Paths& solution) const
     solution.reserve(m_PolyOuts.size());
     for (const OutputPolygon* rec : m_PolyOuts) {
         if (!rec->RingStart) continue;
-        const OutputPoint* p = rec->RingStart->Prev;
-        const int cnt = PointCount(p);
-        if (cnt < 2) continue;
+        // One walk: large rings are scattered over the point blocks, and walking
+        // them costs far more than growing the path.
+        const OutputPoint* start = rec->RingStart->Prev;
+        if (start->Prev == start) continue; // a single point
         Path pg;
-        pg.reserve(cnt);
-        for (int k = 0; k < cnt; ++k) {
+        const OutputPoint* p = start;
+        do {
             pg.push_back(p->Pt);
             p = p->Prev;
-        }
+        } while (p != start);
         solution.push_back(std::move(pg));
     }
 }

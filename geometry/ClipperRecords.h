@@ -5,6 +5,8 @@
 
 #include "geometry/ClipperTypes.h"
 
+#include <cstdint>
+
 namespace ClipperLib {
 inline namespace qm {
 
@@ -30,6 +32,9 @@ struct Edge
     Edge* PrevInAEL = nullptr;
     Edge* NextInSEL = nullptr;
     Edge* PrevInSEL = nullptr;
+    // Increases left to right along the active list (not necessarily by one), so that
+    // two active edges can be put in order without walking the list.
+    std::int64_t AelKey = 0;
 };
 
 inline bool IsHorizontal(const Edge& e) { return e.Dx == HorizontalDx; }
@@ -63,6 +68,14 @@ struct OutputPolygon
     OutputPolygon* FirstLeft = nullptr;
     OutputPoint* RingStart = nullptr;
     OutputPoint* BottomPoint = nullptr;
+    // The active edges last seen building its left and right sides; a hint only,
+    // trusted while that edge is active and still builds this ring.
+    Edge* LeftEdge = nullptr;
+    Edge* RightEdge = nullptr;
+    // While the sweep builds the ring: a point at its lowest position (largest Y, then
+    // smallest X) and how many of its points sit there.
+    OutputPoint* Lowest = nullptr;
+    int LowestCount = 0;
 };
 
 struct EdgeJoin

@@ -52,7 +52,6 @@ bool IsMaxima(const Edge* e, cInt y) { return e && e->Top.Y == y && !e->NextInLM
 bool IsIntermediate(const Edge* e, cInt y) { return e->Top.Y == y && e->NextInLML; }
 
 void SwapSides(Edge& a, Edge& b) { std::swap(a.Side, b.Side); }
-void SwapPolyIndexes(Edge& a, Edge& b) { std::swap(a.OutIndex, b.OutIndex); }
 
 IntPoint WithTag(cInt x, cInt y, const IntPoint& tagSource)
 {
@@ -108,6 +107,12 @@ void IntersectPoint(const Edge& e1, const Edge& e2, IntPoint& ip)
 // ---- active edge list -------------------------------------------------------------
 
 void Clipper::InsertEdgeIntoAEL(Edge* edge, Edge* startEdge)
+{
+    LinkEdgeIntoAEL(edge, startEdge);
+    SetAelKey(edge);
+}
+
+void Clipper::LinkEdgeIntoAEL(Edge* edge, Edge* startEdge)
 {
     if (!m_ActiveEdges) {
         edge->PrevInAEL = nullptr;
@@ -280,6 +285,14 @@ bool Clipper::IsContributing(const Edge& edge) const
     }
 }
 
+void Clipper::SwapSidesAndRings(Edge* e1, Edge* e2)
+{
+    std::swap(e1->Side, e2->Side);
+    std::swap(e1->OutIndex, e2->OutIndex);
+    NoteRingEdge(e1);
+    NoteRingEdge(e2);
+}
+
 void Clipper::IntersectEdges(Edge* e1, Edge* e2, const IntPoint& pt)
 {
     const bool e1Contributing = e1->OutIndex >= 0;
@@ -323,20 +336,17 @@ void Clipper::IntersectEdges(Edge* e1, Edge* e2, const IntPoint& pt)
         } else {
             AddOutPt(e1, pt);
             AddOutPt(e2, pt);
-            SwapSides(*e1, *e2);
-            SwapPolyIndexes(*e1, *e2);
+            SwapSidesAndRings(e1, e2);
         }
     } else if (e1Contributing) {
         if (e2Wc == 0 || e2Wc == 1) {
             AddOutPt(e1, pt);
-            SwapSides(*e1, *e2);
-            SwapPolyIndexes(*e1, *e2);
+            SwapSidesAndRings(e1, e2);
         }
     } else if (e2Contributing) {
         if (e1Wc == 0 || e1Wc == 1) {
             AddOutPt(e2, pt);
-            SwapSides(*e1, *e2);
-            SwapPolyIndexes(*e1, *e2);
+            SwapSidesAndRings(e1, e2);
         }
     } else if ((e1Wc == 0 || e1Wc == 1) && (e2Wc == 0 || e2Wc == 1)) {
         const int e1Wc2 = readCount(e1Fill2, e1->WindCount2);
@@ -482,25 +492,25 @@ bool Clipper::ProcessIntersections(cInt topY)
 void Clipper::BuildIntersectList(cInt topY)
 {
     if (PrepareIntersectionSearch(topY)) return;
-    if (m_SortEdges.size() <= BubbleSortLimit) SearchBySwaps(topY);
+    if (m_ActiveCount <= BubbleSortLimit) SearchBySwaps(topY);
     else SearchByMergeSort(topY);
 }
 
-// One walk over the active edges: X at the top of the scanbeam, the sorted list as a
-// copy of the active list, and the array the merge sort works on. True when the edges
-// are already in order, so that nothing crosses.
+// One walk over the active edges: X at the top of the scanbeam, and whether the edges
+// are still in order, so that nothing crosses (the common case, which then costs no
+// more).
 bool Clipper::PrepareIntersectionSearch(cInt topY)
 {
-    m_SortEdges.clear();
     bool ordered = true;
     std::uint32_t pos = 0;
+    cInt lastX = 0;
     for (Edge* e = m_ActiveEdges; e; e = e->NextInAEL) {
-        e->PrevInSEL = e->PrevInAEL;
-        e->NextInSEL = e->NextInAEL;
         e->Current.X = TopX(*e, topY);
-        if (!m_SortEdges.empty() && m_SortEdges.back().X > e->Current.X) ordered = false;
-        m_SortEdges.push_back(SortEntry{e, e->Current.X, pos++});
+        if (pos > 0 && lastX > e->Current.X) ordered = false;
+        lastX = e->Current.X;
+        ++pos;
     }
+    m_ActiveCount = pos;
     return ordered;
 }
 
@@ -519,7 +529,7 @@ void Clipper::FindIntersectionsByMergeSort(cInt topY)
 
 void Clipper::SearchBySwaps(cInt topY)
 {
-    m_SortedEdges = m_ActiveEdges;
+    CopyAELToSEL();
     bool modified;
     do {
         modified = false;
@@ -542,6 +552,9 @@ void Clipper::SearchBySwaps(cInt topY)
 
 void Clipper::SearchByMergeSort(cInt topY)
 {
+    m_SortEdges.clear();
+    std::uint32_t pos = 0;
+    for (Edge* e = m_ActiveEdges; e; e = e->NextInAEL) m_SortEdges.push_back(SortEntry{e, e->Current.X, pos++});
     // Entries left of every smaller X and right of every larger X are already in place
     // and cross nothing: only the window between them is sorted.
     const std::size_t n = m_SortEdges.size();
@@ -561,13 +574,23 @@ void Clipper::SearchByMergeSort(cInt topY)
     m_CrossingKeys.clear();
     const std::size_t first = m_IntersectList.size();
     MergeSortRange(lo, hi - lo + 1, topY);
-    if (m_IntersectList.size() - first > 1) OrderLikeSwaps(first);
+    if (m_IntersectList.size() - first > 1 && HeightsRepeat(first)) OrderLikeSwaps(first);
 }
 
 void Clipper::AddSortedCrossing(const SortEntry& left, const SortEntry& right, cInt topY)
 {
     m_CrossingKeys.push_back(CrossingKey{right.Pos, left.X, left.Pos, static_cast<std::uint32_t>(m_CrossingKeys.size()), 0});
     AddIntersection(left.E, right.E, topY);
+}
+
+// Records at distinct heights have one processing order whatever order they were found
+// in; only repeated heights need the order of the swap search.
+bool Clipper::HeightsRepeat(std::size_t first)
+{
+    m_CrossingHeights.clear();
+    for (std::size_t i = first; i < m_IntersectList.size(); ++i) m_CrossingHeights.push_back(m_IntersectList[i].Pt.Y);
+    std::sort(m_CrossingHeights.begin(), m_CrossingHeights.end());
+    return std::adjacent_find(m_CrossingHeights.begin(), m_CrossingHeights.end()) != m_CrossingHeights.end();
 }
 
 // Puts the records in the order in which the swap search would have made them, so
@@ -816,12 +839,17 @@ void Clipper::ProcessEdgesAtTopOfScanbeam(cInt topY)
             e = ePrev ? ePrev->NextInAEL : m_ActiveEdges;
             continue;
         }
-        if (IsIntermediate(e, topY) && IsHorizontal(*e->NextInLML)) {
-            UpdateEdgeIntoAEL(e);
-            if (e->OutIndex >= 0) AddOutPt(e, e->Bottom);
-            AddEdgeToSEL(e);
+        if (IsIntermediate(e, topY)) {
+            if (IsHorizontal(*e->NextInLML)) {
+                UpdateEdgeIntoAEL(e);
+                if (e->OutIndex >= 0) AddOutPt(e, e->Bottom);
+                AddEdgeToSEL(e);
+            } else {
+                // The crossing search left Current.X at the top of the scanbeam.
+                e->Current.Y = topY;
+                m_Intermediates.push_back(e);
+            }
         } else {
-            e->Current.X = TopX(*e, topY);
             e->Current.Y = topY;
         }
         if (m_StrictlySimple) {
@@ -841,28 +869,27 @@ void Clipper::ProcessEdgesAtTopOfScanbeam(cInt topY)
     ProcessHorizontals();
     m_Maxima.clear();
 
-    e = m_ActiveEdges;
-    while (e) {
-        if (IsIntermediate(e, topY)) {
-            OutputPoint* op = nullptr;
-            if (e->OutIndex >= 0) op = AddOutPt(e, e->Top);
-            UpdateEdgeIntoAEL(e);
-            Edge* ePrev = e->PrevInAEL;
-            Edge* eNext = e->NextInAEL;
-            if (ePrev && ePrev->Current.X == e->Bottom.X && ePrev->Current.Y == e->Bottom.Y && op
-                && ePrev->OutIndex >= 0 && ePrev->Current.Y > ePrev->Top.Y
-                && SlopesEqual(ePrev->Current, ePrev->Top, e->Current, e->Top, m_UseFullRange)) {
-                OutputPoint* op2 = AddOutPt(ePrev, e->Bottom);
-                AddJoin(op, op2, e->Top);
-            } else if (eNext && eNext->Current.X == e->Bottom.X && eNext->Current.Y == e->Bottom.Y && op
-                       && eNext->OutIndex >= 0 && eNext->Current.Y > eNext->Top.Y
-                       && SlopesEqual(eNext->Current, eNext->Top, e->Current, e->Top, m_UseFullRange)) {
-                OutputPoint* op2 = AddOutPt(eNext, e->Bottom);
-                AddJoin(op, op2, e->Top);
-            }
+    // The edges that go on into a next edge here, in list order: horizontals and
+    // maxima change nobody else's order, and nothing new ends at this height.
+    for (Edge* next : m_Intermediates) {
+        OutputPoint* op = nullptr;
+        if (next->OutIndex >= 0) op = AddOutPt(next, next->Top);
+        UpdateEdgeIntoAEL(next);
+        Edge* ePrev = next->PrevInAEL;
+        Edge* eNext = next->NextInAEL;
+        if (ePrev && ePrev->Current.X == next->Bottom.X && ePrev->Current.Y == next->Bottom.Y && op
+            && ePrev->OutIndex >= 0 && ePrev->Current.Y > ePrev->Top.Y
+            && SlopesEqual(ePrev->Current, ePrev->Top, next->Current, next->Top, m_UseFullRange)) {
+            OutputPoint* op2 = AddOutPt(ePrev, next->Bottom);
+            AddJoin(op, op2, next->Top);
+        } else if (eNext && eNext->Current.X == next->Bottom.X && eNext->Current.Y == next->Bottom.Y && op
+                   && eNext->OutIndex >= 0 && eNext->Current.Y > eNext->Top.Y
+                   && SlopesEqual(eNext->Current, eNext->Top, next->Current, next->Top, m_UseFullRange)) {
+            OutputPoint* op2 = AddOutPt(eNext, next->Bottom);
+            AddJoin(op, op2, next->Top);
         }
-        e = e->NextInAEL;
     }
+    m_Intermediates.clear();
 }
 
 void Clipper::DoMaxima(Edge* e)

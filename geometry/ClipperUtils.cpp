@@ -3,6 +3,7 @@
 #include "geometry/Clipper.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace ClipperLib {
 inline namespace qm {
@@ -21,6 +22,46 @@ double Area(const Path& path)
 bool Orientation(const Path& path) { return Area(path) >= 0; }
 
 void ReversePath(Path& path) { std::reverse(path.begin(), path.end()); }
+
+namespace {
+
+// Squared distance of p from the segment a-b.
+double SegmentDistanceSq(const IntPoint& p, const IntPoint& a, const IntPoint& b)
+{
+    const double dx = static_cast<double>(b.X - a.X), dy = static_cast<double>(b.Y - a.Y);
+    const double px = static_cast<double>(p.X - a.X), py = static_cast<double>(p.Y - a.Y);
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? (px * dx + py * dy) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double ex = px - t * dx, ey = py - t * dy;
+    return ex * ex + ey * ey;
+}
+
+} // namespace
+
+void DropNearCollinear(Path& path, double tolerance)
+{
+    const std::size_t n = path.size();
+    if (n <= 3 || tolerance <= 0) return;
+    const double tol2 = tolerance * tolerance;
+    std::vector<char> drop(n, 0);
+    std::size_t kept = n;
+    for (std::size_t i = 0; i < n && kept > 3; ++i) {
+        const std::size_t prev = i == 0 ? n - 1 : i - 1;
+        const std::size_t next = i + 1 == n ? 0 : i + 1;
+        // a dropped neighbour would leave this vertex's own deviation unchecked
+        if (drop[prev] || drop[next]) continue;
+        if (SegmentDistanceSq(path[i], path[prev], path[next]) <= tol2) {
+            drop[i] = 1;
+            --kept;
+        }
+    }
+    if (kept == n) return;
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (!drop[i]) path[out++] = path[i];
+    path.resize(out);
+}
 
 void SimplifyPolygons(const Paths& in, Paths& out, PolyFillType fillType)
 {

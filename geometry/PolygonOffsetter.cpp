@@ -3,6 +3,7 @@
 #include "geometry/Clipper.h"
 #include "geometry/ClipperMath.h"
 #include "geometry/ClipperUtils.h"
+#include "geometry/DisjointGroups.h"
 
 #include <algorithm>
 #include <cmath>
@@ -104,25 +105,57 @@ void PolygonOffsetter::FixOrientations()
     }
 }
 
+namespace {
+
+// The union that turns raw offset outlines into the result: outlines that grow keep
+// what they wind round positively; shrinking ones are united inside a frame, whose
+// own outline comes out first and is dropped.
+bool CleanUp(const Paths& raw, const std::vector<std::size_t>* subset, Paths& solution, double delta,
+             progress_cb* progress)
+{
+    Clipper clpr;
+    if (subset)
+        for (const std::size_t i : *subset) clpr.AddPath(raw[i], Subject, true);
+    else
+        clpr.AddPaths(raw, Subject, true);
+    clpr.ProgressCallback = progress;
+    if (delta > 0) return clpr.Execute(Union, solution, Positive, Positive);
+    const IntRect r = clpr.GetBounds();
+    const Path outer{IntPoint(r.Left - 10, r.Bottom + 10), IntPoint(r.Right + 10, r.Bottom + 10),
+                     IntPoint(r.Right + 10, r.Top - 10), IntPoint(r.Left - 10, r.Top - 10)};
+    clpr.AddPath(outer, Subject, true);
+    clpr.ReverseSolution(true);
+    const bool ok = clpr.Execute(Union, solution, Negative, Negative);
+    if (!solution.empty()) solution.erase(solution.begin());
+    return ok;
+}
+
+} // namespace
+
 void PolygonOffsetter::Execute(Paths& solution, Path& arcCentres, double delta, double directionAngle)
 {
     solution.clear();
     FixOrientations();
     DoOffset(delta, directionAngle);
 
-    Clipper clpr;
-    clpr.AddPaths(m_destPolys, Subject, true);
-    clpr.ProgressCallback = ProgressCallback;
-    if (delta > 0) {
-        clpr.Execute(Union, solution, Positive, Positive);
+    if (!GroupDisjoint) {
+        CleanUp(m_destPolys, nullptr, solution, delta, ProgressCallback);
     } else {
-        const IntRect r = clpr.GetBounds();
-        const Path outer{IntPoint(r.Left - 10, r.Bottom + 10), IntPoint(r.Right + 10, r.Bottom + 10),
-                         IntPoint(r.Right + 10, r.Top - 10), IntPoint(r.Left - 10, r.Top - 10)};
-        clpr.AddPath(outer, Subject, true);
-        clpr.ReverseSolution(true);
-        clpr.Execute(Union, solution, Negative, Negative);
-        if (!solution.empty()) solution.erase(solution.begin());
+        // Raw outlines only meet inside their bounding boxes, so far-apart outlines
+        // are cleaned apart.
+        std::vector<IntRect> boxes;
+        boxes.reserve(m_destPolys.size());
+        for (const Path& p : m_destPolys) boxes.push_back(PathBounds(p));
+        const std::vector<std::vector<std::size_t>> groups = DisjointGroups::Find(boxes);
+        std::vector<Paths> results(groups.size());
+        const bool ok = DisjointGroups::Run(
+            groups.size(),
+            [&](std::size_t g, progress_cb* poll) { return CleanUp(m_destPolys, &groups[g], results[g], delta, poll); },
+            ParallelGroups, ProgressCallback);
+        if (ok) {
+            for (Paths& r : results)
+                for (Path& p : r) solution.push_back(std::move(p));
+        }
     }
     arcCentres = m_ArcCentres;
     m_ArcCentres.clear();
@@ -159,11 +192,12 @@ void PolygonOffsetter::DoOffset(double delta, double directionAngle)
 
     m_miterLim = MiterLimit > 2 ? 2 / (MiterLimit * MiterLimit) : 0.5;
 
+    const double radius = ArcStepRadius > 0 ? ArcStepRadius : std::fabs(delta);
     double y;
     if (ArcTolerance <= 0.0) y = DefaultArcTolerance;
-    else y = std::min(ArcTolerance, std::fabs(delta) * DefaultArcTolerance);
-    double steps = Pi / std::acos(1 - y / std::fabs(delta));
-    if (steps > std::fabs(delta) * Pi) steps = std::fabs(delta) * Pi;
+    else y = std::min(ArcTolerance, radius * DefaultArcTolerance);
+    double steps = Pi / std::acos(1 - y / radius);
+    if (steps > radius * Pi) steps = radius * Pi;
     m_sin = std::sin(TwoPi / steps);
     m_cos = std::cos(TwoPi / steps);
     m_StepsPerRad = steps / TwoPi;

@@ -29,6 +29,16 @@ public:
 
     double MiterLimit;
     double ArcTolerance;
+    // Radius the round joins' step angle is chosen for; 0 means the offset distance.
+    // Offsetting a previous offset again continues arcs of that greater radius, which
+    // then keep the step they would have had in one offset by the whole distance.
+    double ArcStepRadius = 0;
+    // Cleans the raw outlines of far-apart inputs group by group (see DisjointGroups),
+    // the rings ordered by group. With ParallelGroups the groups may run on the
+    // application's thread pool; the progress callback is still called on the calling
+    // thread only, and a cancel leaves the solution empty.
+    bool GroupDisjoint = false;
+    bool ParallelGroups = false;
     progress_cb* ProgressCallback = nullptr;
 
 private:

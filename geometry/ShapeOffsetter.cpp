@@ -1,5 +1,6 @@
 #include "geometry/ShapeOffsetter.h"
 
+#include "geometry/ClipperUtils.h"
 #include "geometry/PathTree.h"
 #include "geometry/ProgressReporter.h"
 #include "geometry/WorldOutlines.h"
@@ -291,6 +292,15 @@ void ShapeOffsetter::Offset(bool coarseFlattening, bool refitArcs, QList<QList<i
     sinceUpdate.start();
     bool firstUpdate = true;
     double lastArea = referenceArea;
+    // Level 1 still comes from the inputs, which may hold open runs that level 0 (the
+    // plain union) dropped; every later level grows or shrinks the one before by
+    // delta. Disks compose exactly, so with round joins the regions are those of
+    // offsetting the inputs by the whole distance, without that offset's raw outline
+    // folding back over itself more with every level. Squared and mitred corners do
+    // not compose (a mitre's reach depends on edges that vanish on the way) and keep
+    // the direct form.
+    const bool fromPrevious = iterate && joinType == ClipperLib::Round;
+    ClipperLib::Paths previous;
     for (int k = iterate ? 0 : 1;; ++k) {
         if (iterate && progress && (firstUpdate || sinceUpdate.elapsed() >= 201)) {
             firstUpdate = false;
@@ -305,10 +315,14 @@ void ShapeOffsetter::Offset(bool coarseFlattening, bool refitArcs, QList<QList<i
         step.start();
         ClipperLib::Paths solution;
         ClipperLib::Path centres;
-        clipper.Execute(solution, centres, double(float(float(k * delta) * float(scale))), angle);
+        if (fromPrevious && k >= 2)
+            OffsetLevel(previous, k, solution);
+        else
+            clipper.Execute(solution, centres, double(float(float(k * delta) * float(scale))), angle);
         computeMs += step.restart();
         result = BuildResult(solution, sourceIds);
         buildMs += step.elapsed();
+        if (fromPrevious) previous = std::move(solution);
         if (!iterate) break;
         if (!result) break;
         lastArea = SignedAreaDeep(result);
@@ -344,6 +358,22 @@ void ShapeOffsetter::Offset(bool coarseFlattening, bool refitArcs, QList<QList<i
         levelTree->Build(levels, false, progress, lo, hi);
     }
     qDebug().noquote() << "Offset prep:" << prepMs << "compute:" << computeMs << "build:" << buildMs;
+}
+
+void ShapeOffsetter::OffsetLevel(ClipperLib::Paths& previous, int k, ClipperLib::Paths& solution)
+{
+    // Vertices that the last level left nearly in line cost time in every later level
+    // and add nothing; a quarter of the arc tolerance keeps the drift over many levels
+    // well inside the tolerance of one direct offset.
+    const double dropTolerance = 0.25 * clipper.ArcTolerance;
+    ClipperLib::PolygonOffsetter next(clipper.MiterLimit, clipper.ArcTolerance);
+    next.ArcStepRadius = std::fabs(double(k) * double(delta) * scale);
+    for (ClipperLib::Path& p : previous) {
+        ClipperLib::DropNearCollinear(p, dropTolerance);
+        next.AddPath(p, ClipperLib::JoinType(joinType), ClipperLib::ClosedPolygon);
+    }
+    ClipperLib::Path centres;
+    next.Execute(solution, centres, double(float(delta * float(scale))), angle);
 }
 
 void ShapeOffsetter::OffsetEach(bool coarseFlattening, bool refitArcs)

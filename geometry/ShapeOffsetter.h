@@ -15,7 +15,8 @@ class Shape;
 // inputs, their containment tree and the loaded clipper are kept between calls,
 // so offsetting the same shapes again at another distance only reruns the
 // clipper. The iterating form makes the concentric levels 0, d, 2d, ... until
-// nothing is left, with a containment tree over all of them.
+// nothing is left, each from the one before, with a containment tree over all of
+// them.
 class ShapeOffsetter
 {
 public:
@@ -69,4 +70,6 @@ private:
     void AddShape(Shape* shape, int number);
     Layer* ResultLayer() const;
     Shape* BuildResult(const ClipperLib::Paths& solution, QList<QList<int32_t>>* sourceIds);
+    // Level k of the iterating form from level k - 1 (whose paths it thins).
+    void OffsetLevel(ClipperLib::Paths& previous, int k, ClipperLib::Paths& solution);
 };

@@ -2,6 +2,7 @@
 // Each pair of rows (Engine / Reference) shares its input; compare their times.
 
 #include "geometry/Clipper.h"
+#include "geometry/DisjointGroups.h"
 #include "geometry/PolygonOffsetter.h"
 #include "geometry/tests/ClipperOracle.h"
 
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <random>
 
 using namespace ClipperLib;
@@ -62,6 +64,40 @@ Paths OutlineSet(int totalVertices, unsigned seed)
         }
         out.push_back(p);
     }
+    return out;
+}
+
+// One polygon of n random vertices in a square of side 2^20: it crosses itself
+// about n^2 / 10 times, so the output has a great many small rings.
+Path RandomPolygon(int n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<cInt> coord(0, 1 << 20);
+    Path p;
+    for (int i = 0; i < n; ++i) p.emplace_back(coord(rng), coord(rng), IntPoint::MakeZ(0, i));
+    return p;
+}
+
+// A star of 2 * points vertices at the application's scale (2048 units per mm):
+// outer radius 10 mm, inner 5 mm.
+Path Star(cInt cx, cInt cy, int points, double turn)
+{
+    Path p;
+    for (int k = 0; k < 2 * points; ++k) {
+        const double a = turn + 3.141592653589793 * k / points;
+        const double r = (k % 2 ? 10240.0 : 20480.0);
+        p.emplace_back(cx + static_cast<cInt>(r * std::cos(a)), cy + static_cast<cInt>(r * std::sin(a)),
+                       IntPoint::MakeZ(k, -1));
+    }
+    return p;
+}
+
+// across x across stars 50 mm apart: nothing overlaps, even grown by a few mm.
+Paths StarGrid(int across)
+{
+    Paths out;
+    for (int i = 0; i < across * across; ++i)
+        out.push_back(Star((i % across) * 102400, (i / across) * 102400, 25, 0.01 * i));
     return out;
 }
 
@@ -166,8 +202,181 @@ void ReferenceOffset(benchmark::State& state, double delta)
     state.counters["rings"] = static_cast<double>(rings);
 }
 
+const Path& RandomPolygonInput(int n)
+{
+    static std::map<int, Path> cache;
+    auto it = cache.find(n);
+    if (it == cache.end()) it = cache.emplace(n, RandomPolygon(n, 7)).first;
+    return it->second;
+}
+
+void EngineUnionEvenOdd(benchmark::State& state)
+{
+    const Path& in = RandomPolygonInput(static_cast<int>(state.range(0)));
+    KeepGoing progress;
+    std::size_t rings = 0;
+    for (auto _ : state) {
+        Clipper c;
+        c.ProgressCallback = &progress;
+        c.AddPath(in, Subject, true);
+        Paths out;
+        c.Execute(Union, out, EvenOdd);
+        rings = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["rings"] = static_cast<double>(rings);
+}
+
+void ReferenceUnionEvenOdd(benchmark::State& state)
+{
+    const Path& in = RandomPolygonInput(static_cast<int>(state.range(0)));
+    const oracle::Prepared ref(ToRings({in}));
+    const oracle::Prepared none(oracle::Rings{});
+    std::size_t rings = 0;
+    for (auto _ : state) {
+        rings = oracle::Clip(Union, ref, none, EvenOdd);
+        benchmark::DoNotOptimize(rings);
+    }
+    state.counters["rings"] = static_cast<double>(rings);
+}
+
+// One small polygon per call: what the set-up of a run costs.
+constexpr double StarDelta = 2048.0;        // 1 mm
+constexpr double StarArcTolerance = 2.0;    // the shape offsetter's automatic tolerance
+
+const Paths& ThousandStars()
+{
+    static const Paths stars = [] {
+        Paths out;
+        for (int i = 0; i < 1000; ++i) out.push_back(Star(0, 0, 25, 0.001 * i));
+        return out;
+    }();
+    return stars;
+}
+
+void EngineOffsetEachStar(benchmark::State& state)
+{
+    const Paths& stars = ThousandStars();
+    KeepGoing progress;
+    std::size_t rings = 0;
+    for (auto _ : state) {
+        rings = 0;
+        for (const Path& star : stars) {
+            PolygonOffsetter off(10.0, StarArcTolerance);
+            off.ProgressCallback = &progress;
+            off.AddPath(star, Round, ClosedPolygon);
+            Paths out;
+            Path centres;
+            off.Execute(out, centres, StarDelta, 9.0e9);
+            rings += out.size();
+        }
+        benchmark::DoNotOptimize(rings);
+    }
+    state.counters["rings"] = static_cast<double>(rings);
+}
+
+void ReferenceOffsetEachStar(benchmark::State& state)
+{
+    const Paths& stars = ThousandStars();
+    std::vector<std::unique_ptr<oracle::Prepared>> prepared;
+    for (const Path& star : stars) prepared.push_back(std::make_unique<oracle::Prepared>(ToRings({star})));
+    std::size_t rings = 0;
+    for (auto _ : state) {
+        rings = 0;
+        for (const auto& p : prepared) rings += oracle::Offset(*p, Round, ClosedPolygon, StarDelta, StarArcTolerance);
+        benchmark::DoNotOptimize(rings);
+    }
+    state.counters["rings"] = static_cast<double>(rings);
+}
+
+// A 100 x 100 grid of separate stars: one run over everything against one run per
+// star, in turn and on the thread pool.
+const Paths& Grid()
+{
+    static const Paths grid = StarGrid(100);
+    return grid;
+}
+
+void EngineGridUnion(benchmark::State& state, int mode)
+{
+    const Paths& in = Grid();
+    KeepGoing progress;
+    std::size_t rings = 0;
+    for (auto _ : state) {
+        Paths out;
+        if (mode == 0) {
+            Clipper c;
+            c.ProgressCallback = &progress;
+            c.AddPaths(in, Subject, true);
+            c.Execute(Union, out, NonZero);
+        } else {
+            ExecuteDisjoint(Union, in, {}, out, NonZero, NonZero, mode == 2, &progress);
+        }
+        rings = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["rings"] = static_cast<double>(rings);
+}
+
+void ReferenceGridUnion(benchmark::State& state)
+{
+    const oracle::Prepared ref(ToRings(Grid()));
+    const oracle::Prepared none(oracle::Rings{});
+    std::size_t rings = 0;
+    for (auto _ : state) {
+        rings = oracle::Clip(Union, ref, none, NonZero);
+        benchmark::DoNotOptimize(rings);
+    }
+    state.counters["rings"] = static_cast<double>(rings);
+}
+
+void EngineGridOffset(benchmark::State& state, int mode)
+{
+    const Paths& in = Grid();
+    KeepGoing progress;
+    std::size_t rings = 0;
+    for (auto _ : state) {
+        PolygonOffsetter off(10.0, StarArcTolerance);
+        off.ProgressCallback = &progress;
+        off.GroupDisjoint = mode > 0;
+        off.ParallelGroups = mode == 2;
+        off.AddPaths(in, Round, ClosedPolygon);
+        Paths out;
+        Path centres;
+        off.Execute(out, centres, StarDelta, 9.0e9);
+        rings = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["rings"] = static_cast<double>(rings);
+}
+
+void ReferenceGridOffset(benchmark::State& state)
+{
+    const oracle::Prepared ref(ToRings(Grid()));
+    std::size_t rings = 0;
+    for (auto _ : state) {
+        rings = oracle::Offset(ref, Round, ClosedPolygon, StarDelta, StarArcTolerance);
+        benchmark::DoNotOptimize(rings);
+    }
+    state.counters["rings"] = static_cast<double>(rings);
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(EngineGridUnion, OneRun, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EngineGridUnion, Grouped, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EngineGridUnion, GroupedParallel, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReferenceGridUnion)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EngineGridOffset, OneRun, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EngineGridOffset, Grouped, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EngineGridOffset, GroupedParallel, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReferenceGridOffset)->Unit(benchmark::kMillisecond);
+BENCHMARK(EngineUnionEvenOdd)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReferenceUnionEvenOdd)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(EngineUnionEvenOdd)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReferenceUnionEvenOdd)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(EngineOffsetEachStar)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReferenceOffsetEachStar)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(EngineClip, UnionRandom, Union, false)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReferenceClip, UnionRandom, Union, false)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(EngineClip, IntersectionRandom, Intersection, false)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);

@@ -20,7 +20,7 @@ std::unique_ptr<PathShape> WavyOutline(int n)
     auto p = std::make_unique<PathShape>();
     for (int i = 0; i < n; ++i) {
         const double a = 2 * kPi * i / n;
-        const double r = 100 + 3 * std::sin(a * 40);
+        const double r = 100 + 5 * std::sin(a * 40);
         p->AddVert(Point2(float(r * std::cos(a)), float(r * std::sin(a))));
     }
     for (int i = 0; i < n; ++i) p->AddPrim(Prim::Line, i, (i + 1) % n);
@@ -58,6 +58,31 @@ void BM_OffsetFiftyLevels(benchmark::State& state)
     state.counters["paths"] = double(levels);
 }
 BENCHMARK(BM_OffsetFiftyLevels)->Unit(benchmark::kMillisecond);
+
+// The same levels made the way the iterating form once made them: every level
+// offsets the original outline by its full distance.
+void BM_OffsetFiftyLevelsFromOriginal(benchmark::State& state)
+{
+    auto outline = WavyOutline(10000);
+    size_t levels = 0;
+    for (auto _ : state) {
+        ShapeOffsetter off;
+        off.inputs = { outline.get() };
+        off.joinMode = 0;
+        levels = 0;
+        for (int k = 1;; ++k) {
+            off.delta = -1.9f * float(k);
+            off.Offset(false, false);
+            if (!off.result) break;
+            QList<Shape*> taken;
+            off.TakeResultShapes(taken);
+            levels += size_t(taken.size());
+            qDeleteAll(taken);
+        }
+    }
+    state.counters["paths"] = double(levels);
+}
+BENCHMARK(BM_OffsetFiftyLevelsFromOriginal)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 struct SpiralBoxes
 {

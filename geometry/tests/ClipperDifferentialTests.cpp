@@ -97,6 +97,34 @@ INSTANTIATE_TEST_SUITE_P(Sets, ClipperDifferential,
                          testing::Values(DiffCase{1, 8, 20}, DiffCase{3, 6, 10}, DiffCase{4, 12, 1000},
                                          DiffCase{10, 5, 100000}, DiffCase{25, 4, 60}, DiffCase{40, 10, 5000}));
 
+// One long polygon crossing itself everywhere: rings nest deep inside each other and
+// open and close all over a long active list, which is where finding the ring a new
+// ring starts in can go wrong. The last round makes rings large enough to be copied
+// into ring order before they are finished.
+TEST(ClipperDifferential, SelfCrossingPolygonUnionMatchesReference)
+{
+    std::mt19937 rng(2024);
+    for (int round = 0; round < 9; ++round) {
+        const int range = round % 2 ? 60 : 1 << 20;
+        std::uniform_int_distribution<int> coord(0, range);
+        Path p;
+        for (int k = 0; k < (round == 8 ? 700 : 160); ++k) p.emplace_back(coord(rng), coord(rng));
+        const Paths in{p};
+        for (PolyFillType fill : {EvenOdd, NonZero, Positive}) {
+            Clipper c;
+            c.AddPaths(in, Subject, true);
+            Paths mine;
+            ASSERT_TRUE(c.Execute(Union, mine, fill));
+            oracle::Rings ref;
+            ASSERT_TRUE(oracle::Clip(Union, ToRings(in), {}, fill, fill, ref));
+            SCOPED_TRACE(testing::Message() << "round " << round << " fill " << fill);
+            EXPECT_GT(mine.size(), 5u);
+            EXPECT_EQ(ref.size(), mine.size());
+            EXPECT_DOUBLE_EQ(SumArea(ref), SumArea(mine));
+        }
+    }
+}
+
 TEST(ClipperDifferential, StrictlySimpleMatchesReference)
 {
     std::mt19937 rng(99);

@@ -423,9 +423,10 @@ public:
     }
 };
 
-// Both searches must give the same records in the same order, so that results never
-// depend on the length of the active edge list.
-TEST(ClipperSweep, SwapAndMergeSortFindTheSameCrossingsInTheSameOrder)
+// Both searches must give the same records and, once put in processing order (by
+// height, records at one height kept in the order found), the same order, so that
+// results never depend on the length of the active edge list.
+TEST(ClipperSweep, SwapAndMergeSortFindTheSameCrossingsInOneProcessingOrder)
 {
     std::srand(7);
     for (std::size_t n : {2u, 5u, 32u, 33u, 64u, 100u, 300u}) {
@@ -436,8 +437,13 @@ TEST(ClipperSweep, SwapAndMergeSortFindTheSameCrossingsInTheSameOrder)
             top[i] = (std::rand() % static_cast<int>(n)) * 10 * (n % 2 ? 1 : 3) / 3;
         }
         CrossingProbe probe;
-        const auto a = probe.Find(bottom, top, false);
-        const auto b = probe.Find(bottom, top, true);
+        auto a = probe.Find(bottom, top, false);
+        auto b = probe.Find(bottom, top, true);
+        const auto byHeight = [](const CrossingProbe::Record& x, const CrossingProbe::Record& y) {
+            return y.first.second < x.first.second;
+        };
+        std::stable_sort(a.begin(), a.end(), byHeight);
+        std::stable_sort(b.begin(), b.end(), byHeight);
         EXPECT_EQ(a, b) << n;
         EXPECT_EQ(std::set<CrossingProbe::Record>(a.begin(), a.end()).size(), a.size()) << n;
         std::size_t inversions = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace ClipperLib;
 
@@ -101,4 +102,46 @@ TEST(ClipperUtils, MinkowskiSumOfClosedPathFillsItsInside)
     EXPECT_TRUE(none.empty());
     MinkowskiSum(pattern, Paths{Path{}}, none, false);
     EXPECT_TRUE(none.empty());
+}
+
+TEST(ClipperUtils, DropNearCollinearThinsOnlyWhatStaysWithinTolerance)
+{
+    struct Case
+    {
+        const char* what;
+        Path in;
+        double tolerance;
+        Path want;
+    };
+    const Case cases[] = {
+        {"exactly collinear points go, never two neighbours at once",
+         {{0, 0}, {10, 0}, {20, 0}, {30, 0}, {30, 10}, {0, 10}}, 0.5, {{0, 0}, {20, 0}, {30, 0}, {30, 10}, {0, 10}}},
+        {"a bump within tolerance goes", {{0, 0}, {10, 1}, {20, 0}, {20, 20}, {0, 20}}, 1.0,
+         {{0, 0}, {20, 0}, {20, 20}, {0, 20}}},
+        {"a bump beyond tolerance stays", {{0, 0}, {10, 2}, {20, 0}, {20, 20}, {0, 20}}, 1.0,
+         {{0, 0}, {10, 2}, {20, 0}, {20, 20}, {0, 20}}},
+        {"a spike back along the line is far from the chord and stays",
+         {{0, 0}, {20, 0}, {10, 0}, {10, 10}}, 1.0, {{0, 0}, {20, 0}, {10, 0}, {10, 10}}},
+        {"three points always stay", {{0, 0}, {10, 0}, {20, 1}}, 5.0, {{0, 0}, {10, 0}, {20, 1}}},
+        {"a flat quadrilateral keeps three", {{0, 0}, {10, 0}, {20, 0}, {10, 1}}, 5.0,
+         {{0, 0}, {20, 0}, {10, 1}}},
+        {"no tolerance, no change", {{0, 0}, {10, 0}, {20, 0}, {20, 20}}, 0.0, {{0, 0}, {10, 0}, {20, 0}, {20, 20}}},
+    };
+    for (const Case& c : cases) {
+        Path p = c.in;
+        DropNearCollinear(p, c.tolerance);
+        EXPECT_EQ(c.want, p) << c.what;
+    }
+
+    // A fine polygonal circle thins to about half; every dropped vertex lies within
+    // the tolerance of the ring that is left.
+    Path circle;
+    for (int i = 0; i < 720; ++i)
+        circle.emplace_back(std::llround(100000 * std::cos(i * 3.14159265358979 / 360)),
+                            std::llround(100000 * std::sin(i * 3.14159265358979 / 360)));
+    Path thin = circle;
+    DropNearCollinear(thin, 5.0);
+    EXPECT_EQ(360u, thin.size());
+    // each dropped vertex cuts off at most tolerance times half its chord
+    EXPECT_NEAR(Area(circle), Area(thin), 360 * 5.0 * 873);
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QMap>
+
 #include <cmath>
 
 using geotest::PathSet;
@@ -261,4 +263,63 @@ TEST(ShapeOffsetter, SourceIdsAndOffsetEach)
     Taken b;
     each.TakeResultShapes(b.shapes);
     EXPECT_EQ(b.shapes.size(), 2);
+}
+
+TEST(ShapeOffsetter, IteratingFormMatchesOffsetsByTheWholeDistance)
+{
+    // A wavy outline whose crests are sharper than the step: every direct offset folds
+    // back over itself, while each level grows from the smoother one before it.
+    PathShape wavy;
+    const int n = 600;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * 3.14159265358979 * i / n;
+        const double r = 30 + 1.5 * std::sin(12 * a);
+        wavy.AddVert(Point2(float(r * std::cos(a)), float(r * std::sin(a))));
+    }
+    for (int i = 0; i < n; ++i) wavy.AddPrim(Prim::Line, i, (i + 1) % n);
+
+    const double wholeArea = std::fabs(wavy.SignedArea(nullptr));
+    for (int joinMode : { 0, 2 }) {
+        ShapeOffsetter off;
+        off.inputs = { &wavy };
+        off.delta = -1.9f;
+        off.joinMode = joinMode;
+        off.iterate = true;
+        off.Offset(false, false);
+        ASSERT_NE(off.levelTree, nullptr);
+        QMap<int, double> levelArea;
+        for (Shape* s : off.levels) {
+            const PathTree::Node* node = off.levelTree->byShape.value(static_cast<PathShape*>(s));
+            ASSERT_NE(node, nullptr);
+            levelArea[node->depth] += std::fabs(static_cast<PathShape*>(s)->SignedArea(nullptr));
+        }
+        qDeleteAll(off.levels);
+        delete off.levelTree;
+
+        int direct = 0;
+        for (int k = 1;; ++k) {
+            ShapeOffsetter once;
+            once.inputs = { &wavy };
+            once.delta = -1.9f * float(k);
+            once.joinMode = joinMode;
+            once.Offset(false, false);
+            Taken t;
+            once.TakeResultShapes(t.shapes);
+            if (t.shapes.isEmpty()) break;
+            direct = k;
+            double area = 0;
+            for (int i = 0; i < t.shapes.size(); ++i) area += std::fabs(t.Path(i)->SignedArea(nullptr));
+            // Each level may drift by a fraction of the arc tolerance from the one
+            // before; only the last remnants, a few millimetres across, feel that.
+            if (area < 0.01 * wholeArea) {
+                EXPECT_NEAR(levelArea.value(k), area, 1e-5 * wholeArea) << "level " << k << " join " << joinMode;
+                continue;
+            }
+            ASSERT_TRUE(levelArea.contains(k)) << "level " << k << " join " << joinMode;
+            EXPECT_NEAR(levelArea[k], area, 1e-3 * area) << "level " << k << " join " << joinMode;
+        }
+        EXPECT_GE(direct, 14);
+        // a sliver left by one form may be gone in the other
+        EXPECT_LE(std::abs(int(levelArea.size()) - (direct + 1)), 1) << "levels 0 to " << direct;
+    }
 }
