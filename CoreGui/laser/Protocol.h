@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPointF>
 #include <QStringList>
 
 #include <optional>
@@ -171,6 +172,12 @@ public:
     virtual void ShowFirmwareSettings(FirmwareSettingsTable& table) { table.clear(); }
     virtual bool ReadFirmwareSettings(FirmwareSettingValues& values) { return false; }
     virtual bool WriteFirmwareSettings(const FirmwareSettingValues& values) { return false; }
+    // Traces the outline once to frame a job on the material.
+    virtual bool ShowTightFrame(const QList<QPointF>& outline, const JobSettings& settings, float feed, float power,
+                                bool keepFiring, bool log)
+    {
+        return false;
+    }
     // The bound device's fixed tool setter, the first by probe name.
     bool GetToolLengthProbe(cncProbeDef& out) const;
     virtual bool CanZeroAxis(int axis) { return false; }

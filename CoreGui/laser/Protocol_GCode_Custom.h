@@ -108,6 +108,8 @@ public:
     bool ClearUserOrigin() override;
     bool SetFinishPosition() override;
     bool GetPosition(float& x, float& y, float& z, bool& zValid, float& a, bool& aValid) override;
+    bool ShowTightFrame(const QList<QPointF>& outline, const JobSettings& settings, float feed, float power,
+                        bool keepFiring, bool log) override;
     // The target limited to the machine's travel, in the frame it came in.
     AxisPosition ClampToMachine(const AxisPosition& position, int frame) const;
     // One axis (0 X, 1 Y, 2 Z) limited to the travel.

@@ -1,5 +1,6 @@
 #include "FakeStreamLink.h"
 
+#include "CoreGui/laser/JobSettings.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
 #include "app/UserDeviceDef.h"
 #include "core/AppContext.h"
@@ -191,4 +192,21 @@ TEST_F(MachineFixture, RotarySettingsLiveInTheDeviceSettings)
     EXPECT_TRUE(mode);
     EXPECT_EQ(axis, 3);
     EXPECT_FLOAT_EQ(diameter, 80);
+}
+
+TEST_F(MachineFixture, FrameTracesTheOutlineOnce)
+{
+    Bind("grbl", QJsonObject{{"SuppressComments", true}});
+    JobSettings job;
+    job.originType = 2;
+    const QList<QPointF> square{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+    // The head stands on the nearest corner: no positioning rapid, the first move is forced.
+    ASSERT_TRUE(protocol.ShowTightFrame(square, job, 10, 0, false, false));
+    EXPECT_EQ(Sent(), "G00 G17 G40\nG21\nG54\nG90\nG1 X10Y0F600\nG1 Y10\nG1 X0\nG1 Y0\nG90\nM2\n");
+    // Relative to the current position, with the laser on and off around the trace.
+    job.originType = 0;
+    ASSERT_TRUE(protocol.ShowTightFrame(square, job, 10, 50, false, false));
+    EXPECT_EQ(Sent(), "G00 G17 G40\nG21\nG54\nG91\nM3\nG1 F100 S500\nG1 X10Y0F600\nG1 Y10\nG1 X-10\nG1 Y-10\n"
+                      "S0\nG0\nM5\nG0\nG90\nM2\n");
+    EXPECT_FALSE(protocol.ShowTightFrame({{1, 1}}, job, 10, 0, false, false));
 }

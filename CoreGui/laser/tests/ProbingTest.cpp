@@ -3,6 +3,7 @@
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
 #include "CoreGui/laser/Protocol_GCode_Thread.h"
 #include "CoreGui/laser/Protocol_GCode_Thread_Grbl.h"
+#include "CoreGui/laser/ProbeEntries.h"
 #include "CoreGui/laser/SplitJobAtDirectives.h"
 #include "app/UserDeviceDef.h"
 #include "cnc/CNCProjectSetup.h"
@@ -219,4 +220,38 @@ TEST_F(ProbeFixture, ToolProbeWithoutProbeReportsOnFlavourWithoutThemTimesOut)
     done = true;
     taker.join();
     protocol.Shutdown();
+}
+
+TEST_F(ProbeFixture, EntriesRefuseWithoutACustomProtocolOrReadyMachine)
+{
+    EXPECT_EQ(ProbeEntryZ(EdgeProbe(), AxisPosition(0, 0, 0)), 5);
+    theApp.protocol = &protocol;
+    SetProbeReadyCheck([] { return false; });
+    EXPECT_EQ(ProbeEntryXPos(EdgeProbe(), AxisPosition(1, 2, 3)), 3);
+    SetProbeReadyCheck({});
+    // Ready, but no stream thread: the protocol itself is unavailable.
+    EXPECT_EQ(ProbeEntryTool({}), 3);
+    theApp.protocol = nullptr;
+}
+
+TEST_F(ProbeFixture, ToolLengthProbeIsTheFirstSetterByName)
+{
+    auto entry = [](int type, const char* name) {
+        cncProbeDef p = type == PT_TOOL ? ToolSetter() : EdgeProbe(type);
+        p.SetName(QString::fromLatin1(name));
+        QJsonObject obj;
+        p.ToJson(obj);
+        return obj;
+    };
+    cncProbeDef found;
+    Protocol_GCode_Custom unbound(1);
+    EXPECT_FALSE(unbound.GetToolLengthProbe(found));
+    device.Profile.insert("ProbeList", QJsonObject{{"a", entry(PT_3D, "a")}, {"b", entry(PT_BLOCK, "b")},
+                                                   {"c", entry(PT_ZBLOCK, "c")}});
+    EXPECT_FALSE(protocol.GetToolLengthProbe(found));
+    device.Profile.insert("ProbeList", QJsonObject{{"zeta", entry(PT_TOOL, "zeta")}, {"b", entry(PT_BLOCK, "b")},
+                                                   {"alpha", entry(PT_TOOL, "alpha")}});
+    ASSERT_TRUE(protocol.GetToolLengthProbe(found));
+    EXPECT_EQ(found.Name(), "alpha");
+    EXPECT_EQ(found.Type(), PT_TOOL);
 }
