@@ -256,8 +256,10 @@ bool Protocol_GCode_Custom::JogXYZ(const AxisPosition& target, float xyFeed, flo
 
 bool Protocol_GCode_Custom::JogTo(float x, float y, float z, float xyFeed, float zFeed, float power, int originType)
 {
-    AxisPosition target(x, y, z);
-    return JogXYZ(target, xyFeed, zFeed, power, originType == OT_RELATIVE ? OT_WORKPIECE : originType);
+    // A combined move needs a frame; relative distances go as two jogs.
+    if (originType == OT_RELATIVE)
+        return Protocol::JogTo(x, y, z, xyFeed, zFeed, power, originType);
+    return JogXYZ(AxisPosition(x, y, z), xyFeed, zFeed, power, originType);
 }
 
 float Protocol_GCode_Custom::ClampAxis(int axis, float value) const

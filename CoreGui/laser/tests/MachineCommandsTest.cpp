@@ -64,6 +64,13 @@ TEST_F(MachineFixture, JogOnGrblM3IsBuiltFromBlocks)
     EXPECT_TRUE(text.contains("G0 X10Y20")) << text.constData();
 }
 
+TEST_F(MachineFixture, JogToMovesXYThenZInOneProgram)
+{
+    Bind("grbl_m3", QJsonObject{{"SuppressComments", true}});
+    ASSERT_TRUE(protocol.JogTo(1, 2, 3, 10, 5, 0, OT_MACHINE));
+    EXPECT_EQ(Sent(), "G21\nG90\nG53 G1 X1Y2F600\nG53 G1 Z3F300\nG90\nM2\n");
+}
+
 TEST_F(MachineFixture, ZeroingAndWorkOffsetOverride)
 {
     Bind("grbl");
