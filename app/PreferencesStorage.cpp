@@ -18,6 +18,19 @@ constexpr int KeptBackups = 249;
 
 } // namespace
 
+namespace {
+std::function<void()>& CurrentDeviceClearedHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+} // namespace
+
+void SetCurrentDeviceClearedHook(std::function<void()> hook)
+{
+    CurrentDeviceClearedHook() = std::move(hook);
+}
+
 bool LoadPreferences(const QString& settingsFolder, const QString& defaultsFolder)
 {
     Preferences* global = theApp.preferences;
@@ -52,6 +65,8 @@ bool LoadPreferences(const QString& settingsFolder, const QString& defaultsFolde
             *global = temporary;
     }
     theApp.currentDevice = nullptr;
+    if (CurrentDeviceClearedHook())
+        CurrentDeviceClearedHook()();
     return true;
 }
 

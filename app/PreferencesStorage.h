@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Loading and saving of the global preferences record (theApp.preferences).
 
 // "prefs.ini" of the settings folder, with "defaultprefs.ini" of the settings
@@ -18,3 +20,8 @@ bool LoadPreferences(const QString& settingsFolder, const QString& defaultsFolde
 // Keeps a dated copy of the current file in backupFolder (at most 249 older
 // copies), then saves the global record. Answers false when the save failed.
 bool SavePreferences(const QString& settingsFolder, const QString& backupFolder);
+
+// Runs each time loading the preferences has cleared the current device, so
+// that the code owning the current protocol can take the device away from it
+// as well (the protocols live above this library).
+void SetCurrentDeviceClearedHook(std::function<void()> hook);

@@ -1,6 +1,7 @@
 #include "CoreGui/laser/ConnectionTypeInfo.h"
 
 #include "CoreGui/laser/Connection_HTTP_Sync.h"
+#include "CoreGui/laser/Connection_LibUSB.h"
 #include "CoreGui/laser/Connection_None.h"
 #include "CoreGui/laser/Connection_Serial_Async.h"
 #include "CoreGui/laser/Connection_Serial_Sync.h"
@@ -26,8 +27,6 @@ void RegisterConnectionTypes()
     if (!registry.isEmpty())
         return;
     const QString ethernet = QStringLiteral(":/res/icons/ethernet-off-128.png");
-    // The USB bulk transport is not carried by this build, so its id yields
-    // no transport.
     static const ConnectionTypeInfo entries[] = {
         {QStringLiteral("TCP"), label("Ethernet or Wifi/TCP"), ethernet, ConnectionType_TCP,
          [](bool) -> Connection* { return new Connection_TCP; }},
@@ -43,6 +42,8 @@ void RegisterConnectionTypes()
          ConnectionType_TCP_Relay, [](bool) -> Connection* { return new Connection_TCP_Relay; }},
         {QStringLiteral("TCP_PK"), label("Ethernet or Wifi/TCP Ruida"), ethernet, ConnectionType_TCP_Packet,
          [](bool) -> Connection* { return new Connection_TCP_Packet; }},
+        {QStringLiteral("USB"), label("USB"), QStringLiteral(":/res/icons/usb-off-128.png"), ConnectionType_LibUSB,
+         [](bool) -> Connection* { return new Connection_LibUSB; }},
         {QStringLiteral("WebApi"), label("Ethernet or Wifi/WebAPI"), ethernet, ConnectionType_WebApi,
          [](bool) -> Connection* { return new Connection_WebApi; }},
         {QStringLiteral("None"), label("None"), QStringLiteral(":/res/icons/ban-128.png"), ConnectionType_None,

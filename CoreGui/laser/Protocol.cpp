@@ -1,5 +1,8 @@
 #include "CoreGui/laser/Protocol.h"
 
+#include "cnc/cncProbeDef.h"
+#include <QJsonObject>
+
 #include "CoreGui/laser/Connection.h"
 
 #include "app/UserDeviceDef.h"
@@ -116,4 +119,92 @@ bool Protocol::SetCCMode(quint8 mode)
         return false;
     ccMode = mode;
     return true;
+}
+
+bool Protocol::GetPositionXY(float& x, float& y)
+{
+    float z = 0, a = 0;
+    bool zValid = false, aValid = false;
+    return GetPosition(x, y, z, zValid, a, aValid);
+}
+
+bool Protocol::GetToolPosition(AxisPosition& position)
+{
+    float x = 0, y = 0, z = 0, a = 0;
+    bool zValid = false, aValid = false;
+    if (!GetPosition(x, y, z, zValid, a, aValid))
+        return false;
+    position = AxisPosition();
+    position.x = {x, true};
+    position.y = {y, true};
+    position.z = {z, zValid};
+    position.u = {a, aValid};
+    return true;
+}
+
+bool Protocol::QueryPosition()
+{
+    float x = 0, y = 0;
+    return GetPositionXY(x, y);
+}
+
+bool Protocol::GetRotarySettings(bool& mode, int& axis, float& steps, float& diameter)
+{
+    if (!device)
+        return false;
+    mode = false;
+    axis = 1;
+    steps = 360;
+    diameter = 50;
+    ReadJsonBool(device->Settings, QLatin1StringView("rotaryMode"), mode);
+    ReadJsonInt(device->Settings, QLatin1StringView("rotaryAxis"), axis);
+    ReadJsonFloat(device->Settings, QLatin1StringView("rotarySteps"), steps);
+    ReadJsonFloat(device->Settings, QLatin1StringView("rotaryDiameter"), diameter);
+    return true;
+}
+
+bool Protocol::SetRotarySettings(bool mode, int axis, float steps, float diameter)
+{
+    if (!device)
+        return false;
+    WriteJsonBool(device->Settings, QLatin1StringView("rotaryMode"), mode);
+    WriteJsonInt(device->Settings, QLatin1StringView("rotaryAxis"), axis);
+    WriteJsonFloat(device->Settings, QLatin1StringView("rotarySteps"), steps);
+    WriteJsonFloat(device->Settings, QLatin1StringView("rotaryDiameter"), diameter);
+    return true;
+}
+
+bool Protocol::GetRotaryMode(bool& mode)
+{
+    if (!device)
+        return false;
+    mode = false;
+    ReadJsonBool(device->Settings, QLatin1StringView("rotaryMode"), mode);
+    return true;
+}
+
+bool Protocol::SetRotaryMode(bool mode)
+{
+    if (!device)
+        return false;
+    WriteJsonBool(device->Settings, QLatin1StringView("rotaryMode"), mode);
+    return true;
+}
+
+bool Protocol::GetToolLengthProbe(cncProbeDef& out) const
+{
+    if (!device)
+        return false;
+    // A JSON object keeps its members sorted by key, which is the probe name order.
+    const QJsonObject list = device->Profile.value(QStringLiteral("ProbeList")).toObject();
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        const QJsonObject obj = it.value().toObject();
+        cncProbeDef probe;
+        probe.FromJson(&obj);
+        if (probe.Type() == PT_TOOL) {
+            out = probe;
+            return true;
+        }
+    }
+    return false;
 }

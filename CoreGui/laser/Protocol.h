@@ -1,11 +1,14 @@
 #pragma once
 
+#include "CoreGui/laser/FirmwareSettings.h"
 #include "CoreGui/laser/ProtocolOption.h"
+#include "core/AxisPosition.h"
 
 #include <QByteArray>
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPointF>
 #include <QStringList>
 
 #include <optional>
@@ -14,6 +17,7 @@ class Connection;
 class CutBuilder;
 class ProtocolMsgCallback;
 class UserDeviceDef;
+class cncProbeDef;
 struct JobSettings;
 
 // Last status report of a controller.
@@ -135,7 +139,47 @@ public:
     {
         return SupportsContinuousJogXY() || SupportsContinuousJogZ() || SupportsContinuousJogA();
     }
+    virtual bool ContinuousJogStart(char axis, int direction, float feed) { return false; }
     virtual bool ContinuousJogStop() { return false; }
+    // Jog and go-to targets are in the frame of their OriginType (relative, machine, work).
+    virtual bool JogXY(float x, float y, float feed, float power, int originType) { return false; }
+    virtual bool JogZ(float z, float feed, float power, int originType) { return false; }
+    virtual bool JogA(float a, float feed, float power, int originType) { return false; }
+    virtual bool JogXYZ(const AxisPosition& target, float xyFeed, float zFeed, float power, int originType)
+    {
+        return false;
+    }
+    virtual bool JogTo(float x, float y, float z, float xyFeed, float zFeed, float power, int originType)
+    {
+        return JogZ(z, zFeed, power, originType) && JogXY(x, y, xyFeed, power, originType);
+    }
+    virtual bool ZeroAxis(int axis) { return false; }
+    virtual bool ZeroAll() { return false; }
+    virtual bool OverrideWorkpieceZero(int axis, float value) { return false; }
+    virtual bool HomeAxis(int axis, float feed) { return false; }
+    virtual bool Home(float feed) { return false; }
+    virtual bool SetUserOrigin(int frame) { return false; }
+    virtual bool ClearUserOrigin() { return false; }
+    virtual bool SetFinishPosition() { return false; }
+    virtual bool GetPosition(float& x, float& y, float& z, bool& zValid, float& a, bool& aValid) { return false; }
+    bool GetPositionXY(float& x, float& y);
+    bool GetToolPosition(AxisPosition& position);
+    bool QueryPosition();
+    virtual bool GetRotarySettings(bool& mode, int& axis, float& steps, float& diameter);
+    virtual bool SetRotarySettings(bool mode, int axis, float steps, float diameter);
+    virtual bool GetRotaryMode(bool& mode);
+    virtual bool SetRotaryMode(bool mode);
+    virtual void ShowFirmwareSettings(FirmwareSettingsTable& table) { table.clear(); }
+    virtual bool ReadFirmwareSettings(FirmwareSettingValues& values) { return false; }
+    virtual bool WriteFirmwareSettings(const FirmwareSettingValues& values) { return false; }
+    // Traces the outline once to frame a job on the material.
+    virtual bool ShowTightFrame(const QList<QPointF>& outline, const JobSettings& settings, float feed, float power,
+                                bool keepFiring, bool log)
+    {
+        return false;
+    }
+    // The bound device's fixed tool setter, the first by probe name.
+    bool GetToolLengthProbe(cncProbeDef& out) const;
     virtual bool CanZeroAxis(int axis) { return false; }
     virtual bool SupportsOverrides() { return false; }
     virtual bool OverrideFeed(int step) { return false; }

@@ -98,6 +98,11 @@ public:
 public slots:
     virtual void updateDeviceType(QString type) {}
 
+signals:
+    // A job ended on a controller with overrides: they are back at 100 %.
+    // Emitted on the stream thread; receivers on the GUI thread get it queued.
+    void overridesReset();
+
 public:
     // Mailbox shared with the stream thread.
     QString firmwareVersion;

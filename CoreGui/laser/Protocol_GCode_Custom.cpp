@@ -2,6 +2,7 @@
 
 #include "CoreGui/laser/Connection_Serial.h"
 #include "CoreGui/laser/Protocol_GCode_Thread.h"
+#include "CoreGui/laser/SplitJobAtDirectives.h"
 
 #include "CoreGui/laser/CustomGCodeDefinition.h"
 #include "CoreGui/laser/GCodeEmitState.h"
@@ -37,6 +38,7 @@ Protocol_GCode_Custom::Protocol_GCode_Custom(int flavor)
     customDefinition = new CustomGCodeDefinition(templateEngine);
     customDefinition->SetFlavor(flavor);
     profile = customDefinition->GetProfileSettings(customDefinition->Flavor());
+    splitJobAtDirectives = SplitJobAtDirectives;
 }
 
 Protocol_GCode_Custom::~Protocol_GCode_Custom()
@@ -229,6 +231,8 @@ bool Protocol_GCode_Custom::Init()
         return false;
     if (Protocol_GCode_Thread* thread = CreateStreamThread(this, Flavor())) {
         thread->allowSettingsFetch = allowSettingsFetch != 0;
+        thread->runToolProbe = [this](Protocol_GCode_Thread& t) { return RunJobToolProbe(t); };
+        thread->resetOverrides = [this] { emit overridesReset(); };
         AttachStreamThread(thread);
         thread->start(QThread::HighPriority);
     }

@@ -10,6 +10,8 @@
 #include <functional>
 
 class CustomGCodeDefinition;
+class Protocol_GCode_Thread;
+class cncProbeDef;
 struct CompiledGCodeBlock;
 class GCodeEmitState;
 class GCodeTemplateEngine;
@@ -89,6 +91,56 @@ public:
     bool RequestStatus() override;
     void RunOnConnectCommands() override;
 
+    // Machine commands outside a job.
+    bool JogXY(float x, float y, float feed, float power, int originType) override;
+    bool JogZ(float z, float feed, float power, int originType) override;
+    bool JogA(float a, float feed, float power, int originType) override;
+    bool JogXYZ(const AxisPosition& target, float xyFeed, float zFeed, float power, int originType) override;
+    bool JogTo(float x, float y, float z, float xyFeed, float zFeed, float power, int originType) override;
+    bool ContinuousJogStart(char axis, int direction, float feed) override;
+    bool ContinuousJogStop() override;
+    bool ZeroAxis(int axis) override;
+    bool ZeroAll() override;
+    bool OverrideWorkpieceZero(int axis, float value) override;
+    bool HomeAxis(int axis, float feed) override;
+    bool Home(float feed) override;
+    bool SetUserOrigin(int frame) override;
+    bool ClearUserOrigin() override;
+    bool SetFinishPosition() override;
+    bool GetPosition(float& x, float& y, float& z, bool& zValid, float& a, bool& aValid) override;
+    bool ShowTightFrame(const QList<QPointF>& outline, const JobSettings& settings, float feed, float power,
+                        bool keepFiring, bool log) override;
+    // The target limited to the machine's travel, in the frame it came in.
+    AxisPosition ClampToMachine(const AxisPosition& position, int frame) const;
+    // One axis (0 X, 1 Y, 2 Z) limited to the travel.
+    float ClampAxis(int axis, float value) const;
+    // "G53 " when the device takes machine coordinates; empty otherwise.
+    QByteArray G53Prefix() const;
+
+    // Controller settings editor.
+    void ShowFirmwareSettings(FirmwareSettingsTable& table) override;
+    bool ReadFirmwareSettings(FirmwareSettingValues& values) override;
+    bool WriteFirmwareSettings(const FirmwareSettingValues& values) override;
+
+    // Probing and tool length offset; results 0 done, 2 cancelled, 3 unavailable
+    // or failed to send, 4 offset not sent, 6 no probe result in time.
+    int ProbeMove(const cncProbeDef& probe, char axis, float direction, const AxisPosition& start);
+    QByteArray BuildProbeXCommands(const cncProbeDef& probe, float direction, const AxisPosition& start);
+    QByteArray BuildProbeYCommands(const cncProbeDef& probe, float direction, const AxisPosition& start);
+    QByteArray BuildProbeZCommands(const cncProbeDef& probe, const AxisPosition& start);
+    QByteArray BuildToolSetterCommands(const cncProbeDef& probe);
+    QByteArray BuildToolOffsetCommand(float z);
+    QByteArray BuildToolProbeCommand();
+    bool SetTLO(float z);
+    int TLOMove(const std::function<bool()>& keepGoing);
+    bool WaitForProbeParse(int count, int seconds, const std::function<bool()>& keepGoing);
+    // The job's tool-length probe between chunks, on the stream thread.
+    bool RunJobToolProbe(Protocol_GCode_Thread& thread);
+
+    // Origin corner and travel check.
+    void OnMachineIdle() override;
+    bool CheckMachineSize(float travelX, float width, float travelY, float height, float travelZ, float depth);
+
     void WriteJobHeader(const CutBuilder& builder, int originType, QByteArray& out);
     void WriteJobFooter(const CutBuilder& builder, int originType, QByteArray& out);
 
@@ -98,7 +150,8 @@ public:
     static QString GetFlavorKey(int id);
     int Flavor() const;
 
-    // Asked before a job that the flavour cannot stream with tool probes; no answer means No.
+    // Asked before a job that the flavour cannot stream with tool probes, and
+    // before a finish position outside the work area; no answer means No.
     std::function<bool(const QString& title, const QString& text)> askYesNo;
 
     GCodeTemplateEngine* Engine() const { return templateEngine; }
@@ -123,12 +176,31 @@ public:
     bool abortVacOff = true, abortCoolantOff = true;
     bool hasCoolant = false, hasAir = false, hasVacuum = false;
     float rotaryDiameter = 0;
+    // From $22 of the controller; not kept in the profile.
+    bool firmwareHomingEnabled = false;
+    // The stock of the current project, for edge probes; defaults when unset.
+    const CNCProjectSetup* stockSetup = nullptr;
+    // Last Grbl maximum rates read from the controller ($110..$112), for jogs without a feed.
+    float MaxRate(int axis) const;
+    // Where the "Marlin_M503_name.gcode" copy of the settings report goes; the settings folder when empty.
+    QString settingsDir;
+    // Pause of the waits on the GUI thread; tests shorten it.
+    int probePollMs = 100;
 
 private:
     void LoadOptions();
     void ReadFlavorFromDevice();
     QByteArray ExpandBlock(const char* name);
     QByteArray ModalCommand(const char* block);
+    Protocol_GCode_Thread* Thread() const;
+    QByteArray UnitsLine(GCodeEmitState& state);
+    QByteArray GrblJogLine(int originType, float x, float y, float feed, bool xy, float z, float a);
+    QByteArray EmitWith(const char* block, GCodeEmitState& state, const QByteArray& prefix = QByteArray());
+    QByteArray ProbeEdge(const cncProbeDef& probe, int axis, float direction, const AxisPosition& start);
+    bool SendTLO(const QByteArray& command);
+    bool ReadGrblSettings(FirmwareSettingValues& values);
+    bool ReadMarlinSettings(FirmwareSettingValues& values);
+    void WaitWhileBusy();
 
     void WriteHeaderComments(const CutBuilder& builder, const JobSettings& settings, QByteArray& out);
     void WriteOperations(const CutBuilder& builder, const JobSettings& settings, QByteArray& out);

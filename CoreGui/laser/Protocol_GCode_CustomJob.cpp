@@ -15,6 +15,7 @@
 #include "core/AppContext.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QElapsedTimer>
 #include <QMutexLocker>
 
@@ -543,4 +544,94 @@ void Protocol_GCode_Custom::WriteJobFooter(const CutBuilder&, int originType, QB
     jobEmitState->SetPower(0);
     templateEngine->EmitBlock(QStringLiteral("tool_off"), out, *jobEmitState, false);
     out.append(ReturnMovesCommand(originType));
+}
+
+bool Protocol_GCode_Custom::ShowTightFrame(const QList<QPointF>& outline, const JobSettings& settings, float feed,
+                                           float power, bool keepFiring, bool log)
+{
+    if (IsBusy() || !IsConnected() || outline.size() < 2)
+        return false;
+    QList<QPointF> points = outline;
+    if (points.first() == points.last())
+        points.removeLast();
+    float x = 0, y = 0, z = 0, a = 0;
+    bool zValid = false, aValid = false;
+    if (!GetPosition(x, y, z, zValid, a, aValid))
+        x = y = 0;
+
+    QByteArray out;
+    {
+        QMutexLocker lock(&engineMutex);
+        jobEmitState->Reset();
+        commandEmitState->Reset();
+        moveOrigin[0] = moveOrigin[1] = moveOrigin[2] = 0;
+        relativeJob = false;
+        out = "G00 G17";
+        if (Flavor() != Flavor_RRF && Flavor() != Flavor_RRFHttp)
+            out += " G40";
+        out += '\n';
+        lastMotion = 0;
+        templateEngine->RestoreModalState(IsMetricUnits() ? 3 : 4, out, *commandEmitState);
+        templateEngine->EmitBlock(QStringLiteral("work_offset"), out, *commandEmitState, false);
+        if (!out.endsWith('\n'))
+            out += '\n';
+        if (settings.originType == 2) {
+            templateEngine->RestoreModalState(1, out, *jobEmitState);
+        } else {
+            templateEngine->RestoreModalState(2, out, *jobEmitState);
+            relativeJob = true;
+        }
+        currentSpindle = power;
+        currentFeed = feed;
+        QPointF reference, offset;
+        switch (settings.originType) {
+        case 0:
+            reference = offset = QPointF(settings.originX, settings.originY);
+            break;
+        case 1:
+            reference = offset =
+                QPointF(x + settings.originX - userOriginX, y + settings.originY - userOriginY);
+            break;
+        default:
+            reference = QPointF(x, y);
+            offset = QPointF(settings.originOffsetX, settings.originOffsetY);
+            break;
+        }
+        qsizetype start = 0;
+        double best = -1;
+        for (qsizetype i = 0; i < points.size(); ++i) {
+            const QPointF d = points[i] - reference;
+            const double dist = std::hypot(d.x(), d.y());
+            if (best < 0 || dist < best) {
+                best = dist;
+                start = i;
+            }
+        }
+        const bool positioned = best > 0.001;
+        if (positioned) {
+            const QPointF p = points[start] - offset;
+            EmitMove(0, float(p.x()), float(p.y()), out, false, Toolpath::NotGiven, true);
+        }
+        if (power > 0)
+            out += FireOnCommand(power);
+        for (qsizetype n = 1; n <= points.size(); ++n) {
+            const QPointF p = points[(start + n) % points.size()] - offset;
+            EmitMove(2, float(p.x()), float(p.y()), out, false, Toolpath::NotGiven, n == 1 && !positioned);
+        }
+        if (power > 0 && !keepFiring)
+            out += FireOffCommand();
+        if (settings.originType != 2)
+            EmitMove(0, 0, 0, out, false, Toolpath::NotGiven, false);
+        if (power > 0 && !keepFiring) {
+            out += "G0\n";
+            lastMotion = 0;
+        }
+        templateEngine->RestoreModalState(1, out, *jobEmitState);
+        templateEngine->EmitBlock(QStringLiteral("end_cmd"), out, *commandEmitState, false);
+        if (power > 0 && keepFiring)
+            out += FireOnCommand(power);
+    }
+    if (log)
+        qDebug() << "Protocol_GCode_Custom::ShowTightFrame() deprecated code path - should never be called";
+    return SendJob(out, 0, 1) == 0;
 }

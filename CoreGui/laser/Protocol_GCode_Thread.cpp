@@ -221,6 +221,18 @@ void Protocol_GCode_Thread::ClearProbeResults()
     probeResults.clear();
 }
 
+int Protocol_GCode_Thread::ProbeResultCount()
+{
+    QMutexLocker lock(&probeMutex);
+    return int(probeResults.size());
+}
+
+void Protocol_GCode_Thread::AppendProbeResult(const ProbeResult& result)
+{
+    QMutexLocker lock(&probeMutex);
+    probeResults.append(result);
+}
+
 bool Protocol_GCode_Thread::WaitForCommandResult(int timeoutMs)
 {
     std::shared_future<bool> f = commandResult.Take();

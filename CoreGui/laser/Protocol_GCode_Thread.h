@@ -121,6 +121,14 @@ public:
 
     bool TakeProbePoint(ProbeResult& out);
     void ClearProbeResults();
+    int ProbeResultCount();
+    void AppendProbeResult(const ProbeResult& result);
+    // After homing: the origin corner from the signs of the machine position.
+    // report comes back false when the caller should check the configuration.
+    void DetectOriginFromPosition(bool& report);
+    // Sends the probe program or offset command of a job's tool probe with
+    // the job's sender; false when it did not complete.
+    bool StreamCommand(const QByteArray& program);
     bool WaitForCommandResult(int timeoutMs);
     StatusReplySignal& PositionSignal() { return statusReplySignals[0]; }
     StatusReplySignal& StatusSignal() { return statusReplySignals[1]; }
@@ -143,6 +151,8 @@ public:
     std::function<bool(Protocol_GCode_Thread&)> runToolProbe;
     std::atomic<bool> statusPollSuspended{false};
     std::atomic<bool> captureReplies{false};
+    std::atomic<bool> originCheckPending{false};
+    std::atomic<bool> originCheckDisabled{false};
     QByteArray capturedReplies;
 
 protected:

@@ -504,3 +504,14 @@ void Protocol_GCode_Thread::DispatchJobChunks()
     if (isGrblFamily && resetOverrides)
         resetOverrides();
 }
+
+bool Protocol_GCode_Thread::StreamCommand(const QByteArray& program)
+{
+    protocol->pendingCommand = program;
+    TrackUnitsMode();
+    if (transferMode == 0)
+        StreamAsync();
+    else
+        StreamSync();
+    return protocol->lastJobComplete && !EndFlagSet();
+}

@@ -166,27 +166,57 @@ void Protocol_GCode_Thread_Grbl::ParseStatus(const QByteArray& line)
         if (!workParsed && isXTool)
             tool.UpdatePosition(pos(st.machinePosition), 2, this);
     }
+    if (firmwareState == 1) {
+        bool report = true;
+        DetectOriginFromPosition(report);
+        if (!report)
+            protocol->OnMachineIdle();
+    }
+}
+
+bool ParseGrblProbeReport(const QByteArray& line, ProbeResult& out)
+{
+    // [PRB:x,y,z(,u):status] — a status above 0 means the probe touched.
+    QString text = QString::fromLatin1(line);
+    if (text.startsWith(QLatin1String("[PRB:")))
+        text.remove(0, 5);
+    if (text.endsWith(QLatin1Char(']')))
+        text.chop(1);
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return false;
+    const QStringList items = text.left(colon).split(QLatin1Char(','));
+    if (items.size() < 2)
+        return false;
+    float v[4] = {0, 0, 0, 0};
+    for (int i = 0; i < items.size() && i < 4; ++i) {
+        QString item = items[i];
+        if (item.startsWith(QLatin1Char(',')))
+            item.remove(0, 1);
+        else if (item.endsWith(QLatin1Char('>')))
+            item.chop(1);
+        bool ok = false;
+        v[i] = item.toFloat(&ok);
+        if (!ok)
+            return false;
+    }
+    bool ok = false;
+    const int status = text.mid(colon + 1).split(QLatin1Char(',')).first().toInt(&ok, 10);
+    if (!ok || status <= 0)
+        return false;
+    out = ProbeResult();
+    for (int i = 0; i < 3; ++i) {
+        out.value[i] = v[i];
+        out.has[i] = true;
+    }
+    return true;
 }
 
 void Protocol_GCode_Thread_Grbl::HandleProbeReport(const QByteArray& line)
 {
-    // [PRB:x,y,z:1] — the last field tells whether the probe touched.
-    const QString text = QString::fromLatin1(line);
-    const qsizetype last = text.lastIndexOf(QLatin1Char(':'));
-    if (last <= 4 || text.mid(last + 1, 1) != QLatin1String("1"))
-        return;
-    float v[4] = {0, 0, 0, 0};
-    int carried = 0;
-    ParseAxisValues(text.left(last), v, &carried);
-    if (carried < 3)
-        return;
     ProbeResult r;
-    for (int i = 0; i < 3; ++i) {
-        r.value[i] = v[i];
-        r.has[i] = true;
-    }
-    QMutexLocker lock(&probeMutex);
-    probeResults.append(r);
+    if (ParseGrblProbeReport(line, r))
+        AppendProbeResult(r);
 }
 
 void Protocol_GCode_Thread_Grbl::HandleToolOffsetReport(const QByteArray& line)

@@ -31,3 +31,6 @@ public:
 private:
     QMap<QString, int> stateNames;
 };
+
+// One "[PRB:" report; false for a malformed report or one without contact.
+bool ParseGrblProbeReport(const QByteArray& line, ProbeResult& out);

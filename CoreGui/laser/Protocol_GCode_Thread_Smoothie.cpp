@@ -44,4 +44,6 @@ void Protocol_GCode_Thread_Smoothie::ParseStatus(const QByteArray& line)
         }
         theApp.toolModel.state().UpdatePosition(pos, kind, this);
     }
+    bool report = true;
+    DetectOriginFromPosition(report);
 }

@@ -273,6 +273,13 @@ void FakeController::ProcessLine(int fd, const QByteArray& line)
         SystemLine(fd, line);
         return;
     }
+    if (line.startsWith("G38.2")) {
+        if (!probeTouches) {
+            Reply(fd, "ALARM:4");
+            return;
+        }
+        Reply(fd, "[PRB:0.000,0.000," + QByteArray::number(probeZ.load(), 'f', 3) + ":1]");
+    }
     const bool jobLine = line.startsWith('G') && line != "G0";
     if (jobLine && CountJobLine() == errorOnLine)
         Reply(fd, "error:20");
@@ -296,6 +303,8 @@ void FakeController::SystemLine(int fd, const QByteArray& line)
         Reply(fd, "$0=10");
         Reply(fd, "$13=" + QByteArray::number(inchSetting.load()));
         Reply(fd, "$110=1000.000");
+        for (const QByteArray& setting : extraSettings)
+            Reply(fd, setting);
     } else if (command == "G") {
         Reply(fd, "[GC:G0 G54 G17 G21 G90 G94 M5 M9 T0 F0 S0]");
     } else if (command == "#") {

@@ -37,6 +37,12 @@ public:
     std::atomic<int> inchSetting{0};     // value of $13 in the "$$" listing
     int bufferSize = 128;
     std::string statusReport = "<Idle|MPos:0.000,0.000,0.000|FS:0,0>";
+    // Set before the link opens: extra "$n=value" lines of the "$$" listing.
+    QList<QByteArray> extraSettings;
+    // A "G38.2" line is answered with a contact report at this Z, or with an
+    // alarm when the probe does not touch.
+    std::atomic<bool> probeTouches{true};
+    std::atomic<float> probeZ{-12.5f};
 
     // Observations.
     int MaxUnacknowledged() const { return maxHeld.load(); }

@@ -1,0 +1,219 @@
+#include "FakeStreamLink.h"
+
+#include "CoreGui/laser/JobSettings.h"
+#include "CoreGui/laser/Protocol_GCode_Custom.h"
+#include "app/UserDeviceDef.h"
+#include "core/AppContext.h"
+
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+struct MachineFixture : ::testing::Test {
+    void Bind(const char* flavor, QJsonObject settings = {}, QJsonObject profile = {})
+    {
+        device.Settings = settings;
+        device.Settings.insert("GCodeFlavor", QString::fromLatin1(flavor));
+        device.Profile = profile;
+        protocol.SetDevice(&device);
+        protocol.LoadDeviceSettings();
+        link = new FakeStreamLink;
+        protocol.AttachStreamThread(link);
+        protocol.pollIntervalMs = 2;
+    }
+    // The text handed to the stream thread by the last command; frees the slot again.
+    QByteArray Sent()
+    {
+        QByteArray text = protocol.jobChunks.isEmpty() ? protocol.pendingCommand : protocol.jobChunks.join();
+        protocol.jobChunks.clear();
+        protocol.pendingCommand.clear();
+        protocol.commandPending = false;
+        protocol.CompleteItem(true);
+        return text;
+    }
+    void TearDown() override { theApp.toolModel.state().Clear(); }
+    UserDeviceDef device;
+    Protocol_GCode_Custom protocol{1};
+    FakeStreamLink* link = nullptr;
+};
+
+} // namespace
+
+TEST_F(MachineFixture, JogUsesGrblJogLineWhereTheFlavourHasOne)
+{
+    Bind("grbl", QJsonObject{{"EnableGrblJCommand", true}});
+    ASSERT_TRUE(protocol.JogXY(10, -2.5f, 10, 0, OT_RELATIVE));
+    EXPECT_EQ(Sent(), "$J=G91G21 X10 Y-2.5 F600");
+    ASSERT_TRUE(protocol.JogXY(100, 50, 20, 0, OT_MACHINE));
+    EXPECT_EQ(Sent(), "$J=G53G90G21 X100 Y50 F1200");
+    ASSERT_TRUE(protocol.JogZ(-3, 5, 0, OT_RELATIVE));
+    EXPECT_EQ(Sent(), "$J=G91G21 Z-3 F300");
+}
+
+TEST_F(MachineFixture, JogOnGrblM3IsBuiltFromBlocks)
+{
+    Bind("grbl_m3", QJsonObject{{"EnableGrblJCommand", true}});
+    ASSERT_TRUE(protocol.JogXY(10, 20, 0, 0, OT_RELATIVE));
+    const QByteArray text = Sent();
+    EXPECT_FALSE(text.contains("$J=")) << text.constData();
+    EXPECT_TRUE(text.contains("G91")) << text.constData();
+    EXPECT_TRUE(text.contains("G0 X10Y20")) << text.constData();
+}
+
+TEST_F(MachineFixture, JogToMovesXYThenZInOneProgram)
+{
+    Bind("grbl_m3", QJsonObject{{"SuppressComments", true}});
+    ASSERT_TRUE(protocol.JogTo(1, 2, 3, 10, 5, 0, OT_MACHINE));
+    EXPECT_EQ(Sent(), "G21\nG90\nG53 G1 X1Y2F600\nG53 G1 Z3F300\nG90\nM2\n");
+}
+
+TEST_F(MachineFixture, ZeroingAndWorkOffsetOverride)
+{
+    Bind("grbl");
+    EXPECT_FALSE(protocol.ZeroAxis(3));
+    EXPECT_FALSE(protocol.ZeroAxis(-2));
+    EXPECT_TRUE(protocol.jobChunks.isEmpty());
+    ASSERT_TRUE(protocol.ZeroAxis(-1));
+    EXPECT_TRUE(Sent().startsWith("G10 L20 P1 X0Y0Z0"));
+    ASSERT_TRUE(protocol.ZeroAxis(1));
+    EXPECT_TRUE(Sent().startsWith("G10 L20 P1 Y0"));
+    ASSERT_TRUE(protocol.OverrideWorkpieceZero(2, 1.5f));
+    EXPECT_EQ(Sent(), "G10 L2 P0 Z1.5");
+    ASSERT_TRUE(protocol.OverrideWorkpieceZero(0, -12.25f));
+    EXPECT_EQ(Sent(), "G10 L2 P0 X-12.25");
+}
+
+TEST_F(MachineFixture, ContinuousJogTargetsFollowOriginCornerAndDirection)
+{
+    struct Case {
+        int origin, xDir, direction;
+        const char* line;
+    } cases[] = {
+        {0, 1, +1, "$J=G21 G53G90 X399 F600\n"},
+        {0, 1, -1, "$J=G21 G53G90 X0 F600\n"},
+        {0, 0, +1, "$J=G21 G53G90 X0 F600\n"},
+        {0, 0, -1, "$J=G21 G53G90 X-399 F600\n"},
+        {1, 1, +1, "$J=G21 G53G90 X0 F600\n"},
+        {3, 0, +1, "$J=G21 G53G90 X399 F600\n"},
+    };
+    for (const Case& c : cases) {
+        Bind("grbl", {}, QJsonObject{{"XYOrigin", c.origin}, {"XDir", c.xDir}, {"Width", 400}, {"Height", 300}});
+        EXPECT_TRUE(protocol.ContinuousJogStart('X', c.direction, 10));
+        EXPECT_EQ(protocol.pendingCommand, QByteArray(c.line)) << c.origin << " " << c.xDir << " " << c.direction;
+        Sent();
+    }
+}
+
+TEST_F(MachineFixture, ContinuousJogStopSendsOnlyAfterAStart)
+{
+    Bind("grbl", {}, QJsonObject{{"Width", 400}});
+    EXPECT_TRUE(protocol.ContinuousJogStop());
+    EXPECT_TRUE(protocol.pendingCommand.isEmpty());
+    EXPECT_TRUE(protocol.ContinuousJogStart('Y', 1, 5));
+    Sent();
+    EXPECT_TRUE(protocol.ContinuousJogStop());
+    EXPECT_EQ(link->realtime, QByteArray("\x85"));
+    link->realtime.clear();
+    EXPECT_TRUE(protocol.ContinuousJogStop());
+    EXPECT_TRUE(link->realtime.isEmpty());
+}
+
+TEST_F(MachineFixture, ClampToTravel)
+{
+    struct Case {
+        QJsonObject profile;
+        int axis;
+        float value, expected;
+    } cases[] = {
+        {QJsonObject{{"Depth", 0}, {"ZOrigin", 1}, {"ZDir", 1}}, 2, 12000, 10000},
+        {QJsonObject{{"Depth", 0}, {"ZOrigin", 0}, {"ZDir", 1}}, 2, -12000, -10000},
+        {QJsonObject{{"Depth", 0}, {"ZOrigin", 0}, {"ZDir", 1}}, 2, 5, 0},
+        {QJsonObject{{"Depth", 80}, {"ZOrigin", 1}, {"ZDir", 1}}, 2, 95, 80},
+        {QJsonObject{{"Width", 300}, {"XYOrigin", 0}, {"XDir", 1}}, 0, 300, 299},
+        {QJsonObject{{"Height", 200}, {"XYOrigin", 2}, {"YDir", 1}}, 1, -500, -199},
+    };
+    for (const Case& c : cases) {
+        Bind("grbl", {}, c.profile);
+        EXPECT_FLOAT_EQ(protocol.ClampAxis(c.axis, c.value), c.expected) << c.axis << " " << c.value;
+    }
+    Bind("grbl", {}, QJsonObject{{"Width", 300}, {"Height", 200}});
+    const AxisPosition clamped = protocol.ClampToMachine(AxisPosition(150.12345f, 250.0f), OT_MACHINE);
+    EXPECT_FLOAT_EQ(clamped.x.value, 150.123f);
+    EXPECT_FLOAT_EQ(clamped.y.value, 199.0f);
+    EXPECT_FALSE(clamped.z.hasValue);
+}
+
+TEST_F(MachineFixture, HomeAxisAndRefusals)
+{
+    Bind("grbl");
+    EXPECT_FALSE(protocol.HomeAxis(3, 10));
+    EXPECT_TRUE(protocol.HomeAxis(1, 10));
+    EXPECT_EQ(Sent(), "$HY\n");
+    EXPECT_FALSE(protocol.JogXYZ(AxisPosition(1, 2, 3), 10, 5, 0, OT_RELATIVE));
+    link->connected = false;
+    EXPECT_FALSE(protocol.JogXY(1, 1, 0, 0, OT_RELATIVE));
+    EXPECT_FALSE(protocol.JogXYZ(AxisPosition(1, 2, 3), 10, 5, 0, OT_MACHINE));
+}
+
+TEST_F(MachineFixture, FinishPositionOutsideTheWorkAreaAsksFirst)
+{
+    Bind("marlin", {}, QJsonObject{{"Width", 300}, {"Height", 200}});
+    theApp.toolModel.state().UpdatePosition(AxisPosition(-1, 10, 0), OT_MACHINE, nullptr);
+    QString asked;
+    protocol.askYesNo = [&](const QString& title, const QString&) {
+        asked = title;
+        return false;
+    };
+    // The position query of this flavour is a line that needs an answer.
+    link->advancing = true;
+    std::thread answer([&] {
+        for (int i = 0; i < 2000 && !protocol.commandPending; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        protocol.commandPending = false;
+        protocol.CompleteItem(true);
+    });
+    EXPECT_FALSE(protocol.SetFinishPosition());
+    answer.join();
+    EXPECT_EQ(asked, "Coordinate out of bounds");
+    EXPECT_FALSE(device.Settings.value("EnableUserFinish").toBool());
+}
+
+TEST_F(MachineFixture, RotarySettingsLiveInTheDeviceSettings)
+{
+    bool mode = true;
+    int axis = 0;
+    float steps = 0, diameter = 0;
+    EXPECT_FALSE(protocol.GetRotarySettings(mode, axis, steps, diameter));
+    Bind("grbl");
+    ASSERT_TRUE(protocol.GetRotarySettings(mode, axis, steps, diameter));
+    EXPECT_FALSE(mode);
+    EXPECT_EQ(axis, 1);
+    EXPECT_FLOAT_EQ(steps, 360);
+    EXPECT_FLOAT_EQ(diameter, 50);
+    ASSERT_TRUE(protocol.SetRotarySettings(true, 3, 200, 80));
+    ASSERT_TRUE(protocol.GetRotarySettings(mode, axis, steps, diameter));
+    EXPECT_TRUE(mode);
+    EXPECT_EQ(axis, 3);
+    EXPECT_FLOAT_EQ(diameter, 80);
+}
+
+TEST_F(MachineFixture, FrameTracesTheOutlineOnce)
+{
+    Bind("grbl", QJsonObject{{"SuppressComments", true}});
+    JobSettings job;
+    job.originType = 2;
+    const QList<QPointF> square{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+    // The head stands on the nearest corner: no positioning rapid, the first move is forced.
+    ASSERT_TRUE(protocol.ShowTightFrame(square, job, 10, 0, false, false));
+    EXPECT_EQ(Sent(), "G00 G17 G40\nG21\nG54\nG90\nG1 X10Y0F600\nG1 Y10\nG1 X0\nG1 Y0\nG90\nM2\n");
+    // Relative to the current position, with the laser on and off around the trace.
+    job.originType = 0;
+    ASSERT_TRUE(protocol.ShowTightFrame(square, job, 10, 50, false, false));
+    EXPECT_EQ(Sent(), "G00 G17 G40\nG21\nG54\nG91\nM3\nG1 F100 S500\nG1 X10Y0F600\nG1 Y10\nG1 X-10\nG1 Y-10\n"
+                      "S0\nG0\nM5\nG0\nG90\nM2\n");
+    EXPECT_FALSE(protocol.ShowTightFrame({{1, 1}}, job, 10, 0, false, false));
+}
