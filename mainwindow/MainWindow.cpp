@@ -7,6 +7,7 @@
 #include "app/Profiles.h"
 #include "app/widgets/MessageBoxes.h"
 #include "CoreGui/laser/DeviceProfileBinding.h"
+#include "CoreGui/laser/ProtocolHooks.h"
 #include "cnc/ProjectOperationsBinding.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
@@ -44,6 +45,7 @@ MainWindow::MainWindow(QWidget* parent)
     // Device profiles name their transport; without the registry every stored
     // device would be dropped on reading.
     InstallDeviceProfileServices();
+    InstallProtocolHooks();
     // Texts weld their glyphs and follow paths through the geometry library.
     InstallTextShapeGeometry();
     LoadPreferences();
@@ -108,6 +110,7 @@ void MainWindow::AdoptProject(std::unique_ptr<Project> project)
     m_project.reset();
     m_project = std::move(project);
     m_project->MakeCurrent();
+    ConnectProjectToProtocol(*m_project);
     m_operations = std::make_unique<ProjectOperationsBinding>(*m_project);
 }
 

@@ -24,7 +24,7 @@ bool DeviceFlag(const UserDeviceDef& device, const char* name)
 
 void SetOrigin(UserDeviceDef& device, int corner)
 {
-    device.Profile.insert(QStringLiteral("XYOrigin"), corner);
+    device.XYOrigin = corner;
     WriteJsonBool(device.Settings, QLatin1StringView("DeviceOriginDetected"), true);
 }
 
@@ -46,10 +46,9 @@ void ParseMachineConfiguration(Protocol_GCode_Custom* protocol, Protocol_GCode_T
     UserDeviceDef& device = *protocol->Device();
     const QMap<int, float> settings = thread->FirmwareSettings();
     if (settings.contains(130) && settings.contains(131) && settings.contains(132)) {
-        auto size = [&device](const char* k) { return float(device.Profile.value(QLatin1String(k)).toDouble()); };
-        protocol->CheckMachineSize(settings[130], size("Width"), settings[131], size("Height"), settings[132],
-                                   size("Depth"));
-        device.Profile.insert(QStringLiteral("Depth"), double(settings[132]));
+        protocol->CheckMachineSize(settings[130], device.Width, settings[131], device.Height, settings[132],
+                                   device.Depth);
+        device.Depth = settings[132];
     }
     if (settings.contains(22))
         protocol->firmwareHomingEnabled = settings[22] > 0;

@@ -195,10 +195,9 @@ bool Protocol::GetToolLengthProbe(cncProbeDef& out) const
 {
     if (!device)
         return false;
-    // A JSON object keeps its members sorted by key, which is the probe name order.
-    const QJsonObject list = device->Profile.value(QStringLiteral("ProbeList")).toObject();
-    for (auto it = list.begin(); it != list.end(); ++it) {
-        const QJsonObject obj = it.value().toObject();
+    // The list is keyed by probe name, so the first match is the first by name.
+    for (auto it = device->ProbeList.cbegin(); it != device->ProbeList.cend(); ++it) {
+        const QJsonObject& obj = it.value();
         cncProbeDef probe;
         probe.FromJson(&obj);
         if (probe.Type() == PT_TOOL) {

@@ -266,26 +266,24 @@ float Protocol_GCode_Custom::ClampAxis(int axis, float value) const
 {
     if (!device)
         return value;
-    const QJsonObject& p = device->Profile;
-    auto num = [&p](const char* k, double fallback) { return p.value(QLatin1String(k)).toDouble(fallback); };
-    const int origin = int(num("XYOrigin", 0));
+    const int origin = device->XYOrigin;
     float lo = 0, hi = 0;
     if (axis == 0) {
-        const bool xDir = int(num("XDir", 1)) == 1;
+        const bool xDir = device->XDir == 1;
         const bool positive = ((origin == 0 || origin == 2) && xDir) || ((origin == 1 || origin == 3) && !xDir);
-        const float w = float(num("Width", 0));
+        const float w = device->Width;
         lo = positive ? 0 : 1 - w;
         hi = positive ? w - 1 : 0;
     } else if (axis == 1) {
-        const bool yDir = int(num("YDir", 1)) == 1;
+        const bool yDir = device->YDir == 1;
         const bool positive = ((origin == 0 || origin == 1) && yDir) || ((origin == 2 || origin == 3) && !yDir);
-        const float h = float(num("Height", 0));
+        const float h = device->Height;
         lo = positive ? 0 : 1 - h;
         hi = positive ? h - 1 : 0;
     } else {
-        const bool zOrigin = int(num("ZOrigin", 0)) == 1, zDir = int(num("ZDir", 1)) == 1;
+        const bool zOrigin = device->ZOrigin == 1, zDir = device->ZDir == 1;
         const bool positive = (zOrigin && zDir) || (!zOrigin && !zDir);
-        float d = float(num("Depth", 0));
+        float d = device->Depth;
         if (d <= 0)
             d = 10000;
         lo = positive ? 0 : -d;
@@ -479,8 +477,8 @@ bool Protocol_GCode_Custom::SetFinishPosition()
     float x = 0, y = 0;
     if (!GetPositionXY(x, y))
         return false;
-    const float w = device ? float(device->Profile.value(QStringLiteral("Width")).toDouble()) : 0.0f;
-    const float h = device ? float(device->Profile.value(QStringLiteral("Height")).toDouble()) : 0.0f;
+    const float w = device ? device->Width : 0.0f;
+    const float h = device ? device->Height : 0.0f;
     if (x < 0 || x > w || y < 0 || y > h) {
         const QString title = QCoreApplication::translate("CoreGui/laser/protocol_gcode_custom", "Coordinate out of bounds");
         const QString text = QCoreApplication::translate("CoreGui/laser/protocol_gcode_custom",

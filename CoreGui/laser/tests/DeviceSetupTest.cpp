@@ -292,7 +292,8 @@ TEST(DeviceProfileBinding, ProfilesUseTheRegisteredTransportNames)
         int type;
     } registered[] = { { "Serial", ConnectionType_Serial }, { "UDP", ConnectionType_UDP }, { "TCP", ConnectionType_TCP },
                        { "TCP_R", ConnectionType_TCP_Relay }, { "TCP_PK", ConnectionType_TCP_Packet },
-                       { "HTTP", ConnectionType_HTTP_Sync }, { "WebApi", ConnectionType_WebApi },
+                       { "USB", ConnectionType_LibUSB }, { "HTTP", ConnectionType_HTTP_Sync },
+                       { "WebApi", ConnectionType_WebApi },
                        { "None", ConnectionType_None } };
     for (const auto& r : registered) {
         UserDeviceDef d;
@@ -304,7 +305,7 @@ TEST(DeviceProfileBinding, ProfilesUseTheRegisteredTransportNames)
         EXPECT_EQ(o.value(QStringLiteral("Type")).toString(), QLatin1String(r.name));
     }
     UserDeviceDef d = customDevice();
-    for (const char* unknown : { "USB", "serial", "Serial ", "" })
+    for (const char* unknown : { "usb", "serial", "Serial ", "" })
         EXPECT_FALSE(DeviceProfile::FromJson(d, QJsonObject { { QStringLiteral("Type"), QLatin1String(unknown) } })) << unknown;
 
     // G-code machines take their Z travel from the project, never from the profile.

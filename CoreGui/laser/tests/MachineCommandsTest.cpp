@@ -7,6 +7,8 @@
 
 #include <QJsonObject>
 
+#include "app/DeviceProfile.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -16,9 +18,10 @@ namespace {
 struct MachineFixture : ::testing::Test {
     void Bind(const char* flavor, QJsonObject settings = {}, QJsonObject profile = {})
     {
+        // Read as a stored profile is; the settings given here replace its own.
+        DeviceProfile::FromJson(device, profile);
         device.Settings = settings;
         device.Settings.insert("GCodeFlavor", QString::fromLatin1(flavor));
-        device.Profile = profile;
         protocol.SetDevice(&device);
         protocol.LoadDeviceSettings();
         link = new FakeStreamLink;
@@ -125,22 +128,28 @@ TEST_F(MachineFixture, ContinuousJogStopSendsOnlyAfterAStart)
 TEST_F(MachineFixture, ClampToTravel)
 {
     struct Case {
-        QJsonObject profile;
+        float width, height, depth;
+        int xyOrigin, zOrigin;
         int axis;
         float value, expected;
     } cases[] = {
-        {QJsonObject{{"Depth", 0}, {"ZOrigin", 1}, {"ZDir", 1}}, 2, 12000, 10000},
-        {QJsonObject{{"Depth", 0}, {"ZOrigin", 0}, {"ZDir", 1}}, 2, -12000, -10000},
-        {QJsonObject{{"Depth", 0}, {"ZOrigin", 0}, {"ZDir", 1}}, 2, 5, 0},
-        {QJsonObject{{"Depth", 80}, {"ZOrigin", 1}, {"ZDir", 1}}, 2, 95, 80},
-        {QJsonObject{{"Width", 300}, {"XYOrigin", 0}, {"XDir", 1}}, 0, 300, 299},
-        {QJsonObject{{"Height", 200}, {"XYOrigin", 2}, {"YDir", 1}}, 1, -500, -199},
+        {300, 200, 0, 3, 1, 2, 12000, 10000},
+        {300, 200, 0, 3, 0, 2, -12000, -10000},
+        {300, 200, 0, 3, 0, 2, 5, 0},
+        {300, 200, 80, 3, 1, 2, 95, 80},
+        {300, 200, 0, 0, 0, 0, 300, 299},
+        {300, 200, 0, 2, 0, 1, -500, -199},
     };
     for (const Case& c : cases) {
-        Bind("grbl", {}, c.profile);
+        Bind("grbl");
+        device.Width = c.width;
+        device.Height = c.height;
+        device.Depth = c.depth;
+        device.XYOrigin = c.xyOrigin;
+        device.ZOrigin = c.zOrigin;
         EXPECT_FLOAT_EQ(protocol.ClampAxis(c.axis, c.value), c.expected) << c.axis << " " << c.value;
     }
-    Bind("grbl", {}, QJsonObject{{"Width", 300}, {"Height", 200}});
+    Bind("grbl", {}, QJsonObject{{"Width", 300}, {"Height", 200}, {"XYOrigin", 0}});
     const AxisPosition clamped = protocol.ClampToMachine(AxisPosition(150.12345f, 250.0f), OT_MACHINE);
     EXPECT_FLOAT_EQ(clamped.x.value, 150.123f);
     EXPECT_FLOAT_EQ(clamped.y.value, 199.0f);

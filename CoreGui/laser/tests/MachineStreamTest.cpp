@@ -4,24 +4,26 @@
 #include "CoreGui/laser/Connection_Serial_Async.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
 #include "CoreGui/laser/Protocol_GCode_Thread.h"
+#include "app/DeviceProfile.h"
 #include "app/UserDeviceDef.h"
 #include "cnc/cncProbeDef.h"
 #include "core/AppContext.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QJsonObject ToolSetterList()
+QJsonArray ToolSetterList()
 {
     cncProbeDef setter(PT_TOOL, AxisPosition(-10, -20, 0), AxisPosition(0, 0, 0), 30.0f, 30.0f, 50.0f, OptionalFloat(),
                        OptionalFloat(), OptionalFloat(), 40.0f, 2.5f, 0.5f, OptionalFloat(), OptionalFloat(), 3.0f,
                        AxisPosition(), "Setter");
     QJsonObject obj;
     setter.ToJson(obj);
-    return QJsonObject{{"Setter", obj}};
+    return QJsonArray{obj};
 }
 
 // The custom protocol on a serial link to the test controller, connected and idle.
@@ -30,13 +32,14 @@ struct MachineStream : ::testing::Test {
     {
         const QString path = fake.OpenPty();
         ASSERT_FALSE(path.isEmpty());
+        // Read as a stored profile is; the settings given here replace its own.
+        DeviceProfile::FromJson(device, profile);
         device.Settings = settings;
         device.Settings.insert("GCodeFlavor", "grbl");
         device.Settings.insert("TargetPort", path);
         device.Settings.insert("SuppressComments", true);
         if (!device.Settings.contains("AllowSettingsFetch"))
             device.Settings.insert("AllowSettingsFetch", false);
-        device.Profile = profile;
         protocol.msgCallback = &messages;
         protocol.SetDevice(&device);
         protocol.SetConnection(&serial);
@@ -78,7 +81,7 @@ TEST_F(MachineStream, JogAndHomingDetectTheOriginCorner)
     EXPECT_EQ(fake.CountLines("$H"), 1);
     EXPECT_TRUE(protocol.QueryPosition());
     ASSERT_TRUE(FakeController::WaitFor([&] { return device.Settings.value("DeviceOriginDetected").toBool(); }, 5000));
-    EXPECT_EQ(device.Profile.value("XYOrigin").toInt(), 3);
+    EXPECT_EQ(device.XYOrigin, 3);
     // Detected once: a later homing does not arm the check again.
     EXPECT_TRUE(protocol.Home(0));
     EXPECT_FALSE(thread->originCheckPending);
@@ -93,7 +96,7 @@ TEST_F(MachineStream, AnUndecidedPositionAsksForTheHomingDirections)
     EXPECT_TRUE(protocol.QueryPosition());
     ASSERT_TRUE(FakeController::WaitFor([&] { return device.Settings.value("DeviceOriginDetected").toBool(); }, 5000))
         << messages.Dump().toStdString();
-    EXPECT_EQ(device.Profile.value("XYOrigin").toInt(), 2);
+    EXPECT_EQ(device.XYOrigin, 2);
     EXPECT_TRUE(device.Settings.value("DeviceOriginDetectedGRBLSettings").toBool());
     EXPECT_EQ(fake.CountLines("$$"), 1);
 }
@@ -105,8 +108,8 @@ TEST_F(MachineStream, SettingsAreCheckedOnConnectReadAndWritten)
     ASSERT_TRUE(FakeController::WaitFor([&] { return protocol.sizeMismatch; }, 5000)) << messages.Dump().toStdString();
     EXPECT_TRUE(messages.Has(-3, "Machine size mismatch"));
     EXPECT_FLOAT_EQ(protocol.firmwareTravel[0], 299.6f);
-    EXPECT_EQ(device.Profile.value("XYOrigin").toInt(), 0);
-    EXPECT_DOUBLE_EQ(device.Profile.value("Depth").toDouble(), 80.0);
+    EXPECT_EQ(device.XYOrigin, 0);
+    EXPECT_DOUBLE_EQ(double(device.Depth), 80.0);
     EXPECT_TRUE(protocol.firmwareHomingEnabled);
 
     FirmwareSettingValues values;

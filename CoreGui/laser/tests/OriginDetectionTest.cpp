@@ -3,6 +3,7 @@
 #include "CoreGui/laser/MachineOrigin.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
 #include "CoreGui/laser/Protocol_GCode_Thread.h"
+#include "app/DeviceProfile.h"
 #include "app/UserDeviceDef.h"
 #include "core/AppContext.h"
 
@@ -17,9 +18,10 @@ namespace {
 struct OriginFixture : ::testing::Test {
     void Bind(QJsonObject settings = {}, QJsonObject profile = {})
     {
+        // Read as a stored profile is; the settings given here replace its own.
+        DeviceProfile::FromJson(device, profile);
         device.Settings = settings;
         device.Settings.insert("GCodeFlavor", "grbl");
-        device.Profile = profile;
         protocol.SetDevice(&device);
         protocol.msgCallback = &messages;
         thread = CreateStreamThread(&protocol, protocol.Flavor());
@@ -53,7 +55,7 @@ TEST_F(OriginFixture, HomingDirectionsGiveTheOriginCorner)
         Bind({}, QJsonObject{{"XYOrigin", 5}});
         Reply(c.setting);
         protocol.OnMachineIdle();
-        EXPECT_EQ(device.Profile.value("XYOrigin").toInt(), c.corner < 0 ? 5 : c.corner) << c.setting;
+        EXPECT_EQ(device.XYOrigin, c.corner < 0 ? 5 : c.corner) << c.setting;
         EXPECT_EQ(device.Settings.value("DeviceOriginDetected").toBool(), c.corner >= 0) << c.setting;
         protocol.Shutdown();
     }
@@ -64,13 +66,13 @@ TEST_F(OriginFixture, DetectionHappensOnceAndCanBeSwitchedOff)
     Bind(QJsonObject{{"DisableOriginDetection", true}}, QJsonObject{{"XYOrigin", 1}});
     Reply("$23=3");
     protocol.OnMachineIdle();
-    EXPECT_EQ(device.Profile.value("XYOrigin").toInt(), 1);
+    EXPECT_EQ(device.XYOrigin, 1);
     protocol.Shutdown();
 
     Bind(QJsonObject{{"DeviceOriginDetected", true}}, QJsonObject{{"XYOrigin", 1}});
     Reply("$23=3");
     protocol.OnMachineIdle();
-    EXPECT_EQ(device.Profile.value("XYOrigin").toInt(), 1);
+    EXPECT_EQ(device.XYOrigin, 1);
 }
 
 TEST_F(OriginFixture, TravelIsComparedRounded)
@@ -87,7 +89,7 @@ TEST_F(OriginFixture, TravelIsComparedRounded)
         protocol.OnMachineIdle();
         EXPECT_EQ(protocol.sizeMismatch, c.mismatch) << c.travelX;
         EXPECT_EQ(messages.Has(-3, "Machine size mismatch"), c.mismatch) << c.travelX;
-        EXPECT_DOUBLE_EQ(device.Profile.value("Depth").toDouble(), 75);
+        EXPECT_DOUBLE_EQ(double(device.Depth), 75);
         messages.Clear();
         protocol.Shutdown();
     }
@@ -96,7 +98,7 @@ TEST_F(OriginFixture, TravelIsComparedRounded)
     Reply("$131=100");
     protocol.OnMachineIdle();
     EXPECT_FALSE(protocol.sizeMismatch);
-    EXPECT_DOUBLE_EQ(device.Profile.value("Depth").toDouble(), 50);
+    EXPECT_DOUBLE_EQ(double(device.Depth), 50);
 }
 
 TEST_F(OriginFixture, PositionAfterHomingDecides)
@@ -113,7 +115,7 @@ TEST_F(OriginFixture, PositionAfterHomingDecides)
         protocol.lastJobComplete = true;
         thread->originCheckPending = true;
         Reply(c.status);
-        EXPECT_EQ(device.Profile.value("XYOrigin").toInt(), c.corner) << c.status;
+        EXPECT_EQ(device.XYOrigin, c.corner) << c.status;
         EXPECT_FALSE(thread->originCheckPending);
         protocol.Shutdown();
     }
@@ -122,6 +124,6 @@ TEST_F(OriginFixture, PositionAfterHomingDecides)
     protocol.lastJobComplete = false;
     thread->originCheckPending = true;
     Reply("<Idle|MPos:-1.000,-1.000,0.000>");
-    EXPECT_EQ(device.Profile.value("XYOrigin").toInt(), 9);
+    EXPECT_EQ(device.XYOrigin, 9);
     EXPECT_FALSE(thread->originCheckPending);
 }

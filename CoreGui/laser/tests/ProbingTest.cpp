@@ -246,11 +246,9 @@ TEST_F(ProbeFixture, ToolLengthProbeIsTheFirstSetterByName)
     cncProbeDef found;
     Protocol_GCode_Custom unbound(1);
     EXPECT_FALSE(unbound.GetToolLengthProbe(found));
-    device.Profile.insert("ProbeList", QJsonObject{{"a", entry(PT_3D, "a")}, {"b", entry(PT_BLOCK, "b")},
-                                                   {"c", entry(PT_ZBLOCK, "c")}});
+    device.ProbeList = {{"a", entry(PT_3D, "a")}, {"b", entry(PT_BLOCK, "b")}, {"c", entry(PT_ZBLOCK, "c")}};
     EXPECT_FALSE(protocol.GetToolLengthProbe(found));
-    device.Profile.insert("ProbeList", QJsonObject{{"zeta", entry(PT_TOOL, "zeta")}, {"b", entry(PT_BLOCK, "b")},
-                                                   {"alpha", entry(PT_TOOL, "alpha")}});
+    device.ProbeList = {{"zeta", entry(PT_TOOL, "zeta")}, {"b", entry(PT_BLOCK, "b")}, {"alpha", entry(PT_TOOL, "alpha")}};
     ASSERT_TRUE(protocol.GetToolLengthProbe(found));
     EXPECT_EQ(found.Name(), "alpha");
     EXPECT_EQ(found.Type(), PT_TOOL);
