@@ -83,6 +83,16 @@ struct MedialStep
 
     // Foot point of the boundary on the right of this step, seen from p.
     DPoint2 ComputeRightSide(const MedialAxis& axis, const DPoint2& p) const;
+
+    // Geometry of step h at parameter t, 0 at its from vertex and 1 at its to
+    // vertex. Bad indices give the neutral answers: (0, 0), radius 0, -1.
+    static DPoint2 PointAt(const MedialAxis& axis, int h, double t);
+    static double RadiusAt(const MedialAxis& axis, int h, double t);
+    // Where the inscribed radius first equals `level`, or -1.
+    static double LevelParameter(const MedialAxis& axis, int h, double level);
+    // Bisection over RadiusAt between lo and hi, at most 40 evaluations.
+    static double BisectLevel(const MedialAxis& axis, int h, double level, double lo, double hi);
+    static bool LevelPoint(const MedialAxis& axis, int h, double level, DPoint2& out);
 };
 
 struct MedialAxis

@@ -1,6 +1,7 @@
 // Whole medial-axis build against the raw segment Voronoi construction on the
 // same snapped segments.
 #include "geometry/MedialBuild.h"
+#include "geometry/MedialWalker.h"
 #include "geometry/VoroSnap.h"
 
 #include <benchmark/benchmark.h>
@@ -117,7 +118,60 @@ void sizes(benchmark::internal::Benchmark* b)
     b->Unit(benchmark::kMillisecond);
 }
 
+// A line of 20 letters: wavy glyph outlines of 500 segments, every other one
+// with a counter, about 10^4 segments in all.
+struct TextLine
+{
+    TextLine()
+    {
+        for (int g = 0; g < 20; ++g) {
+            outlines.push_back(polygonPath(wavy(500, g * 12.0, 0, 5, false)));
+            counters.push_back(polygonPath(wavy(100, g * 12.0, 0, 1.5, true)));
+        }
+    }
+    QList<const MedialSourcePath*> islandsOf(int g) const
+    {
+        if (g % 2) return {};
+        return { &counters[size_t(g)] };
+    }
+    std::vector<MedialSourcePath> outlines;
+    std::vector<MedialSourcePath> counters;
+};
+
+void BM_TextBuild(benchmark::State& state)
+{
+    const TextLine text;
+    for (auto _ : state)
+        for (int g = 0; g < 20; ++g) {
+            MedialAxis axis = buildMedialAxis(&text.outlines[size_t(g)], text.islandsOf(g), kOffsetter, 0.03, nullptr);
+            benchmark::DoNotOptimize(axis.steps.size());
+        }
+    state.SetLabel("medial build of the text line");
+}
+
+void BM_TextVCarveWalk(benchmark::State& state)
+{
+    const TextLine text;
+    std::vector<MedialAxis> axes;
+    for (int g = 0; g < 20; ++g)
+        axes.push_back(buildMedialAxis(&text.outlines[size_t(g)], text.islandsOf(g), kOffsetter, 0.03, nullptr));
+    const double limit = double(state.range(0)) / 10.0;
+    for (auto _ : state) {
+        for (MedialAxis& axis : axes) {
+            MedialWalker walker;
+            walker.Attach(&axis);
+            QList<MedialWalker::ISLAND> islands;
+            bool capped = false;
+            walker.BuildVCarve(limit, 0.05, islands, capped);
+            benchmark::DoNotOptimize(islands.size());
+        }
+    }
+    state.SetLabel(limit > 0 ? "V-carve walk, depth limited" : "V-carve walk");
+}
+
 } // namespace
 
+BENCHMARK(BM_TextBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextVCarveWalk)->Arg(0)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MedialBuild)->Apply(sizes);
 BENCHMARK(BM_RawVoronoi)->Apply(sizes);
