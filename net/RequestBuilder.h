@@ -42,7 +42,10 @@ QString resolveBaseUrl(const QString& text, const QVariantMap& params, const Pla
 // The text form of a parameter inside a template or a query.
 QString parameterText(const QVariant& value);
 
-// Builds the HTTP request of one call; requestId comes back filled in.
+// Builds the HTTP request of one call; requestId comes back filled in. Values
+// are percent-encoded in the URL and escaped in a JSON body; one that would
+// still change the request (a line break in a header, a bare word where a
+// JSON number stands) leaves *error set, and the request must not go out.
 RequestContext buildHttpRequest(const EndpointConfig& endpoint, const QVariantMap& params,
                                 const QByteArray& binaryPayload, QString& requestId, const QString& resolvedBaseUrl,
                                 const QHash<QString, QString>& defaultHeaders,
