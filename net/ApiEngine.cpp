@@ -5,6 +5,7 @@
 #include "net/RequestState.h"
 #include "net/ResponseBuilder.h"
 #include "net/SteadyClock.h"
+#include "net/WebSocketBackend.h"
 
 #include <QDebug>
 
@@ -78,22 +79,19 @@ void ApiEngine::onCallRequested(const QString& endpointName, const QVariantMap& 
         return;
     }
     RequestContext ctx;
-    QString id;
+    QString buildError;
     if (config.connection.transport == QLatin1String("http")) {
+        QString id;
         ctx = buildHttpRequest(*endpoint, params, binaryPayload, id, resolvedBaseUrl,
-                               config.connection.defaultHeaders, placeholderResolver);
+                               config.connection.defaultHeaders, placeholderResolver, &buildError);
     } else {
-        bool binary = false;
-        const QString message = resolveTemplate(endpoint->message, params, id, binary, placeholderResolver);
-        if (id.isEmpty())
-            id = newRequestId();
-        ctx.requestId = id;
-        ctx.endpointName = endpoint->name;
-        ctx.message = message;
-        if (binary || !binaryPayload.isEmpty()) {
-            ctx.hasBinary = true;
-            ctx.binaryPayload = binaryPayload;
-        }
+        ctx = buildWebSocketRequest(*endpoint, params, binaryPayload, placeholderResolver, &buildError);
+    }
+    if (!buildError.isEmpty()) {
+        // A value that would change the request's shape never goes out.
+        state->setRequestId(ctx.requestId);
+        failRequest(state, ApiError::TransportError, buildError);
+        return;
     }
 
     const PolicyConfig* policy = config.policyOfEndpoint(endpointName);
@@ -142,6 +140,10 @@ void ApiEngine::onReadyToSend(const RequestContext& ctx)
         rearmTimer();
         return;
     }
+    // A WebSocket that is reconnecting keeps the request: it goes out when
+    // the link is back.
+    if (transport && isWebSocket)
+        return;
     sent.remove(ctx.requestId);
     if (const auto s = pending.take(ctx.requestId)) {
         failRequest(s, ApiError::NotConnected, QStringLiteral("Transport not connected"));
@@ -261,13 +263,19 @@ void ApiEngine::createTransport()
         transport->deleteLater();
         transport = nullptr;
     }
-    if (config.connection.transport != QLatin1String("http")) {
-        // Only the HTTP transport is carried; other kinds leave the engine
-        // without a transport, so their requests fail as not connected.
-        qDebug() << "[WebAPI] No transport for" << config.connection.transport;
+    isWebSocket = false;
+    const QString& kind = config.connection.transport;
+    if (kind == QLatin1String("http")) {
+        transport = new HttpBackend(this);
+    } else if (kind == QLatin1String("websocket")) {
+        auto* ws = new WebSocketBackend(this);
+        ws->configureCorrelation(config.connection, config.endpoints);
+        transport = ws;
+        isWebSocket = true;
+    } else {
+        qDebug() << "[WebAPI] No transport for" << kind;
         return;
     }
-    transport = new HttpBackend(this);
     transport->logAsText = trafficLogFlag;
     connect(transport, &ITransportBackend::responseReceived, this, &ApiEngine::onResponseReceived);
     connect(transport, &ITransportBackend::requestFailed, this, &ApiEngine::onRequestFailed);
@@ -281,11 +289,21 @@ void ApiEngine::createTransport()
 void ApiEngine::onConnectRequested(const QVariantMap& connectionParams)
 {
     ConnectionSettings settings = config.connection;
-    QString id;
-    bool binary = false;
-    resolvedBaseUrl = resolveTemplate(settings.baseUrl, connectionParams, id, binary, placeholderResolver);
+    QString error;
+    resolvedBaseUrl = resolveBaseUrl(settings.baseUrl, connectionParams, placeholderResolver, error);
     settings.resolvedBaseUrl = resolvedBaseUrl;
     config.connection.resolvedBaseUrl = resolvedBaseUrl;
+    if (!error.isEmpty()) {
+        // The connect replaces the old link even when the new one cannot be made.
+        if (transport) {
+            transport->disconnectFromServer();
+            transport->deleteLater();
+            transport = nullptr;
+        }
+        isWebSocket = false;
+        emit connectionError(error);
+        return;
+    }
     createTransport();
     if (transport)
         transport->connectToServer(settings);

@@ -35,6 +35,7 @@ public:
     bool trafficLogFlag = false;
 
     PolicyScheduler* scheduler() const { return schedulerObj; }
+    ITransportBackend* currentTransport() const { return transport; }
 
 public slots:
     void onCallRequested(const QString& endpointName, const QVariantMap& params, const QByteArray& binaryPayload,
@@ -67,6 +68,7 @@ private:
     PolicyScheduler* schedulerObj;
     ITransportBackend* transport = nullptr;
     bool transportConnected = false;
+    bool isWebSocket = false;
     QTimer timeoutTimer;
     QString resolvedBaseUrl;
     QHash<QString, std::shared_ptr<RequestState>> pending;

@@ -12,18 +12,6 @@ namespace WebAPI {
 
 namespace {
 
-// Header and query names whose values must not reach the log in the clear.
-bool isSecretName(const QString& name)
-{
-    static const char* const words[] = {"auth", "cookie", "token", "secret", "password", "passwd", "key", "session"};
-    const QString lower = name.toLower();
-    for (const char* w : words) {
-        if (lower.contains(QLatin1String(w)))
-            return true;
-    }
-    return false;
-}
-
 QString maskedTarget(const QUrl& url)
 {
     QUrl copy(url);
@@ -84,6 +72,7 @@ void HttpBackend::disconnectFromServer()
     uploadBodies.clear();
     received.clear();
     sizeAborted.clear();
+    redactedReplies.clear();
     if (connectedFlag) {
         connectedFlag = false;
         emit disconnected();
@@ -98,6 +87,7 @@ void HttpBackend::forget(const QString& id, QNetworkReply* reply)
     uploadBodies.remove(id);
     received.remove(id);
     sizeAborted.remove(id);
+    redactedReplies.remove(id);
 }
 
 void HttpBackend::cancel(const QString& requestId)
@@ -197,8 +187,13 @@ void HttpBackend::send(const RequestContext& ctx)
     if (logsTraffic())
         logTraffic("O", requestHead(ctx), logAsText, id, ctx.redactLog);
 
+    if (ctx.redactLog)
+        redactedReplies.insert(id);
     if (hasBody || ctx.hasBinary) {
-        uploadBodies.insert(id, ctx.body);
+        // Only the log reads this copy, so secrets are masked in it.
+        const bool form = ctx.contentType == QLatin1String("application/x-www-form-urlencoded");
+        const bool plain = ctx.hasBinary || ctx.redactLog;
+        uploadBodies.insert(id, plain ? ctx.body : form ? maskedForm(ctx.body) : maskedJson(ctx.body));
         uploadLogged.insert(id, 0);
     }
     if (!hasBody && !ctx.hasBinary) {
@@ -231,7 +226,11 @@ void HttpBackend::onUploadProgress(const RequestContext& ctx, qint64 sent, qint6
     if (uploadLogged.contains(id)) {
         const qint64 logged = uploadLogged.value(id);
         if (sent > logged) {
-            logTraffic("O", uploadBodies.value(id).mid(logged, sent - logged), logAsText, id, ctx.redactLog);
+            // A masked copy may differ in length: the last piece takes the rest.
+            const bool last = total > 0 && sent >= total;
+            const QByteArray& loggedBody = uploadBodies[id];
+            logTraffic("O", last ? loggedBody.mid(logged) : loggedBody.mid(logged, sent - logged), logAsText, id,
+                       ctx.redactLog);
             uploadLogged.insert(id, sent);
         }
     }
@@ -282,12 +281,34 @@ void HttpBackend::logResponseHead(const QString& id, QNetworkReply* reply)
     logTraffic("I", head, logAsText, id, false);
 }
 
+namespace {
+
+bool isFormType(QNetworkReply* reply)
+{
+    return reply->header(QNetworkRequest::ContentTypeHeader)
+        .toString()
+        .contains(QLatin1String("x-www-form-urlencoded"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+bool HttpBackend::logsWholeBody(const QString& id, QNetworkReply* reply) const
+{
+    // Secret members can only be found in the whole body, and a redacted
+    // answer shows only its size; other bodies are logged as they arrive.
+    return redactedReplies.contains(id) || isFormType(reply)
+           || reply->header(QNetworkRequest::ContentTypeHeader)
+                  .toString()
+                  .contains(QLatin1String("json"), Qt::CaseInsensitive);
+}
+
 void HttpBackend::readAvailable(const QString& id, QNetworkReply* reply)
 {
     const QByteArray data = reply->readAll();
     if (data.isEmpty())
         return;
-    logTraffic("I", data, logAsText, id, false);
+    if (!logsWholeBody(id, reply))
+        logTraffic("I", data, logAsText, id, false);
     const auto it = received.find(id);
     if (it != received.end())
         it->append(data);
@@ -316,6 +337,15 @@ void HttpBackend::onReplyFinished(QNetworkReply* reply)
     } else if (reply->isOpen()) {
         body = reply->readAll();
     }
+    if (logsTraffic() && logsWholeBody(id, reply)) {
+        if (redactedReplies.contains(id))
+            logTraffic("I", body, logAsText, id, true);
+        else if (isFormType(reply))
+            logTraffic("I", maskedForm(body), logAsText, id, false);
+        else
+            logTraffic("I", maskedJson(body), logAsText, id, false);
+    }
+    redactedReplies.remove(id);
 
     const QNetworkReply::NetworkError error = reply->error();
     if (tooLarge) {

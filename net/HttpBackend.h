@@ -38,6 +38,7 @@ private:
     void onDownloadProgress(const RequestContext& ctx, QNetworkReply* reply, qint64 received, qint64 total);
     void logResponseHead(const QString& id, QNetworkReply* reply);
     void readAvailable(const QString& id, QNetworkReply* reply);
+    bool logsWholeBody(const QString& id, QNetworkReply* reply) const;
     void forget(const QString& id, QNetworkReply* reply);
 
     QNetworkAccessManager manager;
@@ -48,6 +49,7 @@ private:
     QHash<QString, QNetworkReply*> repliesById;
     QHash<QNetworkReply*, QString> idsByReply;
     QSet<QString> sizeAborted;
+    QSet<QString> redactedReplies;
     QHash<QString, qint64> uploadLogged;
     QHash<QString, QByteArray> uploadBodies;
     QHash<QString, QByteArray> received;

@@ -46,6 +46,15 @@ protected:
                     bool redact) const;
 };
 
+// Names of headers, query items and body members whose values must not
+// reach the log in the clear.
+bool isSecretName(const QString& name);
+// The JSON text with the values of secret-named members masked at any depth;
+// anything that is not JSON, or holds no such member, comes back unchanged.
+QByteArray maskedJson(const QByteArray& data);
+// The same for a form body ("a=1&b=2").
+QByteArray maskedForm(const QByteArray& data);
+
 // The log lines logTraffic writes, for callers that check their layout.
 QStringList trafficLogLines(const char* direction, const QByteArray& data, bool asText, const QString& requestId,
                             bool redact);

@@ -16,10 +16,14 @@ namespace {
 LoopbackHttpServer::Reply answer(const LoopbackHttpServer::Request& r)
 {
     LoopbackHttpServer::Reply reply;
-    if (r.target.startsWith("/hold"))
+    if (r.target.startsWith("/hold")) {
         reply.hold = true;
-    else if (r.method != "HEAD")
+    } else if (r.target.startsWith("/session")) {
+        reply.body = R"({"sessionKey": "s3ss10n", "ok": 1})";
+        reply.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+    } else if (r.method != "HEAD") {
         reply.body = "fine";
+    }
     return reply;
 }
 
@@ -158,8 +162,8 @@ void captureMessage(QtMsgType, const QMessageLogContext&, const QString& message
 
 } // namespace
 
-// Credentials stay out of the traffic log: a redacted request shows only
-// sizes, secret-looking headers are masked, and the answer is logged in full.
+// Credentials stay out of the traffic log: a redacted request and its answer
+// show only sizes, secret-looking headers and body members are masked.
 TEST_F(HttpBackendTest, TrafficLogKeepsCredentialsOut)
 {
     QStringList lines;
@@ -176,10 +180,15 @@ TEST_F(HttpBackendTest, TrafficLogKeepsCredentialsOut)
     login.redactLog = true;
     RequestContext poll = context(QStringLiteral("poll1"), QStringLiteral("GET"), QStringLiteral("/state?sessionKey=k3y"));
     poll.headers.insert(QStringLiteral("Authorization"), QStringLiteral("Bearer t0ken"));
+    RequestContext session = context(QStringLiteral("session1"), QStringLiteral("POST"), QStringLiteral("/session"));
+    session.body = R"({"user": "me", "auth": {"password": "pw0rd", "mode": "plain"}})";
+    std::atomic<bool> sessionUploaded{false};
+    session.uploadDone = &sessionUploaded;
     QSignalSpy answered(&backend, &ITransportBackend::responseReceived);
     backend.send(login);
     backend.send(poll);
-    QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 2, 3000);
+    backend.send(session);
+    QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 3, 3000);
 
     DebugLogEnabled.store(wasOn);
     qInstallMessageHandler(previous);
@@ -191,5 +200,11 @@ TEST_F(HttpBackendTest, TrafficLogKeepsCredentialsOut)
     EXPECT_FALSE(all.contains(QLatin1String("k3y"))) << all.toStdString();
     EXPECT_TRUE(all.contains(QLatin1String("O:#login1 [redacted"))) << all.toStdString();
     EXPECT_TRUE(all.contains(QLatin1String("Authorization: ***"))) << all.toStdString();
-    EXPECT_TRUE(all.contains(QLatin1String("I:#login1 fine"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QLatin1String("I:#login1 [redacted 4 bytes]"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QLatin1String("O:#login1 [redacted 24 bytes]"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QLatin1String("pw0rd"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QLatin1String("s3ss10n"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QLatin1String(R"("mode":"plain")"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QLatin1String(R"(I:#sessio {"ok":1,"sessionKey":"***"})"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QLatin1String("I:#poll1 fine"))) << all.toStdString();
 }

@@ -38,3 +38,33 @@ TEST(TrafficLog, RequestHeadMasksCredentials)
     ctx.method = "DELETE";
     EXPECT_FALSE(HttpBackend::requestHead(ctx).contains("Content-Type"));
 }
+
+TEST(TrafficLog, SecretMembersOfBodiesAreMasked)
+{
+    const struct {
+        const char* in;
+        const char* json;
+    } jsonCases[] = {
+        {R"({"sessionKey": "abc", "n": 1})", R"({"n":1,"sessionKey":"***"})"},
+        {R"([{"token": 5}, {"list": [{"Password": "x"}]}])", R"([{"token":"***"},{"list":[{"Password":"***"}]}])"},
+        {R"({"auth": {"user": "me"}})", R"({"auth": {"user": "me"}})"},
+        {R"({"key": null})", R"({"key": null})"},
+        // Nothing secret, or not JSON: the bytes as they were.
+        {R"({"a": 1,  "b": 2})", R"({"a": 1,  "b": 2})"},
+        {"token=1", "token=1"},
+        {R"({"token": "unterminated)", R"({"token": "unterminated)"},
+    };
+    for (const auto& c : jsonCases)
+        EXPECT_EQ(maskedJson(c.in).toStdString(), c.json) << c.in;
+
+    const struct {
+        const char* in;
+        const char* form;
+    } formCases[] = {
+        {"user=me&password=hunter2", "user=me&password=***"},
+        {"session%5Fid=1&x=2", "session%5Fid=***&x=2"},
+        {"a=1&&b&=c", "a=1&&b&=c"},
+    };
+    for (const auto& c : formCases)
+        EXPECT_EQ(maskedForm(c.in).toStdString(), c.form) << c.in;
+}
