@@ -22,6 +22,20 @@ qint64 PairKey(qint32 high, qint32 low)
     return qint64((quint64(quint32(high)) << 32) | quint64(quint32(low)));
 }
 
+// Interleaves the bits of two 16-bit cell numbers.
+quint32 MortonCode(quint32 x, quint32 y)
+{
+    auto spread = [](quint32 v) {
+        v &= 0xffff;
+        v = (v | (v << 8)) & 0x00ff00ff;
+        v = (v | (v << 4)) & 0x0f0f0f0f;
+        v = (v | (v << 2)) & 0x33333333;
+        v = (v | (v << 1)) & 0x55555555;
+        return v;
+    };
+    return spread(x) | (spread(y) << 1);
+}
+
 bool NearEnd(const DBezier& c, const DPoint2& p)
 {
     return NearSnap(p, c.p0) || NearSnap(p, c.p3);
@@ -102,8 +116,11 @@ void buildArrangement(Arrangement& arr, QList<Arrangement::Segment> segments)
     arr.reset();
     const int n = int(segments.size());
 
-    // Index.
+    // Index. The tree splits its nodes by insertion order, so the boxes go in along a
+    // Z-order curve: scattered input would otherwise give nodes that all span the
+    // whole drawing, and every query would visit most of them.
     PathRTree index(8);
+    QList<Rect2> boxes(n);
     for (int i = 0; i < n; ++i) {
         Arrangement::Segment& s = segments[i];
         if (s.isLine) {
@@ -111,8 +128,23 @@ void buildArrangement(Arrangement& arr, QList<Arrangement::Segment> segments)
             s.c1 = line.c1;
             s.c2 = line.c2;
         }
-        const Rect2 box = GrownBox(s, ArrangementTol::Snap);
-        index.Insert(Point2(box.x, box.y), Point2(box.Right(), box.Bottom()), i);
+        boxes[i] = GrownBox(s, ArrangementTol::Snap);
+    }
+    if (n > 0) {
+        Rect2 all = boxes[0];
+        for (const Rect2& b : boxes) all.Unite(b);
+        const double sx = all.width > 0 ? 65535.0 / all.width : 0.0;
+        const double sy = all.height > 0 ? 65535.0 / all.height : 0.0;
+        QList<std::pair<quint32, int>> order(n);
+        for (int i = 0; i < n; ++i) {
+            const Rect2& b = boxes[i];
+            const double cx = std::clamp((b.x + b.width * 0.5 - all.x) * sx, 0.0, 65535.0);
+            const double cy = std::clamp((b.y + b.height * 0.5 - all.y) * sy, 0.0, 65535.0);
+            order[i] = { MortonCode(quint32(cx), quint32(cy)), i };
+        }
+        std::sort(order.begin(), order.end());
+        for (const auto& [code, i] : order)
+            index.Insert(Point2(boxes[i].x, boxes[i].y), Point2(boxes[i].Right(), boxes[i].Bottom()), i);
     }
     QList<Tol> splits(n);
     lap("index");

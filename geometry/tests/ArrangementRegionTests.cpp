@@ -1,4 +1,5 @@
 #include "geometry/arrangement/PathRebuild.h"
+#include "geometry/arrangement/PlanarArrangementCache.h"
 #include "geometry/arrangement/RegionOperations.h"
 #include "geometry/tests/ArrangementTestUtil.h"
 
@@ -428,5 +429,42 @@ TEST(RegionOperations, EraseSharedEdgeRebuildsBothShapes)
         EXPECT_FALSE(t.a.paths[e.path].closed);
         EXPECT_FALSE(t.a.paths[e.path].edges.contains(shared));
         EXPECT_TRUE(t.a.paths[e.path].faces.isEmpty());
+    }
+}
+
+TEST(PlanarArrangementCache, ReusesTheBuildUntilTheProjectChanges)
+{
+    QList<Seg> two;
+    AddRect(two, 0, 0, 20, 10, 0, 0);
+    AddRect(two, 10, 0, 30, 10, 1, 1);
+    QList<Seg> one;
+    AddRect(one, 0, 0, 10, 10, 0, 0);
+
+    PlanarArrangementCache cache;
+    EXPECT_FALSE(cache.isValid());
+    Arrangement& a = cache.arrangementFor(two);
+    EXPECT_EQ(a.faces.size(), 3);
+    const int built = int(a.paths.size());
+    applyFaceSelection(a, { a.faceAt(Point2(15, 5)) }, true);
+    ASSERT_GT(a.paths.size(), built);
+
+    // Same selection: the records come back as the build made them.
+    Arrangement& again = cache.arrangementFor(two);
+    EXPECT_EQ(&again, &a);
+    EXPECT_EQ(again.paths.size(), built);
+    EXPECT_TRUE(again.paths[0].valid && again.paths[1].valid);
+    EXPECT_EQ(again.faceAt(Point2(15, 5)), FaceContaining(again, 15, 5));
+
+    EXPECT_EQ(cache.arrangementFor(one).faces.size(), 1);
+
+    struct Case
+    {
+        unsigned event;
+        bool drops;
+    };
+    for (const Case& c : { Case { 1001, false }, Case { 1014, false }, Case { 1010, true }, Case { 1012, true } }) {
+        cache.arrangementFor(one);
+        cache.handleEvent(c.event);
+        EXPECT_EQ(cache.isValid(), !c.drops) << c.event;
     }
 }

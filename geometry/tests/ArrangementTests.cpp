@@ -1,3 +1,5 @@
+#include "core/CurveFlattening.h"
+#include "core/GeometryMeasures.h"
 #include "geometry/Clipper.h"
 #include "geometry/ClipperUtils.h"
 #include "geometry/arrangement/Arrangement.h"
@@ -358,6 +360,41 @@ QList<DPoint2> RandomStar(QRandomGenerator& rng)
     return pts;
 }
 
+// A star polygon or, one time in three, a circle of four cubics. Appends the
+// outline's segments and returns it as a polygon, curves flattened.
+QList<DPoint2> RandomOutline(QRandomGenerator& rng, int shape, int subpath, QList<Seg>& segs)
+{
+    if (rng.bounded(3) != 0) {
+        const QList<DPoint2> star = RandomStar(rng);
+        for (int i = 0; i < star.size(); ++i) {
+            Seg g;
+            g.p0 = star[i];
+            g.p3 = star[(i + 1) % star.size()];
+            g.shapeIndex = shape;
+            g.subpathIndex = subpath;
+            g.closed = true;
+            segs.append(g);
+        }
+        return star;
+    }
+    const DPoint2 c(rng.bounded(40.0), rng.bounded(40.0));
+    const double r = 3 + rng.bounded(12.0);
+    const double k = 0.5522847498 * r;
+    const DPoint2 axes[4] = { { 1, 0 }, { 0, 1 }, { -1, 0 }, { 0, -1 } };
+    QList<DPoint2> polygon;
+    for (int q = 0; q < 4; ++q) {
+        const DPoint2 u = axes[q];
+        const DPoint2 v = axes[(q + 1) % 4];
+        const Seg g = Cubic(c + u * r, c + u * r + v * k, c + v * r + u * k, c + v * r, shape, subpath, true);
+        segs.append(g);
+        QList<DPoint2> pts;
+        FlattenBezier(g.p0, g.c1, g.c2, g.p3, 0.01, pts);
+        pts.removeLast();
+        polygon += pts;
+    }
+    return polygon;
+}
+
 bool InsideEvenOdd(const QList<QList<DPoint2>>& outlines, const QPointF& p)
 {
     int count = 0;
@@ -369,24 +406,28 @@ bool InsideEvenOdd(const QList<QList<DPoint2>>& outlines, const QPointF& p)
     return count & 1;
 }
 
-// A point just inside the face next to the middle of its outer loop's longest side.
+// A point of the face at least 0.05 from every border of it, so that snapping and
+// flattening cannot move it to the other side of a source outline.
 bool InteriorPoint(const Arrangement& a, int f, QPointF& out)
 {
-    const auto& poly = a.loops[a.faces[f].loops.first()].polygon;
-    QList<std::pair<double, int>> sides;
-    for (int i = 0; i < poly.size(); ++i) {
-        const QPointF d = poly[(i + 1) % poly.size()] - poly[i];
-        sides.append({ -std::hypot(d.x(), d.y()), i });
-    }
-    std::sort(sides.begin(), sides.end());
-    for (const auto& [negLen, i] : sides) {
-        const QPointF p = poly[i];
-        const QPointF d = poly[(i + 1) % poly.size()] - p;
-        const double len = -negLen;
-        if (len < 0.5) break;
-        // Counter-clockwise outer loop: the inside is to the left.
-        const QPointF q = p + d * 0.5 + QPointF(-d.y(), d.x()) * (0.05 / len);
-        if (a.faces[f].path.contains(q) && FaceContaining(a, q.x(), q.y()) == f) {
+    const auto& face = a.faces[f];
+    const Rect2 b = face.bounds;
+    for (int i = 0; i < 24; ++i) {
+        for (int j = 0; j < 24; ++j) {
+            const QPointF q(b.x + b.width * (i + 0.5) / 24, b.y + b.height * (j + 0.5) / 24);
+            if (!face.path.contains(q) || FaceContaining(a, q.x(), q.y()) != f) continue;
+            bool clear = true;
+            for (int l : face.loops) {
+                const QPolygonF& poly = a.loops[l].polygon;
+                for (int k = 0; clear && k < poly.size(); ++k) {
+                    const QPointF& p0 = poly[k];
+                    const QPointF& p1 = poly[(k + 1) % poly.size()];
+                    clear = PointSegmentDistance(
+                                DPoint2(q.x(), q.y()), DPoint2(p0.x(), p0.y()), DPoint2(p1.x(), p1.y()))
+                        >= 0.05;
+                }
+            }
+            if (!clear) continue;
             out = q;
             return true;
         }
@@ -399,7 +440,7 @@ bool InteriorPoint(const Arrangement& a, int f, QPointF& out)
 TEST(ArrangementProperty, FacesTileTheUnionAndRecordsFollowEvenOdd)
 {
     QRandomGenerator rng(20261227);
-    for (int trial = 0; trial < 25; ++trial) {
+    for (int trial = 0; trial < 40; ++trial) {
         const int shapes = 2 + int(rng.bounded(4));
         QList<Seg> segs;
         QList<QList<QList<DPoint2>>> outlines(shapes);
@@ -408,17 +449,8 @@ TEST(ArrangementProperty, FacesTileTheUnionAndRecordsFollowEvenOdd)
         for (int s = 0; s < shapes; ++s) {
             const int count = 1 + int(rng.bounded(2));
             for (int k = 0; k < count; ++k) {
-                const QList<DPoint2> star = RandomStar(rng);
+                const QList<DPoint2> star = RandomOutline(rng, s, subpath, segs);
                 outlines[s].append(star);
-                for (int i = 0; i < star.size(); ++i) {
-                    Seg g;
-                    g.p0 = star[i];
-                    g.p3 = star[(i + 1) % star.size()];
-                    g.shapeIndex = s;
-                    g.subpathIndex = subpath;
-                    g.closed = true;
-                    segs.append(g);
-                }
                 ++subpath;
                 ClipperLib::Path path;
                 for (const DPoint2& q : star)
@@ -453,7 +485,8 @@ TEST(ArrangementProperty, FacesTileTheUnionAndRecordsFollowEvenOdd)
             net += f.area;
             for (int i = 1; i < f.loops.size(); ++i) net += a.loops[f.loops[i]].area;
         }
-        EXPECT_NEAR(net, unionArea, 0.05 + 1e-3 * unionArea) << "trial " << trial;
+        // Flattening at 0.01 moves a curved border by up to that much either way.
+        EXPECT_NEAR(net, unionArea, 0.05 + 2e-3 * unionArea) << "trial " << trial;
 
         int tested = 0;
         for (int f = 0; f < a.faces.size(); ++f) {
@@ -464,6 +497,7 @@ TEST(ArrangementProperty, FacesTileTheUnionAndRecordsFollowEvenOdd)
                 EXPECT_EQ(a.paths[s].faces.contains(f), InsideEvenOdd(outlines[s], q))
                     << "trial " << trial << " shape " << s << " face " << f;
         }
-        EXPECT_GE(tested * 10, int(a.faces.size()) * 8) << "trial " << trial;
+        // Only slivers thinner than 0.1 go untested.
+        EXPECT_GE(tested * 10, int(a.faces.size()) * 7) << "trial " << trial;
     }
 }
