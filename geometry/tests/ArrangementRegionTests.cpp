@@ -224,6 +224,25 @@ TEST(PathRebuild, EnclosedFacesExcludeFacesReachedAroundTheOutline)
     EXPECT_EQ(a.paths[0].faces.size(), 9);
 }
 
+TEST(PathRebuild, EnclosedFacesFloodIntoPocketsOfTheOutline)
+{
+    // A U-shaped outline; a line closes its pocket and a square sits inside that. The
+    // square's face touches only the pocket's face, both lie in the U's box, and yet
+    // neither is enclosed by the U: the flood reaches the square through the pocket.
+    QList<Seg> segs;
+    AddPolyline(segs, { { 0, 0 }, { 30, 0 }, { 30, 30 }, { 20, 30 }, { 20, 10 }, { 10, 10 }, { 10, 30 }, { 0, 30 } },
+        0, 0, true);
+    AddPolyline(segs, { { 10, 30 }, { 20, 30 } }, 1, 1, false);
+    AddRect(segs, 12, 12, 18, 18, 2, 2);
+    const Arrangement a = Build(segs);
+    ASSERT_EQ(a.faces.size(), 3);
+    const int u = FaceContaining(a, 5, 5);
+    EXPECT_NEAR(a.faces[u].area, 700, 1e-9);
+    EXPECT_EQ(enclosedFaces(a, a.paths[0].edges), QSet<int> { u });
+    EXPECT_EQ(a.paths[0].faces, QSet<int> { u });
+    EXPECT_EQ(a.paths[2].faces, QSet<int> { FaceContaining(a, 15, 15) });
+}
+
 TEST(PathRebuild, ClosedPathsTraceOuterContourFirst)
 {
     QList<Seg> segs;
@@ -366,23 +385,26 @@ TEST(RegionOperations, OpenPathBorderingSelectionLosesThoseEdges)
     EXPECT_EQ(a.paths[fromLine[0]].edges, QSet<int> { EdgeBetween(a, { 10, 0 }, { 20, 0 }) });
 }
 
-TEST(RegionOperations, RedundantRecordIsRemovedAfterMerge)
+TEST(RegionOperations, RecordDrawnTwiceAlongTheSelectionIsDroppedOnce)
 {
-    // Shape 1 draws only the shared side of two squares; once they merge, every
-    // one of its edges is drawn by other records too.
+    // Square B sits against square A and is drawn twice (shapes 1 and 2). Erasing A's
+    // face touches neither copy of B, but both border it and every edge of each is
+    // drawn by the other: the first copy goes, the second is then alone and stays.
     QList<Seg> segs;
     AddRect(segs, 0, 0, 10, 10, 0, 0);
+    AddRect(segs, 10, 0, 20, 10, 1, 1);
     AddRect(segs, 10, 0, 20, 10, 2, 2);
-    AddPolyline(segs, { { 10, 0 }, { 10, 10 } }, 1, 1, false);
-    AddPolyline(segs, { { 10, 0 }, { 10, 10 } }, 3, 3, false);
     Arrangement a = Build(segs);
     const int left = FaceContaining(a, 5, 5);
     const RegionOpResult r = applyFaceSelection(a, { left }, false);
-    // Shapes 1 and 3 border the erased face only through their open edge: both are
-    // consumed and rebuilt without it, so nothing comes back of them.
-    EXPECT_TRUE(r.removedPaths.contains(1));
-    EXPECT_TRUE(r.removedPaths.contains(3));
+    EXPECT_EQ(r.removedPaths, (QList<int> { 0, 1 }));
+    EXPECT_EQ(r.containingPaths, QList<int> { 0 });
+    EXPECT_TRUE(r.newPaths.isEmpty());
+    EXPECT_FALSE(a.paths[1].valid);
     EXPECT_TRUE(a.paths[2].valid);
+    for (const auto& e : a.edges) EXPECT_FALSE(e.paths.contains(1));
+    EXPECT_EQ(a.faceAt(Point2(15, 5)), FaceContaining(a, 15, 5));
+    EXPECT_EQ(a.faceAt(Point2(5, 5)), -1);
 }
 
 TEST(RegionOperations, EraseEdgeRunSplitsAndDrops)
