@@ -13,9 +13,11 @@
 #include "core/CutRegistry.h"
 #include "core/LaserEvent.h"
 #include "core/LaserEventDelivery.h"
+#include "core/LaserEventType.h"
 #include "core/SharedConstants.h"
 #include "core/VariableTextSettings.h"
 #include "geometry/TextShapeGeometry.h"
+#include "geometry/arrangement/PlanarArrangementCache.h"
 #include "mainwindow/LayerTable.h"
 #include "project/Project.h"
 #include "project/XmlValues.h"
@@ -33,6 +35,7 @@ MainWindow::MainWindow(QWidget* parent)
     , m_preferences(std::make_unique<Preferences>())
     , m_layers(std::make_unique<LayerTable>())
     , m_registry(std::make_unique<CutRegistry>())
+    , m_arrangementCache(std::make_unique<PlanarArrangementCache>())
 {
     MainWindowWidget = this;
     MainWindowObject = this;
@@ -40,6 +43,7 @@ MainWindow::MainWindow(QWidget* parent)
 
     theApp.preferences = m_preferences.get();
     theApp.cutRegistry = m_registry.get();
+    ThePlanarArrangementCache = m_arrangementCache.get();
     m_preferences->SetUnits(1);
     m_preferences->SetDefaultUnits(1);
     // Device profiles name their transport; without the registry every stored
@@ -69,6 +73,7 @@ MainWindow::~MainWindow()
     m_operations.reset();
     m_project.reset();
     if (theApp.cutRegistry == m_registry.get()) theApp.cutRegistry = nullptr;
+    if (ThePlanarArrangementCache == m_arrangementCache.get()) ThePlanarArrangementCache = nullptr;
     m_registry.reset();
     m_layers.reset();
     if (theApp.preferences == m_preferences.get())
@@ -167,5 +172,9 @@ bool MainWindow::LoadProject(const QString& path, bool asProject, bool showNotes
 
 bool MainWindow::event(QEvent* event)
 {
+    const unsigned type = unsigned(event->type());
+    // The shape maker's last arrangement is stale once the project changed.
+    if (type == LE_PROJECT_MODIFIED || type == LE_PROJECT_MODIFIED_NOREDRAW)
+        m_arrangementCache->handleEvent(type);
     return QMainWindow::event(event);
 }

@@ -6,6 +6,7 @@
 
 class CutRegistry;
 class LayerTable;
+class PlanarArrangementCache;
 class Preferences;
 class Project;
 class ProjectOperationsBinding;
@@ -44,6 +45,7 @@ private:
     std::unique_ptr<CutRegistry> m_registry;
     std::unique_ptr<Project> m_project;
     std::unique_ptr<ProjectOperationsBinding> m_operations;
+    std::unique_ptr<PlanarArrangementCache> m_arrangementCache;
 };
 
 extern MainWindow* MainWindowObject;

@@ -6,6 +6,9 @@
 #include "cnc/ProjectOperationsBinding.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
+#include "core/LaserEventDelivery.h"
+#include "core/LaserEventType.h"
+#include "geometry/arrangement/PlanarArrangementCache.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
 #include "shapes/Layer.h"
@@ -93,6 +96,30 @@ TEST_F(MainWindowProjectTest, StartsWithAnEmptyCurrentProjectOnTheLayerTable)
     EXPECT_EQ(theApp.layers.at(29)->type, 1);
     EXPECT_EQ(theApp.layers.at(30)->type, 2);
     EXPECT_EQ(theApp.layers.at(2)->colour, QColor(0xFF, 0, 0));
+}
+
+// The shape maker's arrangement lives as long as the window and is dropped by
+// any change of the project.
+TEST_F(MainWindowProjectTest, AProjectChangeDropsTheKeptArrangement)
+{
+    ASSERT_NE(ThePlanarArrangementCache, nullptr);
+    QList<Arrangement::Segment> square;
+    const DPoint2 corners[] = { { 0, 0 }, { 10, 0 }, { 10, 10 }, { 0, 10 } };
+    for (int i = 0; i < 4; ++i) {
+        Arrangement::Segment s;
+        s.p0 = corners[i];
+        s.p3 = corners[(i + 1) % 4];
+        s.closed = true;
+        square.append(s);
+    }
+    for (unsigned type : { LE_PROJECT_MODIFIED, LE_PROJECT_MODIFIED_NOREDRAW }) {
+        ThePlanarArrangementCache->arrangementFor(square);
+        ASSERT_TRUE(ThePlanarArrangementCache->isValid());
+        sendLaserEvent(type);
+        EXPECT_FALSE(ThePlanarArrangementCache->isValid()) << type;
+    }
+    window.reset();
+    EXPECT_EQ(ThePlanarArrangementCache, nullptr);
 }
 
 TEST_F(MainWindowProjectTest, LoadsShapesAndOperations)
