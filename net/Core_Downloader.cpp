@@ -1,0 +1,93 @@
+#include "net/Core_Downloader.h"
+
+#include <QDebug>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+
+void Core_Downloader::Download(const QString& url)
+{
+    linksFollowed = 0;
+    start(url);
+}
+
+void Core_Downloader::start(const QString& url)
+{
+    ok = false;
+    failed = false;
+    error.clear();
+    received.clear();
+    manager = new QNetworkAccessManager(this);
+    reply = manager->get(QNetworkRequest(QUrl(url)));
+    connect(reply, &QNetworkReply::downloadProgress, this, &Core_Downloader::downloadProgress);
+    connect(reply, &QNetworkReply::readyRead, this, &Core_Downloader::downloadHttpReadyRead);
+    connect(reply, &QNetworkReply::finished, this, &Core_Downloader::downloadFinished);
+    connect(reply, &QNetworkReply::errorOccurred, this, &Core_Downloader::downloadError);
+    connect(reply, &QNetworkReply::sslErrors, this, &Core_Downloader::downloadSSLError);
+}
+
+void Core_Downloader::release()
+{
+    reply->disconnect(this);
+    reply->deleteLater();
+    manager->deleteLater();
+    reply = nullptr;
+    manager = nullptr;
+}
+
+void Core_Downloader::downloadProgress(qint64 bytesReceived, qint64 bytesTotal)
+{
+    qDebug() << "downloaded" << bytesReceived << "of" << bytesTotal;
+}
+
+void Core_Downloader::downloadHttpReadyRead()
+{
+    if (reply)
+        received += reply->readAll();
+}
+
+void Core_Downloader::downloadError(QNetworkReply::NetworkError)
+{
+    // The reply is released in downloadFinished, which always follows: deleting
+    // the manager here could take the reply with it before it finishes.
+    if (reply && manager) {
+        error = reply->errorString();
+        failed = true;
+    }
+}
+
+void Core_Downloader::downloadSSLError(const QList<QSslError>&)
+{
+    // Not ignored: the platform ends the download through downloadError.
+}
+
+void Core_Downloader::downloadFinished()
+{
+    if (sender() != reply || !manager)
+        return;
+    if (!failed) {
+        received += reply->readAll();
+        release();
+        static const QByteArray marker = "<A HREF=\"";
+        const qsizetype at = received.indexOf(marker);
+        if (at >= 0) {
+            const qsizetype begin = at + marker.size();
+            const qsizetype end = received.indexOf('"', begin + 1);
+            const QByteArray link = received.mid(begin, end < 0 ? -1 : end - begin);
+            if (!link.isEmpty()) {
+                if (linksFollowed >= MaxLinks) {
+                    error = QStringLiteral("Too many redirects");
+                } else {
+                    ++linksFollowed;
+                    start(QString::fromUtf8(link));
+                    return;
+                }
+            }
+        }
+    } else {
+        release();
+        if (error.isEmpty())
+            error = QStringLiteral("Fatal error downloading file");
+    }
+    ok = error.isEmpty();
+    emit complete();
+}

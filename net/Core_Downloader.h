@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkReply>
+#include <QObject>
+#include <QSslError>
+#include <QString>
+
+class QNetworkAccessManager;
+
+// Downloads one document into memory. A page that only points elsewhere with an
+// upper-case "<A HREF=" link is replaced by the linked document; links are
+// followed up to a bound so that pages pointing at each other still end.
+class Core_Downloader : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int MaxLinks = 10;
+
+    Core_Downloader() = default;
+
+    void Download(const QString& url);
+
+    bool success() const { return ok; }
+    const QByteArray& data() const { return received; }
+    const QString& errorText() const { return error; }
+    bool isRunning() const { return reply != nullptr; }
+
+signals:
+    void complete();
+
+public slots:
+    void downloadProgress(qint64 bytesReceived, qint64 bytesTotal);
+    void downloadHttpReadyRead();
+    void downloadFinished();
+    void downloadError(QNetworkReply::NetworkError code);
+    void downloadSSLError(const QList<QSslError>& errors);
+
+private:
+    void start(const QString& url);
+    void release();
+
+    QByteArray received;
+    bool ok = false;
+    QString error;
+    QNetworkAccessManager* manager = nullptr;
+    QNetworkReply* reply = nullptr;
+    int linksFollowed = 0;
+    bool failed = false;
+};

@@ -1,0 +1,147 @@
+#include "net/Core_NetworkRequest.h"
+
+#include <QFile>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QUrlQuery>
+
+Core_NetworkRequest::Core_NetworkRequest(QObject* parent)
+    : QObject(parent), manager(new QNetworkAccessManager(this))
+{
+    // Redirects are handled in finished(), where the https-to-http rule and the bound apply.
+    manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+QNetworkRequest Core_NetworkRequest::BuildRequest(const QString& address) const
+{
+    QNetworkRequest request(QUrl(address, QUrl::TolerantMode));
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+        request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
+    return request;
+}
+
+void Core_NetworkRequest::AttachReply(QNetworkReply* r)
+{
+    reply = r;
+    connect(r, &QNetworkReply::readyRead, this, &Core_NetworkRequest::readyRead);
+    connect(r, &QNetworkReply::downloadProgress, this, &Core_NetworkRequest::downloadProgress);
+    connect(r, &QNetworkReply::finished, this, &Core_NetworkRequest::finished);
+    connect(r, &QNetworkReply::sslErrors, this, &Core_NetworkRequest::sslErrors);
+    connect(r, &QNetworkReply::errorOccurred, this, &Core_NetworkRequest::errorOccurred);
+}
+
+void Core_NetworkRequest::startRequest()
+{
+    response.clear();
+    redirectsFollowed = 0;
+}
+
+void Core_NetworkRequest::Get(const QString& address)
+{
+    startRequest();
+    AttachReply(manager->get(BuildRequest(address)));
+}
+
+void Core_NetworkRequest::PostFile(const QString& address, const QString& filePath)
+{
+    startRequest();
+    QByteArray body;
+    QFile file(filePath);
+    if (file.open(QIODevice::ReadOnly))
+        body = file.readAll();
+    AttachReply(manager->post(BuildRequest(address), body));
+}
+
+void Core_NetworkRequest::PostForm(const QString& address, const QMap<QString, QString>& fields)
+{
+    startRequest();
+    QUrlQuery query;
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+        query.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(it.key())),
+                           QString::fromLatin1(QUrl::toPercentEncoding(it.value())));
+    AttachReply(manager->post(BuildRequest(address), query.toString(QUrl::FullyEncoded).toUtf8()));
+}
+
+void Core_NetworkRequest::Post(const QString& address, const QByteArray& body, const QByteArray& contentType)
+{
+    startRequest();
+    QNetworkRequest request = BuildRequest(address);
+    if (!contentType.isEmpty())
+        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    request.setTransferTimeout(30000);
+    AttachReply(manager->post(request, body));
+}
+
+void Core_NetworkRequest::PostMultipart(const QString& address, const QList<FormPart>& parts)
+{
+    startRequest();
+    QNetworkRequest request = BuildRequest(address);
+    request.setTransferTimeout(60000);
+    auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (const FormPart& part : parts) {
+        QHttpPart http;
+        QString disposition = QStringLiteral("form-data; name=\"%1\"").arg(part.name);
+        if (!part.fileName.isEmpty())
+            disposition += QStringLiteral("; filename=\"%1\"").arg(part.fileName);
+        http.setHeader(QNetworkRequest::ContentDispositionHeader, disposition);
+        if (!part.contentType.isEmpty())
+            http.setHeader(QNetworkRequest::ContentTypeHeader, part.contentType);
+        http.setBody(part.data);
+        multi->append(http);
+    }
+    QNetworkReply* r = manager->post(request, multi);
+    multi->setParent(r); // the body must live as long as the reply
+    AttachReply(r);
+}
+
+void Core_NetworkRequest::readyRead() {}
+
+void Core_NetworkRequest::downloadProgress(qint64, qint64) {}
+
+void Core_NetworkRequest::finished()
+{
+    if (!reply)
+        return;
+    QNetworkReply* r = reply;
+    response.clear();
+    version = 0;
+    if (r->hasRawHeader("X-API-Version")) {
+        bool ok = false;
+        const int v = r->rawHeader("X-API-Version").trimmed().toInt(&ok, 10);
+        if (ok)
+            version = v;
+    }
+    r->deleteLater();
+    const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 200 && status <= 299) {
+        response = QString::fromUtf8(r->readAll());
+        emit requestComplete(status);
+        return;
+    }
+    if (status >= 300 && status <= 399) {
+        const QUrl location = r->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        const QUrl target = r->url().resolved(location);
+        const bool downgrade = r->url().scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https");
+        // A 3xx without a target (304, a bare 302) has nothing to follow.
+        if (location.isEmpty() || downgrade || redirectsFollowed >= MaxRedirects) {
+            reply = nullptr;
+            emit requestComplete(status);
+            return;
+        }
+        ++redirectsFollowed;
+        AttachReply(manager->get(QNetworkRequest(target)));
+        return;
+    }
+    reply = nullptr;
+    emit requestComplete(status);
+}
+
+void Core_NetworkRequest::errorOccurred(QNetworkReply::NetworkError error)
+{
+    emit requestError(error);
+}
+
+void Core_NetworkRequest::sslErrors(const QList<QSslError>&)
+{
+    // Not ignored: the reply ends through the error path.
+}

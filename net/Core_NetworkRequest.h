@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QSslError>
+#include <QString>
+
+class QNetworkAccessManager;
+
+// One part of a multipart/form-data body; an empty file name makes a plain field.
+struct FormPart {
+    QString name;
+    QString fileName;
+    QByteArray data;
+    QByteArray contentType;
+};
+
+// Carries one plain HTTP request at a time to the online services and reports
+// the status by signal. Redirects that reach the completion slot are followed
+// (never from https down to http) up to a bound, so two addresses pointing at
+// each other still end.
+class Core_NetworkRequest : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int MaxRedirects = 10;
+
+    explicit Core_NetworkRequest(QObject* parent = nullptr);
+
+    QMap<QString, QString> headers;
+
+    QNetworkRequest BuildRequest(const QString& address) const;
+    void AttachReply(QNetworkReply* reply);
+
+    void Get(const QString& address);
+    void PostFile(const QString& address, const QString& filePath);
+    void PostForm(const QString& address, const QMap<QString, QString>& fields);
+    void Post(const QString& address, const QByteArray& body, const QByteArray& contentType);
+    void PostMultipart(const QString& address, const QList<FormPart>& parts);
+
+    const QString& responseText() const { return response; }
+    int apiVersion() const { return version; }
+    QNetworkAccessManager* networkManager() const { return manager; }
+
+signals:
+    void requestComplete(int statusCode);
+    void requestError(QNetworkReply::NetworkError error);
+
+public slots:
+    void readyRead();
+    void downloadProgress(qint64 bytesReceived, qint64 bytesTotal);
+    void finished();
+    void errorOccurred(QNetworkReply::NetworkError error);
+    void sslErrors(const QList<QSslError>& errors);
+
+private:
+    void startRequest();
+
+    QNetworkAccessManager* manager = nullptr;
+    QNetworkReply* reply = nullptr;
+    QString response;
+    int version = 0;
+    int redirectsFollowed = 0;
+};
