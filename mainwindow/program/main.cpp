@@ -3,12 +3,14 @@
 #include "app/CrashReport.h"
 #include "app/DebugLog.h"
 #include "app/EnvSettings.h"
+#include "app/FileAssociations.h"
 #include "app/InstanceOptions.h"
 #include "app/PowerMode.h"
 #include "app/PreReleaseTransfer.h"
 #include "app/Profiles.h"
 #include "app/SettingsPaths.h"
 #include "app/SingleInstance.h"
+#include "app/SupportReport.h"
 #include "app/UiStyle.h"
 #include "app/widgets/Core_StyleOverrides.h"
 #include "app/widgets/KXApplication.h"
@@ -18,6 +20,7 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/QuitOnTerminate.h"
 #include "mainwindow/Startup.h"
+#include "net/TelemetryStore.h"
 #include "ui/common/TouchOskFilter.h"
 
 #include <QDebug>
@@ -116,6 +119,8 @@ int main(int argc, char** argv)
         instanceLock.acquire();
     }
     debugLine("Mutex created");
+    // Release builds only; the call itself checks.
+    RegisterFileAssociations();
 
     LoadTimerFunctions();
     debugLine("Timer functions linked");
@@ -167,6 +172,11 @@ int main(int argc, char** argv)
             window->LoadProject(path, true, true);
     });
     debugLine("Main window created");
+    TelemetryStore telemetry;
+    theApp.telemetryStore = &telemetry;
+    telemetry.Open();
+    // A crash report carries it; taken once the preferences are loaded.
+    SupportDataText = BuildSupportReport(AppVersionNumber(), *theApp.preferences);
 
     int exitCode = 0;
     if (restarted) {
@@ -187,6 +197,7 @@ int main(int argc, char** argv)
     UnloadTimerFunctions();
     app->setFileOpenHandler({});
     mainWindow.reset();
+    theApp.telemetryStore = nullptr;
     splash.reset();
     theApp.uiStyle = nullptr;
     UiStyle::global().setTheme(nullptr);
