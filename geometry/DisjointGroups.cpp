@@ -1,4 +1,5 @@
 #include "geometry/DisjointGroups.h"
+#include "geometry/SetRoot.h"
 
 #include "geometry/Clipper.h"
 #include "geometry/ClipperMath.h"
@@ -17,15 +18,6 @@ namespace ClipperLib {
 inline namespace qm {
 
 namespace {
-
-std::size_t FindRoot(std::vector<std::size_t>& parent, std::size_t i)
-{
-    while (parent[i] != i) {
-        parent[i] = parent[parent[i]];
-        i = parent[i];
-    }
-    return i;
-}
 
 // The receiver that workers hand to their clippers: it only reports the shared stop.
 class StopPoll : public progress_cb
@@ -113,7 +105,7 @@ std::vector<std::vector<std::size_t>> DisjointGroups::Find(const std::vector<Int
             const IntRect& o = boxes[a];
             if (o.Right < b.Left) continue;
             active[kept++] = a;
-            if (o.Top <= b.Bottom && b.Top <= o.Bottom) parent[FindRoot(parent, a)] = FindRoot(parent, i);
+            if (o.Top <= b.Bottom && b.Top <= o.Bottom) parent[FindSetRoot(parent, a)] = FindSetRoot(parent, i);
         }
         active.resize(kept);
         active.push_back(i);
@@ -123,7 +115,7 @@ std::vector<std::vector<std::size_t>> DisjointGroups::Find(const std::vector<Int
     std::vector<std::size_t> groupOfRoot(n, n);
     for (std::size_t i = 0; i < n; ++i) {
         if (boxes[i].Left > boxes[i].Right) continue;
-        const std::size_t root = FindRoot(parent, i);
+        const std::size_t root = FindSetRoot(parent, i);
         if (groupOfRoot[root] == n) {
             groupOfRoot[root] = groups.size();
             groups.emplace_back();

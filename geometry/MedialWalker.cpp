@@ -298,6 +298,22 @@ void samplePointPointSpan(const BoundarySegment& segment, const DPoint2& v0, con
     if (dev > tolerance) samplePointPointSpan(segment, v0, v1, r, rB, tm, tb, tolerance, buffer, depth + 1);
 }
 
+namespace {
+
+// The straight span of a step between ta and tb, its radii measured to the
+// step's segment site.
+void samplePointPointStep(const MedialAxis& axis, const MedialStep& s, const BoundarySegment& seg, double ta,
+    double tb, double tolerance, MedialSampleBuffer& buffer)
+{
+    const DPoint2& f = axis.vertices.at(s.from).pos;
+    const DPoint2& t = axis.vertices.at(s.to).pos;
+    const double rA = PointSegmentDistance(add(f, mul(sub(t, f), ta)), seg.p0, seg.p1);
+    const double rB = PointSegmentDistance(add(f, mul(sub(t, f), tb)), seg.p0, seg.p1);
+    samplePointPointSpan(seg, f, t, rA, rB, ta, tb, tolerance, buffer, 0);
+}
+
+} // namespace
+
 void MedialWalker::AppendSpan(int h, double ta, double tb, double tolerance, ISLAND& island, bool withValues) const
 {
     const MedialStep& s = axis->steps.at(h);
@@ -317,11 +333,7 @@ void MedialWalker::AppendSpan(int h, double ta, double tb, double tolerance, ISL
         buffer.parameters.append(tm);
         if (dev > 0.01) sampleParabolicSpan(e, seg, m, b, forward, tm, tb, buffer, 0.01);
     } else if (e.kind == 2 && withValues) {
-        const DPoint2& f = axis->vertices.at(s.from).pos;
-        const DPoint2& t = axis->vertices.at(s.to).pos;
-        const double rA = PointSegmentDistance(add(f, mul(sub(t, f), ta)), seg.p0, seg.p1);
-        const double rB = PointSegmentDistance(add(f, mul(sub(t, f), tb)), seg.p0, seg.p1);
-        samplePointPointSpan(seg, f, t, rA, rB, ta, tb, tolerance, buffer, 0);
+        samplePointPointStep(*axis, s, seg, ta, tb, tolerance, buffer);
     } else {
         return;
     }
@@ -342,11 +354,7 @@ void MedialWalker::AppendCappedSpan(
     if (e.kind == 3) {
         sampleParabolicSpan(e, seg, PointAt(h, ta), PointAt(h, tb), s.from == e.vertex0, ta, tb, buffer, 0.01);
     } else if (e.kind == 2) {
-        const DPoint2& f = axis->vertices.at(s.from).pos;
-        const DPoint2& t = axis->vertices.at(s.to).pos;
-        const double rA = PointSegmentDistance(add(f, mul(sub(t, f), ta)), seg.p0, seg.p1);
-        const double rB = PointSegmentDistance(add(f, mul(sub(t, f), tb)), seg.p0, seg.p1);
-        samplePointPointSpan(seg, f, t, rA, rB, ta, tb, tolerance, buffer, 0);
+        samplePointPointStep(*axis, s, seg, ta, tb, tolerance, buffer);
     } else {
         return;
     }

@@ -1,19 +1,7 @@
 #include "geometry/arrangement/Arrangement.h"
+#include "geometry/SetRoot.h"
 
 #include "core/GeometryMeasures.h"
-
-namespace {
-
-int FindRoot(QList<int>& parent, int x)
-{
-    while (parent[x] != x) {
-        parent[x] = parent[parent[x]];
-        x = parent[x];
-    }
-    return x;
-}
-
-} // namespace
 
 int Arrangement::faceAt(const Point2& p) const
 {
@@ -117,13 +105,13 @@ void Arrangement::computeFaceGroups()
         int b = loops[loopOfHalfEdge[2 * e + 1]].face;
         if (a < 0) a = n;
         if (b < 0) b = n;
-        const int rb = FindRoot(parent, b);
-        const int ra = FindRoot(parent, a);
+        const int rb = FindSetRoot(parent, b);
+        const int ra = FindSetRoot(parent, a);
         parent[ra] = rb;
     }
     groupOfFace.resize(n);
-    for (int i = 0; i < n; ++i) groupOfFace[i] = FindRoot(parent, i);
-    outsideGroup = FindRoot(parent, n);
+    for (int i = 0; i < n; ++i) groupOfFace[i] = FindSetRoot(parent, i);
+    outsideGroup = FindSetRoot(parent, n);
 }
 
 void Arrangement::restorePaths(const QList<PathRecord>& records)

@@ -1,4 +1,5 @@
 #include "geometry/arrangement/Arrangement.h"
+#include "geometry/SetRoot.h"
 
 #include "geometry/SweepOrderings.h"
 #include "geometry/arrangement/PathRebuild.h"
@@ -8,19 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
-
-namespace {
-
-int FindRoot(QList<int>& parent, int x)
-{
-    while (parent[x] != x) {
-        parent[x] = parent[parent[x]];
-        x = parent[x];
-    }
-    return x;
-}
-
-} // namespace
 
 void Arrangement::sortHalfEdges()
 {
@@ -104,8 +92,8 @@ void Arrangement::buildFaces()
     QList<int> parent(vertices.size());
     for (int v = 0; v < parent.size(); ++v) parent[v] = v;
     for (const Edge& e : edges) {
-        const int re = FindRoot(parent, e.endVertex);
-        const int rs = FindRoot(parent, e.startVertex);
+        const int re = FindSetRoot(parent, e.endVertex);
+        const int rs = FindSetRoot(parent, e.startVertex);
         parent[rs] = re;
     }
 
@@ -116,7 +104,7 @@ void Arrangement::buildFaces()
         face.loops = { i };
         face.area = loop.area;
         face.bounds = loop.bounds;
-        face.component = FindRoot(parent, origin(loop.halfEdges.first()));
+        face.component = FindSetRoot(parent, origin(loop.halfEdges.first()));
         loop.face = int(faces.size());
         faceTree.Insert(Point2(face.bounds.x, face.bounds.y), Point2(face.bounds.Right(), face.bounds.Bottom()),
             loop.face);
@@ -128,7 +116,7 @@ void Arrangement::buildFaces()
         Loop& loop = loops[c];
         if (loop.area > ArrangementTol::MinFaceArea) continue;
         const int v = origin(loop.halfEdges.first());
-        const int root = FindRoot(parent, v);
+        const int root = FindSetRoot(parent, v);
         const DPoint2 p = vertices[v].pos;
         const double g = ArrangementTol::FaceProbe;
         candidates.clear();

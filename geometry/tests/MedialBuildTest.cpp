@@ -516,17 +516,6 @@ QList<QList<DPoint2>> readLoops(const QString& path)
     return loops;
 }
 
-MedialSourcePath loopPath(const QList<DPoint2>& corners)
-{
-    MedialSourcePath path;
-    for (const DPoint2& c : corners)
-        path.verts.append({ c, P(1.0, 0.0), P(1.0, 0.0) });
-    const int n = path.verts.size();
-    for (int i = 0; i < n; ++i)
-        path.prims.append({ 0, i, (i + 1) % n });
-    return path;
-}
-
 bool insideLoop(const QList<DPoint2>& ring, const DPoint2& p)
 {
     bool in = false;
@@ -560,10 +549,10 @@ TEST(MedialBuild, IslandThatCrossesItselfKeepsTheGraphInTheRegion)
     const QList<QList<DPoint2>> loops
         = readLoops(QStringLiteral(QM_TEST_DATA_DIR "/medial-vertex-outside.txt"));
     ASSERT_EQ(loops.size(), 4);
-    const MedialSourcePath outer = loopPath(loops[0]);
+    const MedialSourcePath outer = polygon(loops[0]);
     QList<MedialSourcePath> islandPaths;
     for (int i = 1; i < loops.size(); ++i)
-        islandPaths.append(loopPath(loops[i]));
+        islandPaths.append(polygon(loops[i]));
     QList<const MedialSourcePath*> islands;
     for (const MedialSourcePath& island : islandPaths)
         islands.append(&island);

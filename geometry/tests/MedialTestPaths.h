@@ -16,7 +16,7 @@ inline DPoint2 P(double x, double y)
 }
 
 // Closed polygon of line primitives through the given corners.
-inline MedialSourcePath polygon(std::initializer_list<DPoint2> corners)
+inline MedialSourcePath polygon(const QList<DPoint2>& corners)
 {
     MedialSourcePath path;
     for (const DPoint2& c : corners)
@@ -25,6 +25,11 @@ inline MedialSourcePath polygon(std::initializer_list<DPoint2> corners)
     for (int i = 0; i < n; ++i)
         path.prims.append({ 0, i, (i + 1) % n });
     return path;
+}
+
+inline MedialSourcePath polygon(std::initializer_list<DPoint2> corners)
+{
+    return polygon(QList<DPoint2>(corners));
 }
 
 inline MedialSourcePath rect(double x0, double y0, double x1, double y1)
