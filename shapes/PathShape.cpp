@@ -130,6 +130,11 @@ void PathShape::AddJobBounds(
     if (!cut || (!CutSettingServices::DoOutput(cut) && !includeNotOutput)
         || (!CutSettingServices::Active(cut) && !includeInactive))
         return;
+    AddGeometryJobBounds(extra, bounds, have);
+}
+
+void PathShape::AddGeometryJobBounds(const Matrix2& extra, Rect2& bounds, bool& have)
+{
     const Matrix2 T = Matrix2::Multiply(GetWorldTransform(), extra);
     const QList<Vert>& V = Verts.list;
     const float tol = ShapeContext::OutputTolerance();

@@ -37,6 +37,10 @@ public:
     void UpdateBounds(int flags) override;
     void AddJobBounds(const Matrix2& extra, Rect2& bounds, bool& have, bool includeNotOutput,
         bool includeInactive) override;
+    // The job-bounds routine without the operation check: end points, and
+    // Bezier curves flattened only where a control point leaves the bounds
+    // collected so far.
+    void AddGeometryJobBounds(const Matrix2& extra, Rect2& bounds, bool& have);
     bool IntersectsRect(const Rect2& rect, bool includeHidden) override;
     bool HitTest(const Point2& p, float tolerance, Shape** hit, bool includeHidden) override;
     void CollectSnapPoints(const Point2& p, float tolerance, SnapList& list, int modeBits) override;

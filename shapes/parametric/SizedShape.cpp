@@ -129,39 +129,12 @@ void SizedShape::AddBoundsPoint(Rect2& bounds, bool& have, const Point2& p)
     }
 }
 
-void AddPathJobBounds(PathShape& path, const Matrix2& extra, Rect2& bounds, bool& have)
-{
-    const Matrix2 M = Matrix2::Multiply(path.GetWorldTransform(), extra);
-    const QList<Vert>& V = path.verts();
-    const float tol = ShapeContext::OutputTolerance();
-    QList<Point2> flat;
-    for (const Prim& pr : path.prims()) {
-        const Point2 a = M.Map(V[pr.p0].pos);
-        const Point2 b = M.Map(V[pr.p1].pos);
-        if (!have) {
-            bounds = Rect2::FromPoints(a, b);
-            have = true;
-        } else {
-            bounds.AddPoint(a);
-            bounds.AddPoint(b);
-        }
-        if (pr.type != Prim::Bezier) continue;
-        const Point2 c0 = M.Map(V[pr.p0].c0);
-        const Point2 c1 = M.Map(V[pr.p1].c1);
-        if (bounds.Contains(c0) && bounds.Contains(c1)) continue;
-        flat.clear();
-        FlattenBezier(a, c0, c1, b, tol, flat);
-        for (const Point2& q : std::as_const(flat))
-            bounds.AddPoint(q);
-    }
-}
-
 void SizedShape::AddOutlineJobBounds(const Matrix2& extra, Rect2& bounds, bool& have)
 {
     PathShape* path = GetPath();
     if (!path) return;
     path->Transform = GetWorldTransform();
-    AddPathJobBounds(*path, extra, bounds, have);
+    path->AddGeometryJobBounds(extra, bounds, have);
 }
 
 void SizedShape::BoundsFromOutline()

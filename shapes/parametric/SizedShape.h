@@ -87,10 +87,6 @@ protected:
     static void AddBoundsPoint(Rect2& bounds, bool& have, const Point2& p);
 };
 
-// The job-bounds routine of a path: end points, and Bezier curves flattened
-// only where a control point leaves the bounds collected so far.
-void AddPathJobBounds(PathShape& path, const Matrix2& extra, Rect2& bounds, bool& have);
-
 // Appends a snap record when q lies within the tolerance of p.
 bool AddSnapIfNear(SnapList& list, const Point2& p, const Point2& q, float tolerance, int kind,
     int index = -1, Shape* shape = nullptr);

@@ -192,7 +192,7 @@ void TextShape::AddJobBounds(
     PathShape* path = GetPath();
     if (!path) return;
     path->Transform = GetWorldTransform();
-    if (!path->prims().isEmpty()) AddPathJobBounds(*path, extra, bounds, have);
+    if (!path->prims().isEmpty()) path->AddGeometryJobBounds(extra, bounds, have);
 }
 
 void TextShape::CollectSnapPoints(const Point2& p, float tolerance, SnapList& list, int modeBits)
