@@ -95,7 +95,7 @@ TEST(ShxFont, UnifontReadsItsLatinName)
 TEST(ShxFont, ArcsSkipsAndVectorsOfAGlyph)
 {
     ShxFontBuilder f = B::Basic();
-    // A full circle of radius 2 (octant arc, spec 0), a skipped move, then a
+    // A full circle of radius 2 (octant arc, octants byte 0), a skipped move, then a
     // quarter arc from octant 1 over two octants (fractional arc, no offsets),
     // then a vector of length 1 to the right.
     f.glyphs.append({ 'A', "A", B::Bytes({ 10, 2, 0x00, 14, 8, 5, 5, 11, 0, 0, 0, 2, 0x12, 0x10, 0 }) });

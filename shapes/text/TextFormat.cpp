@@ -263,12 +263,12 @@ void TextFormat::RenderGlyph(int position, PathShape* path, ShxPen& st, int dept
                 i = n;
                 break;
             }
-            const int radius = u8(i), spec = s8(i + 1);
+            const int radius = u8(i), octants = s8(i + 1);
             i += 2;
             if (skipped) break;
-            const bool cw = (spec & 0x80) != 0;
-            const int s = (spec >> 4) & 7;
-            const int k = (spec & 7) == 0 ? 8 : (spec & 7);
+            const bool cw = (octants & 0x80) != 0;
+            const int s = (octants >> 4) & 7;
+            const int k = (octants & 7) == 0 ? 8 : (octants & 7);
             const float start = 45.0f * float(s);
             arc(float(radius) * st.vectorScale, start, cw ? start - 45.0f * float(k) : start + 45.0f * float(k), cw);
             break;
@@ -278,13 +278,13 @@ void TextFormat::RenderGlyph(int position, PathShape* path, ShxPen& st, int dept
                 i = n;
                 break;
             }
-            const int startOff = u8(i), endOff = u8(i + 1), high = u8(i + 2), low = u8(i + 3), spec = s8(i + 4);
+            const int startOff = u8(i), endOff = u8(i + 1), high = u8(i + 2), low = u8(i + 3), octants = s8(i + 4);
             i += 5;
             if (skipped) break;
-            const bool cw = (spec & 0x80) != 0;
+            const bool cw = (octants & 0x80) != 0;
             const float t = cw ? -1.0f : 1.0f;
-            const int s = (spec >> 4) & 7;
-            const int k = (spec & 7) == 0 ? 8 : (spec & 7);
+            const int s = (octants >> 4) & 7;
+            const int k = (octants & 7) == 0 ? 8 : (octants & 7);
             const float start = float(s) * 45.0f + float(startOff) * 45.0f / 256.0f * t;
             const int endOctant = (((s + (cw ? -k : k)) % 8) + 8) % 8;
             float end = float(endOctant) * 45.0f;
