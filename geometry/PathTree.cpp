@@ -64,6 +64,11 @@ bool ContainsLinePath(PathShape& outer, PathShape& inner, bool quick)
     // piece).
     constexpr double Near = 1e-4;
     const auto across = [](double s0, double s1) { return (s0 > Near && s1 < -Near) || (s0 < -Near && s1 > Near); };
+    std::vector<double> lengths(size_t(a.size()));
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const Point2& a1 = a[(i + 1) % a.size()];
+        lengths[size_t(i)] = std::hypot(double(a1.x) - a[i].x, double(a1.y) - a[i].y);
+    }
     std::vector<double> cuts;
     for (qsizetype j = 0; j < b.size(); ++j) {
         const Point2& b0 = b[j];
@@ -74,13 +79,17 @@ bool ContainsLinePath(PathShape& outer, PathShape& inner, bool quick)
         for (qsizetype i = 0; i < a.size(); ++i) {
             const Point2& a0 = a[i];
             const Point2& a1 = a[(i + 1) % a.size()];
-            const double ax = double(a1.x) - a0.x, ay = double(a1.y) - a0.y, al = std::hypot(ax, ay);
+            const double ax = double(a1.x) - a0.x, ay = double(a1.y) - a0.y, al = lengths[size_t(i)];
             const double s0 = (bx * (double(a0.y) - b0.y) - by * (double(a0.x) - b0.x)) / bl;
             if (al > 0.0) {
                 const double s1 = (bx * (double(a1.y) - b0.y) - by * (double(a1.x) - b0.x)) / bl;
                 const double r0 = (ax * (double(b0.y) - a0.y) - ay * (double(b0.x) - a0.x)) / al;
                 const double r1 = (ax * (double(b1.y) - a0.y) - ay * (double(b1.x) - a0.x)) / al;
-                if (across(s0, s1) && across(r0, r1)) return false;
+                if (across(r0, r1)) {
+                    if (across(s0, s1)) return false;
+                    // The outline's edge ends on or near this edge's line: they meet there.
+                    if (!(s0 > Near && s1 > Near) && !(s0 < -Near && s1 < -Near)) cuts.push_back(r0 / (r0 - r1));
+                }
             }
             if (std::fabs(s0) <= Near) {
                 const double t = ((double(a0.x) - b0.x) * bx + (double(a0.y) - b0.y) * by) / (bl * bl);
