@@ -2,7 +2,6 @@
 
 #include "geometry/BucketGrid.h"
 #include "geometry/ProgressReporter.h"
-#include "core/LineIntersections.h"
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
 
@@ -11,6 +10,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -23,16 +23,15 @@ bool Inside(const QList<Point2>& poly, const Point2& p)
 {
     bool inside = false;
     const qsizetype n = poly.size();
+    const double px = p.x, py = p.y;
     for (qsizetype i = 0, j = n - 1; i < n; j = i++) {
-        const Point2& a = poly[i];
-        const Point2& b = poly[j];
+        const double ax = poly[i].x, ay = poly[i].y, bx = poly[j].x, by = poly[j].y;
         // A point on the outline counts as inside.
-        const Point2 ab = b - a;
-        const Point2 ap = p - a;
-        if (std::fabs(ab.Cross(ap)) <= 1e-6f * std::max(1.0f, ab.Length()) && ap.Dot(ab) >= 0
-            && ap.Dot(ab) <= ab.LengthSquared())
+        const double abx = bx - ax, aby = by - ay, apx = px - ax, apy = py - ay;
+        const double along = apx * abx + apy * aby, l2 = abx * abx + aby * aby;
+        if (std::fabs(abx * apy - aby * apx) <= 1e-6 * std::max(1.0, std::sqrt(l2)) && along >= 0 && along <= l2)
             return true;
-        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
+        if ((ay > py) != (by > py) && px < ax + (py - ay) * abx / (by - ay)) inside = !inside;
     }
     return inside;
 }
@@ -56,12 +55,53 @@ bool ContainsLinePath(PathShape& outer, PathShape& inner, bool quick)
     for (qsizetype i = 0; i < std::min<qsizetype>(4, b.size()); ++i)
         if (!Inside(a, b[i])) return false;
     if (quick) return true;
-    Point2 hit;
+    // The paths may meet without the inner one leaving: the loops a union leaves
+    // share vertices, or a vertex of one lies on an edge of the other, or an edge runs
+    // into a shared vertex almost along an edge of the other. Only edges whose ends lie
+    // clearly on either side of each other cross. Elsewhere each inner edge is cut
+    // where the outline touches it, and every piece between two cuts lies wholly
+    // inside or wholly outside, which its midpoint tells (an edge without cuts is one
+    // piece).
+    constexpr double Near = 1e-4;
+    const auto across = [](double s0, double s1) { return (s0 > Near && s1 < -Near) || (s0 < -Near && s1 > Near); };
+    std::vector<double> lengths(size_t(a.size()));
     for (qsizetype i = 0; i < a.size(); ++i) {
-        const Point2& a0 = a[i];
         const Point2& a1 = a[(i + 1) % a.size()];
-        for (qsizetype j = 0; j < b.size(); ++j)
-            if (SegmentIntersection(a0, a1, b[j], b[(j + 1) % b.size()], hit)) return false;
+        lengths[size_t(i)] = std::hypot(double(a1.x) - a[i].x, double(a1.y) - a[i].y);
+    }
+    std::vector<double> cuts;
+    for (qsizetype j = 0; j < b.size(); ++j) {
+        const Point2& b0 = b[j];
+        const Point2& b1 = b[(j + 1) % b.size()];
+        const double bx = double(b1.x) - b0.x, by = double(b1.y) - b0.y, bl = std::hypot(bx, by);
+        if (bl == 0.0) continue;
+        cuts.assign({ 0.0, 1.0 });
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            const Point2& a0 = a[i];
+            const Point2& a1 = a[(i + 1) % a.size()];
+            const double ax = double(a1.x) - a0.x, ay = double(a1.y) - a0.y, al = lengths[size_t(i)];
+            const double s0 = (bx * (double(a0.y) - b0.y) - by * (double(a0.x) - b0.x)) / bl;
+            if (al > 0.0) {
+                const double s1 = (bx * (double(a1.y) - b0.y) - by * (double(a1.x) - b0.x)) / bl;
+                const double r0 = (ax * (double(b0.y) - a0.y) - ay * (double(b0.x) - a0.x)) / al;
+                const double r1 = (ax * (double(b1.y) - a0.y) - ay * (double(b1.x) - a0.x)) / al;
+                if (across(r0, r1)) {
+                    if (across(s0, s1)) return false;
+                    // The outline's edge ends on or near this edge's line: they meet there.
+                    if (!(s0 > Near && s1 > Near) && !(s0 < -Near && s1 < -Near)) cuts.push_back(r0 / (r0 - r1));
+                }
+            }
+            if (std::fabs(s0) <= Near) {
+                const double t = ((double(a0.x) - b0.x) * bx + (double(a0.y) - b0.y) * by) / (bl * bl);
+                if (t > 0.0 && t < 1.0) cuts.push_back(t);
+            }
+        }
+        std::sort(cuts.begin(), cuts.end());
+        for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+            if ((cuts[k + 1] - cuts[k]) * bl <= Near) continue;
+            const double m = 0.5 * (cuts[k] + cuts[k + 1]);
+            if (!Inside(a, Point2(float(b0.x + m * bx), float(b0.y + m * by)))) return false;
+        }
     }
     return true;
 }

@@ -81,10 +81,6 @@ TEST(ProfileSide, EveryPointStaysOnItsSideOfTheOutline)
     int checked = 0;
     for (const Outline& outline : Outlines()) {
         for (int side : { 1, 2 }) {
-            // Known fault of the inward offset, not of the profile: this
-            // outline resolves into a loop that touches itself, and the offset
-            // of that loop keeps a small loop through its corner (-23.05, -114.67).
-            if (side == 1 && outline.label == "random 16") continue;
             for (float diameter : { 1.0f, 6.0f }) {
                 for (int entry = 0; entry < 4; ++entry) {
                     for (int direction : { 0, 1 }) {

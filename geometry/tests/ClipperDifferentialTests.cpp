@@ -4,9 +4,11 @@
 #include "geometry/ClipperUtils.h"
 #include "geometry/PolygonOffsetter.h"
 #include "geometry/tests/ClipperOracle.h"
+#include "geometry/tests/ClipperTestUtil.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -177,4 +179,64 @@ TEST(ClipperDifferential, OffsetAreasAgreeWithReference)
             EXPECT_NEAR(SumArea(ref), SumArea(mine), 0.01 * std::fabs(SumArea(ref)) + 20);
         }
     }
+}
+
+namespace {
+
+double DistanceToRings(const Paths& rings, double x, double y)
+{
+    double best = 1e300;
+    for (const Path& p : rings) {
+        for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+            const double ax = double(p[j].X), ay = double(p[j].Y);
+            const double dx = double(p[i].X) - ax, dy = double(p[i].Y) - ay;
+            const double l2 = dx * dx + dy * dy;
+            const double t = l2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / l2, 0.0, 1.0) : 0.0;
+            best = std::min(best, std::hypot(ax + t * dx - x, ay + t * dy - y));
+        }
+    }
+    return best;
+}
+
+// How many vertices of an inward offset by d lie outside the region or nearer than d
+// (less the arc tolerance and rounding) to its boundary.
+int MisplacedVertices(const Paths& region, const Paths& offset, double d, double tolerance)
+{
+    int wrong = 0;
+    for (const Path& p : offset)
+        for (const IntPoint& q : p) {
+            const double x = double(q.X) + 0.25, y = double(q.Y) + 0.25;
+            if (cliptest::Winding(region, x, y) != 1 || DistanceToRings(region, x, y) < d - tolerance) ++wrong;
+        }
+    return wrong;
+}
+
+} // namespace
+
+// The two loops the even-odd union makes of a self-crossing outline: an outer one and
+// a hole that touches the outer at four vertices and itself at two. Shrinking the
+// region grows the hole, and nothing of the result comes nearer the boundary than
+// the offset distance.
+TEST(ClipperDifferential, InwardOffsetOfHoleTouchingItsOutline)
+{
+    const Path outer{{-12616, -198105}, {209509, -36592}, {-147298, -11010}, {-379505, 400059}, {-169131, -1889},
+                     {-195885, -7526},  {-166984, -9598}, {-105627, -317644}, {99340, -329529}};
+    const Path hole{{-165022, -9739}, {-166984, -9598}, {-168144, -3774}, {-169131, -1889},
+                    {-168544, -1765}, {-168144, -3774}, {-165022, -9739}, {-147298, -11010},
+                    {-98680, -97076}, {-12616, -198105}, {-19935, -203427}, {-47204, -234845}};
+    ASSERT_GT(Area(outer), 0);
+    ASSERT_LT(Area(hole), 0);
+    const double delta = -1024, arcTolerance = 4;
+    const Paths in{outer, hole};
+    PolygonOffsetter off(10, arcTolerance);
+    off.AddPaths(in, Round, ClosedPolygon);
+    Paths mine;
+    Path centres;
+    off.Execute(mine, centres, delta, 9.0e9);
+    oracle::Rings ref;
+    oracle::Offset(ToRings(in), Round, ClosedPolygon, delta, 10, arcTolerance, ref);
+    EXPECT_EQ(ref.size(), mine.size());
+    EXPECT_NEAR(SumArea(ref), SumArea(mine), 1e-3 * std::fabs(SumArea(ref)));
+    ASSERT_FALSE(mine.empty());
+    EXPECT_EQ(MisplacedVertices(in, mine, -delta, arcTolerance + 2), 0);
 }

@@ -193,6 +193,37 @@ TEST(PathTree, ContainsLinePathQuickAndFull)
     EXPECT_TRUE(ContainsLinePath(*outer, *onEdge, true)) << "vertices on the outline count as inside";
 }
 
+// Loops that touch without crossing, as a union leaves a hole against its outline,
+// nest; touching must not let a path that leaves through a notch pass.
+TEST(PathTree, ContainsLinePathWhereThePathsTouch)
+{
+    struct Case
+    {
+        const char* label;
+        std::initializer_list<Point2> inner;
+        bool contained;
+    };
+    const Case cases[] = {
+        { "shares a corner of the outline", { Point2(0, 0), Point2(5, 2), Point2(2, 5) }, true },
+        { "vertex on an edge of the outline", { Point2(5, 0), Point2(7, 3), Point2(3, 3) }, true },
+        { "edge through a corner of the notch", { Point2(2, 2), Point2(6, 2), Point2(6, 3), Point2(2, 5) }, true },
+        { "touches both sides of the notch and bridges it",
+            { Point2(1, 2), Point2(9, 2), Point2(6, 9), Point2(4, 9) }, false },
+        { "leaves through a corner of the notch", { Point2(3, 1), Point2(6, 10), Point2(8, 2) }, false },
+    };
+    for (const Case& c : cases) {
+        PathSet s;
+        PathShape* notched = s.Polyline({ Point2(0, 0), Point2(10, 0), Point2(10, 10), Point2(6, 10), Point2(6, 4),
+                                             Point2(4, 4), Point2(4, 10), Point2(0, 10) },
+            true);
+        PathShape* inner = s.Polyline(c.inner, true);
+        EXPECT_EQ(ContainsLinePath(*notched, *inner, false), c.contained) << c.label;
+        PathTree tree;
+        tree.Build(s.list, false, nullptr, 0, 0);
+        EXPECT_EQ(tree.nodes[1]->parent == tree.nodes[0], c.contained) << c.label;
+    }
+}
+
 TEST(PathTree, CollectShapesDeepListsGroupsBeforeMembers)
 {
     auto* a = new PathShape;

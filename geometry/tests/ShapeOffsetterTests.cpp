@@ -8,6 +8,7 @@
 
 #include <QMap>
 
+#include <algorithm>
 #include <cmath>
 
 using geotest::PathSet;
@@ -105,6 +106,80 @@ TEST(ShapeOffsetter, OutlineAndHoleOrientedOppositeWhateverTheInput)
             EXPECT_NEAR(widths[0], 2.0f, 1e-3f) << "the hole shrinks";
             EXPECT_NEAR(widths[1], 12.0f, 1e-3f) << "the outline grows";
         }
+}
+
+// A hole that touches its outline is still a hole: shrinking the region grows it.
+// Taken for an outline of its own, it would shrink and leave slivers inside itself,
+// where a tool must not go. The last case is the pair of loops the even-odd union
+// makes of a self-crossing outline; its hole also touches itself.
+TEST(ShapeOffsetter, InsetKeepsClearOfAHoleTouchingTheOutline)
+{
+    using Ring = QList<Point2>;
+    const auto inUnits = [](std::initializer_list<std::pair<int, int>> pts) {
+        Ring r;
+        for (const auto& [x, y] : pts) r.append(Point2(float(x / 2048.0), float(y / 2048.0)));
+        return r;
+    };
+    const Ring square { Point2(0, 0), Point2(20, 0), Point2(20, 20), Point2(0, 20) };
+    struct Case
+    {
+        const char* label;
+        QList<Ring> rings;
+        float inset;
+    };
+    const Case cases[] = {
+        { "hole at a corner", { square, { Point2(0, 0), Point2(3, 8), Point2(8, 3) } }, 1.0f },
+        { "hole on an edge", { square, { Point2(10, 0), Point2(7, 5), Point2(13, 5) } }, 1.0f },
+        { "loops of a self-crossing outline",
+            { inUnits({ { -12616, -198105 }, { 209509, -36592 }, { -147298, -11010 }, { -379505, 400059 },
+                  { -169131, -1889 }, { -195885, -7526 }, { -166984, -9598 }, { -105627, -317644 },
+                  { 99340, -329529 } }),
+                inUnits({ { -165022, -9739 }, { -166984, -9598 }, { -168144, -3774 }, { -169131, -1889 },
+                    { -168544, -1765 }, { -168144, -3774 }, { -165022, -9739 }, { -147298, -11010 },
+                    { -98680, -97076 }, { -12616, -198105 }, { -19935, -203427 }, { -47204, -234845 } }) },
+            0.5f },
+    };
+    for (const Case& c : cases) {
+        PathSet s;
+        for (const Ring& r : c.rings) {
+            PathShape* p = &s.store.emplace_back();
+            s.list.append(p);
+            for (const Point2& q : r) p->AddVert(q);
+            for (int i = 0; i < r.size(); ++i) p->AddPrim(Prim::Line, i, (i + 1) % int(r.size()));
+        }
+        ShapeOffsetter off;
+        off.inputs = s.list;
+        off.delta = -c.inset;
+        off.arcTolerance = 4.0;
+        off.Offset(false, false);
+        Taken t;
+        off.TakeResultShapes(t.shapes);
+        ASSERT_FALSE(t.shapes.isEmpty()) << c.label;
+        const double tolerance = off.arcTolerance / 2048.0 + 1e-3;
+        int wrong = 0;
+        for (Shape* shape : t.shapes) {
+            for (const Vert& v : static_cast<PathShape*>(shape)->verts()) {
+                const double x = v.pos.x, y = v.pos.y;
+                bool inside = false;
+                double nearest = 1e300;
+                for (const Ring& r : c.rings) {
+                    for (qsizetype i = 0, j = r.size() - 1; i < r.size(); j = i++) {
+                        const double ax = r[j].x, ay = r[j].y, dx = r[i].x - ax, dy = r[i].y - ay;
+                        if ((ay > y) != (r[i].y > y) && x < ax + (y - ay) * dx / dy) inside = !inside;
+                        const double l2 = dx * dx + dy * dy;
+                        const double k = l2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / l2, 0.0, 1.0) : 0.0;
+                        nearest = std::min(nearest, std::hypot(ax + k * dx - x, ay + k * dy - y));
+                    }
+                }
+                if (!inside || nearest < c.inset - tolerance) {
+                    if (++wrong <= 3)
+                        ADD_FAILURE() << c.label << ": (" << x << ", " << y << ") "
+                                      << (inside ? "inside, " : "outside, ") << nearest << " from the boundary";
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << c.label;
+    }
 }
 
 TEST(ShapeOffsetter, FiltersBeforeTheClipper)
