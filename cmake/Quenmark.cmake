@@ -47,6 +47,7 @@ function(qm_tests label)
     target_precompile_headers(${tname} PRIVATE ${QM_PCH_HEADERS} <gtest/gtest.h>)
     gtest_discover_tests(${tname}
         DISCOVERY_TIMEOUT 60
+        NO_PRETTY_VALUES
         PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 

@@ -22,6 +22,14 @@ QNetworkRequest Core_NetworkRequest::BuildRequest(const QString& address) const
 
 void Core_NetworkRequest::AttachReply(QNetworkReply* r)
 {
+    // A new request replaces the one before: its late signals must not be taken
+    // for the new reply's.
+    if (reply && reply != r) {
+        reply->disconnect(this);
+        if (!reply->isFinished())
+            reply->abort();
+        reply->deleteLater();
+    }
     reply = r;
     connect(r, &QNetworkReply::readyRead, this, &Core_NetworkRequest::readyRead);
     connect(r, &QNetworkReply::downloadProgress, this, &Core_NetworkRequest::downloadProgress);
@@ -100,7 +108,7 @@ void Core_NetworkRequest::downloadProgress(qint64, qint64) {}
 
 void Core_NetworkRequest::finished()
 {
-    if (!reply)
+    if (!reply || sender() != reply)
         return;
     QNetworkReply* r = reply;
     response.clear();
@@ -138,6 +146,8 @@ void Core_NetworkRequest::finished()
 
 void Core_NetworkRequest::errorOccurred(QNetworkReply::NetworkError error)
 {
+    if (sender() != reply)
+        return;
     emit requestError(error);
 }
 

@@ -6,6 +6,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QObject>
+#include <QPointer>
 #include <QSslError>
 #include <QString>
 
@@ -60,7 +61,7 @@ private:
     void startRequest();
 
     QNetworkAccessManager* manager = nullptr;
-    QNetworkReply* reply = nullptr;
+    QPointer<QNetworkReply> reply;
     QString response;
     int version = 0;
     int redirectsFollowed = 0;

@@ -4,7 +4,9 @@
 #include "LoopbackHttpServer.h"
 #include "UntrustedTlsServer.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -191,6 +193,25 @@ TEST_F(NetworkRequestTest, RedirectFromHttpsToHttpIsNotFollowed)
     QSignalSpy idle(reply, &QObject::destroyed);
     EXPECT_TRUE(idle.wait(2000));
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(NetworkRequestTest, LateSignalsOfAReplacedReplyAreNotTakenForTheNewOne)
+{
+    Core_NetworkRequest request;
+    RequestRun run(request);
+    QPointer<CannedReply> first = new CannedReply(QUrl(url("/missing")), 404, QUrl());
+    request.AttachReply(first);
+    auto* second = new CannedReply(QUrl(url("/empty")), 204, QUrl());
+    request.AttachReply(second);
+    ASSERT_TRUE(first);
+    emit first->errorOccurred(QNetworkReply::ContentNotFoundError);
+    first->finish();
+    EXPECT_EQ(run.order, "");
+    second->finish();
+    EXPECT_EQ(run.order, "c");
+    EXPECT_EQ(run.status, 204);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(first);
 }
 
 TEST_F(NetworkRequestTest, RedirectLoopEndsWithItsLastStatus)
