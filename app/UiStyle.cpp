@@ -60,6 +60,35 @@ void UiStyle::rebuild()
     m_themeHash = m_theme->hash();
 }
 
+void UiStyle::setBaseFontSize(float size)
+{
+    size = qMax(size, 6.0f);
+    const bool changed = size != m_baseFontSize;
+    m_baseFontSize = size;
+    if (changed)
+        rebuild();
+}
+
+QSize UiStyle::iconSizeForStep(int step, bool buttonSizes) const
+{
+    if (m_offsetIconMode) {
+        const int side = qBound(-5, step, 5) + (buttonSizes ? 18 : 24);
+        return { side, side };
+    }
+    static const int sides[2][7] = {
+        { 12, 18, 24, 32, 40, 52, 64 }, // toolbars
+        { 12, 14, 18, 24, 28, 32, 40 }, // panel buttons
+    };
+    const int side = sides[buttonSizes ? 1 : 0][qBound(0, step, 6)];
+    return { side, side };
+}
+
+void UiStyle::setIconSizeStep(int step)
+{
+    m_iconSize = iconSizeForStep(step, false);
+    m_smallIconSize = iconSizeForStep(step, true);
+}
+
 void UiStyle::defineStyleSheets()
 {
     const std::pair<const char*, QString> sheets[] = {

@@ -24,7 +24,21 @@ public:
     void rebuild();
 
     float baseFontSize() const { return m_baseFontSize; }
-    void setBaseFontSize(float size) { m_baseFontSize = size; }
+    // Never below 6 pixels; a changed size rebuilds the sheets.
+    void setBaseFontSize(float size);
+    // The theme fingerprint the resolved sheets were built for.
+    qint64 cachedThemeHash() const { return m_themeHash; }
+
+    // Icon sizes by the preference's step: 0..6 through the tables, or in
+    // offset mode a signed step -5..5 around 24 (toolbars) and 18 (buttons).
+    QSize iconSizeForStep(int step, bool buttonSizes) const;
+    void setIconSizeStep(int step);
+    // Changes how later steps are read; the stored sizes stay.
+    void setOffsetIconMode(bool on) { m_offsetIconMode = on; }
+    bool offsetIconMode() const { return m_offsetIconMode; }
+    QSize iconSize(int kind) const { return kind == 1 ? m_smallIconSize : m_iconSize; } // 0 toolbar, 1 button
+    QSize toolbarIconSize() const { return m_iconSize; }
+    QSize buttonIconSize() const { return m_smallIconSize; }
 
     void defineStyleSheets();
     void defineHeadingStyles();
@@ -46,4 +60,5 @@ private:
     float m_fontSize = 7.0f;
     QSize m_iconSize { 24, 24 };
     QSize m_smallIconSize { 18, 18 };
+    bool m_offsetIconMode = false;
 };

@@ -1,5 +1,6 @@
 #include "core/InputDevices.h"
 
+#include <QKeySequence>
 #include <Qt>
 
 namespace {
@@ -149,4 +150,48 @@ std::optional<QString> FindKeyGlyph(int qtKey)
 std::optional<QString> FindKeyIcon(int qtKey)
 {
     return Find(KeyIconPaths, qtKey);
+}
+
+QList<int> ParseInputDescription(const QString& description, int flags)
+{
+    QList<int> codes;
+    if (description.isEmpty())
+        return codes;
+    for (const QString& part : description.split(QStringLiteral(", "))) {
+        if (const auto id = FindInputDevice(part); id && *id >= 0) {
+            if (flags & ReadInputNames)
+                codes << *id;
+            continue;
+        }
+        if (flags & ReadKeySequences) {
+            // Qt reads a name it does not know as the unknown key: that part
+            // is no key sequence and adds nothing.
+            const QKeySequence sequence(part, QKeySequence::PortableText);
+            bool known = !sequence.isEmpty();
+            for (int i = 0; i < sequence.count(); ++i)
+                known = known && sequence[i].key() != Qt::Key_unknown;
+            if (known)
+                codes << KeySequenceCodes(sequence);
+        }
+    }
+    return codes;
+}
+
+QList<int> KeySequenceCodes(const QKeySequence& sequence)
+{
+    QList<int> codes;
+    for (int i = 0; i < sequence.count(); ++i) {
+        const QKeyCombination combination = sequence[i];
+        const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+        if (modifiers & Qt::ShiftModifier)
+            codes << Qt::Key_Shift;
+        if (modifiers & Qt::ControlModifier)
+            codes << Qt::Key_Control;
+        if (modifiers & Qt::AltModifier)
+            codes << Qt::Key_Alt;
+        if (modifiers & Qt::MetaModifier)
+            codes << Qt::Key_Meta;
+        codes << int(combination.key());
+    }
+    return codes;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QMap>
 #include <QString>
 
@@ -27,3 +28,19 @@ extern const QMap<int, QString> KeyIconPaths;
 std::optional<InputDevice> FindInputDevice(const QString& name);
 std::optional<QString> FindKeyGlyph(int qtKey);
 std::optional<QString> FindKeyIcon(int qtKey);
+
+// How ParseInputDescription reads the parts of a description.
+enum InputDescriptionFlag {
+    ReadKeySequences = 1, // a part that is no input name is read as a key sequence
+    ReadInputNames = 2,   // input names give their ids
+};
+
+// The inputs of a description such as "Control, MouseScrollY" or
+// "Ctrl+Shift+A": parts separated by ", ", each an input name or (with
+// ReadKeySequences) a key sequence in portable text.
+QList<int> ParseInputDescription(const QString& description, int flags);
+
+class QKeySequence;
+// The keys of a sequence, each combination's modifiers first as keys of
+// their own (Shift, Control, Alt, Meta), then its key.
+QList<int> KeySequenceCodes(const QKeySequence& sequence);

@@ -29,7 +29,7 @@ public:
 signals:
     void complete();
 
-public slots:
+private slots:
     void downloadProgress(qint64 bytesReceived, qint64 bytesTotal);
     void downloadHttpReadyRead();
     void downloadFinished();

@@ -26,8 +26,12 @@ void RegisterConnectionTypes()
     QList<const ConnectionTypeInfo*>& registry = ConnectionTypeRegistry();
     if (!registry.isEmpty())
         return;
+    Q_INIT_RESOURCE(connectiontypes);
     const QString ethernet = QStringLiteral(":/res/icons/ethernet-off-128.png");
+    // Labels are translated here, once; a later change of language keeps them.
     static const ConnectionTypeInfo entries[] = {
+        {QStringLiteral("LibUSB"), label("USB"), QStringLiteral(":/res/icons/usb-off-128.png"), ConnectionType_LibUSB,
+         [](bool) -> Connection* { return new Connection_LibUSB; }},
         {QStringLiteral("TCP"), label("Ethernet or Wifi/TCP"), ethernet, ConnectionType_TCP,
          [](bool) -> Connection* { return new Connection_TCP; }},
         {QStringLiteral("UDP"), label("Ethernet or Wifi/UDP"), ethernet, ConnectionType_UDP,
@@ -42,8 +46,6 @@ void RegisterConnectionTypes()
          ConnectionType_TCP_Relay, [](bool) -> Connection* { return new Connection_TCP_Relay; }},
         {QStringLiteral("TCP_PK"), label("Ethernet or Wifi/TCP Ruida"), ethernet, ConnectionType_TCP_Packet,
          [](bool) -> Connection* { return new Connection_TCP_Packet; }},
-        {QStringLiteral("USB"), label("USB"), QStringLiteral(":/res/icons/usb-off-128.png"), ConnectionType_LibUSB,
-         [](bool) -> Connection* { return new Connection_LibUSB; }},
         {QStringLiteral("WebApi"), label("Ethernet or Wifi/WebAPI"), ethernet, ConnectionType_WebApi,
          [](bool) -> Connection* { return new Connection_WebApi; }},
         {QStringLiteral("None"), label("None"), QStringLiteral(":/res/icons/ban-128.png"), ConnectionType_None,

@@ -13,6 +13,7 @@ TEST(PixelHelpers, ScaleAndTruncateTowardZero)
     EXPECT_EQ(toDeviceSize(QSize(3, 5), 1.5), QSize(4, 7));
     EXPECT_EQ(toLogicalPixels(QPoint(15, -10), 1.5), QPoint(10, -6));
     EXPECT_EQ(toLogicalSize(QSize(21, 5), 2.0), QSize(10, 2));
+    EXPECT_EQ(toLogicalPixels(QPoint(301, -301), 2.0), QPoint(150, -150));
     const QPointF f = toDevicePixelsF(QPointF(0.1, 2.5), 3.0);
     EXPECT_FLOAT_EQ(f.x(), 0.3f);
     EXPECT_FLOAT_EQ(f.y(), 7.5f);
@@ -33,6 +34,8 @@ TEST(PixelHelpers, RatioNotAboveZeroMeansTheApplicationRatio)
 {
     const double appRatio = qGuiApp->devicePixelRatio();
     const QSize expected(static_cast<int>(40 * appRatio), static_cast<int>(30 * appRatio));
-    for (double ratio : { 0.0, -1.0, std::nan("") })
+    for (double ratio : { 0.0, -1.0, std::nan("") }) {
         EXPECT_EQ(toDeviceSize(QSize(40, 30), ratio), expected) << ratio;
+        EXPECT_EQ(toDevicePixels(QPoint(40, 30), ratio), QPoint(expected.width(), expected.height())) << ratio;
+    }
 }

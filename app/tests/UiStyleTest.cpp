@@ -63,3 +63,62 @@ TEST(UiStyleNoTheme, GivesEmptySheets)
     EXPECT_TRUE(style.styleSheet(QStringLiteral("LabelError")).isEmpty());
     EXPECT_TRUE(style.resolveTokens(QStringLiteral("$Mid$")).isEmpty());
 }
+
+TEST(UiStyleIcons, StepsThroughTablesOrAsOffsets)
+{
+    UiStyle style;
+    const struct
+    {
+        bool offset;
+        int step;
+        bool button;
+        int side;
+    } cases[] = {
+        { false, 0, false, 12 }, { false, 3, false, 32 }, { false, 6, false, 64 }, { false, 9, false, 64 },
+        { false, -2, true, 12 }, { false, 2, true, 18 },  { false, 6, true, 40 },  { true, 0, false, 24 },
+        { true, 9, false, 29 },  { true, -9, false, 19 }, { true, -9, true, 13 },  { true, 3, true, 21 },
+    };
+    for (const auto& c : cases) {
+        style.setOffsetIconMode(c.offset);
+        EXPECT_EQ(style.iconSizeForStep(c.step, c.button), QSize(c.side, c.side))
+            << c.offset << " " << c.step << " " << c.button;
+    }
+
+    style.setOffsetIconMode(false);
+    style.setIconSizeStep(4);
+    EXPECT_EQ(style.toolbarIconSize(), QSize(40, 40));
+    EXPECT_EQ(style.buttonIconSize(), QSize(28, 28));
+    // Switching the mode leaves the stored sizes until the next step.
+    style.setOffsetIconMode(true);
+    EXPECT_EQ(style.iconSize(0), QSize(40, 40));
+    EXPECT_EQ(style.iconSize(1), QSize(28, 28));
+    style.setIconSizeStep(-1);
+    EXPECT_EQ(style.iconSize(0), QSize(23, 23));
+    EXPECT_EQ(style.iconSize(1), QSize(17, 17));
+}
+
+TEST(UiStyleFont, BaseSizeHasAFloorAndOnlyAChangeRebuilds)
+{
+    Core_Theme theme;
+    ASSERT_TRUE(theme.loadBuiltIn(false));
+    UiStyle style;
+    style.setTheme(&theme);
+    style.setBaseFontSize(3.0f);
+    EXPECT_EQ(style.baseFontSize(), 6.0f);
+    EXPECT_TRUE(style.styleSheet(QStringLiteral("LabelCaption")).contains(QStringLiteral("font-size: 5.1px;")));
+    const qint64 light = style.cachedThemeHash();
+
+    ASSERT_TRUE(theme.loadBuiltIn(true));
+    const qint64 dark = theme.hash();
+    ASSERT_NE(dark, light);
+    style.setBaseFontSize(6.0f); // unchanged: the sheets stay as they were built
+    EXPECT_EQ(style.cachedThemeHash(), light);
+    style.setBaseFontSize(8.0f);
+    EXPECT_EQ(style.cachedThemeHash(), dark);
+    EXPECT_TRUE(style.styleSheet(QStringLiteral("LabelCaption")).contains(QStringLiteral("font-size: 6.8px;")));
+}
+
+TEST(UiStyleColors, RgbaTextCarriesAlpha)
+{
+    EXPECT_EQ(UiStyle::colorToCss(QColor(255, 0, 0, 128)), QStringLiteral("rgba( 255, 0, 0, 128 )"));
+}

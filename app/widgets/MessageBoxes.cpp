@@ -3,9 +3,13 @@
 #include "core/AppContext.h"
 
 #include <QApplication>
+#include <QGridLayout>
+#include <QKeySequence>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSpacerItem>
 
 namespace {
 
@@ -14,6 +18,7 @@ MessageBoxResponder* responder = nullptr;
 struct AlertIcons
 {
     bool loaded = false;
+    float appliedRatio = 1.0f;
     QPixmap pixmaps[5];
 };
 
@@ -36,41 +41,107 @@ int iconSlot(AlertIcon icon)
     return -1;
 }
 
-qreal pixelRatioFor(QWidget* parent)
+// The parent's screen, else the application's; the fallback to the main
+// window is for the box's parent only.
+float pixelRatioFor(QWidget* parent)
 {
     if (parent)
-        return parent->devicePixelRatioF();
-    return qApp ? qApp->devicePixelRatio() : 1.0;
+        return float(parent->devicePixelRatio());
+    return qApp ? float(qApp->devicePixelRatio()) : 1.0f;
 }
 
+bool looksLikeMarkup(const QString& text)
+{
+    static const QRegularExpression markup(QStringLiteral("<[^>]*>"));
+    return markup.match(text).hasMatch();
+}
+
+QAbstractButton* addButton(QMessageBox& box, const QString& text, MessageButtonRole role)
+{
+    switch (role) {
+    case MessageButtonRole::Accept: return box.addButton(text, QMessageBox::AcceptRole);
+    case MessageButtonRole::Reject: return box.addButton(text, QMessageBox::RejectRole);
+    case MessageButtonRole::Destructive: return box.addButton(text, QMessageBox::DestructiveRole);
+    case MessageButtonRole::Help: return box.addButton(text, QMessageBox::HelpRole);
+    case MessageButtonRole::Yes: {
+        QPushButton* yes = box.addButton(QMessageBox::Yes);
+        yes->setText(text);
+        // Plain letters answer the box, as the underlined ones suggest.
+        yes->setShortcut(QKeySequence(QStringLiteral("Y"), QKeySequence::PortableText));
+        return yes;
+    }
+    case MessageButtonRole::No: {
+        QPushButton* no = box.addButton(QMessageBox::No);
+        no->setText(text);
+        no->setShortcut(QKeySequence(QStringLiteral("N"), QKeySequence::PortableText));
+        return no;
+    }
+    case MessageButtonRole::Ok: return box.addButton(QMessageBox::Ok); // Qt's own text
+    }
+    return nullptr;
+}
+
+// The index of the pressed button, or the escape index when the box closed
+// without one. The result of exec() is not used: for buttons added with a
+// role Qt documents it as opaque.
 int run(const MessageRequest& request)
 {
     if (responder)
         return responder->answer(request);
 
     LoadAlertIcons(pixelRatioFor(request.parent));
-    QMessageBox box(request.parent ? request.parent : MainWindowWidget);
-    box.setWindowTitle(request.title);
-    box.setText(request.text);
-    const int slot = iconSlot(request.icon);
-    if (slot >= 0 && !alertIcons().pixmaps[slot].isNull())
-        box.setIconPixmap(alertIcons().pixmaps[slot]);
+    QMessageBox box(QMessageBox::NoIcon, request.title, request.text, QMessageBox::NoButton,
+                    request.parent ? request.parent : MainWindowWidget,
+                    Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     QList<QAbstractButton*> buttons;
-    for (int i = 0; i < request.buttons.size(); ++i) {
-        QMessageBox::ButtonRole role = QMessageBox::AcceptRole;
-        if (i == request.escapeIndex)
-            role = QMessageBox::RejectRole;
-        else if (i == 2)
-            role = QMessageBox::DestructiveRole;
-        buttons << box.addButton(request.buttons.at(i), role);
-    }
+    for (int i = 0; i < request.buttons.size(); ++i)
+        buttons << addButton(box, request.buttons.at(i), request.roles.value(i, MessageButtonRole::Accept));
     if (request.defaultIndex >= 0 && request.defaultIndex < buttons.size())
         box.setDefaultButton(qobject_cast<QPushButton*>(buttons.at(request.defaultIndex)));
     if (request.escapeIndex >= 0 && request.escapeIndex < buttons.size())
         box.setEscapeButton(buttons.at(request.escapeIndex));
+    if (request.minimumWidth > 0)
+        box.setMinimumWidth(qMax(request.minimumWidth, box.sizeHint().width()));
+
+    // Setting the picture lays the box out afresh, so the spacer comes last.
+    box.setIconPixmap(AlertPixmap(request.icon));
+    if (looksLikeMarkup(request.text))
+        box.setTextFormat(Qt::RichText);
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(600, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+
     box.exec();
     const int index = buttons.indexOf(box.clickedButton());
     return index >= 0 ? index : request.escapeIndex;
+}
+
+MessageRequest makeRequest(AlertIcon icon, const QString& title, const QString& text, QWidget* parent)
+{
+    MessageRequest request;
+    request.icon = icon;
+    request.title = title;
+    request.text = text;
+    request.parent = parent;
+    return request;
+}
+
+// The three-button box of the wrappers. Buttons are added accept,
+// destructive, reject, so the pressed position is the result: 0 accept,
+// 1 destructive, 2 reject (Escape and closing too). The default index counts
+// accept 0, reject 1, destructive 2.
+int showChoiceByRole(AlertIcon icon, const QString& title, const QString& text, const QString& acceptText,
+                     const QString& rejectText, const QString& destructiveText, int defaultIndex, QWidget* parent)
+{
+    MessageRequest request = makeRequest(icon, title, text, parent);
+    request.buttons = { acceptText, destructiveText, rejectText };
+    request.roles = { MessageButtonRole::Accept, MessageButtonRole::Destructive, MessageButtonRole::Reject };
+    static const int defaultButton[] = { 0, 2, 1 };
+    request.defaultIndex = defaultIndex >= 0 && defaultIndex < 3 ? defaultButton[defaultIndex] : -1;
+    request.escapeIndex = 2;
+    request.minimumWidth = 500;
+    const int index = run(request);
+    return index == 0 || index == 1 ? index : 2;
 }
 
 } // namespace
@@ -103,46 +174,68 @@ void LoadAlertIcons(qreal devicePixelRatio)
                                 AlertIcon::Critical, AlertIcon::Tick })
             icons.pixmaps[iconSlot(icon)].load(AlertIconPath(icon));
     }
+    const float ratio = float(devicePixelRatio);
+    if (ratio == icons.appliedRatio)
+        return;
     for (QPixmap& pixmap : icons.pixmaps)
-        pixmap.setDevicePixelRatio(devicePixelRatio);
+        pixmap.setDevicePixelRatio(ratio);
+    icons.appliedRatio = ratio;
+}
+
+QPixmap AlertPixmap(AlertIcon icon)
+{
+    const int slot = iconSlot(icon);
+    return slot < 0 ? QPixmap() : alertIcons().pixmaps[slot];
 }
 
 bool ShowMessage(AlertIcon icon, const QString& title, const QString& text, bool askYesNo, bool defaultYes,
                  QWidget* parent)
 {
-    MessageRequest request;
-    request.icon = icon;
-    request.title = title;
-    request.text = text;
-    request.parent = parent;
+    MessageRequest request = makeRequest(icon, title, text, parent);
     if (askYesNo) {
-        request.buttons = { QObject::tr("Yes"), QObject::tr("No") };
+        request.buttons = { QObject::tr("&Yes"), QObject::tr("&No") };
+        request.roles = { MessageButtonRole::Yes, MessageButtonRole::No };
         request.defaultIndex = defaultYes ? 0 : 1;
         request.escapeIndex = 1;
         return run(request) == 0;
     }
     request.buttons = { QObject::tr("OK") };
+    request.roles = { MessageButtonRole::Ok };
     request.escapeIndex = 0;
     run(request);
     return true;
+}
+
+bool ShowTwoButtonMessage(AlertIcon icon, const QString& title, const QString& text, const QString& acceptText,
+                          const QString& rejectText, bool defaultAccept, QWidget* parent)
+{
+    MessageRequest request = makeRequest(icon, title, text, parent);
+    request.buttons = { acceptText, rejectText };
+    request.roles = { MessageButtonRole::Accept, MessageButtonRole::Reject };
+    request.defaultIndex = defaultAccept ? 0 : 1;
+    request.escapeIndex = 1;
+    request.minimumWidth = 500;
+    return run(request) == 0;
 }
 
 int ShowChoice(AlertIcon icon, const QString& title, const QString& text, const QString& acceptText,
                const QString& rejectText, const QString& destructiveText, const QString& extraText,
                int defaultIndex, QWidget* parent)
 {
-    MessageRequest request;
-    request.icon = icon;
-    request.title = title;
-    request.text = text;
-    request.parent = parent;
+    MessageRequest request = makeRequest(icon, title, text, parent);
     request.buttons = { acceptText, rejectText };
-    if (!destructiveText.isEmpty() || !extraText.isEmpty())
+    request.roles = { MessageButtonRole::Accept, MessageButtonRole::Reject };
+    if (!destructiveText.isEmpty() || !extraText.isEmpty()) {
         request.buttons << destructiveText;
-    if (!extraText.isEmpty())
+        request.roles << MessageButtonRole::Destructive;
+    }
+    if (!extraText.isEmpty()) {
         request.buttons << extraText;
+        request.roles << MessageButtonRole::Help;
+    }
     request.defaultIndex = defaultIndex;
     request.escapeIndex = 1;
+    request.minimumWidth = 500;
     return run(request);
 }
 
@@ -163,7 +256,6 @@ bool ShowCritical(const QString& title, const QString& text, bool askYesNo, bool
 
 bool ShowQuestion(const QString& title, const QString& text, bool askYesNo, bool defaultYes, QWidget* parent)
 {
-    LoadAlertIcons(pixelRatioFor(parent));
     return ShowMessage(AlertIcon::Question, title, text, askYesNo, defaultYes, parent);
 }
 
@@ -171,9 +263,34 @@ int ShowQuestionChoice(const QString& title, const QString& text, const QString&
                        const QString& destructiveText, const QString& rejectText, int defaultIndex,
                        QWidget* parent)
 {
-    LoadAlertIcons(pixelRatioFor(parent));
     return ShowChoice(AlertIcon::Question, title, text, acceptText, rejectText, destructiveText, QString(),
                       defaultIndex, parent);
+}
+
+bool ShowInfoChoice(const QString& title, const QString& text, const QString& acceptText, const QString& rejectText,
+                    bool defaultAccept, QWidget* parent)
+{
+    return ShowTwoButtonMessage(AlertIcon::Information, title, text, acceptText, rejectText, defaultAccept, parent);
+}
+
+bool ShowWarningTwoButtons(const QString& title, const QString& text, const QString& acceptText,
+                           const QString& rejectText, bool defaultAccept, QWidget* parent)
+{
+    return ShowTwoButtonMessage(AlertIcon::Warning, title, text, acceptText, rejectText, defaultAccept, parent);
+}
+
+int ShowWarningChoice(const QString& title, const QString& text, const QString& firstText,
+                      const QString& secondText, const QString& thirdText, int defaultIndex, QWidget* parent)
+{
+    return showChoiceByRole(AlertIcon::Warning, title, text, firstText, thirdText, secondText, defaultIndex,
+                            parent);
+}
+
+int ShowCriticalChoice(const QString& title, const QString& text, const QString& firstText,
+                       const QString& secondText, const QString& thirdText, int defaultIndex, QWidget* parent)
+{
+    return showChoiceByRole(AlertIcon::Critical, title, text, firstText, thirdText, secondText, defaultIndex,
+                            parent);
 }
 
 void InitAppWidgetResources()

@@ -292,7 +292,7 @@ TEST(DeviceProfileBinding, ProfilesUseTheRegisteredTransportNames)
         int type;
     } registered[] = { { "Serial", ConnectionType_Serial }, { "UDP", ConnectionType_UDP }, { "TCP", ConnectionType_TCP },
                        { "TCP_R", ConnectionType_TCP_Relay }, { "TCP_PK", ConnectionType_TCP_Packet },
-                       { "USB", ConnectionType_LibUSB }, { "HTTP", ConnectionType_HTTP_Sync },
+                       { "LibUSB", ConnectionType_LibUSB }, { "HTTP", ConnectionType_HTTP_Sync },
                        { "WebApi", ConnectionType_WebApi },
                        { "None", ConnectionType_None } };
     for (const auto& r : registered) {
@@ -305,8 +305,11 @@ TEST(DeviceProfileBinding, ProfilesUseTheRegisteredTransportNames)
         EXPECT_EQ(o.value(QStringLiteral("Type")).toString(), QLatin1String(r.name));
     }
     UserDeviceDef d = customDevice();
-    for (const char* unknown : { "usb", "serial", "Serial ", "" })
+    for (const char* unknown : { "tcp", "usb", "USB", "serial", "Serial ", "" }) {
+        d.ConnectionType = ConnectionType_TCP_Relay;
         EXPECT_FALSE(DeviceProfile::FromJson(d, QJsonObject { { QStringLiteral("Type"), QLatin1String(unknown) } })) << unknown;
+        EXPECT_EQ(d.ConnectionType, ConnectionType_TCP_Relay) << unknown << ": the previous id stays";
+    }
 
     // G-code machines take their Z travel from the project, never from the profile.
     d.ConnectionType = ConnectionType_TCP;

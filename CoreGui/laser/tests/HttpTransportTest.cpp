@@ -58,7 +58,7 @@ TEST(ConnectionRegistry, NetworkTransportsByTypeId)
     }
     // Device lists show the transports in this order.
     QStringList codes;
-    for (int type : {3, 2, 0, 9, 4, 5, 6, 12, 13})
+    for (int type : {6, 3, 2, 0, 9, 4, 5, 12, 13})
         codes.append(FindConnectionType(type)->code);
     QStringList registered;
     RegisterConnectionTypes();

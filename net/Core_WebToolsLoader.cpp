@@ -1,0 +1,68 @@
+#include "net/Core_WebToolsLoader.h"
+
+#include "app/BuildInfo.h"
+#include "app/SafeFileWriter.h"
+#include "app/SettingsPaths.h"
+#include "app/Version.h"
+#include "net/Core_Downloader.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QJsonDocument>
+
+Core_WebToolsLoader::Core_WebToolsLoader() : Core_WebToolsLoader(GetAppVersion(), QString::fromLatin1(DefaultListHost))
+{
+}
+
+Core_WebToolsLoader::Core_WebToolsLoader(const Version& version, const QString& listHost)
+    : host(listHost), major(version.major), minor(version.minor), downloader(new Core_Downloader)
+{
+}
+
+Core_WebToolsLoader::~Core_WebToolsLoader()
+{
+    delete downloader;
+}
+
+QString Core_WebToolsLoader::ListPath()
+{
+    return GetSettingsDir() + QLatin1Char('/') + QLatin1String(ListFileName);
+}
+
+QString Core_WebToolsLoader::listAddress(qint64 utcMilliseconds) const
+{
+    return host
+        + QStringLiteral("/WebTools_private/%1/v%2.%3.json?timestamp=%4")
+              .arg(QStringLiteral("Quenmark"))
+              .arg(major)
+              .arg(minor)
+              .arg(utcMilliseconds);
+}
+
+void Core_WebToolsLoader::Fetch()
+{
+    connect(downloader, &Core_Downloader::complete, this, &Core_WebToolsLoader::download_complete,
+            Qt::UniqueConnection);
+    downloader->Download(listAddress(QDateTime::currentMSecsSinceEpoch()));
+}
+
+void Core_WebToolsLoader::download_complete()
+{
+    if (downloader->success()) {
+        // An error page is a successful download too; only a list replaces
+        // the kept one.
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(downloader->data(), &error);
+        QString writeError;
+        if (error.error != QJsonParseError::NoError || !document.isObject())
+            qDebug().noquote() << QStringLiteral("WebTools download error: ")
+                    + (error.error != QJsonParseError::NoError ? error.errorString()
+                                                               : QStringLiteral("not a web tools list"));
+        else if (!SafeFileWriter::write(ListPath(), downloader->data(), &writeError))
+            qDebug().noquote() << QStringLiteral("WebTools download error: ") + writeError;
+    } else {
+        qDebug().noquote() << QStringLiteral("WebTools download error: ") + downloader->errorText();
+    }
+    if (rebuildMenu)
+        rebuildMenu();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class Core_Downloader;
+class Version;
+
+// Downloads the list of web tools the maker publishes and keeps it in the
+// settings folder as "webtools.json"; the main window reads the kept list
+// into its Web Tools menu.
+class Core_WebToolsLoader : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr const char* DefaultListHost = "https://files.quenmark.app";
+    static constexpr const char* ListFileName = "webtools.json";
+
+    Core_WebToolsLoader();
+    Core_WebToolsLoader(const Version& version, const QString& listHost);
+    ~Core_WebToolsLoader() override;
+
+    // Starts the download of the list.
+    void Fetch();
+    // The address of the list at a time (milliseconds since the epoch, UTC),
+    // which keeps caches on the way from answering with an old list.
+    QString listAddress(qint64 utcMilliseconds) const;
+    static QString ListPath();
+
+    // Every official tool read from the list, hidden ones included; filled
+    // and read by the main window.
+    QJsonObject officialTools;
+    // Rebuilds the Web Tools menu from the kept list; set while the main
+    // window exists. Called after every download, failed or not.
+    std::function<void()> rebuildMenu;
+
+public slots:
+    void download_complete();
+
+private:
+    QString host;
+    int major = 0;
+    int minor = 0;
+    Core_Downloader* downloader;
+};
