@@ -204,6 +204,9 @@ public:
     Shape* MakeWorldPathCopy(float tolerance);
     void CollectWorldSubPaths(QList<PathShape*>& list, float tolerance, const Matrix2& extra);
     void CollectWorldSubPaths(QList<PathShape*>& list, float tolerance);
+    // ToWorldPathShape with the identity; a bar code gives its world bounding
+    // rectangle instead of its modules.
+    PathShape* ToWorldOutline(float tolerance);
 
     static int LiveShapeCount();
     static int LiveWorldCopyCount();

@@ -2,6 +2,7 @@
 
 #include "shapes/ArrayShape.h"
 #include "shapes/GroupShape.h"
+#include "shapes/barcode/BarCodeShape.h"
 #include "shapes/text/TextShape.h"
 
 namespace {
@@ -33,6 +34,8 @@ void IncrementVariableText(Shape* shape, int n)
             IncrementVariableText(static_cast<Shape*>(c), n);
     else if (shape->GetType() == ShapeType::Text)
         static_cast<TextShape*>(shape)->VariableOffset += n;
+    else if (shape->GetType() == ShapeType::BarCode)
+        static_cast<BarCodeShape*>(shape)->IncrementCounter(n);
 }
 
 void ShapeCopier::CollectLinkedShapes(Shape* shape, QList<Shape*>& list)

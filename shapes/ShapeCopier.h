@@ -38,5 +38,5 @@ private:
 };
 
 // A group recurses into its children; a text adds n to its variable-text
-// offset (bar codes, which count too, come with their own shape).
+// offset, a bar code to its counter (and rebuilds its outline).
 void IncrementVariableText(Shape* shape, int n);
