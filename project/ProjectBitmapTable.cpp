@@ -18,7 +18,8 @@ void ProjectBitmapTable::NumberForSave()
     saveNumberOfKey.clear();
     keyOfSaveNumber.clear();
     int n = 0;
-    for (auto it = images.cbegin(); it != images.cend(); ++it) saveNumberOfKey.insert(it.key(), QString::number(n++));
+    for (auto it = images.cbegin(); it != images.cend(); ++it)
+        saveNumberOfKey.insert(it.key(), QString::number(n++));
 }
 
 void ProjectBitmapTable::MarkWritten(const QString& key)

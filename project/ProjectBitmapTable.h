@@ -29,13 +29,19 @@ public:
     // Empty for a key that has no save number.
     QString SaveNumberOf(const QString& key) const { return saveNumberOfKey.value(key); }
     // Loading: the key under which the image named by saveNumber is held.
-    void RecordLoadedKey(const QString& saveNumber, const QString& key) { keyOfSaveNumber.insert(saveNumber, key); }
+    void RecordLoadedKey(const QString& saveNumber, const QString& key)
+    {
+        keyOfSaveNumber.insert(saveNumber, key);
+    }
     QString KeyOfSaveNumber(const QString& saveNumber) const { return keyOfSaveNumber.value(saveNumber); }
 
     // A digest read from a file and the digest of the image loaded for it,
     // which differ when the file was written by another encoder; empty for a
     // digest without an alias.
-    void AddSourceAlias(const QString& stored, const QString& computed) { sourceAliases.insert(stored, computed); }
+    void AddSourceAlias(const QString& stored, const QString& computed)
+    {
+        sourceAliases.insert(stored, computed);
+    }
     QString FindSourceAlias(const QString& stored) const { return sourceAliases.value(stored); }
     // The digest under which a held image was stored in the file being read
     // or written.

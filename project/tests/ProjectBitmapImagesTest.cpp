@@ -25,7 +25,8 @@ protected:
         file = dir.filePath(QStringLiteral("picture.png"));
         QImage image(40, 20, QImage::Format_Grayscale8);
         for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 40; ++x) image.scanLine(y)[x] = uchar(x * 6);
+            for (int x = 0; x < 40; ++x)
+                image.scanLine(y)[x] = uchar(x * 6);
         ASSERT_TRUE(image.save(file));
     }
     void TearDown() override
@@ -165,7 +166,8 @@ TEST_F(ProjectBitmapImagesTest, CopiesRecordTheirLinksAndShareTheirGeometry)
     auto* pathCopy = static_cast<PathShape*>(copier.Copies[1]);
     EXPECT_EQ(pathCopy->Verts.Table, &project->vertexTable);
     EXPECT_EQ(path->Prims.Table, &project->primitiveTable);
-    for (Shape* c : std::as_const(copier.Copies)) project->AddShape(c, false);
+    for (Shape* c : std::as_const(copier.Copies))
+        project->AddShape(c, false);
     copier.CopyResources();
     EXPECT_EQ(project->LinkedShape(copier.Copies[0]), pathCopy);
     EXPECT_EQ(project->LinkedShape(pathCopy), copier.Copies[0]);

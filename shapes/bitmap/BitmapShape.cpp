@@ -93,7 +93,8 @@ QImage BitmapShape::PrepareImage(const QImage& image, bool flip, bool keepFormat
         for (int y = 0; y < out.height(); ++y) {
             auto* row = reinterpret_cast<QRgba64*>(out.scanLine(y));
             const uchar* alpha = mask.constScanLine(y);
-            for (int x = 0; x < out.width(); ++x) row[x].setAlpha(quint16(alpha[x] * 257));
+            for (int x = 0; x < out.width(); ++x)
+                row[x].setAlpha(quint16(alpha[x] * 257));
         }
         return out;
     }
@@ -101,7 +102,8 @@ QImage BitmapShape::PrepareImage(const QImage& image, bool flip, bool keepFormat
     for (int y = 0; y < out.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
         const uchar* alpha = mask.constScanLine(y);
-        for (int x = 0; x < out.width(); ++x) row[x] = (row[x] & 0x00FFFFFFu) | (QRgb(alpha[x]) << 24);
+        for (int x = 0; x < out.width(); ++x)
+            row[x] = (row[x] & 0x00FFFFFFu) | (QRgb(alpha[x]) << 24);
     }
     return out;
 }
@@ -178,9 +180,11 @@ bool BitmapShape::LoadImageFile(const QString& path, Project* project)
         const QString projectFile = fileName ? fileName(project) : QString();
         if (!projectFile.isEmpty()) {
             // Projects move between systems: either separator ends the folder.
-            const qsizetype cut = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+            const qsizetype cut
+                = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
             const QString name = path.mid(cut + 1);
-            SourcePath = QFileInfo(QFileInfo(projectFile).absolutePath() + QLatin1Char('/') + name).absoluteFilePath();
+            SourcePath = QFileInfo(QFileInfo(projectFile).absolutePath() + QLatin1Char('/') + name)
+                             .absoluteFilePath();
         }
     }
     QFile file(SourcePath);
@@ -196,8 +200,8 @@ bool BitmapShape::LoadImageFile(const QString& path, Project* project)
     return SetImage(decoded, true, false);
 }
 
-bool BitmapShape::ReplaceImage(const QImage& image, Point2 scale, bool fitToBounds, bool flip, bool applyFitScale,
-    bool keepScale)
+bool BitmapShape::ReplaceImage(
+    const QImage& image, Point2 scale, bool fitToBounds, bool flip, bool applyFitScale, bool keepScale)
 {
     if (image.isNull()) return false;
     QImage stored = PrepareImage(image, flip, false);
@@ -336,9 +340,8 @@ void BitmapShape::BuildOutline()
     }
     Outline->Prims.Replace({});
     Outline->Verts.Replace({});
-    const Point2 corners[4]
-        = { Point2(HalfWidth, -HalfHeight), Point2(-HalfWidth, -HalfHeight), Point2(-HalfWidth, HalfHeight),
-              Point2(HalfWidth, HalfHeight) };
+    const Point2 corners[4] = { Point2(HalfWidth, -HalfHeight), Point2(-HalfWidth, -HalfHeight),
+        Point2(-HalfWidth, HalfHeight), Point2(HalfWidth, HalfHeight) };
     for (const Point2& c : corners)
         Outline->AddVert(c); // control points (1, 0), flags 0
     for (int i = 0; i < 4; ++i)
@@ -411,8 +414,8 @@ void BitmapShape::UpdateBounds(int)
     HullBounds = r;
 }
 
-void BitmapShape::AddJobBounds(const Matrix2& extra, Rect2& bounds, bool& have, bool includeNotOutput,
-    bool includeInactive)
+void BitmapShape::AddJobBounds(
+    const Matrix2& extra, Rect2& bounds, bool& have, bool includeNotOutput, bool includeInactive)
 {
     const CutSetting* cut = GetFirstOperation();
     if (!cut || !(CutSettingServices::DoOutput(cut) || includeNotOutput)
@@ -525,7 +528,8 @@ bool BitmapShape::GetPropertyInfo(int id, PropertyInfo& out) const
     case 2:
         out.name = QCoreApplication::translate("BitmapShape", "Gamma", "Gamma curve control");
         out.description = QCoreApplication::translate("BitmapShape",
-            "Adjusts the mid-tone curve for images. 1.0 is normal.\nlower values brightnen the mid tones, and "
+            "Adjusts the mid-tone curve for images. 1.0 is normal.\nlower values brightnen the mid tones, "
+            "and "
             "higher values will darken them",
             "Gamma curve control description");
         number(0.0f, FLT_MAX, 0.05f);
@@ -544,8 +548,8 @@ bool BitmapShape::GetPropertyInfo(int id, PropertyInfo& out) const
         break;
     case 5:
         out.name = QCoreApplication::translate("BitmapShape", "Enhance Radius");
-        out.description = QCoreApplication::translate("BitmapShape", "Radius of contrast enhancement - 0 is none",
-            "Enhancement radius control description");
+        out.description = QCoreApplication::translate("BitmapShape",
+            "Radius of contrast enhancement - 0 is none", "Enhancement radius control description");
         integer(0, 100);
         break;
     case 6:
@@ -567,20 +571,34 @@ bool BitmapShape::GetPropertyInfo(int id, PropertyInfo& out) const
 bool BitmapShape::GetFloatProperty(int id, float& value) const
 {
     switch (id) {
-    case 2: value = Gamma; return true;
-    case 3: value = Contrast * 100.0f; return true;
-    case 4: value = Brightness * 100.0f; return true;
-    case 6: value = EnhanceAmount * 100.0f; return true;
-    default: return id == 0 || id == 1 ? Shape::GetFloatProperty(id, value) : false;
+    case 2:
+        value = Gamma;
+        return true;
+    case 3:
+        value = Contrast * 100.0f;
+        return true;
+    case 4:
+        value = Brightness * 100.0f;
+        return true;
+    case 6:
+        value = EnhanceAmount * 100.0f;
+        return true;
+    default:
+        return id == 0 || id == 1 ? Shape::GetFloatProperty(id, value) : false;
     }
 }
 
 bool BitmapShape::GetIntProperty(int id, int& value) const
 {
     switch (id) {
-    case 5: value = EnhanceRadius; return true;
-    case 7: value = EnhanceDenoise; return true;
-    default: return id == 0 || id == 1 ? Shape::GetIntProperty(id, value) : false;
+    case 5:
+        value = EnhanceRadius;
+        return true;
+    case 7:
+        value = EnhanceDenoise;
+        return true;
+    default:
+        return id == 0 || id == 1 ? Shape::GetIntProperty(id, value) : false;
     }
 }
 
@@ -596,12 +614,22 @@ bool BitmapShape::SetFloatProperty(int id, float value)
 {
     switch (id) {
     case 0:
-    case 1: return Shape::SetFloatProperty(id, value);
-    case 2: Gamma = value; break;
-    case 3: Contrast = value / 100.0f; break;
-    case 4: Brightness = value / 100.0f; break;
-    case 6: EnhanceAmount = value / 100.0f; break;
-    default: return false;
+    case 1:
+        return Shape::SetFloatProperty(id, value);
+    case 2:
+        Gamma = value;
+        break;
+    case 3:
+        Contrast = value / 100.0f;
+        break;
+    case 4:
+        Brightness = value / 100.0f;
+        break;
+    case 6:
+        EnhanceAmount = value / 100.0f;
+        break;
+    default:
+        return false;
     }
     ParametersChanged();
     return true;
@@ -611,10 +639,16 @@ bool BitmapShape::SetIntProperty(int id, int value)
 {
     switch (id) {
     case 0:
-    case 1: return Shape::SetIntProperty(id, value);
-    case 5: EnhanceRadius = value; break;
-    case 7: EnhanceDenoise = value; break;
-    default: return false;
+    case 1:
+        return Shape::SetIntProperty(id, value);
+    case 5:
+        EnhanceRadius = value;
+        break;
+    case 7:
+        EnhanceDenoise = value;
+        break;
+    default:
+        return false;
     }
     // The enhancement works in place: it must start again from a freshly
     // toned image.

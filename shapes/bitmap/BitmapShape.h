@@ -66,8 +66,8 @@ public:
     // Exchanges the image of an existing shape and resizes it: to the old
     // bounds with fitToBounds (the fit scale applied with applyFitScale), to
     // scale otherwise.
-    bool ReplaceImage(const QImage& image, Point2 scale, bool fitToBounds, bool flip, bool applyFitScale,
-        bool keepScale);
+    bool ReplaceImage(
+        const QImage& image, Point2 scale, bool fitToBounds, bool flip, bool applyFitScale, bool keepScale);
     // Shows an image the project's table holds, with one more use of it.
     bool SetImageFromTable(const QString& hash);
     // Moves a private image into the project's table.

@@ -37,15 +37,18 @@ cv::Mat GreyChannel(const QImage& image)
     const int h = image.height();
     switch (image.format()) {
     case QImage::Format_Grayscale8:
-        return cv::Mat(h, w, CV_8UC1, const_cast<uchar*>(image.constBits()), size_t(image.bytesPerLine())).clone();
+        return cv::Mat(h, w, CV_8UC1, const_cast<uchar*>(image.constBits()), size_t(image.bytesPerLine()))
+            .clone();
     case QImage::Format_Grayscale16:
-        return cv::Mat(h, w, CV_16UC1, const_cast<uchar*>(image.constBits()), size_t(image.bytesPerLine())).clone();
+        return cv::Mat(h, w, CV_16UC1, const_cast<uchar*>(image.constBits()), size_t(image.bytesPerLine()))
+            .clone();
     case QImage::Format_ARGB32: {
         cv::Mat out(h, w, CV_8UC1);
         for (int y = 0; y < h; ++y) {
             const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
             auto* dst = out.ptr<uchar>(y);
-            for (int x = 0; x < w; ++x) dst[x] = uchar(qBlue(row[x]));
+            for (int x = 0; x < w; ++x)
+                dst[x] = uchar(qBlue(row[x]));
         }
         return out;
     }
@@ -54,7 +57,8 @@ cv::Mat GreyChannel(const QImage& image)
         for (int y = 0; y < h; ++y) {
             const auto* row = reinterpret_cast<const QRgba64*>(image.constScanLine(y));
             auto* dst = out.ptr<quint16>(y);
-            for (int x = 0; x < w; ++x) dst[x] = row[x].red();
+            for (int x = 0; x < w; ++x)
+                dst[x] = row[x].red();
         }
         return out;
     }
@@ -71,10 +75,12 @@ QImage BlurOf(const QImage& adjusted, int radius)
     const int side = 2 * radius - 1;
     cv::GaussianBlur(grey, blurred, cv::Size(side, side), 0.0, 0.0, cv::BORDER_REFLECT_101);
     const bool wide = IsSixteenBit(adjusted.format());
-    QImage out(adjusted.width(), adjusted.height(), wide ? QImage::Format_Grayscale16 : QImage::Format_Grayscale8);
+    QImage out(
+        adjusted.width(), adjusted.height(), wide ? QImage::Format_Grayscale16 : QImage::Format_Grayscale8);
     if (out.isNull()) return {};
     const size_t rowBytes = size_t(adjusted.width()) * (wide ? 2 : 1);
-    for (int y = 0; y < out.height(); ++y) memcpy(out.scanLine(y), blurred.ptr(y), rowBytes);
+    for (int y = 0; y < out.height(); ++y)
+        memcpy(out.scanLine(y), blurred.ptr(y), rowBytes);
     return out;
 }
 
@@ -90,7 +96,8 @@ bool BlurMatches(const QImage& blurred, const QImage& adjusted)
 bool BitmapShape::ApplyTone8()
 {
     if (Brightness == AppliedBrightness && Contrast == AppliedContrast && Gamma == AppliedGamma
-        && EnhanceAmount == AppliedAmount && EnhanceRadius == AppliedRadius && EnhanceDenoise == AppliedDenoise)
+        && EnhanceAmount == AppliedAmount && EnhanceRadius == AppliedRadius
+        && EnhanceDenoise == AppliedDenoise)
         return true;
     // Contrast beyond the property's range would divide by zero.
     const auto e = int16_t(std::clamp(int(Contrast * 255.0f), -255, 255));
@@ -108,7 +115,8 @@ bool BitmapShape::ApplyTone8()
     if (adjusted.format() == QImage::Format_Grayscale8) {
         for (int y = 0; y < adjusted.height(); ++y) {
             uchar* row = adjusted.scanLine(y);
-            for (int x = 0; x < adjusted.width(); ++x) row[x] = table[row[x]];
+            for (int x = 0; x < adjusted.width(); ++x)
+                row[x] = table[row[x]];
         }
     } else {
         for (int y = 0; y < adjusted.height(); ++y) {
@@ -130,7 +138,8 @@ bool BitmapShape::ApplyTone8()
 bool BitmapShape::ApplyTone16()
 {
     if (Brightness == AppliedBrightness && Contrast == AppliedContrast && Gamma == AppliedGamma
-        && EnhanceAmount == AppliedAmount && EnhanceRadius == AppliedRadius && EnhanceDenoise == AppliedDenoise)
+        && EnhanceAmount == AppliedAmount && EnhanceRadius == AppliedRadius
+        && EnhanceDenoise == AppliedDenoise)
         return true;
     const float C = std::min(Contrast * 255.0f, 255.0f);
     const auto e = int16_t(int(std::max(C, -255.0f)));
@@ -149,7 +158,8 @@ bool BitmapShape::ApplyTone16()
     if (adjusted.format() == QImage::Format_Grayscale16) {
         for (int y = 0; y < adjusted.height(); ++y) {
             auto* row = reinterpret_cast<quint16*>(adjusted.scanLine(y));
-            for (int x = 0; x < adjusted.width(); ++x) row[x] = table[row[x]];
+            for (int x = 0; x < adjusted.width(); ++x)
+                row[x] = table[row[x]];
         }
     } else {
         for (int y = 0; y < adjusted.height(); ++y) {
@@ -201,7 +211,9 @@ bool BitmapShape::ApplyEnhancement()
             bool changed = false;
             for (int x = 0; x < AdjustedImage.width(); ++x) {
                 switch (format) {
-                case QImage::Format_Grayscale8: row[x] = uchar(enhance(row[x], blurredRow[x], changed)); break;
+                case QImage::Format_Grayscale8:
+                    row[x] = uchar(enhance(row[x], blurredRow[x], changed));
+                    break;
                 case QImage::Format_Grayscale16: {
                     auto* p = reinterpret_cast<quint16*>(row) + x;
                     *p = quint16(enhance(*p, reinterpret_cast<const quint16*>(blurredRow)[x], changed));
@@ -232,8 +244,8 @@ bool BitmapShape::ApplyEnhancement()
 QImage BitmapShape::RenderProcessedImage()
 {
     const QImage& adjusted = AdjustedImage;
-    QImage out(adjusted.size(),
-        ImageBitsPerChannel(adjusted) == 16 ? QImage::Format_RGBA64 : QImage::Format_ARGB32);
+    QImage out(
+        adjusted.size(), ImageBitsPerChannel(adjusted) == 16 ? QImage::Format_RGBA64 : QImage::Format_ARGB32);
     if (out.isNull() || !CropShape || HalfWidth == 0.0f || HalfHeight == 0.0f) {
         if (out.isNull()) qDebug() << "Unable to create bitmap buffer";
         return {};

@@ -104,7 +104,8 @@ void ReadExifResolution(const QByteArray& bytes, double& xDpi, double& yDpi)
     // Following the specification would add the mandatory tags with their
     // defaults (72 dots per inch) to files that give none.
     exif_data_unset_option(data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
-    exif_data_load_data(data.get(), reinterpret_cast<const unsigned char*>(bytes.constData()), unsigned(bytes.size()));
+    exif_data_load_data(
+        data.get(), reinterpret_cast<const unsigned char*>(bytes.constData()), unsigned(bytes.size()));
     const ExifByteOrder order = exif_data_get_byte_order(data.get());
     const ExifEntry* unit = exif_data_get_entry(data.get(), EXIF_TAG_RESOLUTION_UNIT);
     if (!unit || unit->format != EXIF_FORMAT_SHORT || unit->size < 2) return;
@@ -119,7 +120,8 @@ bool DecodeImageBytes(const QByteArray& bytes, QImage& out)
 {
     QImage image;
     if (!image.loadFromData(bytes)) {
-        if (bytes.size() <= 2 || !bytes.startsWith("BM") || ReadMonochromeBmp(bytes, image) != 0) return false;
+        if (bytes.size() <= 2 || !bytes.startsWith("BM") || ReadMonochromeBmp(bytes, image) != 0)
+            return false;
     }
     image.setColorSpace(QColorSpace());
     if (!FileStatesResolution(bytes)) {

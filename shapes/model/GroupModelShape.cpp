@@ -18,7 +18,8 @@ Box3 MappedMeshBox(ModelShape& mesh, const Matrix3& t)
 {
     const auto corners = mesh.GetMeshBox().Corners();
     Box3 box = Box3::FromPoint(t.Map(corners[0]));
-    for (const Point3& c : corners) box.AddPoint(t.Map(c));
+    for (const Point3& c : corners)
+        box.AddPoint(t.Map(c));
     return box;
 }
 
@@ -40,7 +41,8 @@ Shape* GroupModelShape::Clone(ShapeCopyCallback* callback) const
     copy->MeshTransforms = MeshTransforms;
     copy->CurrentMesh = CurrentMesh;
     copy->ShowAll = ShowAll;
-    for (const ModelShape* m : Meshes) copy->Meshes.append(m ? static_cast<ModelShape*>(m->Clone(nullptr)) : nullptr);
+    for (const ModelShape* m : Meshes)
+        copy->Meshes.append(m ? static_cast<ModelShape*>(m->Clone(nullptr)) : nullptr);
     copy->Vertices = Vertices;
     copy->Faces = Faces;
     copy->FaceMember = FaceMember;
@@ -57,7 +59,8 @@ void GroupModelShape::SetMeshes(const QList<ModelShape*>& meshes, const QList<Ma
         if (!kept.contains(m)) delete m;
     Meshes = meshes;
     MeshTransforms = transforms;
-    while (MeshTransforms.size() < Meshes.size()) MeshTransforms.append(Matrix3());
+    while (MeshTransforms.size() < Meshes.size())
+        MeshTransforms.append(Matrix3());
     Rebuild();
 }
 
@@ -101,7 +104,8 @@ void GroupModelShape::Rebuild()
         const Matrix3 linear = LinearPart(t);
         const auto base = int32_t(Vertices.size());
         const qsizetype n = mesh->Vertices.size();
-        for (const Point3& v : mesh->Vertices) Vertices.append(t.Map(v));
+        for (const Point3& v : mesh->Vertices)
+            Vertices.append(t.Map(v));
         for (const ModelFace& f : mesh->Faces) {
             if (f.i0 < 0 || f.i1 < 0 || f.i2 < 0 || f.i0 >= n || f.i1 >= n || f.i2 >= n) continue;
             ModelFace g = f;

@@ -32,7 +32,8 @@ void SkipOneBlank(const QByteArray& text, int& i)
 bool Token(const QByteArray& text, int& i, bool (*ends)(char), char (&token)[MaxToken + 1])
 {
     const int start = i;
-    while (i < text.size() && !ends(text[i])) ++i;
+    while (i < text.size() && !ends(text[i]))
+        ++i;
     const int length = i - start;
     if (length > MaxToken) return false;
     std::memcpy(token, text.constData() + start, size_t(length));
@@ -110,7 +111,8 @@ bool ReadFaceListText(const QByteArray& text, ModelShape& model, QString* proble
             if (pos < n && text[pos] == 'c') {
                 ++pos;
                 uint16_t value = 0;
-                while (pos < n && text[pos] >= '0' && text[pos] <= '9') value = uint16_t(value * 10 + (text[pos++] - '0'));
+                while (pos < n && text[pos] >= '0' && text[pos] <= '9')
+                    value = uint16_t(value * 10 + (text[pos++] - '0'));
                 pending.attributes = value;
             }
             read.append(pending);
@@ -128,9 +130,12 @@ bool ReadFaceListText(const QByteArray& text, ModelShape& model, QString* proble
                 malformed = true;
                 break;
             }
-            if (k == 0) pending.i0 = value;
-            else if (k == 1) pending.i1 = value;
-            else if (k == 2) pending.i2 = value;
+            if (k == 0)
+                pending.i0 = value;
+            else if (k == 1)
+                pending.i1 = value;
+            else if (k == 2)
+                pending.i2 = value;
             ++k;
             // A byte that ends a whole number without being a blank ("B",
             // "L", "V") starts no index: the group has no normal.
@@ -152,8 +157,8 @@ bool ReadFaceListText(const QByteArray& text, ModelShape& model, QString* proble
     if (problem) {
         problem->clear();
         if (dropped)
-            *problem = QCoreApplication::translate("ModelShape",
-                "%1 faces of a 3D model named vertices it does not have and were left out.")
+            *problem = QCoreApplication::translate(
+                "ModelShape", "%1 faces of a 3D model named vertices it does not have and were left out.")
                            .arg(dropped);
         if (malformed) {
             if (!problem->isEmpty()) *problem += QLatin1Char(' ');

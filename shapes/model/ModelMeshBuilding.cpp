@@ -64,7 +64,8 @@ int32_t ModelShape::FindOrAddVertex(const Point3& p)
 {
     // A mesh read from a file or shared with a clone comes without its index.
     if (VertexIndex.isEmpty() && !Vertices.isEmpty())
-        for (qsizetype i = 0; i < Vertices.size(); ++i) VertexIndex.insert(VertexKey { Vertices[i] }, int32_t(i));
+        for (qsizetype i = 0; i < Vertices.size(); ++i)
+            VertexIndex.insert(VertexKey { Vertices[i] }, int32_t(i));
     const Point3 q(OnGrid(p.x), OnGrid(p.y), OnGrid(p.z));
     const VertexKey key { q };
     if (!VertexIndex.isEmpty()) {
@@ -78,7 +79,8 @@ int32_t ModelShape::FindOrAddVertex(const Point3& p)
     return index;
 }
 
-void ModelShape::AddTriangle(const Point3& p0, const Point3& p1, const Point3& p2, Point3 normal, uint16_t attributes)
+void ModelShape::AddTriangle(
+    const Point3& p0, const Point3& p1, const Point3& p2, Point3 normal, uint16_t attributes)
 {
     if (IsDegenerateTriangle(p0, p1, p2)) return;
     if (Dot(normal, normal) < 1e-12f) normal = TriangleNormal(p0, p1, p2);

@@ -18,13 +18,15 @@ Box3 MappedBox(const QList<Point3>& vertices, const Matrix3& m)
 {
     if (vertices.isEmpty()) return Box3();
     Box3 box = Box3::FromPoint(m.Map(vertices.first()));
-    for (const Point3& v : vertices) box.AddPoint(m.Map(v));
+    for (const Point3& v : vertices)
+        box.AddPoint(m.Map(v));
     return box;
 }
 
 void AppendFloats(QByteArray& out, std::initializer_list<float> values)
 {
-    for (float f : values) out.append(reinterpret_cast<const char*>(&f), sizeof f);
+    for (float f : values)
+        out.append(reinterpret_cast<const char*>(&f), sizeof f);
 }
 
 } // namespace
@@ -175,8 +177,8 @@ PathShape* ModelShape::GetPath()
     return Outline;
 }
 
-void ModelShape::AddJobBounds(const Matrix2& extra, Rect2& bounds, bool& have, bool includeNotOutput,
-    bool includeInactive)
+void ModelShape::AddJobBounds(
+    const Matrix2& extra, Rect2& bounds, bool& have, bool includeNotOutput, bool includeInactive)
 {
     const CutSetting* cut = GetFirstOperation();
     if (!cut || !(CutSettingServices::DoOutput(cut) || includeNotOutput)
@@ -305,7 +307,8 @@ const QPixmap& ModelShape::GetPreviewPixmap()
     QImage image = DepthMap.convertToFormat(QImage::Format_ARGB32);
     if (!image.isNull() && tint.isValid() && tint.hslHue() >= 0) {
         QRgb table[256];
-        for (int i = 0; i < 256; ++i) table[i] = QColor::fromHsl(tint.hslHue(), tint.hslSaturation(), i, 255).rgb();
+        for (int i = 0; i < 256; ++i)
+            table[i] = QColor::fromHsl(tint.hslHue(), tint.hslSaturation(), i, 255).rgb();
         for (int y = 0; y < image.height(); ++y) {
             auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
             for (int x = 0; x < image.width(); ++x) {
@@ -376,10 +379,10 @@ ModelViewBuffer ModelShape::BuildViewBuffer()
                 out.minimum = out.maximum = p;
                 first = false;
             }
-            out.minimum = Point3(std::min(out.minimum.x, p.x), std::min(out.minimum.y, p.y),
-                std::min(out.minimum.z, p.z));
-            out.maximum = Point3(std::max(out.maximum.x, p.x), std::max(out.maximum.y, p.y),
-                std::max(out.maximum.z, p.z));
+            out.minimum = Point3(
+                std::min(out.minimum.x, p.x), std::min(out.minimum.y, p.y), std::min(out.minimum.z, p.z));
+            out.maximum = Point3(
+                std::max(out.maximum.x, p.x), std::max(out.maximum.y, p.y), std::max(out.maximum.z, p.z));
         }
     }
     return out;

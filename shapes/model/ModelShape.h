@@ -133,7 +133,8 @@ public:
     // Mesh building: a triangle whose corners enclose no area is dropped;
     // corners are merged on a grid of 1e-6 mm; a vanished normal is taken
     // from the winding; normals are stored as unit vectors.
-    void AddTriangle(const Point3& p0, const Point3& p1, const Point3& p2, Point3 normal, uint16_t attributes);
+    void AddTriangle(
+        const Point3& p0, const Point3& p1, const Point3& p2, Point3 normal, uint16_t attributes);
     int32_t FindOrAddVertex(const Point3& p);
     // Appends the source's triangles mapped by t (normals by its linear part).
     static void AppendTransformed(ModelShape* destination, const ModelShape* source, const Matrix3& t);

@@ -1,8 +1,8 @@
+#include "shapes/bitmap/BitmapShape.h"
 #include "app/Preferences.h"
 #include "core/AppContext.h"
 #include "shapes/Layer.h"
 #include "shapes/ShapeContext.h"
-#include "shapes/bitmap/BitmapShape.h"
 #include "shapes/tests/ShapeTestSupport.h"
 
 #include <QBuffer>
@@ -87,7 +87,8 @@ QImage Ramp(int width, int height)
 {
     QImage image(width, height, QImage::Format_Grayscale8);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) image.scanLine(y)[x] = uchar(x % 256);
+        for (int x = 0; x < width; ++x)
+            image.scanLine(y)[x] = uchar(x % 256);
     return image;
 }
 
@@ -226,9 +227,10 @@ TEST_F(BitmapShapeTest, ContrastFiftyGivesTheToneCurve)
     const uchar* row = out.constScanLine(0);
     // The curve's factor is 752/256: grey 64 leaves at 82 (82.14 before
     // truncation), the mid-tones and up saturate.
-    const std::pair<int, int> expected[]
-        = { { 0, 0 }, { 16, 0 }, { 40, 17 }, { 64, 82 }, { 80, 141 }, { 96, 209 }, { 112, 255 }, { 255, 255 } };
-    for (const auto& [in, value] : expected) EXPECT_EQ(row[in], value) << "grey " << in;
+    const std::pair<int, int> expected[] = { { 0, 0 }, { 16, 0 }, { 40, 17 }, { 64, 82 }, { 80, 141 },
+        { 96, 209 }, { 112, 255 }, { 255, 255 } };
+    for (const auto& [in, value] : expected)
+        EXPECT_EQ(row[in], value) << "grey " << in;
     EXPECT_FALSE(b.NeedsAdjust);
 
     // 16 bits keep the alpha and give all colour channels the mapped value.
@@ -251,7 +253,8 @@ TEST_F(BitmapShapeTest, EnhancementSharpensEdgesAboveTheDenoiseThreshold)
 {
     QImage step(16, 4, QImage::Format_Grayscale8);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 16; ++x) step.scanLine(y)[x] = x < 8 ? 100 : 150;
+        for (int x = 0; x < 16; ++x)
+            step.scanLine(y)[x] = x < 8 ? 100 : 150;
     BitmapShape b;
     ASSERT_TRUE(b.SetImage(step, false, true));
     ASSERT_TRUE(b.SetIntProperty(5, 3));
@@ -330,8 +333,8 @@ TEST_F(BitmapShapeTest, PixmapsAreChosenByViewScale)
         float scale;
         int width;
     };
-    for (const Case& c : { Case { 1.0f, 64 }, Case { 0.25f, 64 }, Case { 0.2f, 16 }, Case { 0.125f, 16 },
-             Case { 0.1f, 8 } }) {
+    for (const Case& c :
+        { Case { 1.0f, 64 }, Case { 0.25f, 64 }, Case { 0.2f, 16 }, Case { 0.125f, 16 }, Case { 0.1f, 8 } }) {
         EXPECT_EQ(b.GetPixmapForScale(c.scale).width(), c.width) << c.scale;
     }
     EXPECT_FALSE(b.PixmapsDirty);
@@ -411,7 +414,8 @@ TEST_F(BitmapShapeTest, MissingFilesAreReportedAndClonesKeepTheirSettings)
 {
     static QStringList messages;
     messages.clear();
-    ShapeContext::criticalMessage = [](const QString& title, const QString& text) { messages << title << text; };
+    ShapeContext::criticalMessage
+        = [](const QString& title, const QString& text) { messages << title << text; };
     BitmapShape b;
     EXPECT_FALSE(b.LoadImageFile(QStringLiteral("/no/such/folder/picture.png")));
     ASSERT_EQ(messages.size(), 2);
@@ -432,6 +436,36 @@ TEST_F(BitmapShapeTest, MissingFilesAreReportedAndClonesKeepTheirSettings)
     EXPECT_FLOAT_EQ(c->HalfWidth, b.HalfWidth);
     EXPECT_TRUE(c->ImageHash.isEmpty());
     EXPECT_EQ(c->GetProcessedImage().constScanLine(0)[20], b.GetProcessedImage().constScanLine(0)[20]);
+}
+
+TEST_F(BitmapShapeTest, ReplacedImagesFitTheOldBoundsOrTakeTheGivenScale)
+{
+    auto image = [](int w, int h) {
+        QImage i(w, h, QImage::Format_Grayscale8);
+        i.fill(30);
+        i.setDotsPerMeterX(1000);
+        i.setDotsPerMeterY(1000);
+        return i;
+    };
+    BitmapShape b;
+    ASSERT_TRUE(b.LoadImageData(Encode(image(20, 10), "PNG"), false, false));
+    ASSERT_TRUE(b.HasEncodedImage);
+    EXPECT_FALSE(b.ReplaceImage(QImage(), Point2(1, 1), true, false, true, false));
+    EXPECT_EQ(b.SourceImage.width(), 20);
+
+    // Twice as wide: fitted into the old 20 x 10 mm at half scale.
+    ASSERT_TRUE(b.ReplaceImage(image(40, 10), Point2(1, 1), true, false, true, false));
+    EXPECT_FLOAT_EQ(b.HalfWidth, 20.0f);
+    EXPECT_FLOAT_EQ(b.Transform.m11, 0.5f);
+    EXPECT_FLOAT_EQ(b.Transform.m22, 0.5f);
+    EXPECT_NEAR(b.GetBounds().width, 20.0f, 1e-4f);
+    EXPECT_FALSE(b.HasEncodedImage);
+    EXPECT_TRUE(b.EncodedImage.isEmpty());
+
+    ASSERT_TRUE(b.ReplaceImage(image(10, 10), Point2(2, 3), false, false, false, false));
+    EXPECT_FLOAT_EQ(b.Transform.m11, 2.0f);
+    EXPECT_FLOAT_EQ(b.Transform.m22, 3.0f);
+    EXPECT_NEAR(b.GetBounds().height, 30.0f, 1e-4f);
 }
 
 TEST(MonochromeBmp, ReadsOneBitRowsBottomUp)

@@ -1,8 +1,8 @@
+#include "shapes/model/ModelShape.h"
 #include "app/Core_Theme.h"
 #include "core/AppContext.h"
 #include "shapes/Layer.h"
 #include "shapes/model/MeshElementReaders.h"
-#include "shapes/model/ModelShape.h"
 #include "shapes/tests/ShapeTestSupport.h"
 
 #include <QXmlStreamReader>
@@ -19,8 +19,8 @@ void AddCube(ModelShape& m, const Point3& centre, float side, uint16_t attribute
     auto p = [&](int x, int y, int z) {
         return Point3(centre.x + (x ? h : -h), centre.y + (y ? h : -h), centre.z + (z ? h : -h));
     };
-    const int quads[6][4] = { { 0, 2, 3, 1 }, { 4, 5, 7, 6 }, { 0, 1, 5, 4 }, { 2, 6, 7, 3 }, { 0, 4, 6, 2 },
-        { 1, 3, 7, 5 } };
+    const int quads[6][4]
+        = { { 0, 2, 3, 1 }, { 4, 5, 7, 6 }, { 0, 1, 5, 4 }, { 2, 6, 7, 3 }, { 0, 4, 6, 2 }, { 1, 3, 7, 5 } };
     for (const auto& q : quads) {
         auto corner = [&](int i) { return p(i & 1, (i >> 1) & 1, (i >> 2) & 1); };
         m.AddTriangle(corner(q[0]), corner(q[1]), corner(q[2]), Point3(), attributes);
@@ -228,7 +228,8 @@ protected:
         ModelShapeServices::Get().renderDepthMap = nullptr;
         theApp.theme = nullptr;
     }
-    static QImage Gradient(ModelShape*, const DepthMapSettings&, float& resolution, const std::function<void(int)>*)
+    static QImage Gradient(
+        ModelShape*, const DepthMapSettings&, float& resolution, const std::function<void(int)>*)
     {
         ++renders;
         resolution = 5.0f;
@@ -249,8 +250,8 @@ TEST_F(DepthMapTest, ARendererFailureGivesANullMapAndAnEmptyPreview)
     EXPECT_FLOAT_EQ(m->DepthMapDpmm, 10.0f);
     EXPECT_TRUE(m->GetPreviewPixmap().isNull());
 
-    ModelShapeServices::Get().renderDepthMap
-        = [](ModelShape*, const DepthMapSettings&, float&, const std::function<void(int)>*) { return QImage(); };
+    ModelShapeServices::Get().renderDepthMap = [](ModelShape*, const DepthMapSettings&, float&,
+                                                   const std::function<void(int)>*) { return QImage(); };
     m->DepthMapDirty = true;
     EXPECT_TRUE(m->GetDepthMap().isNull());
 

@@ -1,9 +1,9 @@
-#include "shapes/GroupShape.h"
 #include "shapes/ShapeCopier.h"
+#include "shapes/GroupShape.h"
 #include "shapes/ShapeProjectServices.h"
 #include "shapes/bitmap/BitmapShape.h"
-#include "shapes/text/TextShape.h"
 #include "shapes/tests/ShapeTestSupport.h"
+#include "shapes/text/TextShape.h"
 
 #include <QPair>
 
