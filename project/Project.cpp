@@ -12,6 +12,7 @@
 #include "shapes/GroupShape.h"
 #include "shapes/Shape.h"
 #include "shapes/ShapeCopier.h"
+#include "shapes/ShapeProjectServices.h"
 #include "shapes/ShapeRefCounts.h"
 
 #include <QObject>
@@ -19,9 +20,42 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+namespace {
+
+Project* ProjectOrCurrent(Project* project)
+{
+    return project ? project : theApp.project;
+}
+
+bool InstallShapeProjectServices()
+{
+    ShapeProjectServices& s = ShapeProjectServices::Get();
+    s.shareGeometry = [](Project* project, PathShape* path) {
+        if (Project* p = ProjectOrCurrent(project)) p->ShareShapeGeometry(path);
+    };
+    s.linkShapes = [](Project* project, Shape* user, Shape* used) {
+        if (Project* p = ProjectOrCurrent(project)) p->LinkShapes(user, used);
+    };
+    s.imageStore = [](Project* project) -> BitmapImageStore* {
+        Project* p = ProjectOrCurrent(project);
+        return p ? &p->bitmapTable : nullptr;
+    };
+    s.fileName = [](Project* project) {
+        Project* p = ProjectOrCurrent(project);
+        return p ? p->fileName : QString();
+    };
+    return true;
+}
+
+} // namespace
+
 Project::Project()
     : appVersion(AppVersionNumber())
 {
+    // Shapes reach their project through these; a shape that exists before
+    // any project sees none, as it should.
+    static const bool installed = InstallShapeProjectServices();
+    (void)installed;
     AddPage()->name = QObject::tr("Page %1").arg(1);
     if (const Preferences* prefs = theApp.preferences) uiPrefs.FromPreferences(*prefs);
 }
