@@ -14,6 +14,7 @@
 #include "shapes/ShapeCopier.h"
 #include "shapes/ShapeProjectServices.h"
 #include "shapes/ShapeRefCounts.h"
+#include "shapes/text/TextShape.h"
 
 #include <QObject>
 #include <QIODevice>
@@ -57,7 +58,7 @@ Project::Project()
     static const bool installed = InstallShapeProjectServices();
     (void)installed;
     AddPage()->name = QObject::tr("Page %1").arg(1);
-    if (const Preferences* prefs = theApp.preferences) uiPrefs.FromPreferences(*prefs);
+    if (Preferences* prefs = theApp.preferences) uiPrefs.FromPreferences(*prefs);
 }
 
 Project::~Project()
@@ -647,6 +648,24 @@ void Project::ShareCurrentPageGeometry()
     ListCurrentPageShapes(shapes, false);
     for (Shape* s : std::as_const(shapes))
         if (s->GetType() == ShapeType::Path) ShareShapeGeometry(static_cast<PathShape*>(s));
+}
+
+void Project::SetSharedPathData(bool on)
+{
+    shareGeometry = on;
+    if (!on) {
+        primitiveTable.Clear();
+        vertexTable.Clear();
+        return;
+    }
+    QList<Shape*> shapes;
+    ListCurrentPageShapes(shapes, false);
+    for (Shape* s : std::as_const(shapes)) {
+        if (s->GetType() == ShapeType::Path)
+            ShareShapeGeometry(static_cast<PathShape*>(s));
+        else if (s->GetType() == ShapeType::Text)
+            RegisterTextBackupPathData(static_cast<TextShape*>(s), &primitiveTable, &vertexTable);
+    }
 }
 
 void Project::PrepareGeometryForWrite()
