@@ -32,6 +32,7 @@ public:
     int clears = 0; // how often the toolpath was dropped
     int useCount = 0;
     bool tabsOn = false;
+    int buildIndex = 0;
 
 private:
     static bool Install()
@@ -45,9 +46,15 @@ private:
         s.setShapesModified = [](CutSetting* c, uint8_t v) { c->ShapesModified = v; };
         s.clearResults = [](CutSetting* c) { ++c->clears; };
         s.destroy = [](CutSetting* c) { delete c; };
-        s.changeUseCount = [](CutSetting* c, int delta) { return c->useCount += delta; };
+        s.changeUseCount = [](CutSetting* c, int delta) {
+            c->useCount += delta;
+            if (delta < 0 && c->useCount == 0) c->buildIndex = -1;
+            return c->useCount;
+        };
         s.tabsEnabled = [](const CutSetting* c) { return c->tabsOn; };
         s.setTabsEnabled = [](CutSetting* c, bool on) { c->tabsOn = on; };
+        s.buildIndex = [](const CutSetting* c) { return c->buildIndex; };
+        s.setBuildIndex = [](CutSetting* c, int index) { c->buildIndex = index; };
         return true;
     }
 };
