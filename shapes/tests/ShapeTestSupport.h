@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
+
 #include <initializer_list>
 
 // The operation classes live above the shape model. This stand-in takes
@@ -103,4 +105,16 @@ inline void AddCurve(PathShape& p, Point2 a, Point2 c0, Point2 c1, Point2 b)
     const int i = p.AddVert(va);
     const int j = p.AddVert(vb);
     p.AddPrim(Prim::Bezier, i, j);
+}
+
+// A system font every test machine has, loaded once; empty when it is missing.
+inline QString TestSansFamily()
+{
+    static const QString family = [] {
+        const int id = QFontDatabase::addApplicationFont(
+            QStringLiteral("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"));
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        return families.isEmpty() ? QString() : families.first();
+    }();
+    return family;
 }

@@ -4,6 +4,7 @@
 #include "core/AppContext.h"
 #include "core/LaserEventType.h"
 #include "shapes/PathShape.h"
+#include "shapes/tests/ShapeTestSupport.h"
 #include "shapes/text/TextShape.h"
 #include "undo/UndoManager.h"
 #include "undo/tests/UndoTestSupport.h"
@@ -15,8 +16,6 @@
 #include "undo/text/UndoEditTextShape.h"
 #include "undo/text/UndoRemoveBackupPath.h"
 
-#include <QFontDatabase>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,22 +23,11 @@
 
 namespace {
 
-QString sansFamily()
-{
-    static const QString family = [] {
-        const int id = QFontDatabase::addApplicationFont(
-            QStringLiteral("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"));
-        const QStringList families = QFontDatabase::applicationFontFamilies(id);
-        return families.isEmpty() ? QString() : families.first();
-    }();
-    return family;
-}
-
 std::unique_ptr<TextShape> text(const QString& s, float height)
 {
     auto t = std::make_unique<TextShape>();
-    t->font.name = sansFamily();
-    t->font.font = QFont(sansFamily());
+    t->font.name = TestSansFamily();
+    t->font.font = QFont(TestSansFamily());
     t->Height = height;
     t->SetText(s);
     return t;
@@ -50,7 +38,7 @@ class TextStepsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(sansFamily().isEmpty());
+        ASSERT_FALSE(TestSansFamily().isEmpty());
         theApp.preferences = &prefs;
     }
     void TearDown() override
