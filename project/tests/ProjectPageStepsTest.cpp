@@ -251,7 +251,7 @@ TEST_F(PageStepsTest, ChangingPagesRestoresTheSelectionWithoutAModifiedEvent)
     history.Push(new UndoChangePage(2));
     EXPECT_EQ(project.currentPage, 2);
     EXPECT_TRUE(window.selection.shapes.isEmpty());
-    EXPECT_EQ(window.events.front(), unsigned(LE_PROJECT_REPLACED));
+    EXPECT_EQ(std::count(window.events.begin(), window.events.end(), unsigned(LE_PROJECT_REPLACED)), 1);
     EXPECT_EQ(std::count(window.events.begin(), window.events.end(), unsigned(LE_PROJECT_MODIFIED)), 0);
     history.Undo();
     EXPECT_EQ(project.currentPage, 1);
