@@ -272,15 +272,6 @@ void PathShape::InsertVertex(const Vert& v, int index)
     }
 }
 
-void PathShape::SetStartPrim(int first, QList<int>* perPrim)
-{
-    QList<Prim>& P = Prims.list;
-    const int n = int(P.size());
-    if (n < 2 || first <= 0 || first >= n) return;
-    std::rotate(P.begin(), P.begin() + first, P.end());
-    if (perPrim && perPrim->size() == n) std::rotate(perPrim->begin(), perPrim->begin() + first, perPrim->end());
-}
-
 bool PathShape::DeleteVertex(int vertex, int& incoming, int& outgoing, Vert& copy, QList<Prim>& removed)
 {
     QList<Prim>& P = Prims.list;
