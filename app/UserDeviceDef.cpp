@@ -24,3 +24,21 @@ void UserDeviceDef::UpdatePathParts()
     if (parts.size() > 1)
         ProfileModel = parts.at(1);
 }
+
+bool UserDeviceDef::XRangePositive() const
+{
+    const bool xDir = XDir == 1;
+    return ((XYOrigin == 0 || XYOrigin == 2) && xDir) || ((XYOrigin == 1 || XYOrigin == 3) && !xDir);
+}
+
+bool UserDeviceDef::YRangePositive() const
+{
+    const bool yDir = YDir == 1;
+    return ((XYOrigin == 0 || XYOrigin == 1) && yDir) || ((XYOrigin == 2 || XYOrigin == 3) && !yDir);
+}
+
+bool UserDeviceDef::ZRangePositive() const
+{
+    const bool zOrigin = ZOrigin == 1, zDir = ZDir == 1;
+    return (zOrigin && zDir) || (!zOrigin && !zDir);
+}

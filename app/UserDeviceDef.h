@@ -145,4 +145,10 @@ public:
     // Splits ProfilePath at "/": the first part becomes the vendor, the second
     // (when there is one) the model.
     void UpdatePathParts();
+
+    // Whether an axis's coordinates run positive from the device's origin,
+    // from the origin corner and the axis direction.
+    bool XRangePositive() const;
+    bool YRangePositive() const;
+    bool ZRangePositive() const;
 };

@@ -18,6 +18,10 @@
 #include "core/VariableTextSettings.h"
 #include "geometry/TextShapeGeometry.h"
 #include "geometry/arrangement/PlanarArrangementCache.h"
+#include "machine/Core_MachineControl.h"
+#include "machine/widgets/CNCControlDock.h"
+#include "machine/widgets/CNCControlWidget.h"
+#include "machine/widgets/MachineMessageBoxes.h"
 #include "mainwindow/LayerTable.h"
 #include "project/Project.h"
 #include "project/XmlValues.h"
@@ -66,6 +70,21 @@ MainWindow::MainWindow(QWidget* parent)
     setCentralWidget(new QWidget(this));
     resize(1280, 800);
     AdoptProject(std::make_unique<Project>());
+    SetupMachineControl();
+}
+
+void MainWindow::SetupMachineControl()
+{
+    // A child of the window: it goes with it and clears its pointer then.
+    TheMachineControl = new Core_MachineControl(this);
+    UseMessageBoxes(*TheMachineControl, this);
+    m_controlDock = new CNCControlDock(this);
+    addDockWidget(Qt::RightDockWidgetArea, m_controlDock);
+    CNCControlWidget* panel = m_controlDock->controlWidget();
+    panel->connectSignals();
+    panel->UpdateUnitLabels();
+    panel->ToolSettingsChanged(panel);
+    panel->UpdateForDevice(theApp.currentDevice);
 }
 
 MainWindow::~MainWindow()

@@ -71,6 +71,10 @@ public:
     virtual bool SupportsZJog() { return SupportsZ(); }
     virtual bool DefaultRelativeZOnly() { return SupportsZ(); }
     virtual bool SupportsAutoFocus() { return SupportsZ(); }
+    // Runs the device's focus routine at the feed; false when nothing was sent.
+    virtual bool AutoFocus(float feed) { return false; }
+    // Probing jobs and the tool-length offset are the custom G-code protocol's.
+    virtual bool SupportsProbing() { return false; }
     virtual bool SupportsAJog() { return false; }
     virtual bool CanCommunicate() { return false; }
     virtual bool SendRawCommand(const QByteArray& line, bool wait) { return false; }
