@@ -1,5 +1,7 @@
 #include "app/UserDeviceDef.h"
 
+#include "core/CutSettingServices.h"
+
 bool IsNetworkConnectionType(int type)
 {
     switch (type) {
@@ -23,4 +25,15 @@ void UserDeviceDef::UpdatePathParts()
     ProfileVendor = parts.value(0);
     if (parts.size() > 1)
         ProfileModel = parts.at(1);
+}
+
+void UserDeviceDef::SetDefaultOperations(const QList<CutSetting*>& operations, bool second)
+{
+    QList<std::shared_ptr<CutSetting>>& list = DefaultOperations[second ? 1 : 0];
+    while (!list.isEmpty())
+        list.removeLast();
+    for (const CutSetting* op : operations) {
+        if (CutSetting* copy = CutSettingServices::Clone(op))
+            list.append(std::shared_ptr<CutSetting>(copy, &CutSettingServices::Destroy));
+    }
 }

@@ -44,6 +44,8 @@ bool InstallServices()
     s.setTabsEnabled = [](CutSetting* c, bool on) { c->SetTabsEnabled(on); };
     s.name = [](const CutSetting* c) { return c->name; };
     s.cutSpeed = [](const CutSetting* c) { return c->CuttingSpeed(); };
+    s.clone = [](const CutSetting* c) { return c->Clone(); };
+    s.setBuildIndex = [](CutSetting* c, int index) { c->buildIndex = index; };
     return true;
 }
 

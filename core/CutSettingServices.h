@@ -33,6 +33,10 @@ struct CutSettingServices
     // What variable text shows of an operation: its name and cutting speed.
     QString (*name)(const CutSetting* cut) = nullptr;
     float (*cutSpeed)(const CutSetting* cut) = nullptr;
+    // A new operation of the same kind with the same values; the caller owns it.
+    CutSetting* (*clone)(const CutSetting* cut) = nullptr;
+    // The operation's place in the job's operation list; -1 for none.
+    void (*setBuildIndex)(CutSetting* cut, int index) = nullptr;
 
     static CutSettingServices& Get();
 
@@ -50,4 +54,7 @@ struct CutSettingServices
     static void SetTabsEnabled(CutSetting* cut, bool enabled);
     static QString Name(const CutSetting* cut);
     static float CutSpeed(const CutSetting* cut);
+    // Null when uninstalled.
+    static CutSetting* Clone(const CutSetting* cut);
+    static void SetBuildIndex(CutSetting* cut, int index);
 };
