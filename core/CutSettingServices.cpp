@@ -80,13 +80,19 @@ float CutSettingServices::CutSpeed(const CutSetting* cut)
     return f ? f(cut) : 0.0f;
 }
 
-CutSetting* CutSettingServices::Clone(const CutSetting* cut)
+int CutSettingServices::BuildIndex(const CutSetting* cut)
 {
-    const auto f = Get().clone;
-    return f && cut ? f(cut) : nullptr;
+    const auto f = Get().buildIndex;
+    return f ? f(cut) : 0;
 }
 
 void CutSettingServices::SetBuildIndex(CutSetting* cut, int index)
 {
     if (const auto f = Get().setBuildIndex) f(cut, index);
+}
+
+CutSetting* CutSettingServices::Clone(const CutSetting* cut)
+{
+    const auto f = Get().clone;
+    return f && cut ? f(cut) : nullptr;
 }

@@ -174,6 +174,13 @@ bool MainWindow::LoadProject(const QString& path, bool asProject, bool showNotes
     return loaded;
 }
 
+void MainWindow::ShowHighlitMessage(const QString& text, bool highlight)
+{
+    // Until the design view has its message overlay, the status bar says it.
+    Q_UNUSED(highlight);
+    statusBar()->showMessage(text, 5000);
+}
+
 bool MainWindow::event(QEvent* event)
 {
     const unsigned type = unsigned(event->type());

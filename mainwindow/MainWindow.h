@@ -25,6 +25,9 @@ public:
 
     Project* project() const { return m_project.get(); }
 
+    // A short message in the status bar; highlight draws attention to it.
+    void ShowHighlitMessage(const QString& text, bool highlight);
+
     // Clears the process-wide pointers to the window, so that nothing posts
     // to it any more; the window itself lives on until it is destroyed.
     static void ClearGlobalPointers();

@@ -234,10 +234,22 @@ void Shape::NotifyDependents()
 
 void Shape::PropertyChanged()
 {
+    GeometryChanged();
+    Flags |= BoundsDirty;
+}
+
+void Shape::GeometryChanged()
+{
     Flags |= GeometryInvalidation;
     MarkModified();
     NotifyDependents();
+}
+
+void Shape::Rebuild()
+{
+    GeometryChanged();
     Flags |= BoundsDirty;
+    GetPath();
 }
 
 void Shape::InvalidateAll()

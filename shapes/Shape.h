@@ -160,6 +160,13 @@ public:
     // without variable content ignore it.
     virtual void IncrementVariableText(int n) { (void)n; }
 
+    // After a direct edit of the geometry: the outline, closedness and path
+    // flag go stale, the shape counts as modified and its dependents are told.
+    void GeometryChanged();
+    // Marks the geometry dirty and regenerates it at once (a parametric shape
+    // or text rebuilds its outline); not the array's own Rebuild.
+    void Rebuild();
+
     Matrix2 GetWorldTransform() const;
     void UpdateInverseTransform();
     const Matrix2& GetInverseTransform();
