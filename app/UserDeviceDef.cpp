@@ -1,5 +1,7 @@
 #include "app/UserDeviceDef.h"
 
+#include "core/CutSettingServices.h"
+
 bool IsNetworkConnectionType(int type)
 {
     switch (type) {
@@ -41,4 +43,15 @@ bool UserDeviceDef::ZRangePositive() const
 {
     const bool zOrigin = ZOrigin == 1, zDir = ZDir == 1;
     return (zOrigin && zDir) || (!zOrigin && !zDir);
+}
+
+void UserDeviceDef::SetDefaultOperations(const QList<CutSetting*>& operations, bool second)
+{
+    QList<std::shared_ptr<CutSetting>>& list = DefaultOperations[second ? 1 : 0];
+    while (!list.isEmpty())
+        list.removeLast();
+    for (const CutSetting* op : operations) {
+        if (CutSetting* copy = CutSettingServices::Clone(op))
+            list.append(std::shared_ptr<CutSetting>(copy, &CutSettingServices::Destroy));
+    }
 }

@@ -46,6 +46,7 @@ bool InstallServices()
     s.cutSpeed = [](const CutSetting* c) { return c->CuttingSpeed(); };
     s.buildIndex = [](const CutSetting* c) { return c->buildIndex; };
     s.setBuildIndex = [](CutSetting* c, int index) { c->buildIndex = index; };
+    s.clone = [](const CutSetting* c) { return c->Clone(); };
     return true;
 }
 

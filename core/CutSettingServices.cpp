@@ -90,3 +90,9 @@ void CutSettingServices::SetBuildIndex(CutSetting* cut, int index)
 {
     if (const auto f = Get().setBuildIndex) f(cut, index);
 }
+
+CutSetting* CutSettingServices::Clone(const CutSetting* cut)
+{
+    const auto f = Get().clone;
+    return f && cut ? f(cut) : nullptr;
+}

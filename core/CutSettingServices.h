@@ -37,6 +37,8 @@ struct CutSettingServices
     // uses it; a deleted shape's undo gives it back.
     int (*buildIndex)(const CutSetting* cut) = nullptr;
     void (*setBuildIndex)(CutSetting* cut, int index) = nullptr;
+    // A new operation of the same kind with the same values; the caller owns it.
+    CutSetting* (*clone)(const CutSetting* cut) = nullptr;
 
     static CutSettingServices& Get();
 
@@ -56,4 +58,6 @@ struct CutSettingServices
     static float CutSpeed(const CutSetting* cut);
     static int BuildIndex(const CutSetting* cut);
     static void SetBuildIndex(CutSetting* cut, int index);
+    // Null when uninstalled.
+    static CutSetting* Clone(const CutSetting* cut);
 };

@@ -293,7 +293,7 @@ Rect2 Shape::GetBounds()
     return Bounds;
 }
 
-Rect2 Shape::GetHullBounds()
+Rect2 Shape::GetControlBounds()
 {
     RefreshBounds();
     return HullBounds;

@@ -172,9 +172,10 @@ public:
     const Matrix2& GetInverseTransform();
     void InvalidateAll();
     void CopyBaseFrom(const Shape& src);
-    // The world bounds, refreshed first when they are dirty.
+    // The world bounds, refreshed first when they are dirty; the control
+    // bounds also hold every Bezier control point.
     Rect2 GetBounds();
-    Rect2 GetHullBounds();
+    Rect2 GetControlBounds();
     // Recomputes both bounds when either is dirty and clears both bits.
     void RefreshBounds();
 
