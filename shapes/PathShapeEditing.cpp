@@ -274,10 +274,16 @@ void PathShape::InsertVertex(const Vert& v, int index)
 
 void PathShape::SetStartPrim(int first, QList<int>* perPrim)
 {
-    QList<Prim>& P = Prims.list;
+    const QList<Prim>& P = Prims.list;
     const int n = int(P.size());
     if (n < 2 || first <= 0 || first >= n) return;
-    std::rotate(P.begin(), P.begin() + first, P.end());
+    // A list shared with the project's table is replaced, not written.
+    QList<Prim> rotated;
+    rotated.reserve(n);
+    for (int k = 0; k < n; ++k)
+        rotated.append(P[(first + k) % n]);
+    Prims.Replace(std::move(rotated));
+    Flags |= ClosedDirty | PathFlagDirty;
     if (perPrim && perPrim->size() == n) std::rotate(perPrim->begin(), perPrim->begin() + first, perPrim->end());
 }
 

@@ -85,19 +85,6 @@ bool LastRunCloses(const QList<Prim>& p)
 
 } // namespace
 
-void PathShape::SetStartPrim(int index)
-{
-    const QList<Prim>& p = Prims.list;
-    const int n = int(p.size());
-    if (index <= 0 || index >= n) return;
-    QList<Prim> rotated;
-    rotated.reserve(n);
-    for (int k = 0; k < n; ++k)
-        rotated.append(p[(index + k) % n]);
-    Prims.Replace(std::move(rotated));
-    Flags |= ClosedDirty | PathFlagDirty;
-}
-
 PathShape* PathShape::Join(PathShape* other, float endTolerance, float closeTolerance)
 {
     if (!other || other == this || Prims.list.isEmpty() || other->Prims.list.isEmpty()) return nullptr;
