@@ -83,8 +83,10 @@ Shape* GroupShape::Clone(ShapeCopyCallback* callback) const
         Shape* childCopy = c->Clone(callback);
         copy->Children.InsertAfter(copy->Children.tail, childCopy);
         childCopy->Parent = copy;
-        copy->InvalidateAll();
     });
+    // Once for all children: after each one it made copying a large group
+    // quadratic.
+    if (copy->Children.count > 0) copy->InvalidateAll();
     if (callback) callback->ShapeCopied(copy, const_cast<GroupShape*>(this));
     return copy;
 }

@@ -313,6 +313,7 @@ void Shape::CopyBaseFrom(const Shape& src)
     LoadIndex = src.LoadIndex;
     CutOrder = src.CutOrder;
     PowerScale = src.PowerScale;
+    UserField = src.UserField;
     SetFlag(AutoTabsSet, src.HasFlag(AutoTabsSet));
     // The copy starts in automatic mode, so its manual list counts as set
     // exactly when the automatic one it continues was.

@@ -240,6 +240,9 @@ public:
     Shape* UsedBy = nullptr;
     // The virtual array that uses this shape as a source.
     Shape* OwnerArray = nullptr;
+    // A small value of whoever builds the shape (an importer keeps its colour
+    // group here while it runs); copies carry it along.
+    quintptr UserField = 0;
 
 protected:
     // Geometry edit by a property: dirty outline, dependents told, bounds dirty.
