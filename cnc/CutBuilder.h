@@ -118,8 +118,8 @@ public:
     // false turns the result round (outside in).
     void ChainRings(PathTree& rings, std::vector<PassGroup>& out, double directLink, const Region& region,
         bool innermostFirst);
-    void EmitLevelPasses(OP_INFO& info, ToolpathWriter& writer, std::span<PassGroup> groups, const Region* group,
-        const PassParams& params);
+    void EmitLevelPasses(OP_INFO& info, ToolpathWriter& writer, std::span<PassGroup> groups,
+        const Region* group, const PassParams& params);
     // The Z at which to travel from `from` in previous to `to` in next: just
     // above the floor of the deepest level whose region holds both and keeps
     // the straight move (or one through a waypoint) inside it; else the

@@ -131,8 +131,8 @@ void CutBuilder::ChildGroups(const Region* group, const ShapePathTree& nextLevel
     out += found;
 }
 
-void CutBuilder::ChainRings(
-    PathTree& rings, std::vector<PassGroup>& out, double directLink, const Region& region, bool innermostFirst)
+void CutBuilder::ChainRings(PathTree& rings, std::vector<PassGroup>& out, double directLink,
+    const Region& region, bool innermostFirst)
 {
     const size_t firstNew = out.size();
     QList<PathTree::Node*> order = rings.nodes;

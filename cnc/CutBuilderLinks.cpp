@@ -20,10 +20,11 @@ constexpr int Conventional = 1;
 // Squared reach of an entry through the cleared area: 25 mm.
 constexpr float ClearedEntryReachSq = 625.0f;
 
-bool StartOf(const PathShape* path, Point2& out)
+// Where the path's cut begins: its end when it is to be turned round first.
+bool StartOf(const PathShape* path, bool reversed, Point2& out)
 {
     if (!path || path->prims().isEmpty()) return false;
-    out = path->verts()[path->prims().first().p0].pos;
+    out = path->verts()[reversed ? path->prims().last().p1 : path->prims().first().p0].pos;
     return true;
 }
 
@@ -116,7 +117,8 @@ float CutBuilder::LinkHeight(const Region* previous, const Point2& from, const R
     return retract;
 }
 
-bool CutBuilder::FindViaPoint(const Point2& a, const Point2& b, const Region& region, bool inset, Point2& out) const
+bool CutBuilder::FindViaPoint(
+    const Point2& a, const Point2& b, const Region& region, bool inset, Point2& out) const
 {
     const Point2 u = (b - a).Normalized();
     const Point2 right(u.x + u.y, u.y - u.x);
@@ -189,16 +191,19 @@ bool CutBuilder::FindClearedEntry(const Point2& start, const PassParams& P, Poin
     return true;
 }
 
-void CutBuilder::EmitLevelPasses(OP_INFO& info, ToolpathWriter& w, std::span<PassGroup> groups, const Region* group,
-    const PassParams& P)
+void CutBuilder::EmitLevelPasses(
+    OP_INFO& info, ToolpathWriter& w, std::span<PassGroup> groups, const Region* group, const PassParams& P)
 {
     const auto* op = dynamic_cast<const Cut_Cnc*>(info.operation);
     if (!op) return;
     const size_t n = groups.size();
     float Z = info.toolpaths.isEmpty() ? info.safeZ : info.retractZ;
 
+    // Links and entries are planned to where each pass group's cut will
+    // begin, after a conventional turn.
+    const bool reverse = P.reverseForConventional && op->cutDirection == Conventional;
     Point2 S;
-    const bool hasStart = n > 0 && !groups[0].paths.isEmpty() && StartOf(groups[0].paths.first(), S);
+    const bool hasStart = n > 0 && !groups[0].paths.isEmpty() && StartOf(groups[0].paths.first(), reverse, S);
     Point2 entry;
     const bool clearedEntry = P.clearedArea && hasStart && FindClearedEntry(S, P, entry);
 
@@ -210,15 +215,15 @@ void CutBuilder::EmitLevelPasses(OP_INFO& info, ToolpathWriter& w, std::span<Pas
     if (P.levels && previousGroup && hasStart) {
         Point2 v1;
         bool found1 = false;
-        const float l1
-            = LinkHeight(previousGroup, currentPoint, P.group, S, P.linkThreshold, P.levels, P.scallop, &v1, &found1);
+        const float l1 = LinkHeight(
+            previousGroup, currentPoint, P.group, S, P.linkThreshold, P.levels, P.scallop, &v1, &found1);
         Z = l1;
         lifted = true;
         if (clearedEntry) {
             Point2 v2;
             bool found2 = false;
-            const float l2 = LinkHeight(
-                previousGroup, currentPoint, P.group, entry, P.linkThreshold, P.levels, P.scallop, &v2, &found2);
+            const float l2 = LinkHeight(previousGroup, currentPoint, P.group, entry, P.linkThreshold,
+                P.levels, P.scallop, &v2, &found2);
             if (l2 <= l1) {
                 Z = l2;
                 haveWaypoint = found2;
@@ -240,7 +245,6 @@ void CutBuilder::EmitLevelPasses(OP_INFO& info, ToolpathWriter& w, std::span<Pas
     }
 
     const float entryTop = info.stockTopZ - op->startDepth;
-    const bool reverse = P.reverseForConventional && op->cutDirection == Conventional;
     for (size_t i = 0; i < n; ++i) {
         PassGroup& passGroup = groups[i];
         if (!stay) w.BeginPath();
@@ -275,13 +279,14 @@ void CutBuilder::EmitLevelPasses(OP_INFO& info, ToolpathWriter& w, std::span<Pas
             }
         }
 
-        for (qsizetype c = 0; c < passGroup.paths.size(); ++c) {
-            PathShape* path = passGroup.paths[c];
+        bool firstChild = true;
+        for (PathShape* path : std::as_const(passGroup.paths)) {
             if (!path || path->prims().isEmpty()) continue;
             if (reverse) path->ReverseDirection();
             const QList<Prim>& prims = path->prims();
             const QList<Vert>& V = path->verts();
-            if (c == 0) {
+            if (firstChild) {
+                firstChild = false;
                 const Point2 start = V[prims.first().p0].pos;
                 w.vert.x = start.x;
                 w.vert.y = start.y;
@@ -340,7 +345,7 @@ void CutBuilder::EmitLevelPasses(OP_INFO& info, ToolpathWriter& w, std::span<Pas
             if (P.lastGroup) Rapid(w, P.retractToSafe ? P.safeZ : info.retractZ);
         } else {
             Point2 next;
-            if (groups[i + 1].paths.isEmpty() || !StartOf(groups[i + 1].paths.first(), next)) {
+            if (groups[i + 1].paths.isEmpty() || !StartOf(groups[i + 1].paths.first(), reverse, next)) {
                 Rapid(w, info.retractZ);
             } else {
                 const QList<Shape*> region = group ? group->shapes : QList<Shape*> {};
@@ -354,7 +359,8 @@ void CutBuilder::EmitLevelPasses(OP_INFO& info, ToolpathWriter& w, std::span<Pas
                 } else if (P.levels) {
                     Point2 via;
                     bool found = false;
-                    Z = LinkHeight(P.group, here, P.group, next, P.linkThreshold, P.levels, P.scallop, &via, &found);
+                    Z = LinkHeight(
+                        P.group, here, P.group, next, P.linkThreshold, P.levels, P.scallop, &via, &found);
                     Rapid(w, Z);
                     if (found) {
                         w.vert.x = via.x;

@@ -50,7 +50,8 @@ void CutBuilder::GeneratePocketOp(std::shared_ptr<OP_INFO> info, bool rest, Clea
         && ((op->pocketMethod == MethodRaster && op->outlinePass == OutlineBefore)
             || (op->pocketMethod == MethodOffset && type == OpType_Surfacing)))
         AddOperationWarning(op->messages,
-            tr("is full-depth, and runs the profile pass first.<br>%1%1 - This will cut out the pocket before the "
+            tr("is full-depth, and runs the profile pass first.<br>%1%1 - This will cut out the pocket "
+               "before the "
                "material is cleared.")
                 .arg(warningIndent));
 
@@ -105,12 +106,14 @@ void CutBuilder::GeneratePocketOp(std::shared_ptr<OP_INFO> info, bool rest, Clea
     if (type == OpType_RestPocket) {
         if (failed > 0 && failed == tree.regions.size())
             AddOperationWarning(op->messages,
-                tr("produced no toolpath<br/>%2%2 - there's a strong chance the bit is too large to fit in the "
+                tr("produced no toolpath<br/>%2%2 - there's a strong chance the bit is too large to fit in "
+                   "the "
                    "geometry")
                     .replace(QStringLiteral("%2"), warningIndent));
     } else if (failed > 0) {
         AddOperationWarning(op->messages,
-            tr("has no toolpath created for %1 of the assigned shapes<br/>%2%2 - there's a strong chance the bit "
+            tr("has no toolpath created for %1 of the assigned shapes<br/>%2%2 - there's a strong chance the "
+               "bit "
                "is too large to fit in the geometry")
                 .arg(failed)
                 .arg(warningIndent));

@@ -67,7 +67,8 @@ void CutBuilder::OrderOutlinePaths(OP_INFO& info, QList<PathShape*>& paths)
     for (PathShape* p : std::as_const(paths)) {
         if (p->prims().isEmpty() || p->verts().isEmpty() || !p->IsClosed()) continue;
         const float a = p->SignedArea(nullptr);
-        if ((a > 0.0f && direction == Conventional) || (a < 0.0f && direction == Climb)) p->ReverseDirection();
+        if ((a > 0.0f && direction == Conventional) || (a < 0.0f && direction == Climb))
+            p->ReverseDirection();
     }
 }
 
@@ -123,7 +124,8 @@ void CutBuilder::GenerateRasterPasses(OP_INFO& info, ShapePathTree& tree, bool r
     const Region* lastGroup = nullptr;
     for (const Region* g : std::as_const(order)) {
         const RasterEntry* e = sourceOf.value(g, nullptr);
-        if (e && (!e->rasterPaths.isEmpty() || (outlineWanted && !e->region->shapes.isEmpty()))) lastGroup = g;
+        if (e && (!e->rasterPaths.isEmpty() || (outlineWanted && !e->region->shapes.isEmpty())))
+            lastGroup = g;
     }
 
     const float scallop = op->ToolDef.ScallopHeight(op->stepOver);

@@ -58,7 +58,14 @@ void CutBuilder::GenerateRestPocketOp(std::shared_ptr<OP_INFO> info)
     PathShapeListBooleans::Offset(S, -(D / 2.0f) - op->stockToLeave - 0.001953125f, B);
     PathShapeListBooleans::Offset(B, D / 2.0f + 0.00390625f, A);
     PathShapeListBooleans::Subtract(S, A, rest);
-    rest.RemoveSmallerThan(0.01f);
+    // Slivers go, whichever way they turn. A hole of the rest is cleared air
+    // (a band of stock left along the walls encloses all of it) and stays:
+    // dropped, the rest pocket would clear the whole pocket again.
+    rest.Paths.removeIf([](PathShape* p) {
+        if (std::fabs(p->SignedArea(nullptr)) > 0.01f) return false;
+        delete p;
+        return true;
+    });
     if (front) {
         PathShapeList clearedArea, pocketArea;
         PathShapeListBooleans::Offset(A, -(r + 0.05f), clearedArea);

@@ -30,9 +30,10 @@ bool LinkLeavesRegion(const Point2& a, const Point2& b, const QList<Shape*>& reg
         if (path && path->ContainsPointRaw(mid)) ++count;
     }
     if ((count & 1) == 0) return true;
+    const Rect2 span = Rect2::FromPoints(a, b);
     for (Shape* s : region) {
-        const PathShape* path = s ? s->GetPath() : nullptr;
-        if (path && SegmentCrossesPath(a, b, *path)) return true;
+        PathShape* path = s ? s->GetPath() : nullptr;
+        if (path && path->GetBounds().Intersects(span) && SegmentCrossesPath(a, b, *path)) return true;
     }
     return false;
 }

@@ -147,7 +147,13 @@ double WorstIntrusion(const OP_INFO& info, const Layout& l, double radius, QStri
         if (intrusion > worst) {
             worst = intrusion;
             where = QString("(%1, %2, %3) -> (%4, %5, %6) feed %7")
-                        .arg(m.from.x).arg(m.from.y).arg(m.from.z).arg(m.to.x).arg(m.to.y).arg(m.to.z).arg(m.to.feed);
+                        .arg(m.from.x)
+                        .arg(m.from.y)
+                        .arg(m.from.z)
+                        .arg(m.to.x)
+                        .arg(m.to.y)
+                        .arg(m.to.z)
+                        .arg(m.to.feed);
         }
     }
     return worst;
@@ -188,8 +194,8 @@ TEST(PocketProperty, CuttingMovesStayInsideTheOutlineAndClearOfIslands)
         const float stepOver = diameter * float(0.2 + u(rng) * 0.7);
         const float angle = float(u(rng) * 180.0);
         const Variant& v = variants[seed % 4];
-        SCOPED_TRACE(testing::Message() << "seed " << seed << " " << v.name << " tool " << diameter << " stepover "
-                                        << stepOver << " islands " << layout.islands.size());
+        SCOPED_TRACE(testing::Message() << "seed " << seed << " " << v.name << " tool " << diameter
+                                        << " stepover " << stepOver << " islands " << layout.islands.size());
 
         auto op = MakePocketOp<Cut_Pocket>(diameter, stepOver);
         op->pocketMethod = v.method;
@@ -227,8 +233,8 @@ TEST(PocketProperty, RestPocketMovesStayInsideTheOutlineAndClearOfIslands)
         const float large = float(4.0 + u(rng) * 8.0);
         const float small = large * float(0.2 + u(rng) * 0.4);
         const int method = seed % 2;
-        SCOPED_TRACE(testing::Message() << "seed " << seed << " method " << method << " tools " << large << " and "
-                                        << small << " islands " << layout.islands.size());
+        SCOPED_TRACE(testing::Message() << "seed " << seed << " method " << method << " tools " << large
+                                        << " and " << small << " islands " << layout.islands.size());
 
         auto before = MakePocketOp<Cut_Pocket>(large, large * 0.4f);
         auto rest = MakePocketOp<Cut_RestPocket>(small, small * 0.4f);
