@@ -27,6 +27,8 @@ class QIODevice;
 class QXmlStreamReader;
 class QXmlStreamWriter;
 class Shape;
+class TextShape;
+class QXmlStreamAttributes;
 struct Point2;
 struct Rect2;
 
@@ -88,6 +90,8 @@ public:
     void ShareCurrentPageGeometry();
     // Shares the current page's geometry and numbers the stored lists.
     void PrepareGeometryForWrite();
+    // The same for the listed shapes only (group members included).
+    void ShareShapesGeometry(const QList<Shape*>& shapes);
     // Numbers a table's stored lists 0, 1, ... for the next write.
     static void AssignGeometryIds(SharedPrimTable& table);
     static void AssignGeometryIds(SharedVertTable& table);
@@ -122,6 +126,10 @@ public:
     void WriteShape(Shape* shape, QXmlStreamWriter& writer, const QString& elementName, int version, bool share);
     Shape* ReadShape(QXmlStreamReader& reader, GroupShape* parent);
     void ReadGroupChildren(QXmlStreamReader& reader, GroupShape* group);
+    // The "BackupPath" child of a text and the "LogoPath" child of a bar
+    // code; skipped for any other shape.
+    void ReadTextPathChild(QXmlStreamReader& reader, Shape* shape);
+    void ReadLogoPath(QXmlStreamReader& reader, Shape* shape);
     static constexpr int MaxGroupDepth = 256;
     static constexpr int MaxIndentedGroupDepth = 16;
     // Empties the numbering of a document write.
@@ -158,6 +166,24 @@ public:
     bool Write(QIODevice* device);
     bool Load(QIODevice* device);
     bool Read(QXmlStreamReader& reader);
+
+    // Shapes documents: a list of shapes without pages, layers or
+    // operations, as the clipboard and the art library keep them.
+    // WriteShapeList writes top-level shapes of this project. The readers
+    // take a shapes document or a project document (also of the product
+    // family) and give false only for a missing root or one of another name:
+    // ReadShapeList adds the top-level shapes to the current page (later
+    // pages of a project become groups), ReadShapeGroups page by page.
+    void WriteShapeList(QIODevice* device, const QList<Shape*>& shapes);
+    bool ReadShapeList(QIODevice* device, bool countReferences);
+    bool ReadShapeGroups(QIODevice* device);
+    // The clipboard format of a shapes document.
+    static const QString ShapeListMimeType;
+
+    // The pocketed shape under p on the current page: the closed shape on
+    // the highest layer above layerFloor whose first operation is a pocket
+    // (a group stands for its members); raises layerFloor to its layer.
+    Shape* PocketShapeAt(const Point2& p, int& layerFloor, bool includeHidden) const;
 
     // Elements owned by the operation and setup subsystems, wired by the
     // application: the CNC setup after the header, the operations and
@@ -270,6 +296,18 @@ private:
     // Writes the shape's element up to its children; a group is left open
     // inside its "Children" (true), any other shape is closed.
     bool WriteShapeStart(Shape* shape, QXmlStreamWriter& writer, const QString& elementName, int version, bool share);
+    // The attributes and early children of the shape kinds other than
+    // paths and groups.
+    void WriteShapeContent(Shape* shape, QXmlStreamWriter& writer, int version);
+    void ReadShapeContent(Shape* shape, const QXmlStreamAttributes& attributes, bool hasArrayId, qint64 line);
+    // Layout settings, mirror correction and sharing once a text's children are read.
+    void FinishText(TextShape* text);
+    // Takes a shape read as another shape's own part (and its members) out
+    // of the reference, pair and array tables; with releaseOpIndex also out
+    // of the operation numbers.
+    void ForgetOwnedShape(Shape* shape, bool releaseOpIndex);
+    // Empties what a document read fills, before it starts.
+    void ClearLoadTables();
     void MarkModified(ProjectPage* page, Shape* shape);
     // Counts the shape in the use counts of its layer and operation; the
     // project then releases its shapes' counts when it goes.

@@ -99,6 +99,20 @@ void reportError(QXmlStreamReader& r)
 
 } // namespace
 
+void Project::ClearLoadTables()
+{
+    shapeOfCutIndex.clear();
+    idOfShape.clear();
+    shapeOfId.clear();
+    pendingReferences.clear();
+    primitivesById.clear();
+    verticesById.clear();
+    textPathsToMirror.clear();
+    bitmapTable.Clear();
+    ClearArrayTables();
+    ClearPairTables();
+}
+
 bool Project::Save(QIODevice* device, int version, const QString& device_)
 {
     PrepareGeometryForWrite();
@@ -210,16 +224,7 @@ bool Project::Read(QXmlStreamReader& r)
     QElapsedTimer timer;
     timer.start();
     if (beginRead) beginRead();
-    shapeOfCutIndex.clear();
-    idOfShape.clear();
-    shapeOfId.clear();
-    pendingReferences.clear();
-    primitivesById.clear();
-    verticesById.clear();
-    textPathsToMirror.clear();
-    bitmapTable.Clear();
-    ClearArrayTables();
-    ClearPairTables();
+    ClearLoadTables();
     imagesForced = !bitmapTable.keepImages;
     bitmapTable.keepImages = true;
     for (Layer* layer : std::as_const(theApp.layers)) {
