@@ -8,11 +8,14 @@
 #include "core/Rect2.h"
 #include "project/PathGeometryXml.h"
 #include "project/ProjectPage.h"
+#include "shapes/Layer.h"
 #include "shapes/PathShape.h"
 #include "shapes/GroupShape.h"
 #include "shapes/Shape.h"
+#include "shapes/ShapeContext.h"
 #include "shapes/ShapeCopier.h"
 #include "shapes/PocketShapeAt.h"
+#include "shapes/ShapeProjectServices.h"
 #include "shapes/ShapeRefCounts.h"
 #include "shapes/text/TextShape.h"
 
@@ -21,11 +24,47 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+Project* ProjectOrCurrent(Project* project)
+{
+    return project ? project : theApp.project;
+}
+
+bool InstallShapeProjectServices()
+{
+    ShapeProjectServices& s = ShapeProjectServices::Get();
+    s.shareGeometry = [](Project* project, PathShape* path) {
+        if (Project* p = ProjectOrCurrent(project)) p->ShareShapeGeometry(path);
+    };
+    s.linkShapes = [](Project* project, Shape* user, Shape* used) {
+        if (Project* p = ProjectOrCurrent(project)) p->LinkShapes(user, used);
+    };
+    s.imageStore = [](Project* project) -> BitmapImageStore* {
+        Project* p = ProjectOrCurrent(project);
+        return p ? &p->bitmapTable : nullptr;
+    };
+    s.fileName = [](Project* project) {
+        Project* p = ProjectOrCurrent(project);
+        return p ? p->fileName : QString();
+    };
+    return true;
+}
+
+} // namespace
+
 Project::Project()
     : appVersion(AppVersionNumber())
 {
+    // Shapes reach their project through these; a shape that exists before
+    // any project sees none, as it should.
+    static const bool installed = InstallShapeProjectServices();
+    (void)installed;
     AddPage()->name = QObject::tr("Page %1").arg(1);
-    if (const Preferences* prefs = theApp.preferences) uiPrefs.FromPreferences(*prefs);
+    if (Preferences* prefs = theApp.preferences) uiPrefs.FromPreferences(*prefs);
 }
 
 Project::~Project()
@@ -68,6 +107,7 @@ int Project::PageOf(const Shape* shape) const
 
 void Project::MarkModified(ProjectPage* page, Shape* shape)
 {
+    ++revision;
     if (page) {
         page->modified = true;
         page->thumbnailStale = true;
@@ -572,6 +612,56 @@ bool Project::ShapesAtPoint(const Point2& p, float tolerance, QList<Shape*>& out
     return !out.isEmpty();
 }
 
+bool Project::IsFillingOperationType(int type)
+{
+    // The kind numbers of the operation model (cnc/OperationType.h): pocket,
+    // rest pocket, female pocket, male inlay, V-carve, V-carve clearing and
+    // the two V-carved inlay halves.
+    switch (type) {
+    case 1:
+    case 2:
+    case 6:
+    case 7:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+        return true;
+    default:
+        return false;
+    }
+}
+
+Shape* Project::PickFilledAt(const Point2& p, int& layerIndex, bool includeHidden) const
+{
+    const CutRegistry* registry = theApp.cutRegistry;
+    if (!registry) return nullptr;
+    QList<Shape*> leaves;
+    ListCurrentPageShapes(leaves, false);
+    const int first = std::max(0, layerIndex);
+    Shape* found = nullptr;
+    int foundLayer = 0;
+    for (auto it = leaves.crbegin(); it != leaves.crend(); ++it) {
+        Shape* s = *it;
+        const int layer = s->GetLayer() ? s->GetLayer()->index : 0;
+        if (layer < first || (found && layer >= foundLayer)) continue;
+        if (!includeHidden && s->IsHidden()) continue;
+        if (!s->GetBounds().Contains(p) || !s->HasClosedOutline()) continue;
+        const QList<CutSetting*> cuts = registry->CutsOf(s);
+        if (std::none_of(cuts.cbegin(), cuts.cend(),
+                [](const CutSetting* c) { return IsFillingOperationType(CutSettingServices::Type(c)); }))
+            continue;
+        // The outline in world coordinates, so that group transforms count.
+        std::unique_ptr<PathShape> world(
+            s->ToWorldPathShape(ShapeContext::OutputTolerance(), Matrix2::Identity));
+        if (!world || !world->ContainsPoint(p)) continue;
+        found = s;
+        foundLayer = layer;
+    }
+    if (found) layerIndex = foundLayer;
+    return found;
+}
+
 void Project::ReadHeader(QIODevice* device, QString& version, QString& device_)
 {
     if (!device) return;
@@ -642,6 +732,24 @@ Shape* Project::PocketShapeAt(const Point2& p, int& layerFloor, bool includeHidd
 {
     const ProjectPage* page = CurrentPage();
     return page ? ::PocketShapeAt(page->shapes, p, layerFloor, includeHidden) : nullptr;
+}
+
+void Project::SetSharedPathData(bool on)
+{
+    shareGeometry = on;
+    if (!on) {
+        primitiveTable.Clear();
+        vertexTable.Clear();
+        return;
+    }
+    QList<Shape*> shapes;
+    ListCurrentPageShapes(shapes, false);
+    for (Shape* s : std::as_const(shapes)) {
+        if (s->GetType() == ShapeType::Path)
+            ShareShapeGeometry(static_cast<PathShape*>(s));
+        else if (s->GetType() == ShapeType::Text)
+            RegisterTextBackupPathData(static_cast<TextShape*>(s), &primitiveTable, &vertexTable);
+    }
 }
 
 void Project::PrepareGeometryForWrite()

@@ -102,9 +102,7 @@ void reportError(QXmlStreamReader& r)
 void Project::ClearLoadTables()
 {
     shapeOfCutIndex.clear();
-    idOfShape.clear();
-    shapeOfId.clear();
-    pendingReferences.clear();
+    ClearShapeReferences();
     primitivesById.clear();
     verticesById.clear();
     textPathsToMirror.clear();
@@ -193,9 +191,7 @@ bool Project::Write(QIODevice* device)
     }
     currentPage = keepCurrent;
     if (w.hasError()) return false;
-    idOfShape.clear();
-    shapeOfId.clear();
-    pendingReferences.clear();
+    ClearShapeReferences();
     ClearPairTables();
 
     if (writeOperationElements) writeOperationElements(w);

@@ -86,9 +86,7 @@ void Project::WriteShapeList(QIODevice* device, const QList<Shape*>& shapes)
     w.writeAttribute(QStringLiteral("MirrorY"), trueFalse(prefs && prefs->mirrorY));
     BeginShapeWrite();
     for (Shape* s : shapes) WriteShape(s, w, QStringLiteral("Shape"), formatVersion, true);
-    idOfShape.clear();
-    shapeOfId.clear();
-    pendingReferences.clear();
+    ClearShapeReferences();
     ClearPairTables();
     w.writeEndElement();
     w.writeEndDocument();

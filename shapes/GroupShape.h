@@ -40,6 +40,7 @@ public:
     void MarkModified() override;
     void ClearModified() override;
     bool HasClosedOutline() override;
+    void IncrementVariableText(int n) override;
 
     MinList Children;
 

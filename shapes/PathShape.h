@@ -103,6 +103,23 @@ public:
     // h is the signed sagitta: positive runs counter-clockwise.
     void AppendBulgeArc(const Point2& a, const Point2& b, float h);
 
+    // Joining in world coordinates. Join continues this path into the other
+    // at their nearest pair of open ends within endTolerance (either path
+    // reversed as needed; this path's node wins) and closes the result when
+    // its own ends then lie within closeTolerance. The new path has no group
+    // and an identity transform; both inputs stay as they are. Null when the
+    // paths have no such ends (a closed loop has none).
+    PathShape* Join(PathShape* other, float endTolerance, float closeTolerance);
+    PathShape* JoinAt(PathShape& other, bool atEnd, bool otherAtEnd, float closeTolerance);
+    // Rotates the primitive list so that the primitive at index comes first.
+    void SetStartPrim(int index);
+    // Joins each primitive's end to the next primitive's start (the last to
+    // the first) where they lie within the tolerance in world coordinates:
+    // ends closer than 0.00025, or all of them with average (which meets at
+    // the midpoint), merge into one vertex, other gaps get a line. A run that
+    // closes on itself is never joined to another. True when it changed.
+    bool CloseGaps(float tolerance, bool average);
+
     // Sub-path structure and containment (world coordinates).
     bool IsCompound() const;
     bool ContainsPoint(const Point2& p, bool* onOutline = nullptr);

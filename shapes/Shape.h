@@ -156,6 +156,9 @@ public:
     // bitmap's crop boundary); null for every other kind.
     virtual Shape* LinkedShape() const { return nullptr; }
     virtual void SetLinkedShape(Shape* shape) { (void)shape; }
+    // Moves the serial or record number of variable content on by n; shapes
+    // without variable content ignore it.
+    virtual void IncrementVariableText(int n) { (void)n; }
 
     Matrix2 GetWorldTransform() const;
     void UpdateInverseTransform();

@@ -4,6 +4,11 @@
 #include "app/Preferences.h"
 #include "core/AppContext.h"
 
+#include <QDebug>
+#include <QString>
+
+void (*ShapeContext::criticalMessage)(const QString&, const QString&) = nullptr;
+
 CutRegistry* ShapeContext::Registry()
 {
     return theApp.cutRegistry;
@@ -29,4 +34,26 @@ bool ShapeContext::MirrorX()
 bool ShapeContext::MirrorY()
 {
     return theApp.preferences && theApp.preferences->mirrorY;
+}
+
+void ShapeContext::ShowCritical(const QString& title, const QString& text)
+{
+    if (criticalMessage)
+        criticalMessage(title, text);
+    else
+        qWarning().noquote() << title << ":" << text;
+}
+
+namespace {
+bool liveEdit = false;
+} // namespace
+
+bool ShapeContext::LiveEditInProgress()
+{
+    return liveEdit;
+}
+
+void ShapeContext::SetLiveEditInProgress(bool on)
+{
+    liveEdit = on;
 }

@@ -53,6 +53,7 @@ public:
     void SettingsChanged();
     // Moves a serial or merge row on by n (copies made with an increment).
     void IncrementCounter(int n);
+    void IncrementVariableText(int n) override { IncrementCounter(n); }
 
     float HalfWidth = 0.0f;
     float HalfHeight = 0.0f;
