@@ -29,9 +29,13 @@
 
 namespace {
 
+// The project a document is being read into, while one is.
+Project* readingProject = nullptr;
+
 Project* ProjectOrCurrent(Project* project)
 {
-    return project ? project : theApp.project;
+    if (project) return project;
+    return readingProject ? readingProject : theApp.project;
 }
 
 bool InstallShapeProjectServices()
@@ -55,6 +59,17 @@ bool InstallShapeProjectServices()
 }
 
 } // namespace
+
+Project::ReadScope::ReadScope(Project* project)
+    : previous(readingProject)
+{
+    readingProject = project;
+}
+
+Project::ReadScope::~ReadScope()
+{
+    readingProject = previous;
+}
 
 Project::Project()
     : appVersion(AppVersionNumber())

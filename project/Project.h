@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QRectF>
 #include <QSet>
@@ -16,7 +17,10 @@
 
 #include <functional>
 
+class BitmapShape;
+class GroupModelShape;
 class GroupShape;
+class ModelShape;
 class Layer;
 class MinList;
 class QFont;
@@ -44,6 +48,21 @@ public:
 
     // Makes this the application's project (and the undo steps' host).
     void MakeCurrent();
+    // While one lives, shapes that ask for their project without naming one
+    // (a bitmap for its image table) reach the given project: the readers
+    // open one, so that what they read joins the project it is read into,
+    // which need not be the application's yet.
+    class ReadScope
+    {
+    public:
+        explicit ReadScope(Project* project);
+        ~ReadScope();
+        ReadScope(const ReadScope&) = delete;
+        ReadScope& operator=(const ReadScope&) = delete;
+
+    private:
+        Project* previous;
+    };
 
     ProjectPage* AddPage();
     int PageCount() const { return int(pages.size()); }
@@ -141,6 +160,11 @@ public:
     // code; skipped for any other shape.
     void ReadTextPathChild(QXmlStreamReader& reader, Shape* shape);
     void ReadLogoPath(QXmlStreamReader& reader, Shape* shape);
+    // One "Mesh" of a model group: appended to the group, or read and
+    // discarded without one.
+    void ReadMesh(QXmlStreamReader& reader, GroupModelShape* group);
+    // Bitmaps share their images through the table while this is on.
+    static bool KeepImagesPreference();
     static constexpr int MaxGroupDepth = 256;
     static constexpr int MaxIndentedGroupDepth = 16;
     // Empties the numbering of a document write.
@@ -228,6 +252,10 @@ public:
     QList<Shape*> textPathsToMirror;
     ProjectBitmapTable bitmapTable;
     bool imagesForced = false;
+    // Depth base images of models: the digests whose data the current write
+    // has written, and the images the current read has met, by digest.
+    QSet<QString> writtenDepthBases;
+    QHash<QString, QImage> loadedDepthBases;
     bool rotarySettingChanged = false;
     qint32 shapeSerial = 0;
     // Groups open around the shape being read.
@@ -316,15 +344,39 @@ private:
     // The attributes and early children of the shape kinds other than
     // paths and groups.
     void WriteShapeContent(Shape* shape, QXmlStreamWriter& writer, int version);
-    void ReadShapeContent(Shape* shape, const QXmlStreamAttributes& attributes, bool hasArrayId, qint64 line);
+    // How the content of an element was read: usable, failed (the shape is
+    // dropped once the element is read) or given up (the rest is skipped).
+    enum class ContentRead
+    {
+        Read,
+        Failed,
+        GivenUp,
+    };
+    ContentRead ReadShapeContent(Shape* shape, const QXmlStreamAttributes& attributes, bool hasArrayId, qint64 line);
+    void WriteBitmapContent(BitmapShape* bitmap, QXmlStreamWriter& writer, int version);
+    ContentRead ReadBitmapContent(BitmapShape* bitmap, const QXmlStreamAttributes& attributes);
+    // False when the bitmap holds no image to show; repairs its transform.
+    bool FinishBitmap(BitmapShape* bitmap, qint64 line);
+    void WriteModelAttributes(ModelShape* model, QXmlStreamWriter& writer);
+    void WriteModelChildren(ModelShape* model, QXmlStreamWriter& writer);
+    void ReadModelAttributes(ModelShape* model, const QXmlStreamAttributes& attributes);
+    // A child of a model element; false for a name the model does not know.
+    bool ReadModelChild(QXmlStreamReader& reader, ModelShape* model);
+    void FinishModel(ModelShape* model, const QXmlStreamAttributes& attributes);
     // Layout settings, mirror correction and sharing once a text's children are read.
     void FinishText(TextShape* text);
     // Takes a shape read as another shape's own part (and its members) out
     // of the reference, pair and array tables; with releaseOpIndex also out
     // of the operation numbers.
     void ForgetOwnedShape(Shape* shape, bool releaseOpIndex);
+    // Deletes a shape the reader cannot use, with every table entry it made.
+    void DiscardReadShape(Shape* shape);
     // Empties what a document read fills, before it starts.
     void ClearLoadTables();
+    // Around a document read: images shared through the table whatever the
+    // preference, and the table emptied afterwards when it is off.
+    void BeginImageRead();
+    void EndImageRead();
     void MarkModified(ProjectPage* page, Shape* shape);
     // Counts the shape in the use counts of its layer and operation; the
     // project then releases its shapes' counts when it goes.

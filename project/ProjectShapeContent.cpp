@@ -13,6 +13,8 @@
 #include "shapes/PathShape.h"
 #include "shapes/ShapeContext.h"
 #include "shapes/barcode/BarCodeShape.h"
+#include "shapes/bitmap/BitmapShape.h"
+#include "shapes/model/ModelShape.h"
 #include "shapes/barcode/BarCodeTypeTable.h"
 #include "shapes/parametric/EllipseShape.h"
 #include "shapes/parametric/PolygonShape.h"
@@ -75,34 +77,6 @@ bool olderThan(const QString& version, const QString& threshold)
     return !Project::VersionAtLeast(version, threshold);
 }
 
-class Attributes
-{
-public:
-    explicit Attributes(const QXmlStreamAttributes& a)
-        : a(a)
-    {
-    }
-    bool has(const char* name) const { return a.hasAttribute(QLatin1String(name)); }
-    QStringView text(const char* name) const { return a.value(QLatin1String(name)); }
-    int integer(const char* name) const { return ReadShapeInt(text(name)); }
-    float real(const char* name) const { return ReadShapeFloat(text(name)); }
-    bool on(const char* name) const { return integer(name) != 0; }
-    void integer(const char* name, int32_t& out) const
-    {
-        if (has(name)) out = integer(name);
-    }
-    void real(const char* name, float& out) const
-    {
-        if (has(name)) out = real(name);
-    }
-    void on(const char* name, bool& out) const
-    {
-        if (has(name)) out = on(name);
-    }
-
-private:
-    const QXmlStreamAttributes& a;
-};
 
 void warnOutOfRange(qint64 line, const char* name, QStringView value)
 {
@@ -113,7 +87,7 @@ void warnOutOfRange(qint64 line, const char* name, QStringView value)
 
 // A corner or tip count; absent reads as 0, an impossible one keeps the
 // class default.
-void readCount(const Attributes& a, const char* name, int32_t& out, qint64 line)
+void readCount(const ShapeAttributes& a, const char* name, int32_t& out, qint64 line)
 {
     const int v = a.integer(name);
     if (v > MaxCornerCount) warnOutOfRange(line, name, a.text(name));
@@ -135,7 +109,7 @@ void writeTextFont(QXmlStreamWriter& w, const TextShape& t)
     }
 }
 
-void readTextFont(const Attributes& a, TextShape& t)
+void readTextFont(const ShapeAttributes& a, TextShape& t)
 {
     const int flags = a.integer("FontFlags");
     const bool shx = (flags & KXFont::Shx) != 0;
@@ -166,7 +140,7 @@ void readTextFont(const Attributes& a, TextShape& t)
 
 // The Braille table names a file that liblouis opens, so only a bare file
 // name is taken; one that is merely not installed here is kept for the file.
-void readBrailleTable(const Attributes& a, BrailleShape& b, qint64 line)
+void readBrailleTable(const ShapeAttributes& a, BrailleShape& b, qint64 line)
 {
     if (!a.has("Table")) return;
     const QString table = a.text("Table").toString();
@@ -313,14 +287,21 @@ void Project::WriteShapeContent(Shape* shape, QXmlStreamWriter& w, int version)
     case ShapeType::VirtualArray:
         ArrayPreview::WriteXml(static_cast<ArrayShape*>(shape)->Params, w);
         break;
+    case ShapeType::Bitmap:
+        WriteBitmapContent(static_cast<BitmapShape*>(shape), w, version);
+        break;
+    case ShapeType::Model:
+        WriteModelAttributes(static_cast<ModelShape*>(shape), w);
+        break;
     default:
         break;
     }
 }
 
-void Project::ReadShapeContent(Shape* shape, const QXmlStreamAttributes& attrs, bool hasArrayId, qint64 line)
+Project::ContentRead Project::ReadShapeContent(
+    Shape* shape, const QXmlStreamAttributes& attrs, bool hasArrayId, qint64 line)
 {
-    const Attributes a(attrs);
+    const ShapeAttributes a(attrs);
     const ShapeType type = shape->GetType();
     switch (type) {
     case ShapeType::Ellipse:
@@ -425,6 +406,11 @@ void Project::ReadShapeContent(Shape* shape, const QXmlStreamAttributes& attrs, 
         array->BuiltDirectionY = (mirrorGiven ? mirrorY : ShapeContext::MirrorY()) ? 1 : 0;
         break;
     }
+    case ShapeType::Bitmap:
+        return ReadBitmapContent(static_cast<BitmapShape*>(shape), attrs);
+    case ShapeType::Model:
+        ReadModelAttributes(static_cast<ModelShape*>(shape), attrs);
+        break;
     default:
         break;
     }
@@ -435,6 +421,7 @@ void Project::ReadShapeContent(Shape* shape, const QXmlStreamAttributes& attrs, 
         a.integer("StartV", outline->StartV);
         a.integer("Direction", outline->Direction);
     }
+    return ContentRead::Read;
 }
 
 void Project::ReadTextPathChild(QXmlStreamReader& r, Shape* shape)
@@ -479,12 +466,17 @@ void Project::ReadLogoPath(QXmlStreamReader& r, Shape* shape)
 void Project::ForgetOwnedShape(Shape* shape, bool releaseOpIndex)
 {
     // A path owned by a text or a bar code is nobody else's: no reference,
-    // pair or array may point at it once its owner deletes it.
+    // pair or array may point at it once its owner deletes it. A shape the
+    // reader gives up leaves the tables the same way, with its own parts.
     QList<Shape*> tree { shape };
     for (qsizetype i = 0; i < tree.size(); ++i) {
         Shape* s = tree.at(i);
         if (s->GetType() == ShapeType::Group)
             for (MinNode* n = static_cast<GroupShape*>(s)->Children.head; n; n = n->next) tree.append(static_cast<Shape*>(n));
+        else if (s->GetType() == ShapeType::Text && static_cast<TextShape*>(s)->BackupPath)
+            tree.append(static_cast<TextShape*>(s)->BackupPath);
+        else if (s->GetType() == ShapeType::BarCode && static_cast<BarCodeShape*>(s)->Logo)
+            tree.append(static_cast<BarCodeShape*>(s)->Logo);
         if (releaseOpIndex && s->OpIndex >= 0 && shapeOfCutIndex.value(s->OpIndex) == s) shapeOfCutIndex.remove(s->OpIndex);
         const auto id = idOfShape.constFind(s);
         if (id != idOfShape.constEnd()) {

@@ -73,6 +73,7 @@ void Project::WriteShapeList(QIODevice* device, const QList<Shape*>& shapes)
     ClearPairTables();
     AssignShapeIds();
     bitmapTable.NumberForSave();
+    writtenDepthBases.clear();
     AssignArrayIds();
 
     QXmlStreamWriter w(device);
@@ -94,6 +95,7 @@ void Project::WriteShapeList(QIODevice* device, const QList<Shape*>& shapes)
 
 bool Project::ReadShapeList(QIODevice* device, bool countReferences)
 {
+    const ReadScope scope(this);
     QElapsedTimer timer;
     timer.start();
     QXmlStreamReader r(device);
@@ -108,6 +110,7 @@ bool Project::ReadShapeList(QIODevice* device, bool countReferences)
         (name[6] == 'X' ? mirrorX : mirrorY) = v.compare(u"True", Qt::CaseInsensitive) == 0;
     }
     ClearLoadTables();
+    BeginImageRead();
 
     while (r.readNextStartElement()) {
         reportError(r);
@@ -122,6 +125,7 @@ bool Project::ReadShapeList(QIODevice* device, bool countReferences)
     reportError(r);
 
     ResolveReferences();
+    EndImageRead();
     if (ProjectPage* page = CurrentPage()) ResolvePairLinks(page->shapes);
     ClearPairTables();
     ResolveArrays();
@@ -131,6 +135,7 @@ bool Project::ReadShapeList(QIODevice* device, bool countReferences)
 
 bool Project::ReadShapeGroups(QIODevice* device)
 {
+    const ReadScope scope(this);
     QXmlStreamReader r(device);
     shapeOfId.clear();
     if (!findRoot(r)) return false;
@@ -138,6 +143,7 @@ bool Project::ReadShapeGroups(QIODevice* device)
     takeFormatVersion(root, formatVersion);
     const QString page0Name = root.value(QLatin1String("Page0Name")).toString();
     ClearLoadTables();
+    BeginImageRead();
 
     if (pages.isEmpty()) AddPage();
     currentPage = 0;
@@ -179,6 +185,7 @@ bool Project::ReadShapeGroups(QIODevice* device)
     currentPage = 0;
 
     ResolveReferences();
+    EndImageRead();
     for (ProjectPage* page : std::as_const(pages)) ResolvePairLinks(page->shapes);
     ResolveArrays();
     ClearPairTables();

@@ -9,6 +9,8 @@
 #include "shapes/PathShape.h"
 #include "shapes/ShapeValueReaders.h"
 #include "shapes/barcode/BarCodeShape.h"
+#include "shapes/bitmap/BitmapShape.h"
+#include "shapes/model/ModelShape.h"
 #include "shapes/parametric/EllipseShape.h"
 #include "shapes/parametric/PolygonShape.h"
 #include "shapes/parametric/RectShape.h"
@@ -65,8 +67,13 @@ QList<Point2> readTabText(QStringView text)
     return out;
 }
 
-Shape* createShape(QStringView type)
+Shape* createShape(QStringView type, const QXmlStreamAttributes& attrs)
 {
+    if (type == u"Bitmap") return new BitmapShape;
+    if (type == u"Model") {
+        if (readInt(attrs.value(QLatin1String("ModelGroup"))) == 1) return new GroupModelShape;
+        return new ModelShape;
+    }
     if (type == u"Path") return new PathShape;
     if (type.isEmpty() || type == u"Group") return new GroupShape;
     if (type == u"Ellipse") return new EllipseShape;
@@ -217,6 +224,7 @@ bool Project::WriteShapeStart(Shape* shape, QXmlStreamWriter& w, const QString& 
         w.writeEndElement();
     }
 
+    if (shape->GetType() == ShapeType::Model) WriteModelChildren(static_cast<ModelShape*>(shape), w);
     if (group) {
         w.writeStartElement(QStringLiteral("Children"));
         return true;
@@ -230,7 +238,7 @@ Shape* Project::ReadShape(QXmlStreamReader& r, GroupShape* parent)
 {
     const QXmlStreamAttributes attrs = r.attributes();
     const QStringView type = attrs.value(QLatin1String("Type"));
-    Shape* shape = createShape(type);
+    Shape* shape = createShape(type, attrs);
     if (!shape) {
         ProjectLoadWarnings.append(QCoreApplication::translate("Project", "bad shape type %0 in file at line %1")
                                        .arg(type.toString())
@@ -270,7 +278,13 @@ Shape* Project::ReadShape(QXmlStreamReader& r, GroupShape* parent)
     } else if (arrayId >= 0) {
         arraySources[arrayId].append(shape);
     }
-    if (!path) ReadShapeContent(shape, attrs, hasArrayId, r.lineNumber());
+    auto* model = shape->GetType() == ShapeType::Model ? static_cast<ModelShape*>(shape) : nullptr;
+    const ContentRead content = path ? ContentRead::Read : ReadShapeContent(shape, attrs, hasArrayId, r.lineNumber());
+    if (content == ContentRead::GivenUp) {
+        r.skipCurrentElement();
+        DiscardReadShape(shape);
+        return nullptr;
+    }
     int vertId = -1, primId = -1;
     if (path) {
         if (attrs.hasAttribute(QLatin1String("StartV"))) path->StartV = readInt(attrs.value(QLatin1String("StartV")));
@@ -314,6 +328,7 @@ Shape* Project::ReadShape(QXmlStreamReader& r, GroupShape* parent)
                 shape->Flags = uint16_t((shape->Flags & ~ManualTabBits) | ((bits << 8) & ManualTabBits));
             } else if (group && name == u"Children") {
                 ReadGroupChildren(r, group);
+            } else if (model && ReadModelChild(r, model)) {
             } else if (name == u"BackupPath") {
                 ReadTextPathChild(r, shape);
             } else if (formatVersion == 1 && name == u"LogoPath") {
@@ -343,20 +358,26 @@ Shape* Project::ReadShape(QXmlStreamReader& r, GroupShape* parent)
                                            .arg(r.lineNumber()));
         if (shareGeometry) ShareShapeGeometry(path);
     }
+    bool usable = content == ContentRead::Read;
     if (shape->GetType() == ShapeType::Text) FinishText(static_cast<TextShape*>(shape));
+    if (model) FinishModel(model, attrs);
+    if (usable && shape->GetType() == ShapeType::Bitmap) usable = FinishBitmap(static_cast<BitmapShape*>(shape), r.lineNumber());
     // A group invalidates its whole subtree, so members are left to the
     // outermost shape read; invalidating every level would cost the square
     // of the depth.
-    if (!parent) shape->InvalidateAll();
-    if (path && (path->prims().isEmpty() || path->verts().isEmpty())) {
-        idOfShape.remove(shape);
-        if (shape->OpIndex >= 0 && shapeOfCutIndex.value(shape->OpIndex) == shape) shapeOfCutIndex.remove(shape->OpIndex);
-        for (auto it = shapeOfId.begin(); it != shapeOfId.end();) it = it.value() == shape ? shapeOfId.erase(it) : std::next(it);
-        ForgetShape(shape);
-        delete shape;
+    if (!parent && usable) shape->InvalidateAll();
+    if (path && (path->prims().isEmpty() || path->verts().isEmpty())) usable = false;
+    if (!usable) {
+        DiscardReadShape(shape);
         return nullptr;
     }
     return shape;
+}
+
+void Project::DiscardReadShape(Shape* shape)
+{
+    ForgetOwnedShape(shape, true);
+    delete shape;
 }
 
 void Project::ReadGroupChildren(QXmlStreamReader& r, GroupShape* group)

@@ -53,7 +53,6 @@ protected:
         const QByteArray a = SaveProjectBytes(first);
         ASSERT_TRUE(LoadProjectBytes(second, a)) << what;
         const QByteArray b = SaveProjectBytes(second);
-        if (qEnvironmentVariableIsSet("QM_DUMP")) printf("%s\n", a.constData());
         EXPECT_TRUE(a == b) << what << "\n" << FirstDifference(a, b);
     }
 
