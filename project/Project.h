@@ -354,7 +354,7 @@ private:
     };
     ContentRead ReadShapeContent(Shape* shape, const QXmlStreamAttributes& attributes, bool hasArrayId, qint64 line);
     void WriteBitmapContent(BitmapShape* bitmap, QXmlStreamWriter& writer, int version);
-    ContentRead ReadBitmapContent(BitmapShape* bitmap, const QXmlStreamAttributes& attributes);
+    ContentRead ReadBitmapContent(BitmapShape* bitmap, const QXmlStreamAttributes& attributes, qint64 line);
     // False when the bitmap holds no image to show; repairs its transform.
     bool FinishBitmap(BitmapShape* bitmap, qint64 line);
     void WriteModelAttributes(ModelShape* model, QXmlStreamWriter& writer);

@@ -23,6 +23,8 @@
 
 namespace {
 
+constexpr int MaxEnhanceRadius = 1000;
+
 static_assert(sizeof(Matrix3) == 12 * sizeof(float), "the twelve numbers of a 3-D transform in file order");
 static_assert(sizeof(Point3) == 3 * sizeof(float), "vertices as packed coordinates");
 
@@ -138,7 +140,7 @@ void Project::WriteBitmapContent(BitmapShape* b, QXmlStreamWriter& w, int versio
     w.writeAttribute(QStringLiteral("Data"), QString::fromLatin1(b->EncodedImage.toBase64()));
 }
 
-Project::ContentRead Project::ReadBitmapContent(BitmapShape* b, const QXmlStreamAttributes& attrs)
+Project::ContentRead Project::ReadBitmapContent(BitmapShape* b, const QXmlStreamAttributes& attrs, qint64 line)
 {
     const ShapeAttributes a(attrs);
     if (a.has("MaskID")) AddPendingReference(b, a.integer("MaskID"));
@@ -148,7 +150,13 @@ Project::ContentRead Project::ReadBitmapContent(BitmapShape* b, const QXmlStream
     a.real("Contrast", b->Contrast);
     a.real("Brightness", b->Brightness);
     a.real("EnhanceAmount", b->EnhanceAmount);
-    a.integer("EnhanceRadius", b->EnhanceRadius);
+    // The sharpening blurs over a square of twice the radius: a damaged
+    // radius must not ask for a kernel beyond any image.
+    if (a.has("EnhanceRadius")) {
+        const int radius = a.integer("EnhanceRadius");
+        if (radius >= 0 && radius <= MaxEnhanceRadius) b->EnhanceRadius = radius;
+        else WarnShapeValueOutOfRange(line, "EnhanceRadius", a.text("EnhanceRadius"));
+    }
     a.integer("EnhanceDenoise", b->EnhanceDenoise);
     b->SourcePath = a.text("File").toString();
 

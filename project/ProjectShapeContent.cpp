@@ -78,19 +78,12 @@ bool olderThan(const QString& version, const QString& threshold)
 }
 
 
-void warnOutOfRange(qint64 line, const char* name, QStringView value)
-{
-    ProjectLoadWarnings.append(QCoreApplication::translate("Project", "Line %1 : '%2' = '%3' is out of range and was ignored")
-                                   .arg(line)
-                                   .arg(QLatin1String(name), value.toString()));
-}
-
 // A corner or tip count; absent reads as 0, an impossible one keeps the
 // class default.
 void readCount(const ShapeAttributes& a, const char* name, int32_t& out, qint64 line)
 {
     const int v = a.integer(name);
-    if (v > MaxCornerCount) warnOutOfRange(line, name, a.text(name));
+    if (v < 0 || v > MaxCornerCount) WarnShapeValueOutOfRange(line, name, a.text(name));
     else out = v;
 }
 
@@ -165,6 +158,13 @@ void readBrailleTable(const ShapeAttributes& a, BrailleShape& b, qint64 line)
 }
 
 } // namespace
+
+void WarnShapeValueOutOfRange(qint64 line, const char* name, QStringView value)
+{
+    ProjectLoadWarnings.append(QCoreApplication::translate("Project", "Line %1 : '%2' = '%3' is out of range and was ignored")
+                                   .arg(line)
+                                   .arg(QLatin1String(name), value.toString()));
+}
 
 void Project::WriteShapeContent(Shape* shape, QXmlStreamWriter& w, int version)
 {
@@ -396,7 +396,7 @@ Project::ContentRead Project::ReadShapeContent(
         if (hasArrayId) {
             ArrayPreview::ReadXml(array->Params, attrs);
             if (qint64(array->Params.Columns) * qint64(array->Params.Rows) > MaxArrayCells) {
-                warnOutOfRange(line, "numCols", a.text("numCols"));
+                WarnShapeValueOutOfRange(line, "numCols", a.text("numCols"));
                 array->Params.Columns = array->Params.Rows = 1;
             }
         }
@@ -407,7 +407,7 @@ Project::ContentRead Project::ReadShapeContent(
         break;
     }
     case ShapeType::Bitmap:
-        return ReadBitmapContent(static_cast<BitmapShape*>(shape), attrs);
+        return ReadBitmapContent(static_cast<BitmapShape*>(shape), attrs, line);
     case ShapeType::Model:
         ReadModelAttributes(static_cast<ModelShape*>(shape), attrs);
         break;

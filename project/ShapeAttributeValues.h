@@ -3,10 +3,12 @@
 #include <QStringView>
 #include <QXmlStreamAttributes>
 
+#include <cmath>
 #include <cstdint>
 
 // Numbers of the shape element's attributes: base 10 in 32 bits and decimal
-// floats; text that is not such a number reads as 0.
+// floats; text that is not such a number reads as 0. "nan" and "inf" are no
+// decimal numbers: a shape of such sizes could not be drawn.
 inline int ReadShapeInt(QStringView text)
 {
     bool ok = false;
@@ -18,8 +20,11 @@ inline float ReadShapeFloat(QStringView text)
 {
     bool ok = false;
     const float v = text.toFloat(&ok);
-    return ok ? v : 0.0f;
+    return ok && std::isfinite(v) ? v : 0.0f;
 }
+
+// Adds the load warning for a value no drawing has; the caller keeps its default.
+void WarnShapeValueOutOfRange(qint64 line, const char* name, QStringView value);
 
 // The attributes of one shape element, read by name; the setters with an
 // output change it only when the attribute is present.

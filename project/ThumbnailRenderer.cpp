@@ -118,6 +118,11 @@ void ThumbnailRenderer::DrawBitmap(QPainter& painter, BitmapShape* bitmap)
     const double ax = std::hypot(placed.m11(), placed.m12());
     const double ay = std::hypot(placed.m21(), placed.m22());
     const float scale = float(std::min(ax * 1000.0 / image.dotsPerMeterX(), ay * 1000.0 / image.dotsPerMeterY()));
+    // The raster engine does not survive geometry that is not a number.
+    const double terms[] = { placed.m11(), placed.m12(), placed.m21(), placed.m22(), placed.dx(), placed.dy(),
+        bitmap->HalfWidth, bitmap->HalfHeight };
+    for (double t : terms)
+        if (!std::isfinite(t)) return;
     const QPixmap& pixmap = bitmap->GetPixmapForScale(scale);
     if (pixmap.isNull()) return;
     painter.save();

@@ -527,8 +527,9 @@ TEST_F(ShapeContentTest, ParametricValuesAndCounts)
         "<Shape Type=\"Rect\" W=\"10\" H=\"6\" StartV=\"3\" Direction=\"1\"/>"
         "<Shape Type=\"Star\" Rx=\"2\" Ry=\"2\" N=\"2000000000\"/>"
         "<Shape Type=\"DualStar\" Rx=\"2\" N=\"8\" Ra=\"0.3\"/>"
-        "<Shape Type=\"Ellipse\"/></Doc>");
-    ASSERT_EQ(read.size(), 5);
+        "<Shape Type=\"Ellipse\"/>"
+        "<Shape Type=\"DualStar\" Rx=\"2\" N=\"-2147483648\"/></Doc>");
+    ASSERT_EQ(read.size(), 6);
     auto* poly = static_cast<PolygonShape*>(read[0]);
     EXPECT_EQ(poly->Sides, 0); // absent: 0, not the class's 6
     EXPECT_FLOAT_EQ(poly->Rx, 4);
@@ -542,8 +543,9 @@ TEST_F(ShapeContentTest, ParametricValuesAndCounts)
     // No drawing has two thousand million tips: the count keeps the default.
     auto* star = static_cast<StarShape*>(read[2]);
     EXPECT_EQ(star->Points, 5);
-    ASSERT_EQ(ProjectLoadWarnings.size(), 1);
+    ASSERT_EQ(ProjectLoadWarnings.size(), 2);
     EXPECT_TRUE(ProjectLoadWarnings[0].contains("'N' = '2000000000'")) << ProjectLoadWarnings[0].toStdString();
+    EXPECT_EQ(static_cast<DualStarShape*>(read[5])->Points, 5);
     auto* dual = static_cast<DualStarShape*>(read[3]);
     EXPECT_EQ(dual->Points, 8);
     EXPECT_FLOAT_EQ(dual->Ratio, 0.3f);
