@@ -329,6 +329,7 @@ Shape* Project::ReadShape(QXmlStreamReader& r, GroupShape* parent)
             } else if (group && name == u"Children") {
                 ReadGroupChildren(r, group);
             } else if (model && ReadModelChild(r, model)) {
+                // The 3-D transform and the meshes.
             } else if (name == u"BackupPath") {
                 ReadTextPathChild(r, shape);
             } else if (formatVersion == 1 && name == u"LogoPath") {
