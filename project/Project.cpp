@@ -753,8 +753,8 @@ void Project::SetSharedPathData(bool on)
 {
     shareGeometry = on;
     if (!on) {
-        primitiveTable.Clear();
-        vertexTable.Clear();
+        ClearSharedPathTable(primitiveTable);
+        ClearSharedPathTable(vertexTable);
         return;
     }
     QList<Shape*> shapes;

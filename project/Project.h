@@ -122,6 +122,11 @@ public:
     // Sharing on: the current page's paths and stored text outlines join the
     // tables, and paths read later are shared. Off: the tables are emptied.
     void SetSharedPathData(bool on);
+    // Empties a table. Each of its maps is cleared in place while the table
+    // is its only user and otherwise let go of; paths that still hold lists
+    // of the table keep their content.
+    static void ClearSharedPathTable(SharedPrimTable& table);
+    static void ClearSharedPathTable(SharedVertTable& table);
     // Numbers a table's stored lists 0, 1, ... for the next write.
     static void AssignGeometryIds(SharedPrimTable& table);
     static void AssignGeometryIds(SharedVertTable& table);
@@ -132,6 +137,11 @@ public:
 
     // Shapes with an outline on the layer, a group's leaves tested in its place.
     void ShapesOnLayer(QList<Shape*>& out, const Layer* layer) const;
+    // The current page's shapes on the layer, in depth-first order: a group
+    // whose plain shapes all lie on the layer is taken whole, any other group
+    // is entered; containers other than groups are passed over. Shapes taken
+    // from inside a group are also listed in grouped (emptied first).
+    QList<Shape*> CurrentPageShapesOnLayer(const Layer* layer, QList<Shape*>* grouped = nullptr) const;
     // Forgets the links of a used shape and, for a group, of its members.
     void UnlinkShapeTree(Shape* shape);
     // The font as the shape element stores it: family and nine numbers, then ",0".

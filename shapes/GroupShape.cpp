@@ -138,9 +138,10 @@ bool GroupShape::HitTest(const Point2& p, float tolerance, Shape** hit, bool inc
 void GroupShape::CollectSnapPoints(const Point2& p, float tolerance, SnapList& list, int modeBits)
 {
     if ((modeBits & SnapNoGroups) || ((modeBits & SnapSkipLocked) && IsLocked())) return;
-    if (!GetHullBounds().ContainsNear(p, tolerance)) return;
+    if (!GetControlBounds().ContainsNear(p, tolerance)) return;
     ForEachChild([&](Shape* c) {
-        if (c->GetHullBounds().ContainsNear(p, tolerance)) c->CollectSnapPoints(p, tolerance, list, modeBits);
+        if (c->GetControlBounds().ContainsNear(p, tolerance))
+            c->CollectSnapPoints(p, tolerance, list, modeBits);
     });
 }
 

@@ -3,6 +3,7 @@
 // through a list shared with the project tables or with another path.
 #include "shapes/PathShape.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -85,16 +86,18 @@ bool LastRunCloses(const QList<Prim>& p)
 
 } // namespace
 
-void PathShape::SetStartPrim(int index)
+void PathShape::SetStartPrim(int first, QList<int>* perPrim)
 {
     const QList<Prim>& p = Prims.list;
     const int n = int(p.size());
-    if (index <= 0 || index >= n) return;
+    if (n < 2 || first <= 0 || first >= n) return;
+    // The list may be shared with other paths: rotate a copy of it.
     QList<Prim> rotated;
     rotated.reserve(n);
     for (int k = 0; k < n; ++k)
-        rotated.append(p[(index + k) % n]);
+        rotated.append(p[(first + k) % n]);
     Prims.Replace(std::move(rotated));
+    if (perPrim && perPrim->size() == n) std::rotate(perPrim->begin(), perPrim->begin() + first, perPrim->end());
     Flags |= ClosedDirty | PathFlagDirty;
 }
 

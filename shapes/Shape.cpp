@@ -234,10 +234,22 @@ void Shape::NotifyDependents()
 
 void Shape::PropertyChanged()
 {
+    GeometryChanged();
+    Flags |= BoundsDirty;
+}
+
+void Shape::GeometryChanged()
+{
     Flags |= GeometryInvalidation;
     MarkModified();
     NotifyDependents();
+}
+
+void Shape::Rebuild()
+{
+    GeometryChanged();
     Flags |= BoundsDirty;
+    GetPath();
 }
 
 void Shape::InvalidateAll()
@@ -281,7 +293,7 @@ Rect2 Shape::GetBounds()
     return Bounds;
 }
 
-Rect2 Shape::GetHullBounds()
+Rect2 Shape::GetControlBounds()
 {
     RefreshBounds();
     return HullBounds;

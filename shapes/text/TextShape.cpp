@@ -91,6 +91,12 @@ void TextShape::SetText(const QString& text)
 
 QString TextShape::DisplayText() const
 {
+    const QString out = EvaluateText();
+    return ForceCase ? out.toUpper() : out;
+}
+
+QString TextShape::EvaluateText() const
+{
     QString out = Text;
     if (EvaluateVariableText) {
         // Counters wrap: a file may hold any offset.
@@ -122,7 +128,7 @@ QString TextShape::DisplayText() const
             break;
         }
     }
-    return ForceCase ? out.toUpper() : out;
+    return out;
 }
 
 void TextShape::SetSize(const Point2& half)

@@ -63,7 +63,11 @@ public:
 
     // Stores the text with tabs as blanks and counts its lines.
     void SetText(const QString& text);
+    // What the outline shows: the evaluated text, in capitals when forced.
     QString DisplayText() const;
+    // The text with its variable codes expanded while EvaluateVariableText
+    // is on, else the stored text.
+    QString EvaluateText() const;
     // Uniform scale that keeps the widest line within MaxWidth (squeeze off).
     float MaxWidthScale();
     // Origin of line i (length characters, -1 the whole line) and its
