@@ -116,7 +116,8 @@ void BarCodeShape::SettingsChanged()
 
 void BarCodeShape::IncrementCounter(int n)
 {
-    VariableOffset += n;
+    // Counters wrap: a file may hold any offset.
+    VariableOffset = int32_t(int64_t(VariableOffset) + n);
     Flags |= GeometryInvalidation;
     MarkModified();
     NotifyDependents();
@@ -126,7 +127,7 @@ void BarCodeShape::IncrementCounter(int n)
 QByteArray BarCodeShape::EvaluatedContent() const
 {
     const QString content = QString::fromUtf8(Content);
-    const int value = VariableOffset + GlobalVariableText.current;
+    const int value = int32_t(int64_t(VariableOffset) + GlobalVariableText.current);
     QString text;
     switch (VariableMode) {
     case DateTime:

@@ -144,6 +144,9 @@ void BitmapShape::StoreImage(const QImage& image, float& rx, float& ry)
 bool BitmapShape::SetImage(const QImage& image, bool flip, bool keepFormat)
 {
     if (image.isNull()) return false;
+    // Bytes of the previous image would be saved in place of this one.
+    HasEncodedImage = false;
+    EncodedImage.clear();
     QImage stored = PrepareImage(image, flip, keepFormat);
     if (image.dotsPerMeterX() > 0) stored.setDotsPerMeterX(image.dotsPerMeterX());
     if (image.dotsPerMeterY() > 0) stored.setDotsPerMeterY(image.dotsPerMeterY());

@@ -99,7 +99,8 @@ QString TextShape::EvaluateText() const
 {
     QString out = Text;
     if (EvaluateVariableText) {
-        const int serial = GlobalVariableText.current + VariableOffset;
+        // Counters wrap: a file may hold any offset.
+        const int serial = int32_t(int64_t(GlobalVariableText.current) + VariableOffset);
         switch (VariableType) {
         case 1:
             out = FormatDateTime(Text, QDateTime::currentDateTime());

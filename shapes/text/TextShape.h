@@ -51,7 +51,8 @@ public:
     Shape* LinkedShape() const override { return PathLink; }
     void SetLinkedShape(Shape* shape) override { PathLink = shape; }
     // The offset only moves the shown number; the outline follows when shown.
-    void IncrementVariableText(int n) override { VariableOffset += n; }
+    // Counters wrap: a file may hold any offset.
+    void IncrementVariableText(int n) override { VariableOffset = int32_t(int64_t(VariableOffset) + n); }
 
     Point2 GetSize() const override { return Point2(0.0f, Height); }
     void SetSize(const Point2& half) override;
