@@ -144,31 +144,23 @@ void CutBuilder::GenerateOffsetPasses(OP_INFO& info, ShapePathTree& tree, Cleare
 
     DepthLevels levels;
     levels.insetTest = false;
-    if (cleared && !cleared->pocketShapes.isEmpty()) {
-        auto drawn = std::make_unique<ShapePathTree>();
-        drawn->build(cleared->pocketShapes, nullptr);
-        levels.AddTree(std::move(drawn), info.stockTopZ);
-    }
     QList<ShapePathTree::Region*> sources;
-    for (const RegionPasses& r : processed)
-        sources.append(r.region);
-    QHash<const Region*, RegionPasses*> sourceOf;
-    QHash<const Region*, int> passOf;
+    for (const auto& e : processed)
+        sources.append(e.region);
     const float top = info.stockTopZ;
-    for (int j = 1; j <= passes; ++j) {
-        const float z = std::max(top - op->finalDepth, top - op->startDepth - float(j) * op->passDepth);
-        const QList<Region*> copies = levels.AddCopies(sources, z);
-        for (qsizetype c = 0; c < copies.size(); ++c) {
-            sourceOf.insert(copies[c], &processed[size_t(c)]);
-            passOf.insert(copies[c], j);
-        }
-    }
+    const QHash<const Region*, DepthLevels::PassCopy> copyOf =
+        levels.AddPassLevels(cleared ? cleared->pocketShapes : QList<Shape*>(), sources, passes, top, op->startDepth,
+                             op->finalDepth, op->passDepth);
+    auto sourceOf = [&](const Region* copy) -> RegionPasses* {
+        const int i = copyOf.value(copy).source;
+        return i < 0 ? nullptr : &processed[size_t(i)];
+    };
 
     QList<const Region*> order;
     OrderLevelGroups(levels, op->depthOrder == DepthByDepth, currentPoint, order);
     const Region* lastGroup = nullptr;
     for (const Region* g : std::as_const(order))
-        if (sourceOf.contains(g)) lastGroup = g;
+        if (sourceOf(g)) lastGroup = g;
 
     const float scallop = op->ToolDef.ScallopHeight(stepOver);
     const float feedFactor = op->useInitialFeedScale ? op->initialFeedScale / 100.0f : 1.0f;
@@ -176,9 +168,9 @@ void CutBuilder::GenerateOffsetPasses(OP_INFO& info, ShapePathTree& tree, Cleare
     previousGroup = nullptr;
     const bool clearedEntries = cleared && !cleared->clearedArea.isEmpty();
     for (const Region* copy : std::as_const(order)) {
-        RegionPasses* source = sourceOf.value(copy, nullptr);
+        RegionPasses* source = sourceOf(copy);
         if (!source || source->groups.empty()) continue;
-        const int j = passOf.value(copy, 0);
+        const int j = copyOf.value(copy).pass;
         PassParams P;
         P.rapidDownZ = top - op->startDepth + info.liftHeight;
         P.levelZ = levels.levelZ.value(copy, 0.0f);

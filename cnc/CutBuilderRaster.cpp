@@ -99,31 +99,23 @@ void CutBuilder::GenerateRasterPasses(OP_INFO& info, ShapePathTree& tree, bool r
 
     DepthLevels levels;
     levels.insetTest = true;
-    if (cleared && !cleared->pocketShapes.isEmpty()) {
-        auto drawn = std::make_unique<ShapePathTree>();
-        drawn->build(cleared->pocketShapes, nullptr);
-        levels.AddTree(std::move(drawn), info.stockTopZ);
-    }
     QList<ShapePathTree::Region*> sources;
-    for (const RasterEntry& e : entries)
+    for (const auto& e : entries)
         sources.append(e.region);
-    QHash<const Region*, RasterEntry*> sourceOf;
-    QHash<const Region*, int> passOf;
     const float top = info.stockTopZ;
-    for (int j = 1; j <= passes; ++j) {
-        const float z = std::max(top - op->finalDepth, top - op->startDepth - float(j) * op->passDepth);
-        const QList<Region*> copies = levels.AddCopies(sources, z);
-        for (qsizetype c = 0; c < copies.size(); ++c) {
-            sourceOf.insert(copies[c], &entries[size_t(c)]);
-            passOf.insert(copies[c], j);
-        }
-    }
+    const QHash<const Region*, DepthLevels::PassCopy> copyOf =
+        levels.AddPassLevels(cleared ? cleared->pocketShapes : QList<Shape*>(), sources, passes, top, op->startDepth,
+                             op->finalDepth, op->passDepth);
+    auto sourceOf = [&](const Region* copy) -> RasterEntry* {
+        const int i = copyOf.value(copy).source;
+        return i < 0 ? nullptr : &entries[size_t(i)];
+    };
 
     QList<const Region*> order;
     OrderLevelGroups(levels, op->depthOrder == DepthByDepth, currentPoint, order);
     const Region* lastGroup = nullptr;
     for (const Region* g : std::as_const(order)) {
-        const RasterEntry* e = sourceOf.value(g, nullptr);
+        const RasterEntry* e = sourceOf(g);
         if (e && (!e->rasterPaths.isEmpty() || (outlineWanted && !e->region->shapes.isEmpty())))
             lastGroup = g;
     }
@@ -137,7 +129,7 @@ void CutBuilder::GenerateRasterPasses(OP_INFO& info, ShapePathTree& tree, bool r
         if (CancelRequested()) break;
         if (progress) progress->SetValue(base + (k * 1000) / K + 1000);
         const Region* copy = order[k];
-        RasterEntry* entry = sourceOf.value(copy, nullptr);
+        RasterEntry* entry = sourceOf(copy);
         if (!entry) continue;
         if (!entry->prepared) {
             OrderPathsFrom(entry->rasterPaths, currentPoint);
@@ -160,7 +152,7 @@ void CutBuilder::GenerateRasterPasses(OP_INFO& info, ShapePathTree& tree, bool r
             entry->prepared = true;
         }
 
-        const int j = passOf.value(copy, 0);
+        const int j = copyOf.value(copy).pass;
         const float above = top - op->startDepth - float(j - 1) * op->passDepth;
         PassParams P;
         P.rapidDownZ = above + info.liftHeight;

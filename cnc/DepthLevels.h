@@ -26,6 +26,20 @@ public:
     // A new level of copies of the regions; returns the copies in region order.
     QList<Region*> AddCopies(const QList<Region*>& regions, float z);
 
+    // Where a pass level's copy comes from: the index of its source region
+    // and its pass, counted from 1.
+    struct PassCopy
+    {
+        int source = -1;
+        int pass = 0;
+    };
+    // The cleared pocket's drawn outlines (when there are any) as the top
+    // level at top, then one level of copies of the sources for each pass,
+    // pass j cut at max(top - finalDepth, top - startDepth - j * passDepth).
+    QHash<const Region*, PassCopy> AddPassLevels(const QList<Shape*>& drawnShapes, const QList<Region*>& sources,
+                                                 int passes, float top, float startDepth, float finalDepth,
+                                                 float passDepth);
+
     bool HasLevel(const Region* group) const { return levelIndex.contains(group); }
     // The index of the group's level, 0 for a group of none.
     int IndexOf(const Region* group) const { return levelIndex.value(group, 0); }
