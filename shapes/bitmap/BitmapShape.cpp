@@ -358,6 +358,18 @@ bool BitmapShape::Is16BitImage()
     return ImageBitsPerChannel(GetProcessedImage()) == 16;
 }
 
+void BitmapShape::SetLinkedShape(Shape* shape)
+{
+    if (!shape) {
+        RemoveCrop();
+        return;
+    }
+    CropShape = shape;
+    NeedsCrop = true;
+    PixmapsDirty = true;
+    MarkModified();
+}
+
 void BitmapShape::RemoveCrop()
 {
     if (CropShape && CropShape->UsedBy == this) {

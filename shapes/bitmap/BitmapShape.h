@@ -51,8 +51,10 @@ public:
     bool CanHaveTabs() const override { return false; }
     bool HasClosedOutline() override { return false; }
     void NotifyDependents() override;
+    // The crop boundary. Setting null detaches it (RemoveCrop); any change
+    // makes the next draw crop again.
     Shape* LinkedShape() const override { return CropShape; }
-    void SetLinkedShape(Shape* shape) override { CropShape = shape; }
+    void SetLinkedShape(Shape* shape) override;
 
     // Attaching an image; each is true when the shape now shows it. flip turns
     // a top-row-first image into the design's orientation; keepFormat keeps

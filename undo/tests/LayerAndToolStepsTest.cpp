@@ -5,6 +5,8 @@
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
+#include "shapes/bitmap/BitmapShape.h"
+#include "shapes/model/ModelShape.h"
 #include "undo/UndoChangeCutIndex.h"
 #include "undo/UndoChangeDeformPoints.h"
 #include "undo/UndoChangeLayer.h"
@@ -137,6 +139,40 @@ TEST_F(LayerStepsTest, GroupMembersMoveOneByOneAndComeBackToTheirOwnLayers)
         EXPECT_EQ(static_cast<Shape*>(n)->GetLayer()->index, expected++);
     EXPECT_EQ(theApp.layers[2]->useCount, 5);
     EXPECT_EQ(theApp.layers[5]->useCount, 0);
+}
+
+TEST_F(LayerStepsTest, BitmapsAndModelsKeepTheirLayerOnlyWhenAskedTo)
+{
+    struct Window : UndoSelectionHost
+    {
+        Window() { UndoSelectionHost::SetCurrent(this); }
+        ShapeSelection& Selection() override { return selection; }
+        void SetSelection(const QList<Shape*>&) override { }
+        ShapeSelection selection { 0 };
+    } window;
+    GroupShape group;
+    auto* bitmap = new BitmapShape;
+    bitmap->SetLayer(theApp.layers[1]);
+    auto* model = new ModelShape;
+    model->SetLayer(theApp.layers[2]);
+    group.AddChild(bitmap, false);
+    group.AddChild(model, false);
+    group.AddChild(line(theApp.layers[3]), false);
+    auto* path = static_cast<Shape*>(group.Children.tail);
+    for (const bool keep : { true, false }) {
+        SCOPED_TRACE(keep);
+        UndoChangeCutIndex step(0, 6, { &group }, keep);
+        EXPECT_EQ(bitmap->GetLayer()->index, keep ? 1 : 6);
+        EXPECT_EQ(model->GetLayer()->index, keep ? 2 : 6);
+        EXPECT_EQ(path->GetLayer()->index, 6);
+        // The kept shapes still take their place in the saved list: the
+        // path behind them gets its own layer back.
+        ASSERT_EQ(step.savedLayers.size(), 3);
+        step.Undo();
+        EXPECT_EQ(bitmap->GetLayer()->index, 1);
+        EXPECT_EQ(model->GetLayer()->index, 2);
+        EXPECT_EQ(path->GetLayer()->index, 3);
+    }
 }
 
 TEST_F(LayerStepsTest, PointStepsOutliveTheirTool)

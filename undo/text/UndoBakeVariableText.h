@@ -2,14 +2,16 @@
 
 #include "undo/UndoNode.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
+class BarCodeShape;
 class Shape;
 class TextShape;
 
-// Variable texts turned into the plain text they show now (dates, serial
-// numbers and merge fields expanded).
+// Variable texts and bar codes turned into the plain text they show now
+// (dates, serial numbers and merge fields expanded).
 class UndoBakeVariableText : public UndoNode
 {
 public:
@@ -21,6 +23,14 @@ public:
         qint32 evaluationType = 0;
     };
 
+    struct BarCodeRecord
+    {
+        BarCodeShape* barCode = nullptr;
+        QByteArray raw;
+        QByteArray evaluated;
+        qint32 evaluationType = 0;
+    };
+
     explicit UndoBakeVariableText(const QList<Shape*>& shapes);
 
     QString DisplayName() const override;
@@ -28,4 +38,8 @@ public:
     void Redo() override;
 
     QList<TextRecord> texts;
+    QList<BarCodeRecord> barCodes;
+
+private:
+    static void SetContent(BarCodeShape* barCode, const QByteArray& content, qint32 evaluationType);
 };
