@@ -1,11 +1,13 @@
 #include "geometry/ShapeCutter.h"
 
+#include "core/CutRegistry.h"
 #include "core/CutSettingServices.h"
 #include "geometry/ShapeBoolean.h"
 #include "geometry/TrimSearch.h"
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
 #include "shapes/ShapeCommandUndo.h"
+#include "shapes/ShapeContext.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -16,10 +18,16 @@ namespace {
 constexpr int PocketOperation = 1;
 
 // A copy placed where the source is drawn, as a top-level shape.
+// A copy placed where the source is drawn, as a top-level shape, on the
+// source's operations.
 Shape* PlacedCopy(Shape* s)
 {
     Shape* c = s->Clone(nullptr);
     c->SetTransform(s->GetWorldTransform());
+    if (CutRegistry* registry = ShapeContext::Registry()) {
+        const QList<CutSetting*> cuts = registry->CutsOf(s);
+        if (!cuts.isEmpty()) registry->AssignShape(c, cuts);
+    }
     return c;
 }
 

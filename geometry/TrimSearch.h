@@ -36,7 +36,8 @@ class TrimSearch
 {
 public:
     // The top-level shapes of the current page on visible layers whose bounds
-    // lie in the rectangle or whose geometry touches it; the project supplies it.
+    // lie in the rectangle or whose geometry touches it (the project's
+    // ShapesCrossingRect without hidden layers).
     std::function<QList<Shape*>(const Rect2&)> shapesInRect;
 
     float tolerance = 0.05f;
