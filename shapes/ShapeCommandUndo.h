@@ -26,6 +26,20 @@ public:
         AddNewShapes(shapes, nullptr);
     }
     virtual void DeleteShapes(const QList<Shape*>& shapes) = 0;
+    // Adds one shape (a group of results) under the given name, unselected.
+    virtual void ImportShape(Shape* shape, const QString& name)
+    {
+        (void)name;
+        AddNewShapes({ shape }, nullptr);
+    }
+    // Exchanges the shapes one for one in place, as one named step.
+    virtual void ReplaceShapes(const QList<Shape*>& oldShapes, const QList<Shape*>& newShapes, const QString& name)
+    {
+        BeginGroup(name);
+        AddNewShapes(newShapes, nullptr);
+        DeleteShapes(oldShapes);
+        EndGroup();
+    }
     // Records the current selection and selects the shapes.
     virtual void ChangeSelection(const QList<Shape*>& shapes) = 0;
     virtual void EndGroup() = 0;
