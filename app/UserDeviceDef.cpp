@@ -1,5 +1,7 @@
 #include "app/UserDeviceDef.h"
 
+static const int userCoordMetaTypeId = qRegisterMetaType<UserCoord>("USER_COORD");
+
 bool IsNetworkConnectionType(int type)
 {
     switch (type) {

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -146,3 +147,6 @@ public:
     // (when there is one) the model.
     void UpdatePathParts();
 };
+
+// Saved positions travel in queued signals and variants under the name "USER_COORD".
+Q_DECLARE_METATYPE(UserCoord)
