@@ -73,6 +73,14 @@ public:
     bool ShapesInRect(const Rect2& rect, QList<Shape*>& out, bool includeHidden) const;
     bool ShapesCrossingRect(const Rect2& rect, QList<Shape*>& out, bool includeHidden) const;
     bool ShapesAtPoint(const Point2& p, float tolerance, QList<Shape*>& out, bool includeHidden, bool firstOnly) const;
+    // A shape of the current page (group members included) assigned to an
+    // operation that machines the inside of its closed outline (pockets,
+    // V-carves, inlays) whose interior holds the point. The layers are
+    // searched upwards from layerIndex; on a layer the topmost shape wins.
+    // layerIndex becomes the found shape's layer; null when there is none.
+    Shape* PickFilledAt(const Point2& p, int& layerIndex, bool includeHidden) const;
+    // Whether the operation kind machines the inside of an outline.
+    static bool IsFillingOperationType(int type);
 
     void SetNotes(const QString& text) { notes = text; }
     void SetShowNotesOnLoad(int show) { showNotesOnLoad = show; }
@@ -91,6 +99,11 @@ public:
     // Sharing on: the current page's paths and stored text outlines join the
     // tables, and paths read later are shared. Off: the tables are emptied.
     void SetSharedPathData(bool on);
+    // Empties a table. Each of its maps is cleared in place while the table
+    // is its only user and otherwise let go of; paths that still hold lists
+    // of the table keep their content.
+    static void ClearSharedPathTable(SharedPrimTable& table);
+    static void ClearSharedPathTable(SharedVertTable& table);
     // Numbers a table's stored lists 0, 1, ... for the next write.
     static void AssignGeometryIds(SharedPrimTable& table);
     static void AssignGeometryIds(SharedVertTable& table);
@@ -101,6 +114,11 @@ public:
 
     // Shapes with an outline on the layer, a group's leaves tested in its place.
     void ShapesOnLayer(QList<Shape*>& out, const Layer* layer) const;
+    // The current page's shapes on the layer, in depth-first order: a group
+    // whose plain shapes all lie on the layer is taken whole, any other group
+    // is entered; containers other than groups are passed over. Shapes taken
+    // from inside a group are also listed in grouped (emptied first).
+    QList<Shape*> CurrentPageShapesOnLayer(const Layer* layer, QList<Shape*>* grouped = nullptr) const;
     // Forgets the links of a used shape and, for a group, of its members.
     void UnlinkShapeTree(Shape* shape);
     // The font as the shape element stores it: family and nine numbers, then ",0".
@@ -271,6 +289,9 @@ public:
     QList<ProjectPage*> pages;
     int currentPage = 0;
     bool modified = false;
+    // Grows with every change of a page's shape list; caches of the pages'
+    // contents compare it.
+    quint64 revision = 0;
 
 private:
     // Writes the shape's element up to its children; a group is left open

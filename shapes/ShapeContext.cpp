@@ -43,3 +43,17 @@ void ShapeContext::ShowCritical(const QString& title, const QString& text)
     else
         qWarning().noquote() << title << ":" << text;
 }
+
+namespace {
+bool liveEdit = false;
+} // namespace
+
+bool ShapeContext::LiveEditInProgress()
+{
+    return liveEdit;
+}
+
+void ShapeContext::SetLiveEditInProgress(bool on)
+{
+    liveEdit = on;
+}

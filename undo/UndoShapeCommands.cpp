@@ -22,6 +22,11 @@ void UndoShapeCommands::AddNewShapes(const QList<Shape*>& shapes, Shape* array)
     history.Push(new UndoAddNewShapes(shapes, dynamic_cast<ArrayShape*>(array), true));
 }
 
+void UndoShapeCommands::AddNewShapesToGroup(const QList<Shape*>& shapes, GroupShape* parent)
+{
+    history.Push(new UndoAddNewShapes(shapes, nullptr, true, parent));
+}
+
 void UndoShapeCommands::DeleteShapes(const QList<Shape*>& shapes)
 {
     if (!shapes.isEmpty())

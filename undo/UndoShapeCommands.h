@@ -13,6 +13,7 @@ public:
 
     void BeginGroup(const QString& name) override;
     void AddNewShapes(const QList<Shape*>& shapes, Shape* array) override;
+    void AddNewShapesToGroup(const QList<Shape*>& shapes, GroupShape* parent) override;
     void DeleteShapes(const QList<Shape*>& shapes) override;
     void ChangeSelection(const QList<Shape*>& shapes) override;
     void EndGroup() override;

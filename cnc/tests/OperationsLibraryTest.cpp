@@ -1,14 +1,9 @@
-#include "cnc/Cut_Pocket.h"
 #include "cnc/Cut_Profile.h"
 #include "cnc/oplibrary/OperationsLibraryEntry.h"
 #include "cnc/oplibrary/OperationsLibraryFile.h"
 #include "cnc/oplibrary/OperationsLibraryModel.h"
-#include "cnc/oplibrary/PushAddCutOperation.h"
 #include "core/AppContext.h"
-#include "core/CutRegistry.h"
 #include "core/InterfaceVocabulary.h"
-#include "shapes/PathShape.h"
-#include "undo/UndoManager.h"
 
 #include <QAbstractItemModelTester>
 #include <QBrush>
@@ -539,39 +534,6 @@ TEST_F(OperationsLibraryModelTest, LibraryRowsComeAndGo)
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_EQ(b->root->parent, nullptr);
     EXPECT_FALSE(model.hasChildren());
-}
-
-class PushAddCutOperationTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { theApp.cutRegistry = &registry; }
-    void TearDown() override
-    {
-        UndoManager::Instance().Clear();
-        theApp.cutRegistry = nullptr;
-    }
-    CutRegistry registry;
-};
-
-TEST_F(PushAddCutOperationTest, OneUndoStepPerOperation)
-{
-    PathShape s1, s2, s3;
-    auto* pocket = new Cut_Pocket;
-    auto* profile = new Cut_Profile;
-    const int before = UndoManager::Instance().undoList.count;
-    PushAddCutOperation(pocket, { &s1, &s2, &s3 });
-    PushAddCutOperation(profile, { &s1, &s2, &s3 });
-    EXPECT_EQ(registry.Cuts(), (QList<CutSetting*> { pocket, profile }));
-    EXPECT_EQ(registry.ShapesOf(profile).size(), 3);
-    EXPECT_EQ(UndoManager::Instance().undoList.count, before + 2);
-    UndoManager::Instance().Undo();
-    EXPECT_EQ(registry.Cuts(), (QList<CutSetting*> { pocket }));
-    EXPECT_TRUE(registry.CutsOf(&s1).contains(pocket));
-    UndoManager::Instance().Redo();
-    EXPECT_EQ(registry.Cuts().size(), 2);
-    UndoManager::Instance().Undo();
-    UndoManager::Instance().Undo();
-    EXPECT_TRUE(registry.Cuts().isEmpty());
 }
 
 } // namespace

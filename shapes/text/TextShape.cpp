@@ -91,6 +91,12 @@ void TextShape::SetText(const QString& text)
 
 QString TextShape::DisplayText() const
 {
+    const QString out = EvaluateText();
+    return ForceCase ? out.toUpper() : out;
+}
+
+QString TextShape::EvaluateText() const
+{
     QString out = Text;
     if (EvaluateVariableText) {
         const int serial = GlobalVariableText.current + VariableOffset;
@@ -121,7 +127,7 @@ QString TextShape::DisplayText() const
             break;
         }
     }
-    return ForceCase ? out.toUpper() : out;
+    return out;
 }
 
 void TextShape::SetSize(const Point2& half)

@@ -10,7 +10,7 @@
 #include "cnc/oplibrary/OperationsLibraryEntry.h"
 #include "cnc/oplibrary/OperationsLibraryFile.h"
 #include "cnc/oplibrary/OperationsLibraryModel.h"
-#include "cnc/oplibrary/PushAddCutOperation.h"
+#include "cnc/undo/UndoAddCutOperation.h"
 #include "core/AppContext.h"
 #include "core/InterfaceVocabulary.h"
 #include "core/LaserEventDelivery.h"
@@ -18,6 +18,7 @@
 #include "ui/widgets/OperationsLibraryHost.h"
 #include "ui/widgets/UiWidgetsResources.h"
 #include "ui_OperationsLibrary.h"
+#include "undo/UndoManager.h"
 
 #include <QDebug>
 #include <QDragEnterEvent>
@@ -39,6 +40,13 @@ UiStyle& uiStyle()
 QString libraryFilter()
 {
     return OperationsLibrary::tr("Quenmark Operations Library (*.qnops)");
+}
+
+// One undo step per operation: appended to the project's operations and
+// assigned to all the shapes.
+void pushAddOperation(CutSetting* operation, const QList<Shape*>& shapes)
+{
+    UndoManager::Instance().Push(new UndoAddCutOperation(operation, shapes, -1));
 }
 
 bool editable(const OperationsLibraryFile* library)
@@ -312,7 +320,7 @@ void OperationsLibrary::on_pbApply_clicked()
     bool applied = false;
     for (const QModelIndex& index : selectedEntries()) {
         if (CutSetting* operation = createOperation(m_model->entryOf(index))) {
-            PushAddCutOperation(operation, shapes);
+            pushAddOperation(operation, shapes);
             applied = true;
         }
     }
@@ -408,7 +416,7 @@ void OperationsLibrary::runContextAction(QAction* action, const QModelIndexList&
                 warnNothingToApply();
                 continue;
             }
-            PushAddCutOperation(operation, shapes);
+            pushAddOperation(operation, shapes);
         } else if (action == ui->actionUpdateOperation && kind == OperationsLibraryEntry::Operation) {
             const CutSetting* source = m_host ? m_host->firstSelectedOperation() : nullptr;
             if (!source) continue;

@@ -250,6 +250,10 @@ TEST_F(OperationsLibraryDockTest, ApplyAddsOneUndoStepPerOperation)
     EXPECT_EQ(registry.Cuts().at(0)->name, "Clear");
     EXPECT_EQ(UndoManager::Instance().undoList.count, before + 2);
     EXPECT_EQ(messages.asked.size(), 1);
+    UndoManager::Instance().Undo();
+    EXPECT_EQ(registry.Cuts().size(), 1) << "one step per operation";
+    UndoManager::Instance().Redo();
+    EXPECT_EQ(registry.Cuts().size(), 2);
 
     // A folder makes no operation.
     selectRows({ row("Wood", a) });
