@@ -2,6 +2,8 @@
 
 #include "core/CutSettingServices.h"
 
+static const int userCoordMetaTypeId = qRegisterMetaType<UserCoord>("USER_COORD");
+
 bool IsNetworkConnectionType(int type)
 {
     switch (type) {

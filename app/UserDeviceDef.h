@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -163,3 +164,6 @@ public:
     // operations; the record owns the copies.
     void SetDefaultOperations(const QList<CutSetting*>& operations, bool second);
 };
+
+// Saved positions travel in queued signals and variants under the name "USER_COORD".
+Q_DECLARE_METATYPE(UserCoord)

@@ -34,12 +34,16 @@ function(qm_library name)
     target_precompile_headers(${name} PRIVATE ${QM_PCH_HEADERS})
 endfunction()
 
-# qm_tests(LABEL DEPS...) : every tests/*.cpp of the folder in one binary
+# qm_tests(LABEL [WIDGETS] [PLATFORM qpa] DEPS...) : every tests/*.cpp of the folder in one binary;
+# PLATFORM replaces the plain offscreen platform (for example one with a screen configuration)
 function(qm_tests label)
     if(NOT QM_TESTS)
         return()
     endif()
-    cmake_parse_arguments(ARG "WIDGETS" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "WIDGETS" "PLATFORM" "DEPS" ${ARGN})
+    if(NOT ARG_PLATFORM)
+        set(ARG_PLATFORM offscreen)
+    endif()
     file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
     if(NOT srcs)
         return()
@@ -57,7 +61,7 @@ function(qm_tests label)
     gtest_discover_tests(${tname}
         DISCOVERY_TIMEOUT 60
         NO_PRETTY_VALUES
-        PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=${ARG_PLATFORM}")
 endfunction()
 
 # qm_bench(NAME SOURCES DEPS) : Google Benchmark binaries, run by ./dev bench only

@@ -30,6 +30,7 @@ class CutRegistry;
 class CutSetting;
 class Cut_Cnc;
 class Cut_Profile;
+class MinNode;
 class PathShape;
 class QJsonObject;
 class Shape;
@@ -66,6 +67,8 @@ public:
     // Returns the builder to an empty result state.
     void Reset();
     void DeleteArrayCopies();
+    // Deletes the helper objects the generators handed to ownedObjects.
+    void DeleteGenerated();
 
     // Bounds (x, y, width, height) of every toolpath point that has a
     // position, without the leading retract of each operation; (0, 0, 0, 0)
@@ -168,6 +171,9 @@ public:
     QString warningIndent = QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;");
     QMap<Shape*, Shape*> workingSources;
     QList<Shape*> ownedArrayCopies;
+    // Helper objects a generator made and toolpaths may still point at (region
+    // paths, centre lines); they live until the next build or Reset.
+    QList<MinNode*> ownedObjects;
     Point2 currentPoint;
     // Progress and cancel of the running build; null outside Build and in
     // generators called directly (tests), which then never cancel.

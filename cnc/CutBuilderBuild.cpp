@@ -28,6 +28,7 @@ void CutBuilder::Build(CutRegistry* registry, const Point2& origin, CNCProjectSe
     const QJsonObject* deviceSettings, CutBuildReporter* reporterIn)
 {
     DeleteArrayCopies();
+    DeleteGenerated();
     arrayLeafShapes.clear();
     QElapsedTimer timer;
     timer.start();
