@@ -27,6 +27,7 @@
 #include "project/XmlValues.h"
 #include "shapes/ShapeContext.h"
 #include "undo/UndoManager.h"
+#include "undo/bitmap/UndoReplaceBitmap.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -57,6 +58,7 @@ MainWindow::MainWindow(QWidget* parent)
     InstallProtocolHooks();
     // Texts weld their glyphs and follow paths through the geometry library.
     InstallTextShapeGeometry();
+    InstallBitmapReplaceStep();
     // The shape model reports what the user must know (a missing image file).
     ShapeContext::criticalMessage = [](const QString& title, const QString& text) { ShowCritical(title, text); };
     LoadPreferences();

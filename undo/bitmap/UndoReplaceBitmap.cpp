@@ -1,5 +1,7 @@
 #include "undo/bitmap/UndoReplaceBitmap.h"
 
+#include "undo/UndoManager.h"
+
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
 #include "shapes/bitmap/BitmapShape.h"
@@ -49,4 +51,12 @@ void UndoReplaceBitmap::Undo()
     bitmap->ReplaceImage(oldImage, Point2(scaleX, scaleY), replace, false, fit, true);
     sendLaserEvent(LE_SHAPES_EDITED);
     sendLaserEvent(LE_PROJECT_MODIFIED);
+}
+
+void InstallBitmapReplaceStep()
+{
+    BitmapShapeServices::Get().pushReplaceStep = [](BitmapShape* bitmap, const QImage& image, const QString& path,
+                                                    const QString& label, bool replace, bool fit) {
+        UndoManager::Instance().Push(new UndoReplaceBitmap(bitmap, image, path, label, replace, fit));
+    };
 }

@@ -36,3 +36,7 @@ public:
     bool replace = false;
     bool fit = false;
 };
+
+// Makes `BitmapShape::ReplaceImageFromFile` record this step in the
+// application's undo history.
+void InstallBitmapReplaceStep();

@@ -14,7 +14,9 @@
 #include "undo/bitmap/UndoReplaceBitmap.h"
 #include "undo/tests/UndoTestSupport.h"
 
+#include <QFile>
 #include <QRect>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -295,4 +297,32 @@ TEST_F(BitmapStepsTest, ReplacingAnImageUndoesToTheOldImageSizeAndPath)
     EXPECT_FLOAT_EQ(b->HalfWidth, 20.0f);
     refresh.Undo();
     EXPECT_FLOAT_EQ(b->HalfWidth, 10.0f);
+}
+
+TEST_F(BitmapStepsTest, ReplacingFromAFileRecordsOneStepInTheHistory)
+{
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("new.png"));
+    const QString text = dir.filePath(QStringLiteral("notes.png"));
+    ASSERT_TRUE(Ramp(QImage::Format_Grayscale8, 30, 10).save(image));
+    QFile notes(text);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("not an image");
+    notes.close();
+
+    auto b = Bitmap(Ramp(QImage::Format_Grayscale8));
+    UndoManager& app = UndoManager::Instance();
+    app.Clear();
+    InstallBitmapReplaceStep();
+    EXPECT_FALSE(b->ReplaceImageFromFile(text, true, true));
+    EXPECT_FALSE(app.CanUndo());
+    EXPECT_TRUE(b->ReplaceImageFromFile(image, true, true));
+    EXPECT_EQ(app.UndoText(), QStringLiteral("Replace Image"));
+    EXPECT_EQ(b->SourceImage.width(), 30);
+    app.Undo();
+    EXPECT_EQ(b->SourceImage.width(), 20);
+    EXPECT_TRUE(b->ReplaceImageFromFile(image, false, false));
+    EXPECT_EQ(app.UndoText(), QStringLiteral("Refresh Image"));
+    app.Clear();
+    BitmapShapeServices::Get().pushReplaceStep = nullptr;
 }
