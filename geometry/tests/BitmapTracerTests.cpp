@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -186,4 +187,22 @@ TEST(ImageThresholds, SketchThresholdFindsDarkStrokes)
     EXPECT_EQ(band.pixelIndex(1, 0), 0);
     EXPECT_EQ(band.pixelIndex(2, 0), 0);
     EXPECT_EQ(band.pixelIndex(3, 0), 1);
+}
+
+TEST(BitmapTracer, CentreLinesReplaceTheOutlines)
+{
+    QImage image = Canvas(80, 30);
+    Fill(image, QRect(10, 10, 60, 8), Qt::black);
+    BitmapTracer tracer;
+    tracer.SetSource(image);
+    tracer.centerline = true;
+    ASSERT_TRUE(tracer.DoTrace());
+    // One open path: the spine of the bar with its branches into the corners.
+    ASSERT_EQ(tracer.results.size(), 1);
+    PathShape* line = tracer.results[0];
+    EXPECT_FALSE(line->IsClosed());
+    int onSpine = 0;
+    for (const Vert& v : line->verts())
+        onSpine += std::fabs(v.pos.y - 14.0f) < 0.5f;
+    EXPECT_GE(onSpine, 2);
 }
