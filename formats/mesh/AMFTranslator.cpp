@@ -107,7 +107,7 @@ Shape* AMFTranslator::Import(const char* data, size_t size)
             ReadObject(reader, scale, total, objects, materials);
         } else if (reader.name() == QLatin1String("constellation")) {
             const QString id = reader.attributes().value(QLatin1String("id")).toString();
-            QList<Instance> instances;
+            QList<AMFInstance> instances;
             ReadConstellation(reader, scale, instances);
             constellations.insert(id, instances);
         } else {
@@ -124,20 +124,20 @@ Shape* AMFTranslator::Import(const char* data, size_t size)
     MeshPlacement placed;
     if (!constellations.isEmpty()) {
         QSet<QString> nested;
-        for (const QList<Instance>& list : std::as_const(constellations))
-            for (const Instance& i : list)
+        for (const QList<AMFInstance>& list : std::as_const(constellations))
+            for (const AMFInstance& i : list)
                 if (!objects.contains(i.objectId)) nested.insert(i.objectId);
         QStringList ids = constellations.keys();
         std::sort(ids.begin(), ids.end());
         for (const QString& cid : std::as_const(ids)) {
             if (nested.contains(cid)) continue;
-            for (const Instance& outer : constellations.value(cid)) {
+            for (const AMFInstance& outer : constellations.value(cid)) {
                 QSet<QString> path { outer.objectId };
                 if (objects.contains(outer.objectId)) {
                     for (const ModelShape* mesh : objects.value(outer.objectId))
                         placed.Place(mesh, outer.transform);
                 } else if (constellations.contains(outer.objectId)) {
-                    for (const Instance& k : constellations.value(outer.objectId))
+                    for (const AMFInstance& k : constellations.value(outer.objectId))
                         CollectInstance(k.objectId, Matrix3::Multiply(k.transform, outer.transform), objects,
                             constellations, placed, path);
                 }
@@ -166,7 +166,7 @@ void AMFTranslator::CollectInstance(const QString& id, const Matrix3& t, const O
     } else {
         const auto constellation = constellations.constFind(id);
         if (constellation != constellations.constEnd())
-            for (const Instance& k : *constellation)
+            for (const AMFInstance& k : *constellation)
                 CollectInstance(
                     k.objectId, Matrix3::Multiply(k.transform, t), objects, constellations, placed, path);
     }
@@ -204,7 +204,8 @@ QList<ModelShape*> AMFTranslator::ReadMesh(
         } else if (reader.name() == QLatin1String("vertices")) {
             ReadVertices(reader, scale, vertices);
         } else if (reader.name() == QLatin1String("volume")) {
-            const uint16_t start = materials.value(reader.attributes().value(QLatin1String("materialid")).toString(), 0);
+            const uint16_t start
+                = materials.value(reader.attributes().value(QLatin1String("materialid")).toString(), 0);
             if (ModelShape* mesh = ReadVolume(reader, vertices, total, start)) out.append(mesh);
         } else {
             reader.skipCurrentElement();
@@ -284,7 +285,7 @@ ModelShape* AMFTranslator::ReadVolume(
     return mesh.release();
 }
 
-void AMFTranslator::ReadConstellation(QXmlStreamReader& reader, float scale, QList<Instance>& instances)
+void AMFTranslator::ReadConstellation(QXmlStreamReader& reader, float scale, QList<AMFInstance>& instances)
 {
     while (reader.readNextStartElement()) {
         if (reader.name() != QLatin1String("instance")) {
@@ -295,13 +296,20 @@ void AMFTranslator::ReadConstellation(QXmlStreamReader& reader, float scale, QLi
         float dx = 0, dy = 0, dz = 0, rx = 0, ry = 0, rz = 0;
         while (reader.readNextStartElement()) {
             const auto name = reader.name();
-            if (name == QLatin1String("deltax")) dx = ElementFloat(reader);
-            else if (name == QLatin1String("deltay")) dy = ElementFloat(reader);
-            else if (name == QLatin1String("deltaz")) dz = ElementFloat(reader);
-            else if (name == QLatin1String("rx")) rx = ElementFloat(reader);
-            else if (name == QLatin1String("ry")) ry = ElementFloat(reader);
-            else if (name == QLatin1String("rz")) rz = ElementFloat(reader);
-            else reader.skipCurrentElement();
+            if (name == QLatin1String("deltax"))
+                dx = ElementFloat(reader);
+            else if (name == QLatin1String("deltay"))
+                dy = ElementFloat(reader);
+            else if (name == QLatin1String("deltaz"))
+                dz = ElementFloat(reader);
+            else if (name == QLatin1String("rx"))
+                rx = ElementFloat(reader);
+            else if (name == QLatin1String("ry"))
+                ry = ElementFloat(reader);
+            else if (name == QLatin1String("rz"))
+                rz = ElementFloat(reader);
+            else
+                reader.skipCurrentElement();
         }
         Matrix3 x, y, z;
         x.SetRotationX(rx);

@@ -208,8 +208,8 @@ Shape* OFFTranslator::Import(const char* data, size_t size)
         for (int k = 2; k < n; ++k) {
             const int32_t b = index(k), c = index(k + 1);
             if (a < 0 || b < 0 || c < 0 || a >= count || b >= count || c >= count) continue;
-            model->AddTriangle(vertices[a], vertices[b], vertices[c],
-                FaceNormal(vertices[a], vertices[b], vertices[c]), 0);
+            model->AddTriangle(
+                vertices[a], vertices[b], vertices[c], FaceNormal(vertices[a], vertices[b], vertices[c]), 0);
         }
     }
     if (model->Faces.isEmpty()) return nullptr;

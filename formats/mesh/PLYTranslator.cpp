@@ -143,8 +143,9 @@ ModelShape* BinaryPlyReader(const char* data, size_t size, int32_t vertexCount, 
     auto read32 = [&](uint32_t& out) {
         if (size - pos < 4) return false;
         const auto* b = reinterpret_cast<const unsigned char*>(data + pos);
-        out = littleEndian ? uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24
-                           : uint32_t(b[3]) | uint32_t(b[2]) << 8 | uint32_t(b[1]) << 16 | uint32_t(b[0]) << 24;
+        out = littleEndian
+            ? uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24
+            : uint32_t(b[3]) | uint32_t(b[2]) << 8 | uint32_t(b[1]) << 16 | uint32_t(b[0]) << 24;
         pos += 4;
         return true;
     };

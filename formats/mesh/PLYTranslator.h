@@ -14,7 +14,7 @@ public:
 };
 
 // The body readers, given the header's counts and where the body begins.
-ModelShape* AsciiPlyReader(const char* data, size_t size, int32_t vertexCount, int32_t faceCount,
-    size_t bodyOffset);
+ModelShape* AsciiPlyReader(
+    const char* data, size_t size, int32_t vertexCount, int32_t faceCount, size_t bodyOffset);
 ModelShape* BinaryPlyReader(const char* data, size_t size, int32_t vertexCount, int32_t faceCount,
     size_t bodyOffset, bool littleEndian);

@@ -61,10 +61,7 @@ public:
     }
     bool Contains(const char* keyword) const { return std::strstr(line, keyword) != nullptr; }
     // The text just after the keyword, which the line contains.
-    const char* After(const char* keyword) const
-    {
-        return std::strstr(line, keyword) + std::strlen(keyword);
-    }
+    const char* After(const char* keyword) const { return std::strstr(line, keyword) + std::strlen(keyword); }
     size_t Position() const { return pos; }
 
 private:
@@ -87,8 +84,7 @@ Shape* STLTranslator::Import(const char* data, size_t size)
     if (size >= HeaderSize) {
         // 64 bits: a large count must not wrap into a matching length.
         const uint64_t count = ReadU32(data + 80);
-        if (count != 0 && uint64_t(size) == HeaderSize + RecordSize * count)
-            return ReadBinary(data, size);
+        if (count != 0 && uint64_t(size) == HeaderSize + RecordSize * count) return ReadBinary(data, size);
         if (StartsWithSolid(data, size)) return ReadAscii(data, size);
         return ReadBinary(data, size);
     }
@@ -123,7 +119,13 @@ ModelShape* STLTranslator::ReadAscii(const char* data, size_t size)
     int stored = 0;
     // The states of the walk: A looks for a facet or the end, B for a facet,
     // C for a loop inside the current facet.
-    enum { A, B, C } state = A;
+    enum
+    {
+        A,
+        B,
+        C
+    } state
+        = A;
     bool more = lines.Take();
     while (more) {
         if (state == A) {

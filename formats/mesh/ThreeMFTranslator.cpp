@@ -27,7 +27,7 @@ float FloatAttribute(const QXmlStreamReader& reader, const char* name)
 
 void DeleteMeshes(ThreeMFTranslator::ObjectTable& objects)
 {
-    for (ThreeMFTranslator::Object& o : objects) {
+    for (ThreeMFObject& o : objects) {
         delete o.mesh;
         o.mesh = nullptr;
     }
@@ -89,7 +89,7 @@ ModelShape* ThreeMFTranslator::ReadModel(const QByteArray& xml)
     if (!reader.readNextStartElement() || reader.name() != QLatin1String("model")) return nullptr;
     const float scale = UnitScale(reader.attributes().value(QLatin1String("unit")).toString().toLower());
     ObjectTable objects;
-    QList<Component> items;
+    QList<ThreeMFComponent> items;
     while (reader.readNextStartElement()) {
         if (cancelled) {
             reader.skipCurrentElement();
@@ -114,7 +114,7 @@ ModelShape* ThreeMFTranslator::ReadModel(const QByteArray& xml)
     }
     MeshPlacement placed;
     if (!items.isEmpty()) {
-        for (const Component& item : std::as_const(items)) {
+        for (const ThreeMFComponent& item : std::as_const(items)) {
             const auto found = objects.constFind(item.objectId);
             if (found == objects.constEnd()) continue;
             if (found->mesh) {
@@ -122,8 +122,9 @@ ModelShape* ThreeMFTranslator::ReadModel(const QByteArray& xml)
                 continue;
             }
             QSet<int32_t> path { item.objectId };
-            for (const Component& c : found->components)
-                CollectComponent(c.objectId, Matrix3::Multiply(c.transform, item.transform), objects, placed, path);
+            for (const ThreeMFComponent& c : found->components)
+                CollectComponent(
+                    c.objectId, Matrix3::Multiply(c.transform, item.transform), objects, placed, path);
         }
     } else {
         QList<int32_t> ids = objects.keys();
@@ -146,14 +147,14 @@ void ThreeMFTranslator::CollectComponent(
         placed.Place(found->mesh, t);
         return;
     }
-    for (const Component& c : found->components)
+    for (const ThreeMFComponent& c : found->components)
         CollectComponent(c.objectId, Matrix3::Multiply(c.transform, t), objects, placed, path);
 }
 
 void ThreeMFTranslator::ReadObject(QXmlStreamReader& reader, float scale, int total, ObjectTable& objects)
 {
     const int32_t id = IntAttribute(reader, "id");
-    Object object;
+    ThreeMFObject object;
     while (reader.readNextStartElement()) {
         if (cancelled) {
             reader.skipCurrentElement();
@@ -167,7 +168,8 @@ void ThreeMFTranslator::ReadObject(QXmlStreamReader& reader, float scale, int to
             while (reader.readNextStartElement()) {
                 if (reader.name() == QLatin1String("component"))
                     object.components.append({ IntAttribute(reader, "objectid"),
-                        ParseTransform(reader.attributes().value(QLatin1String("transform")).toString(), scale) });
+                        ParseTransform(
+                            reader.attributes().value(QLatin1String("transform")).toString(), scale) });
                 reader.skipCurrentElement();
             }
         } else {
@@ -192,15 +194,16 @@ ModelShape* ThreeMFTranslator::ReadMesh(QXmlStreamReader& reader, float scale, i
         if (reader.name() == QLatin1String("vertices")) {
             while (reader.readNextStartElement()) {
                 if (reader.name() == QLatin1String("vertex"))
-                    vertices.append(Point3(FloatAttribute(reader, "x") * scale, FloatAttribute(reader, "y") * scale,
-                        FloatAttribute(reader, "z") * scale));
+                    vertices.append(Point3(FloatAttribute(reader, "x") * scale,
+                        FloatAttribute(reader, "y") * scale, FloatAttribute(reader, "z") * scale));
                 reader.skipCurrentElement();
             }
         } else if (reader.name() == QLatin1String("triangles")) {
             while (reader.readNextStartElement()) {
                 if (reader.name() == QLatin1String("triangle")) {
                     if (counter % 1000 == 0 && progressCallback
-                        && !progressCallback(int32_t(qMin<qint64>(reader.characterOffset(), INT32_MAX)), total)) {
+                        && !progressCallback(
+                            int32_t(qMin<qint64>(reader.characterOffset(), INT32_MAX)), total)) {
                         cancelled = true;
                         return nullptr;
                     }
@@ -226,7 +229,7 @@ ModelShape* ThreeMFTranslator::ReadMesh(QXmlStreamReader& reader, float scale, i
     return mesh.release();
 }
 
-void ThreeMFTranslator::ReadBuild(QXmlStreamReader& reader, float scale, QList<Component>& items)
+void ThreeMFTranslator::ReadBuild(QXmlStreamReader& reader, float scale, QList<ThreeMFComponent>& items)
 {
     while (reader.readNextStartElement()) {
         if (reader.name() == QLatin1String("item"))

@@ -12,6 +12,21 @@ class MeshPlacement;
 class ModelShape;
 class QXmlStreamReader;
 
+// A placed reference to an object: a build item or a component.
+struct ThreeMFComponent
+{
+    int32_t objectId = 0;
+    Matrix3 transform;
+};
+
+// An object of the resources: a mesh with at least one triangle (owned by
+// the object table), else its components.
+struct ThreeMFObject
+{
+    ModelShape* mesh = nullptr;
+    QList<ThreeMFComponent> components;
+};
+
 // 3MF packages: the model part's objects (meshes and components) placed by
 // its build items, in millimetres.
 class ThreeMFTranslator : public Translator
@@ -20,17 +35,7 @@ public:
     QString GetDescription() const override { return QStringLiteral("3MF File"); }
     Shape* Import(const char* data, size_t size) override;
 
-    struct Component
-    {
-        int32_t objectId = 0;
-        Matrix3 transform;
-    };
-    struct Object
-    {
-        ModelShape* mesh = nullptr; // owned by the object table
-        QList<Component> components;
-    };
-    using ObjectTable = QHash<int32_t, Object>;
+    using ObjectTable = QHash<int32_t, ThreeMFObject>;
 
     // One model document into a new model or model group, or null.
     ModelShape* ReadModel(const QByteArray& xml);
@@ -46,7 +51,7 @@ public:
 private:
     void ReadObject(QXmlStreamReader& reader, float scale, int total, ObjectTable& objects);
     ModelShape* ReadMesh(QXmlStreamReader& reader, float scale, int total);
-    void ReadBuild(QXmlStreamReader& reader, float scale, QList<Component>& items);
-    void CollectComponent(int32_t id, const Matrix3& t, const ObjectTable& objects,
-        MeshPlacement& placed, QSet<int32_t>& path);
+    void ReadBuild(QXmlStreamReader& reader, float scale, QList<ThreeMFComponent>& items);
+    void CollectComponent(
+        int32_t id, const Matrix3& t, const ObjectTable& objects, MeshPlacement& placed, QSet<int32_t>& path);
 };

@@ -11,8 +11,10 @@
 #include "formats/registry/TranslatorRegistry.h"
 #include "shapes/model/ModelShape.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -34,8 +36,7 @@ std::unique_ptr<Shape> Import(Translator& t, const QByteArray& bytes)
     return std::unique_ptr<Shape>(t.Import(bytes.constData(), size_t(bytes.size())));
 }
 
-template <class T>
-std::unique_ptr<Shape> Import(const QByteArray& bytes)
+template<class T> std::unique_ptr<Shape> Import(const QByteArray& bytes)
 {
     T t;
     return Import(t, bytes);
@@ -58,7 +59,8 @@ double Volume(const ModelShape& m, const Matrix3& t = Matrix3())
     double v = 0;
     for (const ModelFace& f : m.Faces) {
         const Point3 a = t.Map(m.Vertices[f.i0]), b = t.Map(m.Vertices[f.i1]), c = t.Map(m.Vertices[f.i2]);
-        v += (double(a.x) * (double(b.y) * c.z - double(b.z) * c.y) - double(a.y) * (double(b.x) * c.z - double(b.z) * c.x)
+        v += (double(a.x) * (double(b.y) * c.z - double(b.z) * c.y)
+                 - double(a.y) * (double(b.x) * c.z - double(b.z) * c.x)
                  + double(a.z) * (double(b.x) * c.y - double(b.y) * c.x))
             / 6.0;
     }
@@ -183,8 +185,9 @@ protected:
 
 TEST_F(MeshImport, EveryFormatGivesTheBox)
 {
-    for (const char* name : { "cube-ascii.stl", "cube-binary.stl", "cube.obj", "cube.off", "cube-colour.off",
-             "cube-ascii.ply", "cube-le.ply", "cube-be.ply", "cube.3mf", "cube-other-part.3mf", "cube.amf" }) {
+    for (const char* name :
+        { "cube-ascii.stl", "cube-binary.stl", "cube.obj", "cube.off", "cube-colour.off", "cube-ascii.ply",
+            "cube-le.ply", "cube-be.ply", "cube.3mf", "cube-other-part.3mf", "cube.amf" }) {
         SCOPED_TRACE(name);
         const QString file = QString::fromLatin1(name);
         std::unique_ptr<Translator> t(CreateTranslator(file.section('.', -1), 1));
@@ -195,6 +198,36 @@ TEST_F(MeshImport, EveryFormatGivesTheBox)
         EXPECT_FALSE(m->IsModelGroup());
         ExpectBox(*m);
         EXPECT_EQ(m->DisplayFlag, 1);
+    }
+}
+
+// Files of other programs' writers (data/mesh/tools/make-fixtures.sh), with
+// the triangle count and bounds an independent reader found in them.
+TEST_F(MeshImport, OtherProgramsFiles)
+{
+    const QDir dir(QStringLiteral(QM_TEST_DATA_DIR "/mesh/tools"));
+    const QStringList files
+        = dir.entryList({ "cube-*" }, QDir::Files).filter(QRegularExpression("^[^.]+\\.[a-z0-9]+$"));
+    EXPECT_EQ(files.size(), 10);
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        std::unique_ptr<Translator> t(CreateTranslator(file.section('.', -1), 1));
+        ASSERT_TRUE(t);
+        const std::unique_ptr<Shape> s = Import(*t, Fixture("tools/" + file));
+        if (file == QLatin1String("cube-openscad.off")) {
+            // Its counts stand on the "OFF" line, so the first vertex line
+            // is taken for the counts: a vertex count of 0, nothing imported.
+            EXPECT_FALSE(s);
+            continue;
+        }
+        ModelShape* m = AsModel(s);
+        ASSERT_TRUE(m);
+        ExpectBox(*m);
+        const QByteArray oracle = Fixture("tools/" + file + ".assimp");
+        if (oracle.isEmpty()) continue; // a format the oracle does not read
+        EXPECT_TRUE(oracle.contains("Faces:              12"));
+        EXPECT_TRUE(oracle.contains("Minimum point      (0.000000 0.000000 0.000000)"));
+        EXPECT_TRUE(oracle.contains("Maximum point      (10.000000 20.000000 30.000000)"));
     }
 }
 
@@ -404,7 +437,8 @@ TEST_F(MeshImport, StlProgressAndCancel)
 
 QByteArray PlyHeader(const char* format, int vertices, int faces, const QByteArray& extra = QByteArray())
 {
-    return QByteArray("ply\nformat ") + format + " 1.0\n" + extra + "element vertex " + QByteArray::number(vertices)
+    return QByteArray("ply\nformat ") + format + " 1.0\n" + extra + "element vertex "
+        + QByteArray::number(vertices)
         + "\nproperty float x\nproperty float y\nproperty float z\nelement face " + QByteArray::number(faces)
         + "\nproperty list uchar int vertex_indices\nend_header\n";
 }
@@ -413,7 +447,8 @@ TEST_F(MeshImport, PlyFacesAndHeader)
 {
     const QByteArray square = "0 0 0\n1 0 0\n1 1 0\n0 1 0\n";
     {
-        const std::unique_ptr<Shape> s = Import<PLYTranslator>(PlyHeader("ascii", 4, 1) + square + "4 0 1 2 3\n");
+        const std::unique_ptr<Shape> s
+            = Import<PLYTranslator>(PlyHeader("ascii", 4, 1) + square + "4 0 1 2 3\n");
         ModelShape* m = AsModel(s);
         ASSERT_TRUE(m);
         const QList<QList<Point3>> expected { { Point3(0, 0, 0), Point3(1, 0, 0), Point3(1, 1, 0) },
@@ -431,8 +466,8 @@ TEST_F(MeshImport, PlyFacesAndHeader)
     EXPECT_FALSE(Import<PLYTranslator>(PlyHeader("ascii", 4, 1, longComment) + square + "4 0 1 2 3\n"));
     // A comment holding "end_header" moves the body to it: the rest of the
     // header is read as vertices, so the face names vertices that are not there.
-    EXPECT_FALSE(Import<PLYTranslator>(
-        PlyHeader("ascii", 4, 1, "comment end_header\n") + square + "4 0 1 2 3\n"));
+    EXPECT_FALSE(
+        Import<PLYTranslator>(PlyHeader("ascii", 4, 1, "comment end_header\n") + square + "4 0 1 2 3\n"));
     EXPECT_FALSE(Import<PLYTranslator>("plyx\nformat ascii 1.0\nend_header\n"));
 }
 
@@ -481,7 +516,8 @@ TEST_F(MeshImport, ObjFaces)
     }
     {
         // References naming no position drop their triangles only.
-        const std::unique_ptr<Shape> s = Import<OBJTranslator>(square + "f 1 2 9\nf 1 2 3\nf -9 1 2\nf 1 2 3 0 4\n");
+        const std::unique_ptr<Shape> s
+            = Import<OBJTranslator>(square + "f 1 2 9\nf 1 2 3\nf -9 1 2\nf 1 2 3 0 4\n");
         EXPECT_EQ(AsModel(s)->Faces.size(), 2);
     }
     {
@@ -530,8 +566,8 @@ TEST_F(MeshImport, ThreeMfUnitsAndTransforms)
         ExpectPoint(AsModel(s)->Vertices[AsModel(s)->Faces[0].i1], 1, 0, 0);
     }
     {
-        const std::unique_ptr<Shape> s = Import<ModelPartTranslator>(ThreeMfModel(
-            TriangleObject(1), "<build><item objectid=\"1\"/><item objectid=\"1\"/></build>"));
+        const std::unique_ptr<Shape> s = Import<ModelPartTranslator>(
+            ThreeMfModel(TriangleObject(1), "<build><item objectid=\"1\"/><item objectid=\"1\"/></build>"));
         GroupModelShape* g = AsGroup(s);
         ASSERT_TRUE(g);
         ASSERT_EQ(g->Meshes.size(), 2);
@@ -543,10 +579,10 @@ TEST_F(MeshImport, ThreeMfResolution)
 {
     {
         // Without a build: every mesh object in ascending id order.
-        const std::unique_ptr<Shape> s = Import<ModelPartTranslator>(ThreeMfModel(
-            TriangleObject(9, 9) + TriangleObject(2, 2)
-                + "<object id=\"5\"><components><component objectid=\"2\"/></components></object>",
-            QString()));
+        const std::unique_ptr<Shape> s
+            = Import<ModelPartTranslator>(ThreeMfModel(TriangleObject(9, 9) + TriangleObject(2, 2)
+                    + "<object id=\"5\"><components><component objectid=\"2\"/></components></object>",
+                QString()));
         GroupModelShape* g = AsGroup(s);
         ASSERT_TRUE(g);
         ASSERT_EQ(g->Meshes.size(), 2);
@@ -554,10 +590,10 @@ TEST_F(MeshImport, ThreeMfResolution)
         EXPECT_EQ(g->Meshes[1]->Vertices[0].x, 9);
     }
     // Objects naming each other add nothing.
-    EXPECT_FALSE(Import<ModelPartTranslator>(ThreeMfModel(
-        "<object id=\"1\"><components><component objectid=\"2\"/></components></object>"
-        "<object id=\"2\"><components><component objectid=\"1\"/></components></object>",
-        "<build><item objectid=\"1\"/></build>")));
+    EXPECT_FALSE(Import<ModelPartTranslator>(
+        ThreeMfModel("<object id=\"1\"><components><component objectid=\"2\"/></components></object>"
+                     "<object id=\"2\"><components><component objectid=\"1\"/></components></object>",
+            "<build><item objectid=\"1\"/></build>")));
     // v3 equal to the vertex count skips the triangle; no triangle, no mesh.
     EXPECT_FALSE(Import<ModelPartTranslator>(ThreeMfModel(
         "<object id=\"1\"><mesh><vertices><vertex x=\"0\" y=\"0\" z=\"0\"/><vertex x=\"1\" y=\"0\" z=\"0\"/>"
@@ -595,14 +631,15 @@ TEST_F(MeshImport, AmfColours)
 {
     const QString red = "<color><r>1</r><g>0.5</g><b>0</b></color>";
     // The material stands after the object that names it.
-    const std::unique_ptr<Shape> s = Import<AMFTranslator>(Amf(AmfObject("1", 0, " materialid=\"m\"")
-        + "<material id=\"m\">" + red + "</material>"));
+    const std::unique_ptr<Shape> s = Import<AMFTranslator>(
+        Amf(AmfObject("1", 0, " materialid=\"m\"") + "<material id=\"m\">" + red + "</material>"));
     ModelShape* m = AsModel(s);
     ASSERT_TRUE(m);
     EXPECT_EQ(m->Faces[0].attributes, 0x821F);
-    const std::unique_ptr<Shape> clamped = Import<AMFTranslator>(Amf(AmfObject("1", 0, " materialid=\"m\"")
-            .replace("<triangle>", "<color><r>2</r><g>-1</g><b>0.5</b></color><triangle>")
-        + "<material id=\"m\">" + red + "</material>"));
+    const std::unique_ptr<Shape> clamped = Import<AMFTranslator>(
+        Amf(AmfObject("1", 0, " materialid=\"m\"")
+                .replace("<triangle>", "<color><r>2</r><g>-1</g><b>0.5</b></color><triangle>")
+            + "<material id=\"m\">" + red + "</material>"));
     // The volume's own colour: red past 1 is 31, a negative green 0.
     ASSERT_TRUE(AsModel(clamped));
     EXPECT_EQ(AsModel(clamped)->Faces[0].attributes, 0x8000 | 31 | 16 << 10);
@@ -662,7 +699,10 @@ TEST_F(MeshImport, AmfFanOutStopsAtTheBudget)
                     .arg(i / 2);
     body += "</vertices><volume>";
     for (int i = 0; i + 2 < 1002; i += 2)
-        body += QStringLiteral("<triangle><v1>%1</v1><v2>%2</v2><v3>%3</v3></triangle>").arg(i).arg(i + 1).arg(i + 2);
+        body += QStringLiteral("<triangle><v1>%1</v1><v2>%2</v2><v3>%3</v3></triangle>")
+                    .arg(i)
+                    .arg(i + 1)
+                    .arg(i + 2);
     body += "</volume></mesh></object>";
     for (int level = 0; level < 10; ++level) {
         body += QStringLiteral("<constellation id=\"c%1\">").arg(level);
@@ -736,10 +776,11 @@ TEST_F(MeshImport, FuzzEveryFixture)
     FuzzHarness parts([] { return std::unique_ptr<Translator>(new ModelPartTranslator); }, {});
     parts.resultType = ShapeType::Model;
     parts.silentNull = true;
-    parts.Run("cube.3mf model part", ThreeMfModel(TriangleObject(1) + TriangleObject(2, 3)
-                                                      + "<object id=\"3\"><components><component objectid=\"1\" "
-                                                        "transform=\"1 0 0 0 1 0 0 0 1 0 5 0\"/></components></object>",
-                                          "<build><item objectid=\"3\"/><item objectid=\"2\"/></build>"),
+    parts.Run("cube.3mf model part",
+        ThreeMfModel(TriangleObject(1) + TriangleObject(2, 3)
+                + "<object id=\"3\"><components><component objectid=\"1\" "
+                  "transform=\"1 0 0 0 1 0 0 0 1 0 5 0\"/></components></object>",
+            "<build><item objectid=\"3\"/><item objectid=\"2\"/></build>"),
         seed);
 }
 

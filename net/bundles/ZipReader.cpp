@@ -23,8 +23,8 @@ ZipReader::ZipReader(const QString& name, const QByteArray& bytes)
 {
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(
-        archiveBytes.constData(), zip_uint64_t(archiveBytes.size()), 0, &error);
+    zip_source_t* source
+        = zip_source_buffer_create(archiveBytes.constData(), zip_uint64_t(archiveBytes.size()), 0, &error);
     zip_error_fini(&error);
     Open(source);
 }
