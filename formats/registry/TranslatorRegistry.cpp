@@ -2,6 +2,11 @@
 
 #include "core/MinList.h"
 #include "formats/registry/Translator.h"
+#include "formats/mesh/AMFTranslator.h"
+#include "formats/mesh/OBJTranslator.h"
+#include "formats/mesh/PLYTranslator.h"
+#include "formats/mesh/STLTranslator.h"
+#include "formats/mesh/ThreeMFTranslator.h"
 #include "formats/svg/SVGTranslator.h"
 
 #include <QCoreApplication>
@@ -25,6 +30,12 @@ Translator* MakeSvgTranslator()
     return new SVGTranslator;
 }
 
+template <class T>
+Translator* Make()
+{
+    return new T;
+}
+
 // The whole registry in one place, built on first use: its order is the
 // order of every search. Formats whose translators are not part of this
 // program yet keep a null factory.
@@ -34,7 +45,7 @@ struct Registry
         { "Illustrator", { "ai" }, true, true, nullptr },
         { "PDF", { "pdf" }, true, false, nullptr },
         { "SignCut", { "sc" }, true, false, nullptr },
-        { "AMF File", { "amf" }, true, false, nullptr },
+        { "AMF File", { "amf" }, true, false, Make<AMFTranslator> },
         { "EPS", { "eps" }, true, false, nullptr },
         { "AutoCAD Legacy DXF", { "dxf" }, true, true, nullptr },
         { "AutoCAD Modern DXF", { "dxf" }, true, true, nullptr },
@@ -47,14 +58,14 @@ struct Registry
             true, false, nullptr },
         { "HPGL Plot", { "hpgl", "plt" }, true, false, nullptr },
         { "CNC", { "qnpj", "kxpj2", "qnt" }, true, false, nullptr },
-        { "OFF File", { "off" }, true, false, nullptr },
-        { "OBJ File", { "obj" }, true, false, nullptr },
-        { "PLY File", { "ply" }, true, false, nullptr },
+        { "OFF File", { "off" }, true, false, Make<OFFTranslator> },
+        { "OBJ File", { "obj" }, true, false, Make<OBJTranslator> },
+        { "PLY File", { "ply" }, true, false, Make<PLYTranslator> },
         { "Ruida Project", { "rld" }, true, false, nullptr },
         { "SignCut Pro", { "scpro2" }, true, false, nullptr },
-        { "STL File", { "stl" }, true, false, nullptr },
+        { "STL File", { "stl" }, true, false, Make<STLTranslator> },
         { "SVG", { "svg" }, true, true, MakeSvgTranslator },
-        { "3MF File", { "3mf" }, true, false, nullptr },
+        { "3MF File", { "3mf" }, true, false, Make<ThreeMFTranslator> },
     } };
     MinList list;
 

@@ -108,13 +108,13 @@ int FuzzHarness::Run(const QString& name, const QByteArray& input, uint32_t seed
         }
         EXPECT_LT(timer.elapsed(), timeLimit);
         if (result) {
-            EXPECT_EQ(result->GetType(), ShapeType::Group);
+            EXPECT_EQ(result->GetType(), resultType);
             ++groups;
         } else {
             bool told = !logged.isEmpty();
             for (const RecordingReporter::Message& m : reporter.messages)
                 told = told || errorTitles.contains(m.title);
-            EXPECT_TRUE(told) << "null without a message or a log line";
+            EXPECT_TRUE(told || silentNull) << "null without a message or a log line";
         }
         EXPECT_LE(reporter.messages.size(), 1) << "at most one message box per import";
         result.reset();

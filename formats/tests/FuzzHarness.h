@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shapes/Shape.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -47,6 +49,11 @@ public:
     qint64 timeLimit = 10000;
     // Copies with flipped bits per input.
     int flipCopies = 64;
+    // The shape type a successful import gives.
+    ShapeType resultType = ShapeType::Group;
+    // Formats that fail without a message or a log line (the caller says
+    // "Nothing imported").
+    bool silentNull = false;
 
 private:
     struct Project;
