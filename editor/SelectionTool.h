@@ -125,7 +125,6 @@ private:
     void DragGuideUpdate(Qt::KeyboardModifiers modifiers);
     void RevertLiveStep();
     void AddGuideLine();
-    void SetSnapCursor(int kind, int fallback);
     QList<Shape*> SelectedShapes() const;
     Shape* SingleSelected(int type) const;
     bool InRulerBand(const Point2& scenePoint) const;

@@ -43,30 +43,6 @@ bool HiddenTarget(const SnapResult& r)
 
 } // namespace
 
-void SelectionTool::SetSnapCursor(int kind, int fallback)
-{
-    switch (kind) {
-    case SnapCentre:
-    case SnapIntersection:
-        SetIntersectionCursor();
-        break;
-    case SnapNode:
-    case SnapControlOut:
-    case SnapControlIn:
-        SetPointCursor();
-        break;
-    case SnapOnSegment:
-        SetLineCursor();
-        break;
-    case SnapMidpoint:
-        SetLineCenterCursor();
-        break;
-    default:
-        SetCursor(fallback);
-        break;
-    }
-}
-
 void SelectionTool::MouseMove(const Point2& point)
 {
     if (!pressed) {
@@ -187,24 +163,7 @@ void SelectionTool::DragMoveUpdate(Qt::KeyboardModifiers modifiers)
                 SnapFlagNoControls, true);
         if (HiddenTarget(snap)) snap.Reset();
         SnapMoveToGuides(bool(modifiers & Qt::AltModifier), snap, currentPoint - pressPoint, currentPoint);
-        switch (snap.kind) {
-        case SnapCentre:
-        case SnapIntersection:
-            SetIntersectionCursor();
-            break;
-        case SnapNode:
-            SetPointCursor();
-            break;
-        case SnapOnSegment:
-            SetLineCursor();
-            break;
-        case SnapMidpoint:
-            SetLineCenterCursor();
-            break;
-        default:
-            SetArrowCursor();
-            break;
-        }
+        SetSnapCursor(snap.kind);
         Point2 target = snap.HasSnap() ? snap.position : moved;
         if (guidesVisible) {
             if (verticalGuideOn) target.x = snap.position.x;

@@ -198,3 +198,27 @@ bool UITool::SnapPoint(Point2& point, Shape* excluded, int excludedVertex, int e
     return SnapPointWithFlags(point, prefs.GetObjSnapEnabled(), prefs.GetGridSnapEnabled(), excluded,
         excludedVertex, excludedSegment, result, flags, excludeSelected);
 }
+
+void UITool::SetSnapCursor(int kind, int fallback)
+{
+    switch (kind) {
+    case SnapCentre:
+    case SnapIntersection:
+        SetIntersectionCursor();
+        break;
+    case SnapNode:
+    case SnapControlOut:
+    case SnapControlIn:
+        SetPointCursor();
+        break;
+    case SnapOnSegment:
+        SetLineCursor();
+        break;
+    case SnapMidpoint:
+        SetLineCenterCursor();
+        break;
+    default:
+        SetCursor(fallback);
+        break;
+    }
+}

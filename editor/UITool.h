@@ -93,6 +93,10 @@ public:
     void SetFilletPointCursor() { SetCursor(4); }
     void SetCornerPointCursor() { SetCursor(7); }
     void SetArrowCursor() { SetCursor(17); }
+    // The pointer shows what a snap of this kind caught: the crossing, node,
+    // line or line-centre cursor; the fallback cursor id (the arrow) when it
+    // caught nothing.
+    void SetSnapCursor(int kind, int fallback = 17);
     // The cursor of a hovered handle; some handles keep the cursor as is.
     void SetHandleCursor(const HandleMarker& handle);
 

@@ -56,24 +56,7 @@ void BasicShapeTool::MouseMove(const Point2& point)
     }
     rawCursorPoint = point;
     ModifiersChanged();
-    switch (snap.kind) {
-    case SnapCentre:
-    case SnapIntersection:
-        SetIntersectionCursor();
-        break;
-    case SnapNode:
-        SetPointCursor();
-        break;
-    case SnapOnSegment:
-        SetLineCursor();
-        break;
-    case SnapMidpoint:
-        SetLineCenterCursor();
-        break;
-    default:
-        SetArrowCursor();
-        break;
-    }
+    SetSnapCursor(snap.kind);
 }
 
 void BasicShapeTool::ModifiersChanged()

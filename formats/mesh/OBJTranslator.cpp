@@ -176,9 +176,15 @@ Shape* OFFTranslator::Import(const char* data, size_t size)
         }
         return !out.isNull();
     };
-    QByteArray countsLine;
-    if (!nextContentLine(countsLine)) return nullptr;
-    const QList<QByteArray> counts = Fields(countsLine);
+    // Some writers put the counts on the keyword's own line ("OFF 8 6 0");
+    // otherwise they stand on the next line.
+    QList<QByteArray> counts = Fields(first);
+    counts.removeFirst();
+    if (counts.size() < 2) {
+        QByteArray countsLine;
+        if (!nextContentLine(countsLine)) return nullptr;
+        counts = Fields(countsLine);
+    }
     if (counts.size() < 2) return nullptr;
     const int32_t vertexCount = counts[0].toInt();
     const int32_t faceCount = counts[1].toInt();

@@ -214,12 +214,6 @@ TEST_F(MeshImport, OtherProgramsFiles)
         std::unique_ptr<Translator> t(CreateTranslator(file.section('.', -1), 1));
         ASSERT_TRUE(t);
         const std::unique_ptr<Shape> s = Import(*t, Fixture("tools/" + file));
-        if (file == QLatin1String("cube-openscad.off")) {
-            // Its counts stand on the "OFF" line, so the first vertex line
-            // is taken for the counts: a vertex count of 0, nothing imported.
-            EXPECT_FALSE(s);
-            continue;
-        }
         ModelShape* m = AsModel(s);
         ASSERT_TRUE(m);
         ExpectBox(*m);
@@ -533,9 +527,9 @@ TEST_F(MeshImport, ObjFaces)
 TEST_F(MeshImport, Off)
 {
     {
-        // Counts on the "OFF" line itself: the next line is taken as counts.
-        const std::unique_ptr<Shape> s
-            = Import<OFFTranslator>("OFF 3 1 0\n4 1 0\n0 0 0\n1 0 0\n0 1 0\n9 9 9\n3 0 1 2\n");
+        // Counts on the "OFF" line itself, as some writers put them: they
+        // are the counts, and the next line is the first vertex.
+        const std::unique_ptr<Shape> s = Import<OFFTranslator>("OFF 3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n");
         ModelShape* m = AsModel(s);
         ASSERT_TRUE(m);
         const QList<QList<Point3>> expected { { Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0) } };
