@@ -101,7 +101,7 @@ void ReadExifResolution(const QByteArray& bytes, double& xDpi, double& yDpi)
     if (bytes.isEmpty()) return;
     const std::unique_ptr<ExifData, void (*)(ExifData*)> data(exif_data_new(), exif_data_unref);
     if (!data) return;
-    // Following the specification would add the mandatory tags with their
+    // libexif's strict EXIF mode would add the mandatory tags with their
     // defaults (72 dots per inch) to files that give none.
     exif_data_unset_option(data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
     exif_data_load_data(
