@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Point2.h"
 #include "project/FeederPrefs.h"
 #include "project/PageSetup.h"
 #include "project/ProjectBitmapTable.h"
@@ -27,7 +28,6 @@ class QIODevice;
 class QXmlStreamReader;
 class QXmlStreamWriter;
 class Shape;
-struct Point2;
 struct Rect2;
 
 // The open project. Its pages hold the shapes; it publishes itself to the
@@ -253,6 +253,14 @@ public:
 
     void SetCurrentPage(int index);
     void SaveCurrentPageState();
+
+    // The workpiece origin on the current page's stock, by the setup's
+    // origin code: 1 (W, 0), 2 (W/2, H/2), 3 (0, H), 4 (W, H), else (0, 0).
+    Point2 GetOriginOffset() const;
+    int OriginType() const;
+    // Lays out again the variable texts of the current page, so that they
+    // follow EvaluateVariableText.
+    void RefreshVariableShapes();
 
     PageSetup baseSetup;
     // Wired by the application: the CNC setup and the operations take the
