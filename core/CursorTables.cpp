@@ -64,22 +64,33 @@ bool ToolCursorsFilled()
     return filled;
 }
 
-void FillToolCursors(float scale)
+void ResetToolCursors()
+{
+    filled = false;
+}
+
+void FillToolCursors(float scale, qreal devicePixelRatio)
 {
     if (filled) return;
     filled = true;
+    if (!(devicePixelRatio > 0)) devicePixelRatio = 1.0;
     auto& normal = ToolCursors();
     auto& inverted = ToolCursorsInverted();
     for (const ToolCursorRecord& record : ToolCursorTable) {
         if (record.id == TextCursorId || !*record.path) continue;
         QImage picture(QString::fromLatin1(record.path));
         if (picture.isNull()) continue;
-        const QSize size(qRound(picture.width() * scale), qRound(picture.height() * scale));
+        // The device size is the picture's pixels times the ratio; the scale
+        // applies on top, and the hot spot stays in logical pixels.
+        const QSize size(int(picture.width() * devicePixelRatio * scale),
+            int(picture.height() * devicePixelRatio * scale));
         picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const int hotX = qRound(record.hotX * scale), hotY = qRound(record.hotY * scale);
+        picture.setDevicePixelRatio(devicePixelRatio);
+        const int hotX = int(record.hotX * scale), hotY = int(record.hotY * scale);
         normal[record.id] = QCursor(QPixmap::fromImage(picture), hotX, hotY);
         QImage negative = picture.convertToFormat(QImage::Format_ARGB32);
         negative.invertPixels(QImage::InvertRgb);
+        negative.setDevicePixelRatio(devicePixelRatio);
         inverted[record.id] = QCursor(QPixmap::fromImage(negative), hotX, hotY);
     }
     normal[TextCursorId] = inverted[TextCursorId] = QCursor(Qt::IBeamCursor);

@@ -30,10 +30,17 @@ std::array<QCursor, ToolCursorCount>& ToolCursorsInverted();
 
 // Makes every cursor from its table picture and hot spot, both scaled by
 // scale (the node cursor size preference: 0.66, 0.75, 1.0 or 1.25); id 14
-// becomes the I-beam and id 17 the arrow in both arrays. Runs once; later
-// calls do nothing. A picture that does not load leaves the arrow in place.
-void FillToolCursors(float scale);
+// becomes the I-beam and id 17 the arrow in both arrays. The pictures get
+// the screen's device pixel ratio, so a picture of 32 pixels at ratio 2 and
+// scale 1 is 64 device pixels wide with its hot spot where it was; sizes and
+// hot spots are truncated to whole pixels. Runs once; later calls do nothing
+// until ResetToolCursors. A picture that does not load leaves the arrow in
+// place.
+void FillToolCursors(float scale, qreal devicePixelRatio = 1.0);
 bool ToolCursorsFilled();
+// Marks the cursors for rebuilding by the next FillToolCursors (the cursor
+// size preference changed); the cursors already made stay usable.
+void ResetToolCursors();
 
 // Rotation cursor and handle in the four mirror forms: as is, mirrored
 // horizontally, vertically, and both ways. Filled by the design tools.

@@ -1,10 +1,13 @@
 #include "core/LaserEventDelivery.h"
 
 #include "core/LaserEvent.h"
+#include "core/LaserEventType.h"
 #include "core/LaserEvent_Arg.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+
+#include <atomic>
 
 QObject* MainWindowReceiver = nullptr;
 
@@ -13,7 +16,32 @@ namespace {
 // are valid even for events sent during static initialisation.
 LaserEventTraceEnabledFn traceEnabled = nullptr;
 LaserEventTraceSinkFn traceSink = nullptr;
+
+// Posting is allowed from any thread.
+std::atomic<quint64> documentEvents { 0 };
+
+void CountDocumentEvent(unsigned type)
+{
+    switch (type) {
+    case LE_REDRAW:
+    case LE_TOOL_NOTIFY:
+    case LE_UNDO_CHANGED:
+    case LE_FOCUS_VIEW:
+    case LE_MACHINE_MOVED:
+    case LE_REDRAW2:
+    case LE_TOOL_SETTINGS_CHANGED:
+    case LE_TOOL_STATE_CHANGED:
+        return;
+    default:
+        documentEvents.fetch_add(1, std::memory_order_relaxed);
+    }
+}
 } // namespace
+
+quint64 DocumentEventCount()
+{
+    return documentEvents.load(std::memory_order_relaxed);
+}
 
 void SetLaserEventTrace(LaserEventTraceEnabledFn enabled, LaserEventTraceSinkFn sink)
 {
@@ -29,6 +57,7 @@ QString LaserEventTraceLine(unsigned type, qint64 elapsedNs)
 
 void postLaserEvent(unsigned type)
 {
+    CountDocumentEvent(type);
     QObject* receiver = MainWindowReceiver;
     if (!receiver) return; // nothing was allocated yet, so nothing can leak
     QCoreApplication::postEvent(receiver, new LaserEvent(type), Qt::NormalEventPriority);
@@ -48,6 +77,7 @@ bool sendLaserEventArg(unsigned type, void* arg)
 
 bool deliverLaserEvent(LaserEvent* event)
 {
+    if (event) CountDocumentEvent(static_cast<unsigned>(event->type()));
     QObject* receiver = MainWindowReceiver;
     if (!receiver || !event) return false;
     const LaserEventTraceSinkFn sink = traceSink;

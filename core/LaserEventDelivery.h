@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 class QObject;
 class LaserEvent;
@@ -17,6 +18,12 @@ void postLaserEvent(unsigned type);
 bool sendLaserEvent(unsigned type);
 bool sendLaserEventArg(unsigned type, void* arg);
 bool deliverLaserEvent(LaserEvent* event);
+
+// How many events that may report a change of the document have been sent
+// or posted so far, with a receiver or without; the pure repaint and
+// notification types do not count. Caches of document state keep the value
+// they were built at to know whether they are still current.
+quint64 DocumentEventCount();
 
 // Timing trace of synchronous deliveries. Core cannot see the log switch or
 // the log itself, so the application hands both in; with either missing there

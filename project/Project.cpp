@@ -8,9 +8,11 @@
 #include "core/Rect2.h"
 #include "project/PathGeometryXml.h"
 #include "project/ProjectPage.h"
+#include "shapes/Layer.h"
 #include "shapes/PathShape.h"
 #include "shapes/GroupShape.h"
 #include "shapes/Shape.h"
+#include "shapes/ShapeContext.h"
 #include "shapes/ShapeCopier.h"
 #include "shapes/ShapeRefCounts.h"
 
@@ -18,6 +20,9 @@
 #include <QIODevice>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+
+#include <algorithm>
+#include <memory>
 
 Project::Project()
     : appVersion(AppVersionNumber())
@@ -66,6 +71,7 @@ int Project::PageOf(const Shape* shape) const
 
 void Project::MarkModified(ProjectPage* page, Shape* shape)
 {
+    ++revision;
     if (page) {
         page->modified = true;
         page->thumbnailStale = true;
@@ -568,6 +574,56 @@ bool Project::ShapesAtPoint(const Point2& p, float tolerance, QList<Shape*>& out
         }
     }
     return !out.isEmpty();
+}
+
+bool Project::IsFillingOperationType(int type)
+{
+    // The kind numbers of the operation model (cnc/OperationType.h): pocket,
+    // rest pocket, female pocket, male inlay, V-carve, V-carve clearing and
+    // the two V-carved inlay halves.
+    switch (type) {
+    case 1:
+    case 2:
+    case 6:
+    case 7:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+        return true;
+    default:
+        return false;
+    }
+}
+
+Shape* Project::PickFilledAt(const Point2& p, int& layerIndex, bool includeHidden) const
+{
+    const CutRegistry* registry = theApp.cutRegistry;
+    if (!registry) return nullptr;
+    QList<Shape*> leaves;
+    ListCurrentPageShapes(leaves, false);
+    const int first = std::max(0, layerIndex);
+    Shape* found = nullptr;
+    int foundLayer = 0;
+    for (auto it = leaves.crbegin(); it != leaves.crend(); ++it) {
+        Shape* s = *it;
+        const int layer = s->GetLayer() ? s->GetLayer()->index : 0;
+        if (layer < first || (found && layer >= foundLayer)) continue;
+        if (!includeHidden && s->IsHidden()) continue;
+        if (!s->GetBounds().Contains(p) || !s->HasClosedOutline()) continue;
+        const QList<CutSetting*> cuts = registry->CutsOf(s);
+        if (std::none_of(cuts.cbegin(), cuts.cend(),
+                [](const CutSetting* c) { return IsFillingOperationType(CutSettingServices::Type(c)); }))
+            continue;
+        // The outline in world coordinates, so that group transforms count.
+        std::unique_ptr<PathShape> world(
+            s->ToWorldPathShape(ShapeContext::OutputTolerance(), Matrix2::Identity));
+        if (!world || !world->ContainsPoint(p)) continue;
+        found = s;
+        foundLayer = layer;
+    }
+    if (found) layerIndex = foundLayer;
+    return found;
 }
 
 void Project::ReadHeader(QIODevice* device, QString& version, QString& device_)

@@ -73,6 +73,14 @@ public:
     bool ShapesInRect(const Rect2& rect, QList<Shape*>& out, bool includeHidden) const;
     bool ShapesCrossingRect(const Rect2& rect, QList<Shape*>& out, bool includeHidden) const;
     bool ShapesAtPoint(const Point2& p, float tolerance, QList<Shape*>& out, bool includeHidden, bool firstOnly) const;
+    // A shape of the current page (group members included) assigned to an
+    // operation that machines the inside of its closed outline (pockets,
+    // V-carves, inlays) whose interior holds the point. The layers are
+    // searched upwards from layerIndex; on a layer the topmost shape wins.
+    // layerIndex becomes the found shape's layer; null when there is none.
+    Shape* PickFilledAt(const Point2& p, int& layerIndex, bool includeHidden) const;
+    // Whether the operation kind machines the inside of an outline.
+    static bool IsFillingOperationType(int type);
 
     void SetNotes(const QString& text) { notes = text; }
     void SetShowNotesOnLoad(int show) { showNotesOnLoad = show; }
@@ -273,6 +281,9 @@ public:
     QList<ProjectPage*> pages;
     int currentPage = 0;
     bool modified = false;
+    // Grows with every change of a page's shape list; caches of the pages'
+    // contents compare it.
+    quint64 revision = 0;
 
 private:
     // Writes the shape's element up to its children; a group is left open

@@ -30,3 +30,17 @@ bool ShapeContext::MirrorY()
 {
     return theApp.preferences && theApp.preferences->mirrorY;
 }
+
+namespace {
+bool liveEdit = false;
+} // namespace
+
+bool ShapeContext::LiveEditInProgress()
+{
+    return liveEdit;
+}
+
+void ShapeContext::SetLiveEditInProgress(bool on)
+{
+    liveEdit = on;
+}

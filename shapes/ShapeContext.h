@@ -20,4 +20,9 @@ public:
     // Orientation of the design space (preferences mirror X and mirror Y).
     static bool MirrorX();
     static bool MirrorY();
+
+    // Set while an interactive drag of the design view runs; text set along
+    // a path may put off its costly re-layout until it is cleared.
+    static bool LiveEditInProgress();
+    static void SetLiveEditInProgress(bool on);
 };

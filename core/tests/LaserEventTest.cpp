@@ -177,3 +177,23 @@ TEST(LaserEventTypes, NumbersThatCrossTheInterface)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DocumentEventCount, CountsEditReportsWithOrWithoutReceiver)
+{
+    const quint64 start = DocumentEventCount();
+    sendLaserEvent(LE_SHAPES_EDITED);
+    postLaserEvent(LE_PROJECT_MODIFIED);
+    int arg = 0;
+    sendLaserEventArg(LE_LAYER_CHANGED, &arg);
+    EXPECT_EQ(DocumentEventCount(), start + 3) << "no main window: still counted";
+
+    // Repaints and notifications do not say that anything changed.
+    for (unsigned type : { LE_REDRAW, LE_TOOL_NOTIFY, LE_UNDO_CHANGED, LE_REDRAW2, LE_MACHINE_MOVED })
+        sendLaserEvent(type);
+    postLaserEvent(LE_REDRAW);
+    EXPECT_EQ(DocumentEventCount(), start + 3);
+}
+
+} // namespace

@@ -41,6 +41,13 @@ TEST(ToolCursors, FilledOnceWithTextAndArrowCursors)
     ToolCursors()[TextCursorId] = QCursor(Qt::WaitCursor);
     FillToolCursors(1.25f);
     EXPECT_EQ(ToolCursors()[TextCursorId].shape(), Qt::WaitCursor) << "a second fill changes nothing";
+
+    // Marked for rebuilding (the cursor size changed), the next fill runs.
+    ResetToolCursors();
+    EXPECT_FALSE(ToolCursorsFilled());
+    FillToolCursors(1.25f, 2.0);
+    EXPECT_TRUE(ToolCursorsFilled());
+    EXPECT_EQ(ToolCursors()[TextCursorId].shape(), Qt::IBeamCursor);
 }
 
 TEST(DialogTexts, ViewMenuSelectsEveryOrientationInOrder)

@@ -1,6 +1,7 @@
 #include "project/Project.h"
 #include "project/ProjectPage.h"
 #include "shapes/GroupShape.h"
+#include "shapes/Layer.h"
 #include "shapes/tests/ShapeTestSupport.h"
 
 #include <QBuffer>
@@ -122,6 +123,61 @@ TEST_F(DocumentShapesTest, RectAndPointQueries)
     EXPECT_EQ(out, (QList<Shape*> { a, b }));
     r.x = 40;
     EXPECT_FALSE(project.ShapesCrossingRect(r, out, true));
+}
+
+TEST_F(DocumentShapesTest, FilledPickSearchesTheLayersUpwards)
+{
+    // The layers outlive the project and its shapes.
+    static Layer layers[6];
+    for (int i = 0; i < 6; ++i) {
+        layers[i].index = i;
+        layers[i].hide = 0;
+    }
+    auto* pocket = new TestCut(1);
+    auto* vcarve = new TestCut(15);
+    auto* profile = new TestCut(0);
+    auto add = [&](Shape* s, int layer, TestCut* cut) {
+        s->SetLayer(&layers[layer]);
+        project.AddShape(s, false);
+        if (cut) registry.AssignShape(s, cut);
+        return s;
+    };
+    Shape* low = add(MakeSquare(0, 0, 10), 2, pocket);
+    Shape* high = add(MakeSquare(2, 2, 4), 5, vcarve);
+    add(MakeSquare(0, 0, 10), 0, nullptr);
+    add(MakeSquare(40, 0, 10), 0, profile);
+    auto* group = new GroupShape;
+    Shape* member = MakeSquare(20, 0, 10);
+    member->SetLayer(&layers[1]);
+    group->AddChild(member, true);
+    group->Transform = Matrix2(Point2(0, 20));
+    group->InvalidateAll();
+    project.AddShape(group, false);
+    registry.AssignShape(member, pocket);
+
+    int layer = 0;
+    EXPECT_EQ(project.PickFilledAt({ 5, 5 }, layer, false), low);
+    EXPECT_EQ(layer, 2);
+    layer = 3;
+    EXPECT_EQ(project.PickFilledAt({ 5, 5 }, layer, false), high);
+    EXPECT_EQ(layer, 5);
+    layer = 6;
+    EXPECT_EQ(project.PickFilledAt({ 5, 5 }, layer, false), nullptr);
+    EXPECT_EQ(layer, 6) << "unchanged when nothing is found";
+
+    // Group members in their place on the page.
+    layer = -1;
+    EXPECT_EQ(project.PickFilledAt({ 25, 25 }, layer, false), member);
+    EXPECT_EQ(layer, 1);
+    EXPECT_EQ(project.PickFilledAt({ 25, 5 }, layer, false), nullptr);
+
+    // Outlines of profiles are not filled; hidden shapes only when asked.
+    layer = 0;
+    EXPECT_EQ(project.PickFilledAt({ 45, 5 }, layer, false), nullptr);
+    layers[2].hide = 1;
+    EXPECT_EQ(project.PickFilledAt({ 8, 8 }, layer, false), nullptr);
+    EXPECT_EQ(project.PickFilledAt({ 8, 8 }, layer, true), low);
+    EXPECT_EQ(project.PickFilledAt({ 11, 5 }, layer, true), nullptr) << "outside";
 }
 
 TEST_F(DocumentShapesTest, InsertAfterAShapeOnNoPageChangesNothing)

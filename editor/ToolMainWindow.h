@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/Point2.h"
+#include "undo/UndoShapeHost.h"
+
+#include <QString>
+
+#include <functional>
+
+class QToolBar;
+class QWidget;
+
+// What the interactive tools need of the main window: its design-view
+// selection (through UndoSelectionHost, which the selection steps use as
+// well), its hints, its tool dialogs and fields, and the commands the tools
+// start. The main window implements it. Texts handed in may hold "{ctrl}",
+// "{shift}" and "{alt}", which the main window turns into the platform's
+// key names before showing them.
+class ToolMainWindow : public UndoSelectionHost
+{
+public:
+    ~ToolMainWindow() override = default;
+
+    // The workpiece origin on the stock; coordinates shown to the user and
+    // the grid are relative to it. (0, 0) without a project.
+    virtual Point2 ProjectOriginOffset() const = 0;
+    virtual qreal DevicePixelRatio() const = 0;
+
+    // Style 0 information, 1 warning; shown until cleared.
+    virtual void ShowHighlitMessage(const QString& text, int style) = 0;
+    virtual void ClearHighlitMessage_Slot() = 0;
+
+    // While set, the view's Backspace and Delete belong to the text tool.
+    virtual void SetTextEditing(bool on) = 0;
+
+    // At most one modeless tool dialog at a time; closed is called when the
+    // user closes it.
+    virtual bool ModelessToolOpen() const = 0;
+    virtual void ShowModelessTool(QWidget* dialog, QWidget* attachedTo, std::function<void()> closed) = 0;
+
+    // The tool-option number field ("Radius:"), millimetres.
+    virtual void ShowToolOption(bool show) = 0;
+    virtual float ToolOptionValue() const = 0;
+    // A tool's own toolbar, put in the left toolbar area.
+    virtual void AddToolToolBar(QToolBar* toolBar) = 0;
+
+    // The editors a double-click opens.
+    virtual void ShowEditTextDialog() = 0;
+    virtual void on_actionEditText_triggered() = 0;
+    virtual void on_actionEdit_BarCode_triggered() = 0;
+    virtual void EditBraille() = 0;
+    virtual void on_actionEdit_Model_3D_triggered() = 0;
+
+    // The selection commands of the selection tool's letter keys.
+    virtual void on_actionAlign_Bottom_triggered() = 0;
+    virtual void on_actionAlign_Vertical_Centers_triggered() = 0;
+    virtual void on_actionAlign_Horizontal_Centers_triggered() = 0;
+    virtual void on_actionFlip_Horizontal_triggered() = 0;
+    virtual void on_actionAlign_Left_triggered() = 0;
+    virtual void on_actionMove_to_Page_Center_triggered() = 0;
+    virtual void on_actionAlign_Right_triggered() = 0;
+    virtual void on_actionAlign_Top_triggered() = 0;
+    virtual void on_actionFlip_Vertical_triggered() = 0;
+    // Rotates the selection (or the selected nodes while nodes are edited)
+    // about the centre of its bounds.
+    virtual void RotateSelection(float radians) = 0;
+};

@@ -1,0 +1,7 @@
+#pragma once
+
+class Preferences;
+
+// The application's preferences, or a record of the defaults while none is
+// published (the tools then behave as on a fresh installation).
+Preferences& ToolPrefs();
