@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QUuid>
 
 const QString DefaultProfileKey = QStringLiteral("**default**");
 const QString DefaultProfileIcon = QStringLiteral("profile_logo");
@@ -149,13 +151,23 @@ bool DeleteProfileFolder(const QString& key, QVariantMap& profiles, QString& err
     return true;
 }
 
+QString MakeProfileId()
+{
+    static const QRegularExpression notAlphanumeric(QStringLiteral("[^a-zA-Z0-9]+"));
+    QString id = QString::fromLatin1(QUuid::createUuid().toString(QUuid::WithBraces).toUtf8().toBase64());
+    id.remove(notAlphanumeric);
+    const qsizetype n = id.size();
+    if (n > 8) {
+        const quint64 r = QRandomGenerator::global()->generate();
+        id = id.mid(qsizetype((quint64(n - 8) * r) >> 32), 8);
+    }
+    return id;
+}
+
 QString NewProfileKey(const QVariantMap& profiles)
 {
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (;;) {
-        QString key;
-        for (int i = 0; i < 8; ++i)
-            key += QLatin1Char(alphabet[QRandomGenerator::global()->bounded(62)]);
+        const QString key = MakeProfileId();
         if (!profiles.contains(key) && !QFileInfo::exists(GetProfileDir(key)))
             return key;
     }

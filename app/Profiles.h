@@ -37,7 +37,9 @@ bool ResolveProfileAtStartup(QString& key, QString& name, QString& icon, bool& c
 // folder.
 bool DeleteProfileFolder(const QString& key, QVariantMap& profiles, QString& errorText);
 
-// 8 characters from A-Z, a-z and 0-9 not yet in the map.
+// 8 letters and digits cut at a random place from a new UUID's text.
+QString MakeProfileId();
+// A MakeProfileId not yet in the map nor naming an existing folder.
 QString NewProfileKey(const QVariantMap& profiles);
 
 // Creates a new profile folder holding a copy of the source profile's

@@ -2,6 +2,7 @@
 
 #include "cnc/CutSetting.h"
 #include "cnc/cncToolLibrary.h"
+#include "app/UserDeviceDef.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
 #include "core/LaserEventDelivery.h"
@@ -165,6 +166,16 @@ void ProjectOperationsBinding::FinishRead()
     sendLaserEvent(LE_OPERATIONS_RELOAD);
     if (cncToolLibrary* tools = theApp.toolLibrary) tools->ReindexProjectTools();
     TakeBaseSetupFromCnc();
+}
+
+void ProjectOperationsBinding::ApplyDeviceProjectDefaults()
+{
+    const UserDeviceDef* device = theApp.currentDevice;
+    if (!device) return;
+    cncSetup.ReadDeviceDefaults(device->Settings);
+    cncSetup.UpdateHeights();
+    TakeBaseSetupFromCnc();
+    project.baseSetup.device = device->DisplayName;
 }
 
 void ProjectOperationsBinding::TakeBaseSetupFromCnc()

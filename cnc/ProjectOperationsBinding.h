@@ -25,6 +25,10 @@ public:
     // The CNC setup of the current page.
     CNCProjectSetup cncSetup;
 
+    // The current device's project defaults become the CNC setup and the
+    // project's stock, with the device's name; nothing without a device.
+    void ApplyDeviceProjectDefaults();
+
     // "ops" of a "LinkedChain": the primary's index in the operation list,
     // then its chain in front of it, nearest first, then behind it; members
     // outside the list are -1.

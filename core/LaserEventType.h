@@ -31,6 +31,7 @@ enum LaserEventType : unsigned
     LE_PREFS_RELOAD = 1031,
     LE_SELECT_LAYER_SHAPES = 1036,
     LE_RESET_DEVICE = 1039,
+    LE_LASER_SOURCE_CHANGED = 1042, // the receiver needs do nothing
     LE_OPERATIONS_RELOAD = 1044,
     LE_OPERATION_ADDED = 1045, // arg: the operation
     LE_OPERATION_REMOVED = 1046, // arg: the operation

@@ -21,6 +21,7 @@
 #include "mainwindow/LayerTable.h"
 #include "project/Project.h"
 #include "project/XmlValues.h"
+#include "shapes/ShapeContext.h"
 #include "undo/UndoManager.h"
 
 #include <QDebug>
@@ -52,6 +53,8 @@ MainWindow::MainWindow(QWidget* parent)
     InstallProtocolHooks();
     // Texts weld their glyphs and follow paths through the geometry library.
     InstallTextShapeGeometry();
+    // The shape model reports what the user must know (a missing image file).
+    ShapeContext::criticalMessage = [](const QString& title, const QString& text) { ShowCritical(title, text); };
     LoadPreferences();
     // Not stored in the preferences: the environment file decides them.
     const EnvSettings env = EnvSettings::Load();
@@ -85,6 +88,7 @@ void MainWindow::ClearGlobalPointers()
     MainWindowWidget = nullptr;
     MainWindowObject = nullptr;
     MainWindowReceiver = nullptr;
+    ShapeContext::criticalMessage = nullptr;
 }
 
 QString MainWindow::MakeWindowTitle()

@@ -14,7 +14,9 @@
 #include "shapes/Shape.h"
 #include "shapes/ShapeContext.h"
 #include "shapes/ShapeCopier.h"
+#include "shapes/ShapeProjectServices.h"
 #include "shapes/ShapeRefCounts.h"
+#include "shapes/text/TextShape.h"
 
 #include <QObject>
 #include <QIODevice>
@@ -24,11 +26,44 @@
 #include <algorithm>
 #include <memory>
 
+namespace {
+
+Project* ProjectOrCurrent(Project* project)
+{
+    return project ? project : theApp.project;
+}
+
+bool InstallShapeProjectServices()
+{
+    ShapeProjectServices& s = ShapeProjectServices::Get();
+    s.shareGeometry = [](Project* project, PathShape* path) {
+        if (Project* p = ProjectOrCurrent(project)) p->ShareShapeGeometry(path);
+    };
+    s.linkShapes = [](Project* project, Shape* user, Shape* used) {
+        if (Project* p = ProjectOrCurrent(project)) p->LinkShapes(user, used);
+    };
+    s.imageStore = [](Project* project) -> BitmapImageStore* {
+        Project* p = ProjectOrCurrent(project);
+        return p ? &p->bitmapTable : nullptr;
+    };
+    s.fileName = [](Project* project) {
+        Project* p = ProjectOrCurrent(project);
+        return p ? p->fileName : QString();
+    };
+    return true;
+}
+
+} // namespace
+
 Project::Project()
     : appVersion(AppVersionNumber())
 {
+    // Shapes reach their project through these; a shape that exists before
+    // any project sees none, as it should.
+    static const bool installed = InstallShapeProjectServices();
+    (void)installed;
     AddPage()->name = QObject::tr("Page %1").arg(1);
-    if (const Preferences* prefs = theApp.preferences) uiPrefs.FromPreferences(*prefs);
+    if (Preferences* prefs = theApp.preferences) uiPrefs.FromPreferences(*prefs);
 }
 
 Project::~Project()
@@ -669,6 +704,24 @@ void Project::ShareCurrentPageGeometry()
     ListCurrentPageShapes(shapes, false);
     for (Shape* s : std::as_const(shapes))
         if (s->GetType() == ShapeType::Path) ShareShapeGeometry(static_cast<PathShape*>(s));
+}
+
+void Project::SetSharedPathData(bool on)
+{
+    shareGeometry = on;
+    if (!on) {
+        primitiveTable.Clear();
+        vertexTable.Clear();
+        return;
+    }
+    QList<Shape*> shapes;
+    ListCurrentPageShapes(shapes, false);
+    for (Shape* s : std::as_const(shapes)) {
+        if (s->GetType() == ShapeType::Path)
+            ShareShapeGeometry(static_cast<PathShape*>(s));
+        else if (s->GetType() == ShapeType::Text)
+            RegisterTextBackupPathData(static_cast<TextShape*>(s), &primitiveTable, &vertexTable);
+    }
 }
 
 void Project::PrepareGeometryForWrite()

@@ -96,6 +96,9 @@ public:
     void ShareCurrentPageGeometry();
     // Shares the current page's geometry and numbers the stored lists.
     void PrepareGeometryForWrite();
+    // Sharing on: the current page's paths and stored text outlines join the
+    // tables, and paths read later are shared. Off: the tables are emptied.
+    void SetSharedPathData(bool on);
     // Numbers a table's stored lists 0, 1, ... for the next write.
     static void AssignGeometryIds(SharedPrimTable& table);
     static void AssignGeometryIds(SharedVertTable& table);
@@ -138,6 +141,9 @@ public:
     // Shape references and array memberships through IDs: numbered before a
     // write, collected while reading and resolved once everything is read.
     void AssignShapeIds();
+    // Forgets the numbers of referenced shapes and the references still
+    // waiting for their shape.
+    void ClearShapeReferences();
     void AssignArrayIds();
     void AddPendingReference(Shape* shape, qint32 id);
     void ClearArrayTables();

@@ -18,7 +18,8 @@ void ProjectBitmapTable::NumberForSave()
     saveNumberOfKey.clear();
     keyOfSaveNumber.clear();
     int n = 0;
-    for (auto it = images.cbegin(); it != images.cend(); ++it) saveNumberOfKey.insert(it.key(), QString::number(n++));
+    for (auto it = images.cbegin(); it != images.cend(); ++it)
+        saveNumberOfKey.insert(it.key(), QString::number(n++));
 }
 
 void ProjectBitmapTable::MarkWritten(const QString& key)
@@ -26,57 +27,69 @@ void ProjectBitmapTable::MarkWritten(const QString& key)
     written.insert(key);
 }
 
-QString ProjectBitmapTable::KeyOf(const QImage& image)
+QString ProjectBitmapTable::ComputeImageHash(const QImage& image)
 {
     hasher.reset();
-    const qint32 header[3] = { image.width(), image.height(), qint32(image.format()) };
-    hasher.addData(QByteArrayView(reinterpret_cast<const char*>(header), sizeof header));
+    const QByteArray header = (QString::number(image.width()) + QString::number(image.height())
+        + QString::number(image.devicePixelRatio(), 'g', 6))
+                                  .toUtf8();
+    hasher.addData(header);
     // Row by row: the padding at the end of a scan line is not content.
     const qsizetype rowBytes = (qsizetype(image.width()) * image.depth() + 7) / 8;
     for (int y = 0; y < image.height(); ++y)
         hasher.addData(QByteArrayView(reinterpret_cast<const char*>(image.constScanLine(y)), rowBytes));
-    return QString::fromLatin1(hasher.result().toHex());
+    const QString hash = QString::fromLatin1(hasher.result().toHex());
+    hasher.reset();
+    return hash;
 }
 
-QString ProjectBitmapTable::Register(const QImage& image, QImage* held)
+QImage ProjectBitmapTable::AddImage(const QImage& image, QString& hash, bool* added)
 {
-    if (image.isNull()) return {};
+    if (added) *added = false;
     const auto known = keyOfImage.constFind(image.cacheKey());
-    const QString key = known != keyOfImage.constEnd() ? *known : KeyOf(image);
-    auto found = images.find(key);
-    if (found == images.end()) {
-        // The one cache key a content is known by: the held copy's.
-        found = images.insert(key, image);
-        keyOfImage.insert(image.cacheKey(), key);
-    }
-    ++useCount[key];
-    if (held) *held = *found;
-    return key;
+    hash = known != keyOfImage.constEnd() ? *known : ComputeImageHash(image);
+    const auto found = images.constFind(hash);
+    if (found != images.constEnd()) return *found;
+    images.insert(hash, image);
+    keyOfImage.insert(image.cacheKey(), hash);
+    useCount.insert(hash, 1);
+    if (added) *added = true;
+    return image;
 }
 
-QImage ProjectBitmapTable::Use(const QString& key)
+void ProjectBitmapTable::AddUse(const QString& hash)
 {
-    const auto found = images.constFind(key);
+    const auto count = useCount.find(hash);
+    if (count != useCount.end()) ++*count;
+}
+
+QImage ProjectBitmapTable::GetCachedImage(const QString& hash)
+{
+    const auto found = images.constFind(hash);
     if (found == images.constEnd()) return {};
-    ++useCount[key];
+    ++useCount[hash];
     return *found;
 }
 
-void ProjectBitmapTable::Release(const QString& key)
+bool ProjectBitmapTable::ReleaseImage(const QImage& image)
 {
-    const auto count = useCount.find(key);
+    if (image.isNull()) return false;
+    const auto known = keyOfImage.constFind(image.cacheKey());
+    if (known == keyOfImage.constEnd()) return false;
+    RemoveUse(*known);
+    return true;
+}
+
+void ProjectBitmapTable::RemoveUse(const QString& hash)
+{
+    if (hash.isEmpty()) return;
+    const auto count = useCount.find(hash);
     if (count == useCount.end()) return;
     if (--*count > 0) return;
     useCount.erase(count);
-    const auto found = images.find(key);
+    const auto found = images.find(hash);
     if (found != images.end()) {
         keyOfImage.remove(found->cacheKey());
         images.erase(found);
     }
-}
-
-void ProjectBitmapTable::Release(const QImage& image)
-{
-    const auto known = keyOfImage.constFind(image.cacheKey());
-    Release(known != keyOfImage.constEnd() ? *known : KeyOf(image));
 }

@@ -179,9 +179,7 @@ bool Project::Write(QIODevice* device)
     }
     currentPage = keepCurrent;
     if (w.hasError()) return false;
-    idOfShape.clear();
-    shapeOfId.clear();
-    pendingReferences.clear();
+    ClearShapeReferences();
     ClearPairTables();
 
     if (writeOperationElements) writeOperationElements(w);
@@ -211,9 +209,7 @@ bool Project::Read(QXmlStreamReader& r)
     timer.start();
     if (beginRead) beginRead();
     shapeOfCutIndex.clear();
-    idOfShape.clear();
-    shapeOfId.clear();
-    pendingReferences.clear();
+    ClearShapeReferences();
     primitivesById.clear();
     verticesById.clear();
     textPathsToMirror.clear();

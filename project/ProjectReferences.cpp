@@ -39,11 +39,16 @@ void resolvePairsIn(Project& project, Shape* s)
 
 } // namespace
 
-void Project::AssignShapeIds()
+void Project::ClearShapeReferences()
 {
     idOfShape.clear();
     shapeOfId.clear();
     pendingReferences.clear();
+}
+
+void Project::AssignShapeIds()
+{
+    ClearShapeReferences();
     QList<Shape*> all;
     ListAllPageShapes(all, true);
     qint32 next = 0;

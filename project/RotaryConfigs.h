@@ -24,30 +24,32 @@ struct CylinderCorrection
     bool convex = false;
 };
 
+// The galvo rotary group, in the order of its elements. Fields that the
+// file never carries are left out.
 struct GalvoRotaryConfig
 {
     bool enabled = false;
-    bool isChuck = false;
+    int axis = 0;
+    float stepsPerUnit = 5000.0f;
+    int minSpeed = 500;
+    int maxSpeed = 3000;
+    int accelTimeMs = 100;
+    int returnSpeed = 3000;
+    int homeSpeed = 500;
+    int homeTimeout = 10;
+    bool isRotary = true;
+    bool reverseDirection = false;
+    bool doReturn = true;
+    bool doHome = false;
+    float diameter = 50.0f;
+    float objDiameter = 50.0f;
+    bool isChuck = true;
     bool splitByShape = false;
     bool runWholeSlice = false;
-    bool isRotary = false;
-    bool reverseDirection = false;
-    bool doReturn = false;
-    bool doHome = false;
-    float diameter = 0.0f;
-    float objDiameter = 0.0f;
-    float splitSize = 0.0f;
+    float splitSize = 5.0f;
     float splitOverlap = 0.0f;
-    float maxShapeSize = 0.0f;
-    float outputCenter = 0.0f;
-    float stepsPerUnit = 0.0f;
-    int axis = 0;
-    int minSpeed = 0;
-    int maxSpeed = 0;
-    int accelTimeMs = 0;
-    int returnSpeed = 0;
-    int homeSpeed = 0;
-    int homeTimeout = 0;
+    float maxShapeSize = 20.0f;
+    float outputCenter = -1.0f;
 };
 
 // Each reads the children of the element the reader stands on, to its end.

@@ -90,6 +90,7 @@ void ThumbnailRenderer::DrawShape(QPainter& painter, Shape* shape)
         // Real copies, so that copies of variable text show their own content;
         // they are deleted with the parameters.
         ArrayParams copies = array->Params;
+        copies.ArraySources = array->Params.ArraySources;
         copies.UseCopyCallback = false;
         if (!copies.Materialize()) return;
         for (Shape* copy : std::as_const(copies.MaterializedCopies)) DrawShape(painter, copy);

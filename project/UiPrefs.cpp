@@ -82,7 +82,7 @@ int UiPrefs::Read(QXmlStreamReader& r)
     return given;
 }
 
-void UiPrefs::FromPreferences(const Preferences& p)
+void UiPrefs::FromPreferences(Preferences& p)
 {
     byLayer = p.Optimize_ByLayer;
     byGroup = p.Optimize_ByGroup;
@@ -100,7 +100,7 @@ void UiPrefs::FromPreferences(const Preferences& p)
     overlapDist = p.Optimize_OverlapDist;
     cutSelected = p.Optimize_CutSelected;
     useSelectedOrigin = p.Optimize_UseSelectedOrigin;
-    cutOrigin = p.CutOrigin;
-    alignH = p.AlignH;
-    alignV = p.AlignV;
+    cutOrigin = p.GetCutOrigin();
+    alignH = p.GetAlignH();
+    alignV = p.GetAlignV();
 }

@@ -27,8 +27,9 @@ struct UiPrefs
     int alignH = 0;
     int alignV = 0;
 
-    // The ordering, selection and job-origin values of the preferences.
-    void FromPreferences(const Preferences& prefs);
+    // The ordering, selection and job-origin values of the preferences; the
+    // job origin and alignment as the current device has them, when it does.
+    void FromPreferences(Preferences& prefs);
     // The selection and job-origin children are written only when the user
     // keeps those settings with the project.
     void Write(QXmlStreamWriter& writer, bool withSelection, bool withJobOrigin) const;

@@ -13,6 +13,8 @@ ArrayParams& ArrayParams::operator=(const ArrayParams& o)
 {
     if (this != &o) {
         ClearCopies();
+        ArraySources.clear();
+        CopyTransforms.clear();
         CopyValuesFrom(o);
     }
     return *this;
@@ -23,8 +25,6 @@ ArrayParams::~ArrayParams()
     ClearCopies();
 }
 
-// The materialised copies belong to one array: a copy of the parameters starts
-// without them.
 void ArrayParams::CopyValuesFrom(const ArrayParams& o)
 {
     Columns = o.Columns;
@@ -44,15 +44,13 @@ void ArrayParams::CopyValuesFrom(const ArrayParams& o)
     ColumnShiftByHalf = o.ColumnShiftByHalf;
     RowShiftByHalf = o.RowShiftByHalf;
     RandomRotation = o.RandomRotation;
-    UseCopyCallback = o.UseCopyCallback;
+    UseCopyCallback = true;
     IncVariableText = o.IncVariableText;
     IncAmount = o.IncAmount;
     RandomSeed = o.RandomSeed;
     DirectionX = o.DirectionX;
     DirectionY = o.DirectionY;
     CopyCallback = o.CopyCallback;
-    ArraySources = o.ArraySources;
-    CopyTransforms = o.CopyTransforms;
 }
 
 void ArrayParams::ClearCopies()
@@ -61,11 +59,19 @@ void ArrayParams::ClearCopies()
     MaterializedCopies.clear();
 }
 
-bool ArrayParams::Materialize()
+bool ArrayParams::Materialize(bool selectedOnly)
 {
     if (!ArrayPreview::Build(*this))
         return false;
     ClearCopies();
+    QList<Shape*> chosen;
+    if (selectedOnly) {
+        for (Shape* s : std::as_const(ArraySources))
+            if (s->HasFlag(Shape::Selected))
+                chosen.append(s);
+    } else {
+        chosen = ArraySources;
+    }
     int cell = 0;
     for (int j = 0; j < CopyTransforms.size(); ++j) {
         const QList<Matrix2>& row = CopyTransforms[j];
@@ -76,7 +82,7 @@ bool ArrayParams::Materialize()
             ShapeCopier copier;
             if (UseCopyCallback)
                 copier.Callback = CopyCallback;
-            copier.Copy(ArraySources, IncVariableText ? IncAmount * cell : 0);
+            copier.Copy(chosen, IncVariableText ? IncAmount * cell : 0);
             copier.RelinkPaths();
             for (Shape* copy : std::as_const(copier.Copies)) {
                 copy->SetTransform(Matrix2::Multiply(copy->Transform, row[k]));

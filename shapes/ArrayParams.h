@@ -14,14 +14,19 @@ class ArrayParams
 {
 public:
     ArrayParams() = default;
+    // A copy takes the grid settings and the copy callback, never the lists
+    // (sources, copies, transforms), and always uses the callback: the lists
+    // belong to the array they were built for, which rebuilds them.
     ArrayParams(const ArrayParams& o);
     ArrayParams& operator=(const ArrayParams& o);
     ~ArrayParams();
 
     // Builds the transforms and fills MaterializedCopies with copies of the
-    // array sources for every cell but the first. False, with nothing made,
-    // when the grid has no copies.
-    bool Materialize();
+    // array sources (only the selected ones with selectedOnly) for every cell
+    // but the first, row by row; the copies of cell n get the variable-text
+    // offset n * IncAmount. False, keeping the earlier copies, when the grid
+    // has no copies.
+    bool Materialize(bool selectedOnly = false);
     // Deletes the materialised copies.
     void ClearCopies();
 

@@ -174,6 +174,11 @@ void GroupShape::InvalidateChildren()
     });
 }
 
+void GroupShape::IncrementVariableText(int n)
+{
+    ForEachChild([n](Shape* c) { c->IncrementVariableText(n); });
+}
+
 void GroupShape::SetTransform(const Matrix2& m)
 {
     Shape::SetTransform(m);

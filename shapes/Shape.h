@@ -158,6 +158,9 @@ public:
     // bitmap's crop boundary); null for every other kind.
     virtual Shape* LinkedShape() const { return nullptr; }
     virtual void SetLinkedShape(Shape* shape) { (void)shape; }
+    // Moves the serial or record number of variable content on by n; shapes
+    // without variable content ignore it.
+    virtual void IncrementVariableText(int n) { (void)n; }
 
     Matrix2 GetWorldTransform() const;
     void UpdateInverseTransform();
@@ -206,6 +209,9 @@ public:
     Shape* MakeWorldPathCopy(float tolerance);
     void CollectWorldSubPaths(QList<PathShape*>& list, float tolerance, const Matrix2& extra);
     void CollectWorldSubPaths(QList<PathShape*>& list, float tolerance);
+    // ToWorldPathShape with the identity; a bar code gives its world bounding
+    // rectangle instead of its modules.
+    PathShape* ToWorldOutline(float tolerance);
 
     static int LiveShapeCount();
     static int LiveWorldCopyCount();

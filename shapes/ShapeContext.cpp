@@ -4,6 +4,11 @@
 #include "app/Preferences.h"
 #include "core/AppContext.h"
 
+#include <QDebug>
+#include <QString>
+
+void (*ShapeContext::criticalMessage)(const QString&, const QString&) = nullptr;
+
 CutRegistry* ShapeContext::Registry()
 {
     return theApp.cutRegistry;
@@ -43,4 +48,12 @@ bool ShapeContext::LiveEditInProgress()
 void ShapeContext::SetLiveEditInProgress(bool on)
 {
     liveEdit = on;
+}
+
+void ShapeContext::ShowCritical(const QString& title, const QString& text)
+{
+    if (criticalMessage)
+        criticalMessage(title, text);
+    else
+        qWarning().noquote() << title << ":" << text;
 }

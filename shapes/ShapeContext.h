@@ -1,6 +1,7 @@
 #pragma once
 
 class CutRegistry;
+class QString;
 
 // What the shape model reads from the running application: the operation
 // registry of the open project, the curve tolerance of the preferences and
@@ -25,4 +26,9 @@ public:
     // a path may put off its costly re-layout until it is cleared.
     static bool LiveEditInProgress();
     static void SetLiveEditInProgress(bool on);
+
+    // A critical message for the user, through the hook the interface
+    // installs; written to the log without one.
+    static void ShowCritical(const QString& title, const QString& text);
+    static void (*criticalMessage)(const QString& title, const QString& text);
 };

@@ -2,7 +2,8 @@
 
 #include "shapes/ArrayShape.h"
 #include "shapes/GroupShape.h"
-#include "shapes/text/TextShape.h"
+#include "shapes/PathShape.h"
+#include "shapes/ShapeProjectServices.h"
 
 namespace {
 
@@ -27,12 +28,12 @@ void AppendFlat(Shape* s, QList<Shape*>& flat)
 
 void IncrementVariableText(Shape* shape, int n)
 {
-    if (!shape) return;
-    if (shape->GetType() == ShapeType::Group)
-        for (MinNode* c = static_cast<GroupShape*>(shape)->Children.head; c; c = c->next)
-            IncrementVariableText(static_cast<Shape*>(c), n);
-    else if (shape->GetType() == ShapeType::Text)
-        static_cast<TextShape*>(shape)->VariableOffset += n;
+    if (shape) shape->IncrementVariableText(n);
+}
+
+void ShapeCopier::AdvanceSerials(Shape* copy, int increment)
+{
+    if (increment != 0) IncrementVariableText(copy, increment);
 }
 
 void ShapeCopier::CollectLinkedShapes(Shape* shape, QList<Shape*>& list)
@@ -81,27 +82,41 @@ Shape* ShapeCopier::CopyOf(const Shape* source) const
     return FlatCopies[*found];
 }
 
-void ShapeCopier::Copy(const QList<Shape*>& list, int increment)
+void ShapeCopier::Copy(const QList<Shape*>& given, int increment)
 {
+    QList<Shape*> list;
+    for (Shape* s : given)
+        if (s) list.append(s);
+    // A partner may follow a shape of its own (a text set on another text),
+    // so the list is completed while it grows.
+    for (qsizetype i = 0; i < list.size(); ++i)
+        CollectLinkedShapes(list[i], list);
+
     Copies.clear();
     SourceIndex.clear();
     FlatCopies.clear();
     LinkUsers.clear();
     LinkUsed.clear();
-    for (const Shape* s : list)
-        if (s)
-            IndexSources(s, SourceIndex);
-    for (const Shape* s : list) {
-        if (!s)
-            continue;
+    for (const Shape* s : std::as_const(list))
+        IndexSources(s, SourceIndex);
+    for (Shape* s : std::as_const(list)) {
         Shape* copy = s->Clone(Callback);
         Copies.append(copy);
+        const qsizetype first = FlatCopies.size();
         AppendFlat(copy, FlatCopies);
-        if (increment != 0)
-            IncrementVariableText(copy, increment);
+        AdvanceSerials(copy, increment);
+        // Paths share their lists with the project's tables; the source may
+        // have been made before sharing was switched on.
+        QList<Shape*> sources;
+        AppendFlat(s, sources);
+        for (qsizetype k = 0; k < sources.size() && first + k < FlatCopies.size(); ++k) {
+            if (sources[k]->GetType() != ShapeType::Path) continue;
+            RegisterSharedPathData(static_cast<PathShape*>(sources[k]), project);
+            RegisterSharedPathData(static_cast<PathShape*>(FlatCopies[first + k]), project);
+        }
     }
-    for (const Shape* s : list)
-        if (s) CollectLinkPairs(s);
+    for (const Shape* s : std::as_const(list))
+        CollectLinkPairs(s);
 }
 
 // Texts on paths and cropped bitmaps are the only link users; they record
@@ -154,6 +169,13 @@ void ShapeCopier::RelinkArrays()
 
 void ShapeCopier::CopyResources()
 {
-    // The project's link table comes with the project; without one there is
-    // nothing to record.
+    const auto link = ShapeProjectServices::Get().linkShapes;
+    if (!link) return;
+    for (int i = 0; i < LinkUsers.size() && i < LinkUsed.size(); ++i) {
+        Shape* user = LinkUsers[i];
+        Shape* used = LinkUsed[i];
+        if (!user || !used) continue;
+        const ShapeType type = user->GetType();
+        if (type == ShapeType::Text || type == ShapeType::Bitmap) link(project, user, used);
+    }
 }

@@ -8,12 +8,15 @@ class Shape;
 class ShapeCopyCallback;
 
 // Duplicates a list of shapes and restores the links between the copies that
-// a single shape's Clone cannot. The caller owns the copies.
+// a single shape's Clone cannot. The caller owns the copies, the shapes that
+// listed shapes follow or are cropped by among them: Copy adds those to the
+// list first, so that a text or bitmap copy always has its partner's copy.
 class ShapeCopier
 {
 public:
     ShapeCopier() = default;
 
+    // A non-zero increment advances the variable content of every copy.
     void Copy(const QList<Shape*>& list, int increment);
     void CopyOne(Shape* shape, int increment);
     // Appends to list the shapes that a shape of the list follows (a text's
@@ -22,7 +25,12 @@ public:
     static void CollectLinkedShapes(Shape* shape, QList<Shape*>& list);
     void RelinkPaths();
     void RelinkArrays();
+    // Records the relinked pairs in the project's link table; call it after
+    // the copies were added to the project.
     void CopyResources();
+    // Serial numbers and record offsets of the copy and its descendants move
+    // on by increment.
+    static void AdvanceSerials(Shape* copy, int increment);
 
     QList<Shape*> Copies;
     Project* project = nullptr;
@@ -37,6 +45,6 @@ private:
     void CollectLinkPairs(const Shape* source);
 };
 
-// A group recurses into its children; a text adds n to its variable-text
-// offset (bar codes, which count too, come with their own shape).
+// The shape's own IncrementVariableText: a group recurses into its children,
+// texts and bar codes count on; null is ignored.
 void IncrementVariableText(Shape* shape, int n);

@@ -2,6 +2,7 @@
 #include "shapes/ArrayShape.h"
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
+#include "shapes/parametric/RectShape.h"
 
 #include <QHash>
 
@@ -136,4 +137,17 @@ void Shape::CollectWorldSubPaths(QList<PathShape*>& list, float tolerance, const
     } else {
         list.append(path);
     }
+}
+
+PathShape* Shape::ToWorldOutline(float tolerance)
+{
+    if (GetType() != ShapeType::BarCode) return ToWorldPathShape(tolerance, Matrix2 {});
+    const Rect2 box = GetBounds();
+    RectShape frame;
+    frame.Rx = box.width * 0.5f;
+    frame.Ry = box.height * 0.5f;
+    frame.Transform = Matrix2(Point2(box.x + frame.Rx, box.y + frame.Ry));
+    frame.SetLayer(layer);
+    frame.CutOrder = CutOrder;
+    return frame.ToWorldPathShape(tolerance, Matrix2 {});
 }

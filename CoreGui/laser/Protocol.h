@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 class Connection;
 class CutBuilder;
@@ -74,9 +75,13 @@ public:
     virtual bool CanCommunicate() { return false; }
     virtual bool SendRawCommand(const QByteArray& line, bool wait) { return false; }
     virtual bool StreamsGCode() { return CanCommunicate() == true; }
+    // Follows StreamsGCode unless a networked flavour says otherwise.
+    virtual bool StreamsLineByLine() { return StreamsGCode(); }
     virtual bool UsesGalvoRotary() { return false; }
     virtual std::optional<float> GetRotaryParkPosition(int axis);
     virtual void SetRotaryParkPosition(int axis, std::optional<float> value);
+    // The device is described by vendor model and laser source tables.
+    virtual bool HasDeviceClasses() { return false; }
     virtual QString GetDeviceClassModel();
     virtual void SetDeviceClassModel(const QString& model);
     virtual QString GetDeviceClassSource();
@@ -93,6 +98,13 @@ public:
     virtual bool OffersMarlinInlinePowerOption() { return false; }
     virtual bool CanFire() { return false; }
     virtual bool OffersAirAssistOptions() { return false; }
+    // Two pulse options of the laser source and the ranges their values take.
+    virtual int SourcePulseKind() { return 0; }
+    virtual bool OffersSourcePulse() { return SourcePulseKind() != 0; }
+    virtual std::pair<float, float> SourcePulseRange() { return {20.0f, 80.0f}; }
+    virtual int SecondSourcePulseKind() { return 0; }
+    virtual bool OffersSecondSourcePulse() { return SecondSourcePulseKind() != 0; }
+    virtual std::pair<float, float> SecondSourcePulseRange() { return {1.0f, 1000.0f}; }
     virtual QByteArray FireOnCommand(float percent) { return QByteArray(); }
     virtual QByteArray FireOffCommand() { return QByteArray(); }
     virtual QByteArray ToolOnCommand(float value) { return QByteArray(); }
@@ -198,6 +210,8 @@ public:
     virtual void ConvertLineEndings(QByteArray& gcode) {}
     virtual bool OffersLineEndingOption() { return false; }
     virtual bool UploadsWholeFile() { return false; }
+    // Jobs are kept as files on the controller, which can list and delete them.
+    virtual bool HasStoredFiles() { return false; }
     virtual int UploadLaserFile(QByteArray& data, bool, bool) { return 2; }
     virtual bool StartFile(const QByteArray& name) { return false; }
     virtual bool DeleteFile(const QByteArray& name) { return false; }

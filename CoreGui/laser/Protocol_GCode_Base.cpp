@@ -5,6 +5,7 @@
 #include "core/AppContext.h"
 #include "core/JsonMembers.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QThread>
 
@@ -269,6 +270,31 @@ bool Protocol_GCode_Base::SendCommandSequence(const QByteArray& program)
         return false;
     }
     return true;
+}
+
+bool Protocol_GCode_Base::SendCommandAndWait(const QByteArray& program, int pollLimit)
+{
+    if (!streamThread)
+        return false;
+    streamThread->SetProgress(0.0f);
+    if (!SendCommandWithTimeout(program, false))
+        return false;
+    float lastProgress = -1.0f;
+    int unchanged = 0;
+    while (!commandSlotFree) {
+        Sleep();
+        QCoreApplication::processEvents();
+        // The thread may have been stopped by an event handled above.
+        const float p = streamThread ? streamThread->Progress() : lastProgress;
+        unchanged = p == lastProgress ? unchanged + 1 : 0;
+        lastProgress = p;
+        if (unchanged >= pollLimit) {
+            qDebug().noquote() << "Command " << program.left(1024) << "... (" << program.size() << ")"
+                               << "timed out.";
+            return false;
+        }
+    }
+    return lastJobComplete;
 }
 
 int Protocol_GCode_Base::SendJob(const QByteArray& gcode, int, int mode)

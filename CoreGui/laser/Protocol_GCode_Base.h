@@ -86,6 +86,9 @@ public:
     virtual bool PostRealtimeCommand(const QByteArray& line);
     virtual bool SendCommandWithTimeout(const QByteArray& command, bool wait);
     virtual bool SendCommandSequence(const QByteArray& program);
+    // Hands the program over and waits, processing GUI events, until the
+    // thread frees the slot; gives up after pollLimit polls without progress.
+    virtual bool SendCommandAndWait(const QByteArray& program, int pollLimit);
 
     // Takes ownership of the stream thread; the thread's own code creates it.
     void AttachStreamThread(GCodeStreamLink* thread);

@@ -51,6 +51,10 @@ public:
     float GetSScale() override;
     void SetSScale(float value) override;
     bool CanFire() override;
+    bool OffersSourcePulse() override { return enableQPulse; }
+    std::pair<float, float> SourcePulseRange() override { return {20.0f, 100.0f}; }
+    bool OffersSecondSourcePulse() override { return enableQPulse; }
+    std::pair<float, float> SecondSourcePulseRange() override { return {1.0f, 500.0f}; }
     QByteArray FireOnCommand(float percent) override;
     QByteArray FireOffCommand() override;
     QByteArray ToolOnCommand(float value) override;

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -130,6 +132,19 @@ TEST(ProfileKeyTest, OnlyPlainNamesAreUsable)
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsUsableProfileKey(QString::fromUtf8(c.key)), c.usable) << c.key;
+}
+
+TEST(ProfileKeyTest, MadeIdsAreEightLettersAndDigitsAndVary)
+{
+    const QRegularExpression form(QStringLiteral("^[a-zA-Z0-9]{8}$"));
+    QSet<QString> seen;
+    for (int i = 0; i < 200; ++i) {
+        const QString id = MakeProfileId();
+        EXPECT_TRUE(form.match(id).hasMatch()) << id.toStdString();
+        EXPECT_TRUE(IsUsableProfileKey(id));
+        seen.insert(id);
+    }
+    EXPECT_GT(seen.size(), 190);
 }
 
 TEST_F(ProfilesTest, DeleteRefusesKeysOutsideTheProfilesFolder)

@@ -3,6 +3,7 @@
 #include "cnc/Cut_Profile.h"
 #include "cnc/Cut_RestPocket.h"
 #include "cnc/ProjectOperationsBinding.h"
+#include "app/UserDeviceDef.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
 #include "project/Project.h"
@@ -256,13 +257,14 @@ TEST_F(ProjectOperationsFileTest, ShapeNumbersThatMissAreDropped)
     EXPECT_TRUE(registry.ShapesOf(Ops()[0]).isEmpty());
 }
 
-QByteArray tabDocument(const char* version, const char* extraShapeChildren)
+QByteArray tabDocument(const char* version, const char* extraShapeChildren, int groupDepth = 0)
 {
-    return QByteArray("<QuenmarkProject ") + version
-        + " FormatVersion=\"1\"><Shape Type=\"Path\" OpIndex=\"0\" LayerIndex=\"0\"><XForm>1 0 0 1 0 0</XForm>"
-        + extraShapeChildren
-        + "<VertList>V0 0V1 0V1 1</VertList><PrimList>LineClosed</PrimList></Shape>"
-          "<Operation type=\"Profile\" Shapes=\"0\"/></QuenmarkProject>";
+    QByteArray shape = QByteArray("<Shape Type=\"Path\" OpIndex=\"0\" LayerIndex=\"0\"><XForm>1 0 0 1 0 0</XForm>")
+        + extraShapeChildren + "<VertList>V0 0V1 0V1 1</VertList><PrimList>LineClosed</PrimList></Shape>";
+    for (int i = 0; i < groupDepth; ++i)
+        shape = "<Shape Type=\"Group\"><XForm>1 0 0 1 0 0</XForm><Children>" + shape + "</Children></Shape>";
+    return QByteArray("<QuenmarkProject ") + version + " FormatVersion=\"1\">" + shape
+        + "<Operation type=\"Profile\" Shapes=\"0\"/></QuenmarkProject>";
 }
 
 TEST_F(ProjectOperationsFileTest, FilesOfOlderVersionsSwitchOnTheTabsOfTheirProfiles)
@@ -290,6 +292,64 @@ TEST_F(ProjectOperationsFileTest, FilesOfOlderVersionsSwitchOnTheTabsOfTheirProf
         ASSERT_EQ(Ops().size(), 1);
         EXPECT_EQ(Ops()[0]->TabsEnabled(), c.tabsOn) << c.version << c.shapeChildren;
     }
+}
+
+TEST_F(ProjectOperationsFileTest, TabUpgradeReachesShapesAtAnyGroupDepth)
+{
+    const struct
+    {
+        const char* version;
+        int depth;
+        bool tabsOn;
+    } cases[] = {
+        { "AppVersion=\"0.9.16\"", 1, true },
+        { "AppVersion=\"0.9.16\"", 4, true },
+        { "AppVersion=\"0.9.17\"", 4, false },
+    };
+    for (const auto& c : cases) {
+        Project p;
+        ProjectOperationsBinding binding(p);
+        ASSERT_TRUE(LoadProjectBytes(p, tabDocument(c.version, "", c.depth)));
+        QList<Shape*> leaves;
+        p.ListAllPageShapes(leaves, false);
+        ASSERT_EQ(leaves.size(), 1) << c.depth;
+        ASSERT_EQ(Ops().size(), 1);
+        EXPECT_EQ(Ops()[0]->TabsEnabled(), c.tabsOn) << c.version << " depth " << c.depth;
+    }
+}
+
+TEST_F(ProjectOperationsFileTest, DeviceProjectDefaultsBecomeTheProjectStock)
+{
+    Project p;
+    ProjectOperationsBinding binding(p);
+    const PageSetup before = p.baseSetup;
+    binding.ApplyDeviceProjectDefaults(); // no device: nothing changes
+    EXPECT_EQ(p.baseSetup, before);
+
+    UserDeviceDef device;
+    device.DisplayName = QStringLiteral("Shop router");
+    device.Settings = QJsonObject{ { "Project_StockWidth", 610 }, { "Project_StockHeight", 305 },
+                                   { "Project_MaxDepth", 18 }, { "Project_ProjectOrigin", 2 },
+                                   { "Project_Z_Zero", 1 }, { "Project_ProjUnits", 0 },
+                                   { "Project_SafeZ", 12 }, { "Project_RetractZ", 3 },
+                                   { "Project_PocketLift", 2 }, { "Project_UseRetractZ", false } };
+    theApp.currentDevice = &device;
+    binding.ApplyDeviceProjectDefaults();
+    theApp.currentDevice = nullptr;
+    const PageSetup& s = p.baseSetup;
+    EXPECT_FLOAT_EQ(s.width, 610);
+    EXPECT_FLOAT_EQ(s.height, 305);
+    EXPECT_FLOAT_EQ(s.thickness, 18);
+    EXPECT_EQ(s.origin, 2);
+    EXPECT_EQ(s.zZero, 1);
+    EXPECT_EQ(s.units, 0);
+    EXPECT_FLOAT_EQ(s.safeZ, 12);
+    EXPECT_FLOAT_EQ(s.retractZ, 3);
+    EXPECT_FLOAT_EQ(s.pocketLift, 2);
+    EXPECT_FALSE(s.useRetract);
+    EXPECT_EQ(s.device, "Shop router");
+    EXPECT_FLOAT_EQ(binding.cncSetup.MaxDepth, 18);
+    EXPECT_FLOAT_EQ(binding.cncSetup.StockBottomZ, binding.cncSetup.StockTopZ - 18);
 }
 
 TEST_F(ProjectOperationsFileTest, CncSetupCarriesTheProjectStockAndPagesTheirOwn)

@@ -13,6 +13,7 @@
 #include "shapes/tests/ShapeTestSupport.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QFont>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -334,19 +335,31 @@ TEST(ProjectBitmapTableTest, ImagesAreHeldOncePerContentWithUseCounts)
     blue.fill(Qt::blue);
 
     ProjectBitmapTable table;
-    QImage held;
-    const QString key = table.Register(red, &held);
-    EXPECT_EQ(table.Register(sameRed), key);
-    EXPECT_NE(table.Register(blue), key);
-    EXPECT_EQ(table.Count(), 2);
-    EXPECT_EQ(table.UseCount(key), 2);
+    QString key;
+    bool added = false;
+    QImage held = table.AddImage(red, key, &added);
+    EXPECT_TRUE(added);
     EXPECT_EQ(held.cacheKey(), red.cacheKey());
-    EXPECT_FALSE(table.Use(key).isNull());
+    EXPECT_EQ(key.size(), 32);
+    // A second decoding of the same content gives the first image and leaves
+    // the counting to the caller.
+    QString again;
+    EXPECT_EQ(table.AddImage(sameRed, again, &added).cacheKey(), red.cacheKey());
+    EXPECT_FALSE(added);
+    EXPECT_EQ(again, key);
+    EXPECT_EQ(table.UseCount(key), 1);
+    table.AddUse(key);
+    EXPECT_EQ(table.UseCount(key), 2);
+    QString blueKey;
+    table.AddImage(blue, blueKey);
+    EXPECT_NE(blueKey, key);
+    EXPECT_EQ(table.Count(), 2);
+    EXPECT_FALSE(table.GetCachedImage(key).isNull());
     EXPECT_EQ(table.UseCount(key), 3);
-    EXPECT_TRUE(table.Use("unknown").isNull());
+    EXPECT_TRUE(table.GetCachedImage("unknown").isNull());
+    EXPECT_EQ(table.UseCount("unknown"), 0);
 
     table.NumberForSave();
-    const QString blueKey = table.Register(blue);
     EXPECT_EQ(table.SaveNumberOf(key), key < blueKey ? "0" : "1");
     EXPECT_EQ(table.SaveNumberOf("unknown"), "");
     table.MarkWritten(key);
@@ -354,14 +367,49 @@ TEST(ProjectBitmapTableTest, ImagesAreHeldOncePerContentWithUseCounts)
     table.NumberForSave();
     EXPECT_FALSE(table.IsWritten(key));
 
-    table.Release(key);
-    table.Release(sameRed);
-    EXPECT_TRUE(table.Holds(key));
-    table.Release(key);
+    // Only the held image itself is released through the table; an equal
+    // image decoded elsewhere is its holder's own.
+    EXPECT_FALSE(table.ReleaseImage(sameRed));
+    EXPECT_TRUE(table.ReleaseImage(held));
+    table.RemoveUse(QString());
+    table.RemoveUse("unknown");
+    EXPECT_EQ(table.UseCount(key), 2);
+    EXPECT_TRUE(table.ReleaseImage(red));
+    EXPECT_TRUE(table.ReleaseImage(held));
     EXPECT_FALSE(table.Holds(key));
+    EXPECT_FALSE(table.ReleaseImage(held));
     EXPECT_EQ(table.Count(), 1);
+
+    table.AddSourceAlias("stored", key);
+    EXPECT_EQ(table.FindSourceAlias("stored"), key);
+    EXPECT_EQ(table.FindSourceAlias("other"), QString());
     table.Clear();
     EXPECT_EQ(table.Count(), 0);
+    EXPECT_EQ(table.FindSourceAlias("stored"), key);
+}
+
+TEST(ProjectBitmapTableTest, DigestCoversSizeRatioAndEveryPixelByte)
+{
+    ProjectBitmapTable table;
+    // Width, height and ratio as text, then the rows' pixel bytes.
+    QImage grey(100, 50, QImage::Format_Grayscale8);
+    grey.fill(7);
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    md5.addData(QByteArrayLiteral("100501"));
+    for (int y = 0; y < 50; ++y) md5.addData(QByteArray(100, char(7)));
+    EXPECT_EQ(table.ComputeImageHash(grey), QString::fromLatin1(md5.result().toHex()));
+
+    // 16-bit rows are twice the width: a change in the right half counts.
+    QImage wide(8, 2, QImage::Format_Grayscale16);
+    wide.fill(0);
+    QImage right = wide.copy();
+    reinterpret_cast<quint16*>(right.scanLine(1))[7] = 1;
+    EXPECT_NE(table.ComputeImageHash(wide), table.ComputeImageHash(right));
+
+    // The resolution is not content.
+    QImage dense = grey.copy();
+    dense.setDotsPerMeterX(11811);
+    EXPECT_EQ(table.ComputeImageHash(dense), table.ComputeImageHash(grey));
 }
 
 } // namespace

@@ -168,3 +168,13 @@ TEST(FontRegistry, ShxRefreshFollowsTheFolder)
     EXPECT_TRUE(lib.entries.isEmpty());
     EXPECT_TRUE(r.hasSystemFont(QStringLiteral("sans")));
 }
+
+TEST(FontRegistry, EntryOutsideTheListIsTheDefaultFont)
+{
+    FontRegistry r;
+    EXPECT_TRUE(r.fontAt(0).name.isEmpty());
+    r.addFont(Named(QStringLiteral("Alpha")));
+    EXPECT_EQ(r.fontAt(0).name, QStringLiteral("Alpha"));
+    EXPECT_TRUE(r.fontAt(1).name.isEmpty());
+    EXPECT_TRUE(r.fontAt(-1).name.isEmpty());
+}

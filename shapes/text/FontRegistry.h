@@ -31,7 +31,8 @@ public:
     bool hasFont(const QString& name) const;
     bool hasSystemFont(const QString& name) const;
     bool hasShxFont(const QString& name) const;
-    KXFont fontAt(int i) const { return list.at(i); }
+    // The default KXFont for an index outside the list.
+    KXFont fontAt(int i) const { return list.value(i); }
     int count() const { return int(list.size()); }
 
     // The system part of a refresh: the scalable, public families of the

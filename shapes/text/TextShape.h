@@ -52,6 +52,8 @@ public:
     void NotifyDependents() override;
     Shape* LinkedShape() const override { return PathLink; }
     void SetLinkedShape(Shape* shape) override { PathLink = shape; }
+    // The offset only moves the shown number; the outline follows when shown.
+    void IncrementVariableText(int n) override { VariableOffset += n; }
 
     Point2 GetSize() const override { return Point2(0.0f, Height); }
     void SetSize(const Point2& half) override;

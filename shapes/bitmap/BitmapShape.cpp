@@ -1,0 +1,668 @@
+#include "shapes/bitmap/BitmapShape.h"
+
+#include "app/Preferences.h"
+#include "core/AppContext.h"
+#include "core/CutSettingServices.h"
+#include "core/GeometryMeasures.h"
+#include "shapes/PathShape.h"
+#include "shapes/ShapeContext.h"
+#include "shapes/ShapeProjectServices.h"
+#include "shapes/bitmap/BitmapImageStore.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <array>
+#include <cfloat>
+
+namespace {
+
+// Resolutions below this many dots per metre (none included) are taken as
+// 72 dots per inch.
+constexpr int MinimumDpm = 50;
+constexpr int DefaultDpm = 2834;
+
+bool PreferenceSharesImages()
+{
+    return theApp.preferences && theApp.preferences->ShareImages;
+}
+
+std::array<Point2, 4> Corners(float hw, float hh)
+{
+    return { Point2(-hw, -hh), Point2(hw, -hh), Point2(-hw, hh), Point2(hw, hh) };
+}
+
+} // namespace
+
+BitmapImageStore* BitmapShape::Store()
+{
+    const auto store = ShapeProjectServices::Get().imageStore;
+    return store ? store(nullptr) : nullptr;
+}
+
+bool BitmapShape::SharingActive()
+{
+    const BitmapImageStore* store = Store();
+    return store && (PreferenceSharesImages() || store->SharingForced());
+}
+
+BitmapShape::BitmapShape()
+{
+    const BitmapImageStore* store = Store();
+    OwnsImage = !(PreferenceSharesImages() || (store && store->SharingForced()));
+}
+
+BitmapShape::~BitmapShape()
+{
+    delete Outline;
+    // Without a project the table is gone or not ours; the pixels go with the
+    // last reference either way.
+    if (BitmapImageStore* store = Store(); store && !ImageHash.isEmpty()) store->ReleaseImage(SourceImage);
+}
+
+void BitmapShape::SetOwnsImage(bool own, bool force)
+{
+    OwnsImage = force ? own : (own || !PreferenceSharesImages());
+}
+
+// --- Attaching images -------------------------------------------------------
+
+QImage BitmapShape::PrepareImage(const QImage& image, bool flip, bool keepFormat)
+{
+    const bool mirrorH = flip && ShapeContext::MirrorX();
+    const bool mirrorV = flip && !ShapeContext::MirrorY();
+    if (keepFormat) return (mirrorH || mirrorV) ? image.mirrored(mirrorH, mirrorV) : image;
+
+    QImage mask;
+    if (image.hasAlphaChannel()) mask = image.convertToFormat(QImage::Format_Alpha8);
+    const int bits = ImageBitsPerChannel(image);
+    QImage grey;
+    if (image.format() == QImage::Format_Grayscale8 || image.format() == QImage::Format_Grayscale16)
+        grey = image;
+    else
+        grey = image.convertToFormat(bits == 16 ? QImage::Format_Grayscale16 : QImage::Format_Grayscale8);
+    if (mirrorH || mirrorV) {
+        grey = grey.mirrored(mirrorH, mirrorV);
+        if (!mask.isNull()) mask = mask.mirrored(mirrorH, mirrorV);
+    }
+    if (mask.isNull()) return grey;
+
+    if (bits == 16) {
+        QImage out = grey.convertToFormat(QImage::Format_RGBA64);
+        for (int y = 0; y < out.height(); ++y) {
+            auto* row = reinterpret_cast<QRgba64*>(out.scanLine(y));
+            const uchar* alpha = mask.constScanLine(y);
+            for (int x = 0; x < out.width(); ++x)
+                row[x].setAlpha(quint16(alpha[x] * 257));
+        }
+        return out;
+    }
+    QImage out = grey.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const uchar* alpha = mask.constScanLine(y);
+        for (int x = 0; x < out.width(); ++x)
+            row[x] = (row[x] & 0x00FFFFFFu) | (QRgb(alpha[x]) << 24);
+    }
+    return out;
+}
+
+void BitmapShape::DropImage()
+{
+    // An image held by the table goes back through it, whatever OwnsImage says
+    // now: only the digest tells where the image came from.
+    if (BitmapImageStore* store = Store(); store && !ImageHash.isEmpty()) store->ReleaseImage(SourceImage);
+    SourceImage = QImage();
+    ImageHash.clear();
+}
+
+void BitmapShape::StoreImage(const QImage& image, float& rx, float& ry)
+{
+    QImage stored = image;
+    rx = float(stored.dotsPerMeterX());
+    ry = float(stored.dotsPerMeterY());
+    if (rx < MinimumDpm || ry < MinimumDpm) {
+        rx = ry = DefaultDpm;
+        // Floored before the image is shared, so that no holder changes a
+        // shared image's resolution later.
+        stored.setDotsPerMeterX(DefaultDpm);
+        stored.setDotsPerMeterY(DefaultDpm);
+    }
+    BitmapImageStore* store = Store();
+    if (OwnsImage || !SharingActive() || !store) {
+        SourceImage = stored;
+        ImageHash.clear();
+        return;
+    }
+    bool added = false;
+    SourceImage = store->AddImage(stored, ImageHash, &added);
+    if (!added) store->AddUse(ImageHash);
+}
+
+bool BitmapShape::SetImage(const QImage& image, bool flip, bool keepFormat)
+{
+    if (image.isNull()) return false;
+    QImage stored = PrepareImage(image, flip, keepFormat);
+    if (image.dotsPerMeterX() > 0) stored.setDotsPerMeterX(image.dotsPerMeterX());
+    if (image.dotsPerMeterY() > 0) stored.setDotsPerMeterY(image.dotsPerMeterY());
+    DropImage();
+    float rx = 0.0f, ry = 0.0f;
+    StoreImage(stored, rx, ry);
+    if (!ImageHash.isEmpty()) {
+        // A shared image of another resolution: the transform keeps the size
+        // this image has.
+        const float tx = float(SourceImage.dotsPerMeterX()) / rx;
+        const float ty = float(SourceImage.dotsPerMeterY()) / ry;
+        if (tx != 1.0f || ty != 1.0f) Transform.Scale(tx, ty);
+    }
+    SizeFromImage(false);
+    return true;
+}
+
+bool BitmapShape::LoadImageData(const QByteArray& bytes, bool flip, bool keepFormat)
+{
+    QImage decoded;
+    if (!DecodeImageBytes(bytes, decoded)) return false;
+    if (!SetImage(decoded, flip, keepFormat)) return false;
+    if (!flip) {
+        EncodedImage = bytes;
+        HasEncodedImage = true;
+    }
+    return true;
+}
+
+bool BitmapShape::LoadImageFile(const QString& path, Project* project)
+{
+    SourcePath = path;
+    if (!QFileInfo::exists(path)) {
+        const auto fileName = ShapeProjectServices::Get().fileName;
+        const QString projectFile = fileName ? fileName(project) : QString();
+        if (!projectFile.isEmpty()) {
+            // Projects move between systems: either separator ends the folder.
+            const qsizetype cut
+                = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+            const QString name = path.mid(cut + 1);
+            SourcePath = QFileInfo(QFileInfo(projectFile).absolutePath() + QLatin1Char('/') + name)
+                             .absoluteFilePath();
+        }
+    }
+    QFile file(SourcePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ShapeContext::ShowCritical(QCoreApplication::translate("BitmapShape", "Image not found"),
+            QCoreApplication::translate("BitmapShape", "The image file '%1' could not be found").arg(path));
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    QImage decoded;
+    if (!DecodeImageBytes(bytes, decoded)) return false;
+    return SetImage(decoded, true, false);
+}
+
+bool BitmapShape::ReplaceImage(
+    const QImage& image, Point2 scale, bool fitToBounds, bool flip, bool applyFitScale, bool keepScale)
+{
+    if (image.isNull()) return false;
+    QImage stored = PrepareImage(image, flip, false);
+    DropImage();
+    float rx = 0.0f, ry = 0.0f;
+    StoreImage(stored, rx, ry);
+    RefreshBounds(); // the old image's bounds, for the fit
+
+    const double w = double(SourceImage.width()) / SourceImage.dotsPerMeterX() * 1000.0;
+    const double h = double(SourceImage.height()) / SourceImage.dotsPerMeterY() * 1000.0;
+    Matrix2 m = Transform;
+    if (fitToBounds && !keepScale) {
+        const double bw = Bounds.width;
+        const double bh = Bounds.height;
+        const float s = float(h / w > bh / bw ? bh / h : bw / w);
+        if (applyFitScale) {
+            m.m11 = s;
+            m.m22 = s;
+            SetTransform(m);
+        }
+    } else {
+        m.m11 = scale.x;
+        m.m22 = scale.y;
+        SetTransform(m);
+    }
+    WidthMm = float(w);
+    HeightMm = float(h);
+    HalfWidth = WidthMm * 0.5f;
+    HalfHeight = HeightMm * 0.5f;
+    UpdatePixmaps();
+    NeedsAdjust = true;
+    BlurDirty = true;
+    InvalidateAll();
+    Flags |= GeometryInvalidation;
+    MarkModified();
+    NotifyDependents();
+    HasEncodedImage = false;
+    EncodedImage.clear();
+    return true;
+}
+
+bool BitmapShape::SetImageFromTable(const QString& hash)
+{
+    DropImage();
+    BitmapImageStore* store = Store();
+    const QImage image = store ? store->GetCachedImage(hash) : QImage();
+    if (image.isNull()) return false;
+    SourceImage = image;
+    ImageHash = hash;
+    SizeFromImage(false);
+    return true;
+}
+
+void BitmapShape::RegisterImageWithProject()
+{
+    BitmapImageStore* store = Store();
+    if (!store || !ImageHash.isEmpty() || SourceImage.isNull() || !SharingActive()) return;
+    bool added = false;
+    SourceImage = store->AddImage(SourceImage, ImageHash, &added);
+    if (!added) store->AddUse(ImageHash);
+}
+
+void BitmapShape::SizeFromImage(bool deferPixmaps)
+{
+    if (HalfWidth == 0.0f) {
+        double rx = SourceImage.dotsPerMeterX();
+        double ry = SourceImage.dotsPerMeterY();
+        if (rx < MinimumDpm || ry < MinimumDpm) {
+            rx = ry = DefaultDpm;
+            // A shared image is never changed in place; the table's copy was
+            // floored when it was stored.
+            if (ImageHash.isEmpty() && !SourceImage.isNull()) {
+                SourceImage.setDotsPerMeterX(DefaultDpm);
+                SourceImage.setDotsPerMeterY(DefaultDpm);
+            }
+        }
+        WidthMm = float(SourceImage.width() / rx * 1000.0);
+        HeightMm = float(SourceImage.height() / ry * 1000.0);
+        HalfWidth = WidthMm * 0.5f;
+        HalfHeight = HeightMm * 0.5f;
+    } else {
+        WidthMm = 2.0f * HalfWidth;
+        HeightMm = 2.0f * HalfHeight;
+    }
+    // A new bitmap lands in the middle of the work area.
+    const WorkArea::Size area = theApp.workArea.viewSize;
+    Translate(Point2(area.width * 0.5f, area.height * 0.5f));
+    if (deferPixmaps) {
+        FullPixmap = QuarterPixmap = EighthPixmap = QPixmap();
+        PixmapsDirty = true;
+    } else {
+        UpdatePixmaps();
+    }
+    InvalidateAll();
+    Flags |= GeometryInvalidation;
+    MarkModified();
+    NotifyDependents();
+    NeedsAdjust = true;
+    BlurDirty = true;
+}
+
+const QPixmap& BitmapShape::GetPixmapForScale(float scale)
+{
+    if (PixmapsDirty) UpdatePixmaps();
+    if (scale < 0.125f) return EighthPixmap;
+    if (scale < 0.25f) return QuarterPixmap;
+    return FullPixmap;
+}
+
+bool BitmapShape::Is16BitImage()
+{
+    return ImageBitsPerChannel(GetProcessedImage()) == 16;
+}
+
+void BitmapShape::RemoveCrop()
+{
+    if (CropShape && CropShape->UsedBy == this) {
+        CropShape->UsedBy = nullptr;
+        CropShape->SetFlag(IsUsedBy, false);
+    }
+    CropShape = nullptr;
+    SetFlag(UsesShape, false);
+    NeedsCrop = true;
+    PixmapsDirty = true;
+    MarkModified();
+}
+
+// --- Shape operations -------------------------------------------------------
+
+void BitmapShape::BuildOutline()
+{
+    if (!Outline) {
+        Outline = new PathShape;
+        Outline->Transform = Transform;
+        Outline->SetLayer(layer);
+    }
+    Outline->Prims.Replace({});
+    Outline->Verts.Replace({});
+    const Point2 corners[4] = { Point2(HalfWidth, -HalfHeight), Point2(-HalfWidth, -HalfHeight),
+        Point2(-HalfWidth, HalfHeight), Point2(HalfWidth, HalfHeight) };
+    for (const Point2& c : corners)
+        Outline->AddVert(c); // control points (1, 0), flags 0
+    for (int i = 0; i < 4; ++i)
+        Outline->AddPrim(Prim::Line, i, (i + 1) % 4);
+    Outline->SetFlag(OutlineDirty, false);
+    Outline->SetFlag(BoundsDirty, false);
+    RefreshBounds();
+    Outline->Bounds = Bounds;
+}
+
+PathShape* BitmapShape::GetPath()
+{
+    if (HasFlag(OutlineDirty)) {
+        BuildOutline();
+        SetFlag(OutlineDirty, false);
+    }
+    return Outline;
+}
+
+Shape* BitmapShape::Clone(ShapeCopyCallback* callback) const
+{
+    auto* copy = new BitmapShape;
+    copy->CopyBaseFrom(*this);
+    copy->HalfWidth = HalfWidth;
+    copy->HalfHeight = HalfHeight;
+    copy->WidthMm = WidthMm;
+    copy->HeightMm = HeightMm;
+    copy->SourcePath = SourcePath;
+    if (!SourceImage.isNull()) {
+        BitmapImageStore* store = Store();
+        if (store && SharingActive()) {
+            bool added = false;
+            copy->SourceImage = store->AddImage(SourceImage, copy->ImageHash, &added);
+            // A private source image newly held counts the copy's use already.
+            if (!added) store->AddUse(copy->ImageHash);
+        } else {
+            copy->SourceImage = SourceImage; // implicitly shared: a private duplicate
+        }
+    }
+    copy->FullPixmap = FullPixmap;
+    copy->QuarterPixmap = QuarterPixmap;
+    copy->EighthPixmap = EighthPixmap;
+    copy->BlurredImage = BlurredImage;
+    copy->Contrast = Contrast;
+    copy->Brightness = Brightness;
+    copy->Gamma = Gamma;
+    copy->EnhanceAmount = EnhanceAmount;
+    copy->EnhanceRadius = EnhanceRadius;
+    copy->EnhanceDenoise = EnhanceDenoise;
+    copy->CropShape = CropShape;
+    copy->NeedsCrop = NeedsCrop;
+    copy->ProcessedImage = ProcessedImage;
+    copy->NeedsAdjust = NeedsAdjust;
+    copy->BlurDirty = BlurDirty;
+    copy->PixmapsDirty = PixmapsDirty;
+    copy->EncodedImage = EncodedImage;
+    copy->HasEncodedImage = HasEncodedImage;
+    if (callback) callback->ShapeCopied(copy, const_cast<BitmapShape*>(this));
+    return copy;
+}
+
+void BitmapShape::UpdateBounds(int)
+{
+    const Matrix2 W = GetWorldTransform();
+    const auto corners = Corners(HalfWidth, HalfHeight);
+    Rect2 r = Rect2::FromPoint(W.Map(corners[0]));
+    for (int i = 1; i < 4; ++i)
+        r.AddPoint(W.Map(corners[size_t(i)]));
+    Bounds = r;
+    HullBounds = r;
+}
+
+void BitmapShape::AddJobBounds(
+    const Matrix2& extra, Rect2& bounds, bool& have, bool includeNotOutput, bool includeInactive)
+{
+    const CutSetting* cut = GetFirstOperation();
+    if (!cut || !(CutSettingServices::DoOutput(cut) || includeNotOutput)
+        || !(CutSettingServices::Active(cut) || includeInactive))
+        return;
+    if (CropShape) {
+        CropShape->AddJobBounds(extra, bounds, have, true, true);
+        return;
+    }
+    const Matrix2 M = Matrix2::Multiply(GetWorldTransform(), extra);
+    for (const Point2& c : Corners(HalfWidth, HalfHeight)) {
+        const Point2 q = M.Map(c);
+        if (!have) {
+            bounds = Rect2::FromPoint(q);
+            have = true;
+        } else {
+            bounds.AddPoint(q);
+        }
+    }
+}
+
+bool BitmapShape::HitTest(const Point2& p, float tolerance, Shape** hit, bool includeHidden)
+{
+    if (!includeHidden && IsHidden()) return false;
+    const Matrix2 W = GetWorldTransform();
+    PathShape* outline = GetPath();
+    if (!outline) return false;
+    int nonPositive = 0;
+    int nonNegative = 0;
+    const QList<Vert>& V = outline->verts();
+    for (const Prim& prim : outline->prims()) {
+        const Point2 a = W.Map(V[prim.p0].pos);
+        const Point2 b = W.Map(V[prim.p1].pos);
+        const float c = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+        if (c <= 0.0f) ++nonPositive;
+        if (c >= 0.0f) ++nonNegative;
+    }
+    if (nonPositive == 4 || nonNegative == 4) {
+        if (hit) *hit = this;
+        return true;
+    }
+    outline->SetTransform(W);
+    Shape* border = nullptr;
+    if (!outline->HitTest(p, tolerance, &border, false)) return false;
+    // The outline is private: callers get the bitmap.
+    if (hit) *hit = this;
+    return true;
+}
+
+void BitmapShape::CollectSnapPoints(const Point2& p, float tolerance, SnapList& list, int modeBits)
+{
+    if (IsLocked() && (modeBits & SnapSkipLocked)) return;
+    const Matrix2 W = GetWorldTransform();
+    const float tol2 = tolerance * tolerance;
+    auto add = [&](const Point2& q, int kind) {
+        if ((q - p).LengthSquared() >= tol2) return false;
+        SnapPoint s;
+        s.pos = q;
+        s.kind = kind;
+        s.index = -1;
+        s.shape = nullptr;
+        list.append(s);
+        return true;
+    };
+    if (!(modeBits & SnapNoCentre)) add(W.Map(Point2(0, 0)), SnapPoint::Centre);
+    bool corner = false;
+    if (!(modeBits & SnapNoVertices))
+        for (const Point2& c : Corners(HalfWidth, HalfHeight))
+            corner |= add(W.Map(c), SnapPoint::Vertex);
+    if (corner || (modeBits & SnapNoNearest) || !Outline) return;
+    const QList<Vert>& V = Outline->verts();
+    for (const Prim& prim : Outline->prims()) {
+        if (prim.type != Prim::Line) continue;
+        const Point2 a = W.Map(V[prim.p0].pos);
+        const Point2 b = W.Map(V[prim.p1].pos);
+        float t = 0.0f;
+        const float d = PointLineDistanceParam(p, a, b, t);
+        if (t < 0.0f || t > 1.0f || d >= tolerance) continue;
+        SnapPoint s;
+        s.pos = Point2::Lerp(a, b, t);
+        s.kind = SnapPoint::Nearest;
+        s.index = -1;
+        s.shape = nullptr;
+        list.append(s);
+    }
+}
+
+// --- Properties -------------------------------------------------------------
+
+bool BitmapShape::GetPropertyInfo(int id, PropertyInfo& out) const
+{
+    if (id < 2) return Shape::GetPropertyInfo(id, out);
+    if (id > 7) return false;
+    out = PropertyInfo {};
+    out.id = id;
+    out.flags = 0;
+    auto number = [&out](float minimum, float maximum, float step) {
+        out.kind = PropertyInfo::Number;
+        out.minimum.f = minimum;
+        out.maximum.f = maximum;
+        out.step.f = step;
+    };
+    auto integer = [&out](int minimum, int maximum) {
+        out.kind = PropertyInfo::Integer;
+        out.minimum.i = minimum;
+        out.maximum.i = maximum;
+        out.step.i = 1;
+    };
+    switch (id) {
+    case 2:
+        out.name = QCoreApplication::translate("BitmapShape", "Gamma", "Gamma curve control");
+        out.description = QCoreApplication::translate("BitmapShape",
+            "Adjusts the mid-tone curve for images. 1.0 is normal.\nlower values brightnen the mid tones, "
+            "and "
+            "higher values will darken them",
+            "Gamma curve control description");
+        number(0.0f, FLT_MAX, 0.05f);
+        break;
+    case 3:
+        out.name = QCoreApplication::translate("BitmapShape", "Contrast");
+        out.description = QCoreApplication::translate(
+            "BitmapShape", "Increases or decreases image contrast", "Contrast control description");
+        number(-100.0f, 100.0f, 1.0f);
+        break;
+    case 4:
+        out.name = QCoreApplication::translate("BitmapShape", "Brightness");
+        out.description = QCoreApplication::translate(
+            "BitmapShape", "Increases or decreases image brightness", "Brightness control description");
+        number(-100.0f, 100.0f, 1.0f);
+        break;
+    case 5:
+        out.name = QCoreApplication::translate("BitmapShape", "Enhance Radius");
+        out.description = QCoreApplication::translate("BitmapShape",
+            "Radius of contrast enhancement - 0 is none", "Enhancement radius control description");
+        integer(0, 100);
+        break;
+    case 6:
+        out.name = QCoreApplication::translate("BitmapShape", "Enhance Amount");
+        out.description = QCoreApplication::translate(
+            "BitmapShape", "Increases or decreases contrast enhancement", "Enhancement control description");
+        number(0.0f, 1500.0f, 25.0f);
+        break;
+    default:
+        out.name = QCoreApplication::translate("BitmapShape", "Enhance denoise");
+        out.description = QCoreApplication::translate(
+            "BitmapShape", "Use to reduce noise in smooth areas", "Enhance denoise control description");
+        integer(0, 255);
+        break;
+    }
+    return true;
+}
+
+bool BitmapShape::GetFloatProperty(int id, float& value) const
+{
+    switch (id) {
+    case 2:
+        value = Gamma;
+        return true;
+    case 3:
+        value = Contrast * 100.0f;
+        return true;
+    case 4:
+        value = Brightness * 100.0f;
+        return true;
+    case 6:
+        value = EnhanceAmount * 100.0f;
+        return true;
+    default:
+        return id == 0 || id == 1 ? Shape::GetFloatProperty(id, value) : false;
+    }
+}
+
+bool BitmapShape::GetIntProperty(int id, int& value) const
+{
+    switch (id) {
+    case 5:
+        value = EnhanceRadius;
+        return true;
+    case 7:
+        value = EnhanceDenoise;
+        return true;
+    default:
+        return id == 0 || id == 1 ? Shape::GetIntProperty(id, value) : false;
+    }
+}
+
+void BitmapShape::ParametersChanged()
+{
+    NeedsAdjust = true;
+    BlurDirty = true;
+    PixmapsDirty = true;
+    PropertyChanged();
+}
+
+bool BitmapShape::SetFloatProperty(int id, float value)
+{
+    switch (id) {
+    case 0:
+    case 1:
+        return Shape::SetFloatProperty(id, value);
+    case 2:
+        Gamma = value;
+        break;
+    case 3:
+        Contrast = value / 100.0f;
+        break;
+    case 4:
+        Brightness = value / 100.0f;
+        break;
+    case 6:
+        EnhanceAmount = value / 100.0f;
+        break;
+    default:
+        return false;
+    }
+    ParametersChanged();
+    return true;
+}
+
+bool BitmapShape::SetIntProperty(int id, int value)
+{
+    switch (id) {
+    case 0:
+    case 1:
+        return Shape::SetIntProperty(id, value);
+    case 5:
+        EnhanceRadius = value;
+        break;
+    case 7:
+        EnhanceDenoise = value;
+        break;
+    default:
+        return false;
+    }
+    // The enhancement works in place: it must start again from a freshly
+    // toned image.
+    AppliedBrightness = -1.0f;
+    ParametersChanged();
+    return true;
+}
+
+void BitmapShape::NotifyDependents()
+{
+    if (Outline) Outline->Transform = Transform;
+    if (CropShape) {
+        NeedsCrop = true;
+        PixmapsDirty = true;
+    }
+    Shape::NotifyDependents();
+}

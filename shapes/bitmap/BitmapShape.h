@@ -1,0 +1,164 @@
+#pragma once
+
+#include "shapes/Shape.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QPixmap>
+#include <QString>
+
+class PathShape;
+class Project;
+class BitmapImageStore;
+
+// A raster image placed in the design, centred on its local origin. Source
+// images are greyscale (8 or 16 bits a channel, with the file's alpha when it
+// had one). Identical images are held once by the project's image table and
+// shared by every bitmap that shows them; a bitmap keeps its own private
+// image only while sharing is off or it was told to own it.
+//
+// The shown and machined image is derived lazily: the tone curve (brightness,
+// contrast, gamma), then the unsharp-mask enhancement, then the crop by
+// another shape's outline. Each step remembers the parameters it last ran
+// with and is skipped while they are unchanged. The display pixmaps (full,
+// quarter and eighth size) are remade only when drawn after a change.
+//
+// The stored image's row 0 lies at local y = -HalfHeight and its column 0 at
+// x = -HalfWidth: loading flips files into the design's orientation.
+class BitmapShape : public Shape
+{
+public:
+    BitmapShape();
+    ~BitmapShape() override;
+    BitmapShape(const BitmapShape&) = delete;
+    BitmapShape& operator=(const BitmapShape&) = delete;
+
+    ShapeType GetType() const override { return ShapeType::Bitmap; }
+    PathShape* GetPath() override;
+    bool IsClosed() override { return true; }
+    Shape* Clone(ShapeCopyCallback* callback) const override;
+    void UpdateBounds(int flags) override;
+    void AddJobBounds(const Matrix2& extra, Rect2& bounds, bool& have, bool includeNotOutput,
+        bool includeInactive) override;
+    bool HitTest(const Point2& p, float tolerance, Shape** hit, bool includeHidden) override;
+    void CollectSnapPoints(const Point2& p, float tolerance, SnapList& list, int modeBits) override;
+    int GetPropertyCount() const override { return 8; }
+    bool GetPropertyInfo(int id, PropertyInfo& out) const override;
+    bool GetFloatProperty(int id, float& value) const override;
+    bool GetIntProperty(int id, int& value) const override;
+    bool SetFloatProperty(int id, float value) override;
+    bool SetIntProperty(int id, int value) override;
+    bool CanHaveTabs() const override { return false; }
+    bool HasClosedOutline() override { return false; }
+    void NotifyDependents() override;
+    Shape* LinkedShape() const override { return CropShape; }
+    void SetLinkedShape(Shape* shape) override { CropShape = shape; }
+
+    // Attaching an image; each is true when the shape now shows it. flip turns
+    // a top-row-first image into the design's orientation; keepFormat keeps
+    // pixels and format as given (images a project stored in final form).
+    bool SetImage(const QImage& image, bool flip, bool keepFormat);
+    // Encoded file bytes; kept for the next save when flip is false.
+    bool LoadImageData(const QByteArray& bytes, bool flip, bool keepFormat);
+    // A missing file is looked for beside the project's file (null: the
+    // current project).
+    bool LoadImageFile(const QString& path, Project* project = nullptr);
+    // Exchanges the image of an existing shape and resizes it: to the old
+    // bounds with fitToBounds (the fit scale applied with applyFitScale), to
+    // scale otherwise.
+    bool ReplaceImage(
+        const QImage& image, Point2 scale, bool fitToBounds, bool flip, bool applyFitScale, bool keepScale);
+    // Shows an image the project's table holds, with one more use of it.
+    bool SetImageFromTable(const QString& hash);
+    // Moves a private image into the project's table.
+    void RegisterImageWithProject();
+    void SetOwnsImage(bool own, bool force);
+
+    // The physical size from the image's resolution, unless a size is known.
+    void SizeFromImage(bool deferPixmaps);
+    // The display pixmap for a view scale factor.
+    const QPixmap& GetPixmapForScale(float scale);
+    bool Is16BitImage();
+    void BuildOutline();
+    void RemoveCrop();
+
+    // The pixel pipeline. GetProcessedImage brings the adjusted and processed
+    // images up to date and returns the processed one (the last good one
+    // when a step fails for want of memory).
+    QImage GetProcessedImage();
+    bool ApplyTone8();
+    bool ApplyTone16();
+    bool ApplyEnhancement();
+    void ApplyCrop();
+    QImage RenderProcessedImage();
+    void UpdatePixmaps();
+
+    // Whether new images go into the project's table: a project is current
+    // and sharing is on (or forced by a load or save).
+    static bool SharingActive();
+
+    float HalfWidth = 0.0f;
+    float HalfHeight = 0.0f;
+    float WidthMm = 0.0f;
+    float HeightMm = 0.0f;
+    QString SourcePath;
+    // Crops the image; not owned. Its UsedBy names this bitmap.
+    Shape* CropShape = nullptr;
+    float Contrast = 0.0f;
+    float Brightness = 0.0f;
+    float Gamma = 1.0f;
+    float EnhanceAmount = 0.0f;
+    int32_t EnhanceRadius = 0;
+    int32_t EnhanceDenoise = 0;
+    bool PixmapsDirty = true;
+    PathShape* Outline = nullptr;
+    QImage SourceImage;
+    // Digest of SourceImage in the project's table; empty while it is private.
+    QString ImageHash;
+    QImage BlurredImage;
+    QImage AdjustedImage;
+    QImage ProcessedImage;
+    QPixmap FullPixmap;
+    QPixmap QuarterPixmap;
+    QPixmap EighthPixmap;
+    bool NeedsAdjust = true;
+    bool NeedsCrop = false;
+    bool BlurDirty = true;
+    float AppliedBrightness = 0.0f;
+    float AppliedContrast = 0.0f;
+    float AppliedGamma = 1.0f;
+    float AppliedAmount = 0.0f;
+    int32_t AppliedRadius = 0;
+    int32_t AppliedDenoise = 0;
+    bool OwnsImage = true;
+    QByteArray EncodedImage;
+    bool HasEncodedImage = false;
+
+private:
+    // Converts to grey (keeping alpha) and orients an image for storing.
+    static QImage PrepareImage(const QImage& image, bool flip, bool keepFormat);
+    // Gives up the current image: a use fewer in the table when it is held there.
+    void DropImage();
+    // The image becomes SourceImage, private or through the table; the
+    // resolution (rx, ry) it was stored with is returned.
+    void StoreImage(const QImage& image, float& rx, float& ry);
+    void ParametersChanged();
+    static BitmapImageStore* Store();
+};
+
+// Bits per colour channel of the image's format; -1 for formats without a
+// fixed channel size.
+int ImageBitsPerChannel(const QImage& image);
+
+// Decodes any supported raster file (and uncompressed 1-bit BMPs), drops
+// embedded colour profiles and applies the EXIF resolution. False, out
+// unchanged, for bytes that are no image.
+bool DecodeImageBytes(const QByteArray& bytes, QImage& out);
+
+// The EXIF resolution in dots per inch (centimetre values converted); (0, 0)
+// without EXIF data or with a unit other than inch or centimetre.
+void ReadExifResolution(const QByteArray& bytes, double& xDpi, double& yDpi);
+
+// Uncompressed 1-bit BMP files: 0 on success, 3 for another kind of bitmap
+// (planes, depth, compression), 4 for bytes too short or not a BMP.
+int ReadMonochromeBmp(const QByteArray& bytes, QImage& image);

@@ -1,0 +1,179 @@
+#include "shapes/bitmap/BitmapShape.h"
+
+#include <QColorSpace>
+#include <QtEndian>
+
+#include <libexif/exif-data.h>
+#include <libexif/exif-utils.h>
+
+#include <memory>
+
+namespace {
+
+double RationalValue(const ExifEntry* entry, ExifByteOrder order)
+{
+    if (!entry || entry->format != EXIF_FORMAT_RATIONAL || entry->size < 8) return 0.0;
+    const ExifRational r = exif_get_rational(entry->data, order);
+    return r.denominator ? double(r.numerator) / double(r.denominator) : 0.0;
+}
+
+quint32 U32(const uchar* p)
+{
+    return qFromLittleEndian<quint32>(p);
+}
+
+qint32 I32(const uchar* p)
+{
+    return qFromLittleEndian<qint32>(p);
+}
+
+quint16 U16(const uchar* p)
+{
+    return qFromLittleEndian<quint16>(p);
+}
+
+// Whether the file states its resolution. Decoders give files that state
+// none the platform's screen resolution; such files count as 72 dots per
+// inch instead. Formats not checked here are trusted.
+bool FileStatesResolution(const QByteArray& bytes)
+{
+    const auto* d = reinterpret_cast<const uchar*>(bytes.constData());
+    const qint64 n = bytes.size();
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n")) {
+        for (qint64 at = 8; at + 8 <= n;) {
+            const qint64 length = qFromBigEndian<quint32>(d + at);
+            const QByteArray type = bytes.mid(at + 4, 4);
+            if (type == "pHYs") return at + 17 <= n && d[at + 16] == 1; // unit: metre
+            if (type == "IDAT" || type == "IEND") return false;
+            at += 12 + length;
+        }
+        return false;
+    }
+    if (n > 3 && d[0] == 0xFF && d[1] == 0xD8) {
+        for (qint64 at = 2; at + 4 <= n && d[at] == 0xFF;) {
+            const uchar marker = d[at + 1];
+            const qint64 length = qFromBigEndian<quint16>(d + at + 2);
+            if (marker == 0xDA) return false; // image data: no header states it
+            // JFIF: "JFIF\0", version, units (1 inch, 2 cm), x and y density.
+            if (marker == 0xE0 && at + 16 <= n && bytes.mid(at + 4, 5) == QByteArray("JFIF", 5))
+                return (d[at + 11] == 1 || d[at + 11] == 2) && qFromBigEndian<quint16>(d + at + 12) > 0;
+            at += 2 + length;
+        }
+        return false;
+    }
+    if (bytes.startsWith("BM")) return n >= 46 && (I32(d + 38) > 0 || I32(d + 42) > 0);
+    if (bytes.startsWith("GIF8")) return false;
+    if (bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP") return false;
+    return true;
+}
+
+} // namespace
+
+int ImageBitsPerChannel(const QImage& image)
+{
+    switch (image.format()) {
+    case QImage::Format_Indexed8:
+    case QImage::Format_Alpha8:
+    case QImage::Format_Grayscale8:
+    case QImage::Format_Grayscale16:
+        return image.depth();
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_RGBX8888:
+    case QImage::Format_RGBA8888:
+    case QImage::Format_RGBA8888_Premultiplied:
+    case QImage::Format_RGBX64:
+    case QImage::Format_RGBA64:
+    case QImage::Format_RGBA64_Premultiplied:
+        return image.depth() / 4;
+    case QImage::Format_RGB888:
+    case QImage::Format_BGR888:
+        return image.depth() / 3;
+    default:
+        return -1;
+    }
+}
+
+void ReadExifResolution(const QByteArray& bytes, double& xDpi, double& yDpi)
+{
+    xDpi = yDpi = 0.0;
+    if (bytes.isEmpty()) return;
+    const std::unique_ptr<ExifData, void (*)(ExifData*)> data(exif_data_new(), exif_data_unref);
+    if (!data) return;
+    // Following the specification would add the mandatory tags with their
+    // defaults (72 dots per inch) to files that give none.
+    exif_data_unset_option(data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+    exif_data_load_data(
+        data.get(), reinterpret_cast<const unsigned char*>(bytes.constData()), unsigned(bytes.size()));
+    const ExifByteOrder order = exif_data_get_byte_order(data.get());
+    const ExifEntry* unit = exif_data_get_entry(data.get(), EXIF_TAG_RESOLUTION_UNIT);
+    if (!unit || unit->format != EXIF_FORMAT_SHORT || unit->size < 2) return;
+    const ExifShort u = exif_get_short(unit->data, order);
+    if (u != 2 && u != 3) return;
+    const double factor = u == 3 ? 2.54 : 1.0;
+    xDpi = RationalValue(exif_data_get_entry(data.get(), EXIF_TAG_X_RESOLUTION), order) * factor;
+    yDpi = RationalValue(exif_data_get_entry(data.get(), EXIF_TAG_Y_RESOLUTION), order) * factor;
+}
+
+bool DecodeImageBytes(const QByteArray& bytes, QImage& out)
+{
+    QImage image;
+    if (!image.loadFromData(bytes)) {
+        if (bytes.size() <= 2 || !bytes.startsWith("BM") || ReadMonochromeBmp(bytes, image) != 0)
+            return false;
+    }
+    image.setColorSpace(QColorSpace());
+    if (!FileStatesResolution(bytes)) {
+        image.setDotsPerMeterX(2834);
+        image.setDotsPerMeterY(2834);
+    }
+    double rx = 0.0, ry = 0.0;
+    ReadExifResolution(bytes, rx, ry);
+    if (rx != 0.0 || ry != 0.0) {
+        image.setDotsPerMeterX(int(float(rx) / 25.4f * 1000.0f + 0.5f));
+        image.setDotsPerMeterY(int(float(ry) / 25.4f * 1000.0f + 0.5f));
+    }
+    out = image;
+    return true;
+}
+
+int ReadMonochromeBmp(const QByteArray& bytes, QImage& image)
+{
+    constexpr int ShortData = 4;
+    constexpr int Unsupported = 3;
+    if (bytes.size() < 50 || !bytes.startsWith("BM")) return ShortData;
+    const auto* d = reinterpret_cast<const uchar*>(bytes.constData());
+    const qint64 size = bytes.size();
+    const quint32 offset = U32(d + 10);
+    const quint32 headerSize = U32(d + 14);
+    const qint32 width = I32(d + 18);
+    const qint32 height = I32(d + 22);
+    if (U16(d + 26) != 1 || U16(d + 28) != 1 || U32(d + 30) != 0) return Unsupported;
+    // Rows are stored bottom-up; a negative height stores them top-down.
+    const bool topDown = height < 0;
+    const qint64 rows = topDown ? -qint64(height) : qint64(height);
+    if (width <= 0 || rows <= 0 || width > 65535 || rows > 65535) return ShortData;
+    const qint64 rowBytes = (qint64(width) + 31) / 32 * 4;
+    if (qint64(offset) + rowBytes * rows > size) return ShortData;
+
+    QImage mono(width, int(rows), QImage::Format_Mono);
+    if (mono.isNull()) return ShortData;
+    QList<QRgb> colours { qRgb(0, 0, 0), qRgb(255, 255, 255) };
+    const qint64 palette = 14 + qint64(headerSize);
+    if (palette + 8 <= qint64(offset) && palette + 8 <= size)
+        for (int i = 0; i < 2; ++i)
+            colours[i] = qRgb(d[palette + 4 * i + 2], d[palette + 4 * i + 1], d[palette + 4 * i]);
+    mono.setColorTable(colours);
+    const qint64 copy = (qint64(width) + 7) / 8;
+    for (qint64 y = 0; y < rows; ++y) {
+        const qint64 source = topDown ? y : rows - 1 - y;
+        memcpy(mono.scanLine(int(y)), d + offset + source * rowBytes, size_t(copy));
+    }
+    const qint32 xppm = I32(d + 38);
+    const qint32 yppm = I32(d + 42);
+    if (xppm > 0) mono.setDotsPerMeterX(xppm);
+    if (yppm > 0) mono.setDotsPerMeterY(yppm);
+    image = mono;
+    return 0;
+}

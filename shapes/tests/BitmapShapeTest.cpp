@@ -1,0 +1,509 @@
+#include "shapes/bitmap/BitmapShape.h"
+#include "app/Preferences.h"
+#include "core/AppContext.h"
+#include "shapes/Layer.h"
+#include "shapes/ShapeContext.h"
+#include "shapes/tests/ShapeTestSupport.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <cmath>
+
+namespace {
+
+QByteArray Encode(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+void PutU16(QByteArray& b, quint16 v)
+{
+    char c[2];
+    qToLittleEndian(v, c);
+    b.append(c, 2);
+}
+
+void PutU32(QByteArray& b, quint32 v)
+{
+    char c[4];
+    qToLittleEndian(v, c);
+    b.append(c, 4);
+}
+
+// A JPEG with an EXIF block stating the resolution (numerator / denominator
+// per axis) in the given unit (2 inch, 3 centimetre).
+QByteArray JpegWithExif(const QImage& image, quint32 numerator, quint32 denominator, quint16 unit)
+{
+    QByteArray tiff("II*\0", 4);
+    PutU32(tiff, 8);
+    PutU16(tiff, 3);
+    const quint32 data = 8 + 2 + 3 * 12 + 4;
+    for (quint16 tag : { quint16(0x011A), quint16(0x011B) }) {
+        PutU16(tiff, tag);
+        PutU16(tiff, 5); // rational
+        PutU32(tiff, 1);
+        PutU32(tiff, data + (tag == 0x011A ? 0 : 8));
+    }
+    PutU16(tiff, 0x0128);
+    PutU16(tiff, 3); // short
+    PutU32(tiff, 1);
+    PutU16(tiff, unit);
+    PutU16(tiff, 0);
+    PutU32(tiff, 0);
+    for (int axis = 0; axis < 2; ++axis) {
+        PutU32(tiff, numerator);
+        PutU32(tiff, denominator);
+    }
+    QByteArray app1("\xFF\xE1", 2);
+    const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
+    app1.append(char((body.size() + 2) >> 8));
+    app1.append(char((body.size() + 2) & 0xFF));
+    app1 += body;
+    QByteArray jpeg = Encode(image, "JPEG");
+    jpeg.insert(2, app1);
+    return jpeg;
+}
+
+QByteArray WithoutChunk(const QByteArray& png, const QByteArray& type)
+{
+    QByteArray out = png.left(8);
+    for (qsizetype at = 8; at + 8 <= png.size();) {
+        const qsizetype length = qFromBigEndian<quint32>(png.constData() + at);
+        if (png.mid(at + 4, 4) != type) out += png.mid(at, 12 + length);
+        at += 12 + length;
+    }
+    return out;
+}
+
+// A grey ramp: column x holds the value x.
+QImage Ramp(int width, int height)
+{
+    QImage image(width, height, QImage::Format_Grayscale8);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.scanLine(y)[x] = uchar(x % 256);
+    return image;
+}
+
+class BitmapShapeTest : public RegistryFixture
+{
+protected:
+    void SetUp() override
+    {
+        RegistryFixture::SetUp();
+        theApp.preferences = &prefs;
+    }
+    void TearDown() override
+    {
+        theApp.preferences = nullptr;
+        RegistryFixture::TearDown();
+    }
+    Preferences prefs;
+};
+
+TEST_F(BitmapShapeTest, SizeComesFromTheExifOrFileResolutionOr72DotsPerInch)
+{
+    QImage square(1181, 1181, QImage::Format_Grayscale8);
+    square.fill(128);
+    square.setDotsPerMeterX(3780);
+    square.setDotsPerMeterY(3780);
+
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        int dpm;
+    };
+    const Case cases[] = {
+        { "EXIF 300 per inch", JpegWithExif(square, 300, 1, 2), 11811 },
+        { "EXIF 118.11 per cm", JpegWithExif(square, 11811, 100, 3), 11811 },
+        // Without a usable unit the file's own density stands.
+        { "EXIF without unit", JpegWithExif(square, 300, 1, 1), 3780 },
+        { "JFIF only", Encode(square, "JPEG"), 3780 },
+        { "PNG with pHYs", Encode(square, "PNG"), 3780 },
+        { "PNG without pHYs", WithoutChunk(Encode(square, "PNG"), "pHYs"), 2834 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage decoded;
+        ASSERT_TRUE(DecodeImageBytes(c.bytes, decoded));
+        EXPECT_NEAR(decoded.dotsPerMeterX(), c.dpm, 1);
+        EXPECT_NEAR(decoded.dotsPerMeterY(), c.dpm, 1);
+        EXPECT_FALSE(decoded.colorSpace().isValid());
+    }
+
+    BitmapShape bitmap;
+    ASSERT_TRUE(bitmap.LoadImageData(cases[0].bytes, false, false));
+    EXPECT_NEAR(bitmap.WidthMm, 99.99f, 0.01f);
+    EXPECT_NEAR(bitmap.HalfWidth, 49.996f, 0.001f);
+    EXPECT_TRUE(bitmap.HasEncodedImage);
+    EXPECT_EQ(bitmap.EncodedImage, cases[0].bytes);
+
+    BitmapShape plain;
+    QImage hundred(100, 40, QImage::Format_Grayscale8);
+    hundred.fill(0);
+    ASSERT_TRUE(plain.LoadImageData(WithoutChunk(Encode(hundred, "PNG"), "pHYs"), true, false));
+    EXPECT_EQ(plain.SourceImage.dotsPerMeterX(), 2834);
+    EXPECT_NEAR(plain.WidthMm, 35.29f, 0.01f);
+    EXPECT_FALSE(plain.HasEncodedImage); // flipped images are encoded anew
+
+    QImage none;
+    EXPECT_FALSE(DecodeImageBytes("not an image", none));
+    EXPECT_TRUE(none.isNull());
+    EXPECT_FALSE(bitmap.LoadImageData("not an image", false, false));
+    EXPECT_EQ(bitmap.SourceImage.width(), 1181); // the shape keeps its image
+}
+
+TEST_F(BitmapShapeTest, LoadingFlipsByTheMirrorSettingsAndKeepsAlpha)
+{
+    QImage corners(2, 2, QImage::Format_Grayscale8);
+    corners.scanLine(0)[0] = 10;
+    corners.scanLine(0)[1] = 20;
+    corners.scanLine(1)[0] = 30;
+    corners.scanLine(1)[1] = 40;
+    struct Case
+    {
+        bool mirrorX, mirrorY;
+        uchar topLeft; // the stored image's first pixel
+    };
+    for (const Case& c : { Case { false, false, 30 }, Case { true, true, 20 }, Case { true, false, 40 },
+             Case { false, true, 10 } }) {
+        prefs.mirrorX = c.mirrorX;
+        prefs.mirrorY = c.mirrorY;
+        BitmapShape b;
+        ASSERT_TRUE(b.SetImage(corners, true, false));
+        EXPECT_EQ(b.SourceImage.constScanLine(0)[0], c.topLeft) << c.mirrorX << c.mirrorY;
+    }
+    prefs.mirrorX = prefs.mirrorY = false;
+
+    QImage translucent(3, 1, QImage::Format_ARGB32);
+    translucent.setPixel(0, 0, qRgba(255, 0, 0, 0));
+    translucent.setPixel(1, 0, qRgba(0, 255, 0, 128));
+    translucent.setPixel(2, 0, qRgba(0, 0, 255, 255));
+    BitmapShape b;
+    ASSERT_TRUE(b.LoadImageData(Encode(translucent, "PNG"), false, false));
+    ASSERT_EQ(b.SourceImage.format(), QImage::Format_ARGB32);
+    for (int x = 0; x < 3; ++x) {
+        const QRgb p = b.SourceImage.pixel(x, 0);
+        EXPECT_EQ(qAlpha(p), qAlpha(translucent.pixel(x, 0)));
+        EXPECT_EQ(qRed(p), qGreen(p));
+        EXPECT_EQ(qGreen(p), qBlue(p));
+    }
+
+    QImage deep(2, 1, QImage::Format_RGBA64);
+    deep.setPixelColor(0, 0, QColor::fromRgba64(1000, 1000, 1000, 0));
+    deep.setPixelColor(1, 0, QColor::fromRgba64(60000, 60000, 60000, 40000));
+    BitmapShape d;
+    ASSERT_TRUE(d.SetImage(deep, false, false));
+    ASSERT_EQ(d.SourceImage.format(), QImage::Format_RGBA64);
+    // The alpha passes through an 8-bit mask.
+    EXPECT_NEAR(d.SourceImage.pixelColor(1, 0).rgba64().alpha(), 40000, 257);
+    EXPECT_TRUE(d.Is16BitImage());
+
+    BitmapShape empty;
+    EXPECT_FALSE(empty.SetImage(QImage(), false, false));
+    EXPECT_TRUE(empty.SourceImage.isNull());
+}
+
+TEST_F(BitmapShapeTest, ContrastFiftyGivesTheToneCurve)
+{
+    BitmapShape b;
+    ASSERT_TRUE(b.SetImage(Ramp(256, 1), false, true));
+    ASSERT_TRUE(b.SetFloatProperty(3, 50.0f));
+    EXPECT_FLOAT_EQ(b.Contrast, 0.5f);
+    float shown = 0.0f;
+    ASSERT_TRUE(b.GetFloatProperty(3, shown));
+    EXPECT_FLOAT_EQ(shown, 50.0f);
+
+    const QImage out = b.GetProcessedImage();
+    ASSERT_EQ(out.format(), QImage::Format_Grayscale8);
+    const uchar* row = out.constScanLine(0);
+    // The curve's factor is 752/256: grey 64 leaves at 82 (82.14 before
+    // truncation), the mid-tones and up saturate.
+    const std::pair<int, int> expected[] = { { 0, 0 }, { 16, 0 }, { 40, 17 }, { 64, 82 }, { 80, 141 },
+        { 96, 209 }, { 112, 255 }, { 255, 255 } };
+    for (const auto& [in, value] : expected)
+        EXPECT_EQ(row[in], value) << "grey " << in;
+    EXPECT_FALSE(b.NeedsAdjust);
+
+    // 16 bits keep the alpha and give all colour channels the mapped value.
+    QImage deep(2, 1, QImage::Format_RGBA64);
+    deep.setPixelColor(0, 0, QColor::fromRgba64(0, 0, 0, 1234));
+    deep.setPixelColor(1, 0, QColor::fromRgba64(65535, 65535, 65535, 65535));
+    BitmapShape d;
+    ASSERT_TRUE(d.SetImage(deep, false, true));
+    ASSERT_TRUE(d.SetFloatProperty(4, 10.0f)); // brightness 0.1
+    const QImage toned = d.GetProcessedImage();
+    const QRgba64 dark = toned.pixelColor(0, 0).rgba64();
+    EXPECT_EQ(dark.alpha(), 1234);
+    EXPECT_GT(dark.red(), 0);
+    EXPECT_EQ(dark.red(), dark.green());
+    EXPECT_EQ(dark.green(), dark.blue());
+    EXPECT_EQ(toned.pixelColor(1, 0).rgba64().red(), 65535);
+}
+
+TEST_F(BitmapShapeTest, EnhancementSharpensEdgesAboveTheDenoiseThreshold)
+{
+    QImage step(16, 4, QImage::Format_Grayscale8);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 16; ++x)
+            step.scanLine(y)[x] = x < 8 ? 100 : 150;
+    BitmapShape b;
+    ASSERT_TRUE(b.SetImage(step, false, true));
+    ASSERT_TRUE(b.SetIntProperty(5, 3));
+    ASSERT_TRUE(b.SetFloatProperty(6, 100.0f));
+    EXPECT_FALSE(b.SetFloatProperty(5, 3.0f)); // the radius is a whole number
+    QImage out = b.GetProcessedImage();
+    EXPECT_LT(out.constScanLine(1)[7], 100); // undershoot before the edge
+    EXPECT_GT(out.constScanLine(1)[8], 150); // overshoot after it
+    EXPECT_EQ(out.constScanLine(1)[0], 100); // flat areas stay
+    EXPECT_EQ(b.SourceImage.constScanLine(1)[7], 100); // the source is untouched
+
+    // Differences at or below the threshold are left alone.
+    ASSERT_TRUE(b.SetIntProperty(7, 200));
+    out = b.GetProcessedImage();
+    EXPECT_EQ(out.constScanLine(1)[7], 100);
+    EXPECT_EQ(out.constScanLine(1)[8], 150);
+}
+
+TEST_F(BitmapShapeTest, CropShapeMasksTheImageAndFollowsItsMoves)
+{
+    auto* cut = new TestCut; // the registry owns it
+    QImage grey(20, 10, QImage::Format_Grayscale8);
+    grey.fill(0);
+    grey.setDotsPerMeterX(1000); // one pixel a millimetre
+    grey.setDotsPerMeterY(1000);
+    BitmapShape b;
+    ASSERT_TRUE(b.SetImage(grey, false, true));
+    ASSERT_FLOAT_EQ(b.HalfWidth, 10.0f);
+    std::unique_ptr<PathShape> crop(MakeSquare(-10.0f, -5.0f, 10.0f)); // the left half
+    b.CropShape = crop.get();
+    b.SetFlag(Shape::UsesShape, true);
+    crop->UsedBy = &b;
+    crop->SetFlag(Shape::IsUsedBy, true);
+    b.NotifyDependents();
+
+    QImage out = b.GetProcessedImage();
+    ASSERT_EQ(out.format(), QImage::Format_ARGB32);
+    EXPECT_EQ(qGray(out.pixel(2, 5)), 0);
+    EXPECT_EQ(out.pixel(17, 5), qRgb(255, 255, 255));
+    EXPECT_FALSE(b.NeedsCrop);
+
+    // Moving the boundary reaches the bitmap, which crops again.
+    crop->Translate(Point2(10.0f, 0.0f));
+    EXPECT_TRUE(b.NeedsCrop);
+    out = b.GetProcessedImage();
+    EXPECT_EQ(out.pixel(2, 5), qRgb(255, 255, 255));
+    EXPECT_EQ(qGray(out.pixel(17, 5)), 0);
+
+    // Cropped job bounds are the boundary's.
+    AttachShapeToOperation(&b, cut);
+    AttachShapeToOperation(crop.get(), cut);
+    Rect2 bounds;
+    bool have = false;
+    b.AddJobBounds(Matrix2(), bounds, have, false, false);
+    ASSERT_TRUE(have);
+    EXPECT_FLOAT_EQ(bounds.x, 0.0f);
+    EXPECT_FLOAT_EQ(bounds.width, 10.0f);
+
+    b.RemoveCrop();
+    EXPECT_EQ(b.CropShape, nullptr);
+    EXPECT_FALSE(crop->HasFlag(Shape::IsUsedBy));
+    out = b.GetProcessedImage();
+    EXPECT_EQ(out.format(), QImage::Format_Grayscale8);
+    have = false;
+    b.AddJobBounds(Matrix2(), bounds, have, false, false);
+    EXPECT_FLOAT_EQ(bounds.x, -10.0f);
+    EXPECT_FLOAT_EQ(bounds.width, 20.0f);
+}
+
+TEST_F(BitmapShapeTest, PixmapsAreChosenByViewScale)
+{
+    BitmapShape b;
+    ASSERT_TRUE(b.SetImage(Ramp(64, 32), false, true));
+    struct Case
+    {
+        float scale;
+        int width;
+    };
+    for (const Case& c :
+        { Case { 1.0f, 64 }, Case { 0.25f, 64 }, Case { 0.2f, 16 }, Case { 0.125f, 16 }, Case { 0.1f, 8 } }) {
+        EXPECT_EQ(b.GetPixmapForScale(c.scale).width(), c.width) << c.scale;
+    }
+    EXPECT_FALSE(b.PixmapsDirty);
+
+    // Too small to reduce: the smaller pixmaps fall back to the larger ones.
+    BitmapShape tiny;
+    ASSERT_TRUE(tiny.SetImage(Ramp(3, 3), false, true));
+    EXPECT_EQ(tiny.GetPixmapForScale(0.2f).width(), 3);
+    EXPECT_EQ(tiny.GetPixmapForScale(0.1f).width(), 3);
+    BitmapShape small;
+    ASSERT_TRUE(small.SetImage(Ramp(6, 6), false, true));
+    EXPECT_EQ(small.GetPixmapForScale(0.2f).width(), 1);
+    EXPECT_EQ(small.GetPixmapForScale(0.1f).width(), 1); // an eighth of 6 is nothing
+
+    // A parameter change makes the pixmaps stale until the next draw.
+    ASSERT_TRUE(b.SetFloatProperty(2, 0.5f));
+    EXPECT_TRUE(b.PixmapsDirty);
+    b.GetPixmapForScale(1.0f);
+    EXPECT_FALSE(b.PixmapsDirty);
+}
+
+TEST_F(BitmapShapeTest, PropertiesHitsAndSnaps)
+{
+    BitmapShape b;
+    QImage grey(20, 10, QImage::Format_Grayscale8);
+    grey.fill(0);
+    grey.setDotsPerMeterX(1000);
+    grey.setDotsPerMeterY(1000);
+    ASSERT_TRUE(b.SetImage(grey, false, true));
+
+    EXPECT_EQ(b.GetPropertyCount(), 8);
+    PropertyInfo info;
+    ASSERT_TRUE(b.GetPropertyInfo(5, info));
+    EXPECT_EQ(info.name, "Enhance Radius");
+    EXPECT_EQ(info.kind, PropertyInfo::Integer);
+    EXPECT_EQ(info.maximum.i, 100);
+    ASSERT_TRUE(b.GetPropertyInfo(6, info));
+    EXPECT_EQ(info.kind, PropertyInfo::Number);
+    EXPECT_FLOAT_EQ(info.maximum.f, 1500.0f);
+    EXPECT_TRUE(b.GetPropertyInfo(1, info));
+    EXPECT_FALSE(b.GetPropertyInfo(8, info));
+    int radius = -1;
+    EXPECT_TRUE(b.SetIntProperty(5, 3));
+    EXPECT_TRUE(b.GetIntProperty(5, radius));
+    EXPECT_EQ(radius, 3);
+    EXPECT_FLOAT_EQ(b.AppliedBrightness, -1.0f);
+    EXPECT_FALSE(b.SetIntProperty(2, 1));
+    EXPECT_FALSE(b.GetIntProperty(3, radius));
+
+    Shape* hit = nullptr;
+    EXPECT_TRUE(b.HitTest(Point2(10.0f, 5.0f), 0.01f, &hit, false)); // on the corner
+    EXPECT_EQ(hit, &b);
+    hit = nullptr;
+    EXPECT_TRUE(b.HitTest(Point2(10.05f, 0.0f), 0.1f, &hit, false)); // near the border
+    EXPECT_EQ(hit, &b);
+    EXPECT_FALSE(b.HitTest(Point2(10.5f, 0.0f), 0.1f, &hit, false));
+    Layer hidden;
+    hidden.hide = 1;
+    b.SetLayer(&hidden);
+    EXPECT_FALSE(b.HitTest(Point2(0.0f, 0.0f), 0.1f, &hit, false));
+    EXPECT_TRUE(b.HitTest(Point2(0.0f, 0.0f), 0.1f, &hit, true));
+    b.SetLayer(nullptr);
+
+    SnapList snaps;
+    b.CollectSnapPoints(Point2(9.9f, 4.9f), 0.5f, snaps, 0);
+    ASSERT_EQ(snaps.size(), 1);
+    EXPECT_EQ(snaps[0].kind, SnapPoint::Vertex);
+    snaps.clear();
+    b.GetPath();
+    b.CollectSnapPoints(Point2(3.0f, 5.1f), 0.5f, snaps, 0);
+    ASSERT_EQ(snaps.size(), 1);
+    EXPECT_EQ(snaps[0].kind, SnapPoint::Nearest);
+    EXPECT_FLOAT_EQ(snaps[0].pos.y, 5.0f);
+}
+
+TEST_F(BitmapShapeTest, MissingFilesAreReportedAndClonesKeepTheirSettings)
+{
+    static QStringList messages;
+    messages.clear();
+    ShapeContext::criticalMessage
+        = [](const QString& title, const QString& text) { messages << title << text; };
+    BitmapShape b;
+    EXPECT_FALSE(b.LoadImageFile(QStringLiteral("/no/such/folder/picture.png")));
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0], "Image not found");
+    EXPECT_EQ(messages[1], "The image file '/no/such/folder/picture.png' could not be found");
+    EXPECT_EQ(b.SourcePath, "/no/such/folder/picture.png");
+    ShapeContext::criticalMessage = nullptr;
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("ramp.png"));
+    ASSERT_TRUE(Ramp(30, 3).save(file));
+    ASSERT_TRUE(b.LoadImageFile(file));
+    ASSERT_TRUE(b.SetFloatProperty(3, 20.0f));
+    std::unique_ptr<Shape> copy(b.Clone(nullptr));
+    auto* c = static_cast<BitmapShape*>(copy.get());
+    EXPECT_EQ(c->SourcePath, file);
+    EXPECT_FLOAT_EQ(c->Contrast, 0.2f);
+    EXPECT_FLOAT_EQ(c->HalfWidth, b.HalfWidth);
+    EXPECT_TRUE(c->ImageHash.isEmpty());
+    EXPECT_EQ(c->GetProcessedImage().constScanLine(0)[20], b.GetProcessedImage().constScanLine(0)[20]);
+}
+
+TEST_F(BitmapShapeTest, ReplacedImagesFitTheOldBoundsOrTakeTheGivenScale)
+{
+    auto image = [](int w, int h) {
+        QImage i(w, h, QImage::Format_Grayscale8);
+        i.fill(30);
+        i.setDotsPerMeterX(1000);
+        i.setDotsPerMeterY(1000);
+        return i;
+    };
+    BitmapShape b;
+    ASSERT_TRUE(b.LoadImageData(Encode(image(20, 10), "PNG"), false, false));
+    ASSERT_TRUE(b.HasEncodedImage);
+    EXPECT_FALSE(b.ReplaceImage(QImage(), Point2(1, 1), true, false, true, false));
+    EXPECT_EQ(b.SourceImage.width(), 20);
+
+    // Twice as wide: fitted into the old 20 x 10 mm at half scale.
+    ASSERT_TRUE(b.ReplaceImage(image(40, 10), Point2(1, 1), true, false, true, false));
+    EXPECT_FLOAT_EQ(b.HalfWidth, 20.0f);
+    EXPECT_FLOAT_EQ(b.Transform.m11, 0.5f);
+    EXPECT_FLOAT_EQ(b.Transform.m22, 0.5f);
+    EXPECT_NEAR(b.GetBounds().width, 20.0f, 1e-4f);
+    EXPECT_FALSE(b.HasEncodedImage);
+    EXPECT_TRUE(b.EncodedImage.isEmpty());
+
+    ASSERT_TRUE(b.ReplaceImage(image(10, 10), Point2(2, 3), false, false, false, false));
+    EXPECT_FLOAT_EQ(b.Transform.m11, 2.0f);
+    EXPECT_FLOAT_EQ(b.Transform.m22, 3.0f);
+    EXPECT_NEAR(b.GetBounds().height, 30.0f, 1e-4f);
+}
+
+TEST(MonochromeBmp, ReadsOneBitRowsBottomUp)
+{
+    // 3 x 2 pixels, palette black and white, rows padded to 4 bytes.
+    QByteArray bmp("BM", 2);
+    PutU32(bmp, 70);
+    PutU32(bmp, 0);
+    PutU32(bmp, 62); // pixel data offset
+    PutU32(bmp, 40);
+    PutU32(bmp, 3);
+    PutU32(bmp, 2);
+    PutU16(bmp, 1);
+    PutU16(bmp, 1);
+    PutU32(bmp, 0);
+    PutU32(bmp, 8);
+    PutU32(bmp, 3937); // 100 dots per inch
+    PutU32(bmp, 3937);
+    PutU32(bmp, 2);
+    PutU32(bmp, 0);
+    PutU32(bmp, 0x00000000); // black
+    PutU32(bmp, 0x00FFFFFF); // white
+    bmp += QByteArray("\xA0\0\0\0", 4); // bottom row: white, black, white
+    bmp += QByteArray("\x40\0\0\0", 4); // top row: black, white, black
+    QImage image;
+    ASSERT_EQ(ReadMonochromeBmp(bmp, image), 0);
+    EXPECT_EQ(image.size(), QSize(3, 2));
+    EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(1, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(0, 1), qRgb(255, 255, 255));
+    EXPECT_EQ(image.dotsPerMeterX(), 3937);
+
+    QByteArray deep = bmp;
+    deep[28] = 8; // 8 bits a pixel
+    EXPECT_EQ(ReadMonochromeBmp(deep, image), 3);
+    EXPECT_EQ(ReadMonochromeBmp(bmp.left(40), image), 4);
+    EXPECT_EQ(ReadMonochromeBmp(bmp.left(66), image), 4); // rows cut short
+    EXPECT_EQ(ReadMonochromeBmp("XX" + bmp.mid(2), image), 4);
+}
+
+} // namespace
