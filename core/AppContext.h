@@ -75,6 +75,16 @@ struct SelectionInfo
     bool operator==(const SelectionInfo&) const = default;
 };
 
+// The design view's debug drawing, switched from the main window's debug
+// menu. The three details act only while enabled is set.
+struct DrawingDebug
+{
+    bool enabled = false;
+    bool bezierPoints = false;
+    bool boundingBoxes = false;
+    bool closingPrimitives = false;
+};
+
 // The one record of the application's shared state. Pointer members only
 // refer to objects owned elsewhere; the objects of higher libraries that the
 // record conceptually embeds are created by those libraries before main() and
@@ -124,6 +134,7 @@ public:
     Core_Theme* theme = nullptr; // published by its library
     UiStyle* uiStyle = nullptr; // published by its library
     bool releaseMode = false;
+    DrawingDebug drawingDebug;
     bool mainWindowClosing = false;
     cncToolLibrary* toolLibrary = nullptr; // published by its library
     QList<OperationsLibrary*> operationsLibraries;
