@@ -46,6 +46,8 @@ FrameRenderer::FrameRenderer(ViewTransform& view)
 
 void FrameRenderer::BeginFrame(int width, int height)
 {
+    for (int i = 0; i < 32; ++i)
+        layerColours[i] = i < theApp.layers.size() && theApp.layers[i] ? theApp.layers[i]->colour.rgba() : 0;
     const float tolerance = ToolPrefs().DisplayTolerance;
     toleranceSq = tolerance * tolerance;
     visibleSceneRect = Rect2::FromPoints(view.MapToScene(0, 0), view.MapToScene(width, height));
@@ -70,6 +72,9 @@ const QImage& FrameRenderer::Render(
     devicePixelRatio = r;
     frame.fill(prefs.DarkBackground ? QColor(72, 72, 72) : QColor(232, 232, 232));
 
+    // The rasterizer takes the pixels before the painter does: taking them
+    // later could detach the image from under the painter.
+    hairlines.Begin(frame);
     QPainter painter(&frame);
     painter.setFont(font);
     view.SetWidgetSize(width, height);
@@ -125,7 +130,9 @@ const QImage& FrameRenderer::Render(
         if (prefs.FilledView)
             DrawShapesByLayer(painter, first);
         else
-            DrawShapeList(painter, first, Matrix2(), 0, false, false, false);
+            DrawPage(painter);
+        // The frame's last shape may have left the painter at its opacity.
+        painter.setOpacity(1.0);
         if (DebugLogEnabled.load(std::memory_order_relaxed)) {
             qDebug().noquote() << "Paint:" << timer.nsecsElapsed() / 1000 << "uSec"
                                << "Objs:" << stats.shapes << "Simple:" << stats.simple << "Point:"
@@ -165,6 +172,7 @@ const QImage& FrameRenderer::Render(
         painter.drawText(QPointF(20, 40), QStringLiteral("Shapes: %1").arg(stats.bitmaps));
     }
     painter.end();
+    hairlines.End();
     return frame;
 }
 

@@ -3,6 +3,7 @@
 #include "core/Matrix2.h"
 #include "core/Point2.h"
 #include "core/Rect2.h"
+#include "editor/HairlineRasterizer.h"
 
 #include <QFont>
 #include <QHash>
@@ -84,6 +85,9 @@ public:
     void DrawEdgeLabels(QPainter& painter);
     void DrawMachinePosition(QPainter& painter);
 
+    // The current page's shapes in document order, culled by the bounds of
+    // the page's shape cache.
+    void DrawPage(QPainter& painter);
     // Shapes in document order from the first shape of a list.
     void DrawShapeList(QPainter& painter, Shape* first, const Matrix2& parent, int depth, bool selected,
         bool insideCopy, bool highlighted);
@@ -150,10 +154,48 @@ public:
     Statistics stats;
 
 private:
+    // What the outline pen was last set to, so that shapes drawn alike in a
+    // row set up the painter once.
+    struct PenKey
+    {
+        QRgb colour = 0;
+        float width = 0;
+        int dashes = -1;
+        qreal offset = 0;
+        bool operator==(const PenKey&) const = default;
+    };
+
+    void DrawListShape(QPainter& painter, Shape* shape, const Matrix2& parent, int depth, bool selected,
+        bool insideCopy, bool highlighted);
     void SetShapeTransform(const Matrix2& combined);
+    // shapeToWidget applied to a point, without QTransform's type dispatch.
+    QPointF ToWidget(const Point2& p) const
+    {
+        return QPointF(shapeMap[0] * p.x + shapeMap[2] * p.y + shapeMap[4], shapeMap[1] * p.x + shapeMap[3] * p.y + shapeMap[5]);
+    }
+    void SetOpacity(QPainter& painter, qreal opacity);
+    void SetAntialiasing(QPainter& painter, bool on);
+    // The painter's pen was set by other code.
+    void ForgetPen()
+    {
+        penValid = false;
+        penApplied = false;
+    }
+    void ResetPainterState(QPainter& painter);
+    // Whether the current outline pen is a plain hairline that the
+    // rasterizer can draw into the frame by itself.
+    bool FastHairline() const { return hairlines.Active() && penValid && penKey.dashes < 0 && penKey.width == 0; }
+    void DrawOutlinePoint(QPainter& painter, const QPointF& p);
     void DrawCopies(QPainter& painter, Shape* array, const Matrix2& parent);
     void CollectShape(Shape* shape, const Matrix2& parent, int flags, bool insideCopy);
-    void AppendPoint(const QPointF& p);
+    // Appends the point unless it repeats the last one.
+    __attribute__((always_inline)) void AppendPoint(const QPointF& p)
+    {
+        if (!polyline.isEmpty() && polyline.constLast() == p) return;
+        polyline.append(p);
+    }
+    // Gives the painter the outline pen before it draws an outline itself.
+    void ApplyPen(QPainter& painter);
     void StrokeOutline(QPainter& painter, PathShape* path);
     void DrawDebugBox(QPainter& painter, Shape* shape);
     // The tab markers of a shape while the tab wizard is open.
@@ -171,4 +213,17 @@ private:
     QHash<const Layer*, QList<RenderItem>> layerItems;
     QMap<int, const Layer*> layersByIndex;
     bool antialiasing = true;
+    double shapeMap[6] = { 1, 0, 0, 1, 0, 0 };
+    PenKey penKey;
+    bool penValid = false;
+    // The painter's pen is penKey's; the rasterizer needs no pen at all, so
+    // the painter gets one only when it draws an outline.
+    bool penApplied = false;
+    qreal opacityNow = 1.0;
+    bool antialiasNow = false;
+    HairlineRasterizer hairlines;
+    // The application's layer colours as RGBA, taken once a frame: a colour
+    // kept in another form would be converted for every shape.
+    QRgb layerColours[32] = {};
+    QRgb LayerColour(const Layer* layer) const;
 };

@@ -8,6 +8,7 @@
 #include "core/AppContext.h"
 #include "core/CutSettingServices.h"
 #include "core/DashPatterns.h"
+#include "editor/PageShapeCache.h"
 #include "editor/ToolHelpers.h"
 #include "editor/ToolPreferences.h"
 #include "editor/ViewTransform.h"
@@ -16,6 +17,7 @@
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
 #include "shapes/bitmap/BitmapShape.h"
+#include "project/Project.h"
 #include "shapes/model/ModelShape.h"
 
 #include <QElapsedTimer>
@@ -75,29 +77,126 @@ bool Nested(int depth)
     return depth > 0;
 }
 
+void PrefetchGeometry(Shape* shape)
+{
+    if (shape->GetType() != ShapeType::Path) return;
+    const auto* path = static_cast<const PathShape*>(shape);
+    __builtin_prefetch(path->prims().constData());
+    const char* verts = reinterpret_cast<const char*>(path->verts().constData());
+    const qsizetype bytes = path->verts().size() * qsizetype(sizeof(Vert));
+    for (qsizetype at = 0; at < bytes && at < 512; at += 64)
+        __builtin_prefetch(verts + at);
+}
+
 } // namespace
 
 void FrameRenderer::SetShapeTransform(const Matrix2& combined)
 {
     shapeToWidget = combined.ToQTransform(view.sceneToWidget);
+    shapeMap[0] = shapeToWidget.m11();
+    shapeMap[1] = shapeToWidget.m12();
+    shapeMap[2] = shapeToWidget.m21();
+    shapeMap[3] = shapeToWidget.m22();
+    shapeMap[4] = shapeToWidget.dx();
+    shapeMap[5] = shapeToWidget.dy();
 }
 
-void FrameRenderer::AppendPoint(const QPointF& p)
+void FrameRenderer::SetOpacity(QPainter& painter, qreal opacity)
 {
-    polyline.append(p);
+    if (opacity == opacityNow) return;
+    painter.setOpacity(opacity);
+    opacityNow = opacity;
+}
+
+void FrameRenderer::SetAntialiasing(QPainter& painter, bool on)
+{
+    if (on == antialiasNow) return;
+    painter.setRenderHint(QPainter::Antialiasing, on);
+    antialiasNow = on;
+}
+
+void FrameRenderer::ResetPainterState(QPainter& painter)
+{
+    penValid = false;
+    penApplied = false;
+    opacityNow = painter.opacity();
+    antialiasNow = painter.testRenderHint(QPainter::Antialiasing);
+}
+
+QRgb FrameRenderer::LayerColour(const Layer* layer) const
+{
+    const int i = layer->index;
+    if (i >= 0 && i < 32 && i < theApp.layers.size() && theApp.layers[i] == layer) return layerColours[i];
+    return layer->colour.rgba();
+}
+
+void FrameRenderer::ApplyPen(QPainter& painter)
+{
+    if (penApplied || !penValid) return;
+    QPen pen(QColor::fromRgba(penKey.colour), penKey.width);
+    if (penKey.width > 0) pen.setCapStyle(Qt::FlatCap);
+    if (penKey.dashes >= 0) {
+        pen.setDashPattern(WorkingDashPatterns[penKey.dashes]);
+        pen.setDashOffset(penKey.offset);
+    }
+    painter.setPen(pen);
+    penApplied = true;
 }
 
 void FrameRenderer::FlushPolyline(QPainter& painter)
 {
     const qsizetype n = polyline.size();
     if (n == 0) return;
-    if (n == 1)
+    if (FastHairline()) {
+        hairlines.SetColour(penKey.colour, opacityNow);
+        hairlines.SetAntialiased(antialiasNow);
+        hairlines.DrawPolyline(polyline.constData(), int(n));
+    } else if (n == 1) {
+        ApplyPen(painter);
         painter.drawPoint(polyline.first());
-    else
+    } else {
+        ApplyPen(painter);
         painter.drawPolyline(polyline.constData(), int(n));
+    }
     stats.points += int(n);
     ++stats.runs;
     polyline.clear();
+}
+
+void FrameRenderer::DrawOutlinePoint(QPainter& painter, const QPointF& p)
+{
+    if (FastHairline()) {
+        hairlines.SetColour(penKey.colour, opacityNow);
+        hairlines.DrawPoint(p);
+    } else {
+        ApplyPen(painter);
+        painter.drawPoint(p);
+    }
+}
+
+void FrameRenderer::DrawPage(QPainter& painter)
+{
+    ResetPainterState(painter);
+    Project* project = theApp.project;
+    if (!project) return;
+    // The cache keeps the top-level shapes with their bounds in one array:
+    // culling a large page then reads no shape outside the view.
+    const std::vector<PageShapeCache::Entry>& entries = PageShapeCache::Shared().Entries(project);
+    const size_t n = entries.size();
+    for (size_t i = 0; i < n; ++i) {
+        // A large page's geometry does not fit the caches, and each shape is
+        // two pointer steps from its vertices: the shapes a few places ahead
+        // are fetched, then their primitives and vertices, while this one
+        // is drawn.
+        if (i + 8 < n && entries[i + 8].bounds.Intersects(visibleSceneRect)) __builtin_prefetch(entries[i + 8].shape);
+        if (i + 4 < n && entries[i + 4].bounds.Intersects(visibleSceneRect)) PrefetchGeometry(entries[i + 4].shape);
+        const PageShapeCache::Entry& e = entries[i];
+        if (!e.bounds.Intersects(visibleSceneRect)) {
+            ++stats.skipped;
+            continue;
+        }
+        DrawListShape(painter, e.shape, Matrix2(), 0, false, false, false);
+    }
 }
 
 void FrameRenderer::DrawShapeList(QPainter& painter, Shape* first, const Matrix2& parent, int depth, bool selected,
@@ -108,36 +207,42 @@ void FrameRenderer::DrawShapeList(QPainter& painter, Shape* first, const Matrix2
             ++stats.skipped;
             continue;
         }
-        const Matrix2 combined = Matrix2::Multiply(r->Transform, parent);
-        const ShapeType type = r->GetType();
-        bool lit = highlighted;
-        if (highlightedShapes.contains(r))
-            lit = true;
-        else if (type != ShapeType::Group && highlightedLayer && r->GetLayer() == highlightedLayer)
-            lit = true;
-        const bool own = selected || r->IsSelected();
-        switch (type) {
-        case ShapeType::Group:
-            DrawShapeList(painter, static_cast<Shape*>(static_cast<GroupShape*>(r)->Children.head), combined,
-                depth + 1, own, insideCopy, lit);
-            break;
-        case ShapeType::Bitmap:
-            SetShapeTransform(combined);
-            DrawBitmapShape(painter, r, Nested(depth), own, insideCopy, lit);
-            break;
-        case ShapeType::Model:
-            SetShapeTransform(combined);
-            DrawModelShape(painter, r, Nested(depth), own, false);
-            break;
-        case ShapeType::VirtualArray: DrawCopies(painter, r, parent); break;
-        default:
-            SetShapeTransform(combined);
-            DrawShapeOutline(painter, r, Nested(depth), own, false, lit);
-            if (insideCopy) DrawShapeOutline(painter, r, Nested(depth), own, true, lit);
-            break;
-        }
-        if (theApp.drawingDebug.enabled && theApp.drawingDebug.boundingBoxes) DrawDebugBox(painter, r);
+        DrawListShape(painter, r, parent, depth, selected, insideCopy, highlighted);
     }
+}
+
+void FrameRenderer::DrawListShape(QPainter& painter, Shape* r, const Matrix2& parent, int depth, bool selected,
+    bool insideCopy, bool highlighted)
+{
+    const Matrix2 combined = Matrix2::Multiply(r->Transform, parent);
+    const ShapeType type = r->GetType();
+    bool lit = highlighted;
+    if (!highlightedShapes.isEmpty() && highlightedShapes.contains(r))
+        lit = true;
+    else if (type != ShapeType::Group && highlightedLayer && r->GetLayer() == highlightedLayer)
+        lit = true;
+    const bool own = selected || r->IsSelected();
+    switch (type) {
+    case ShapeType::Group:
+        DrawShapeList(painter, static_cast<Shape*>(static_cast<GroupShape*>(r)->Children.head), combined, depth + 1,
+            own, insideCopy, lit);
+        break;
+    case ShapeType::Bitmap:
+        SetShapeTransform(combined);
+        DrawBitmapShape(painter, r, Nested(depth), own, insideCopy, lit);
+        break;
+    case ShapeType::Model:
+        SetShapeTransform(combined);
+        DrawModelShape(painter, r, Nested(depth), own, false);
+        break;
+    case ShapeType::VirtualArray: DrawCopies(painter, r, parent); break;
+    default:
+        SetShapeTransform(combined);
+        DrawShapeOutline(painter, r, Nested(depth), own, false, lit);
+        if (insideCopy) DrawShapeOutline(painter, r, Nested(depth), own, true, lit);
+        break;
+    }
+    if (theApp.drawingDebug.enabled && theApp.drawingDebug.boundingBoxes) DrawDebugBox(painter, r);
 }
 
 void FrameRenderer::DrawCopies(QPainter& painter, Shape* shape, const Matrix2& parent)
@@ -182,44 +287,42 @@ bool FrameRenderer::ChooseOutlinePen(QPainter& painter, Shape* shape, const Path
     bool selected, bool contrast, bool highlighted)
 {
     PenTimer timing(stats.penSetupNs);
-    QPen pen(NoLayerColour, 0);
-    if (highlighted) {
-        pen.setWidthF(2);
-        pen.setCapStyle(Qt::FlatCap);
-    }
+    PenKey key;
+    key.colour = NoLayerColour.rgba();
+    key.width = highlighted ? 2 : 0;
     qreal opacity = 1.0;
-    int dashes = -1;
     bool dashedLayer = false;
     if (const Layer* layer = shape->GetLayer()) {
         if (layer->hide) return false;
         opacity = layer->fade ? 0.2 : 1.0;
         if (contrast) {
-            pen.setColor(layer->colour.value() > 80 ? Qt::black : Qt::white);
-            pen.setWidthF(0);
-            dashes = DashVirtualCopy;
+            key.colour = layer->colour.value() > 80 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+            key.width = 0;
+            key.dashes = DashVirtualCopy;
         } else {
             dashedLayer = layer->type == 2;
-            if (antialiasing) painter.setRenderHint(QPainter::Antialiasing, !dashedLayer);
+            if (antialiasing) SetAntialiasing(painter, !dashedLayer);
             if (layer == flashingLayer)
-                pen.setColor(flashCountdown % 2 != 0 ? Qt::black : Qt::white);
+                key.colour = flashCountdown % 2 != 0 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
             else
-                pen.setColor(layer->colour);
-            if (dashedLayer) dashes = DashLayer;
+                key.colour = LayerColour(layer);
+            if (dashedLayer) key.dashes = DashLayer;
         }
     }
     if (selected && !contrast) {
         if (dashedLayer)
-            dashes = nested ? DashLayerNested : DashLayer;
+            key.dashes = nested ? DashLayerNested : DashLayer;
         else
-            dashes = nested ? DashSelectedNested : DashSelected;
-    }
-    if (dashes >= 0) {
-        pen.setDashPattern(WorkingDashPatterns[dashes]);
+            key.dashes = nested ? DashSelectedNested : DashSelected;
         // The dashes run along the path, whichever way it winds.
-        if (selected && !contrast) pen.setDashOffset((path.Direction == 1 ? 1 : -1) * antsPhase * devicePixelRatio);
+        key.offset = (path.Direction == 1 ? 1 : -1) * antsPhase * devicePixelRatio;
     }
-    painter.setPen(pen);
-    painter.setOpacity(opacity);
+    if (!penValid || !(key == penKey)) {
+        penKey = key;
+        penValid = true;
+        penApplied = false;
+    }
+    SetOpacity(painter, opacity);
     return true;
 }
 
@@ -231,8 +334,8 @@ void FrameRenderer::DrawShapeOutline(
     if (!ChooseOutlinePen(painter, shape, *path, nested, selected, contrast, highlighted)) return;
     ++stats.shapes;
     const auto restore = [&] {
-        painter.setOpacity(1.0);
-        if (antialiasing) painter.setRenderHint(QPainter::Antialiasing, true);
+        SetOpacity(painter, 1.0);
+        if (antialiasing) SetAntialiasing(painter, true);
     };
 
     const Rect2 b = shape->GetBounds();
@@ -240,7 +343,7 @@ void FrameRenderer::DrawShapeOutline(
     const float hpx = b.height * view.pixelsPerMillimetre;
     if (wpx <= 1 && hpx <= 1) {
         ++stats.pointShapes;
-        painter.drawPoint(view.MapFromScene(Point2(b.x + b.width / 2, b.y + b.height / 2)));
+        DrawOutlinePoint(painter, view.MapFromScene(Point2(b.x + b.width / 2, b.y + b.height / 2)));
         ++stats.points;
         restore();
         return;
@@ -258,17 +361,17 @@ void FrameRenderer::DrawShapeOutline(
         if (!ValidPrim(p, verts.size())) continue;
         if (p.p0 != previousEnd) {
             FlushPolyline(painter);
-            last = shapeToWidget.map(QPointF(verts[p.p0].pos.x, verts[p.p0].pos.y));
+            last = ToWidget(verts[p.p0].pos);
             polyline.append(last);
         }
         if (p.type == Prim::Bezier && flatten) {
             DrawCubic(painter, *path, int(i));
             last = polyline.last();
         } else {
-            const QPointF e = shapeToWidget.map(QPointF(verts[p.p1].pos.x, verts[p.p1].pos.y));
+            const QPointF e = ToWidget(verts[p.p1].pos);
             // Lines closer than half a pixel to the last point add nothing.
             if (p.type == Prim::Bezier || std::fabs(e.x() - last.x()) + std::fabs(e.y() - last.y()) >= 0.5) {
-                polyline.append(e);
+                AppendPoint(e);
                 last = e;
             }
         }
@@ -276,8 +379,7 @@ void FrameRenderer::DrawShapeOutline(
             const QPen saved = painter.pen();
             QPen pen(DebugColour, 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
             painter.setPen(pen);
-            painter.drawLine(shapeToWidget.map(QPointF(verts[p.p0].pos.x, verts[p.p0].pos.y)),
-                shapeToWidget.map(QPointF(verts[p.p1].pos.x, verts[p.p1].pos.y)));
+            painter.drawLine(ToWidget(verts[p.p0].pos), ToWidget(verts[p.p1].pos));
             painter.setPen(saved);
         }
         previousEnd = p.p1;
@@ -298,7 +400,7 @@ void FrameRenderer::DrawShapeTabs(QPainter& painter, Shape* shape)
     painter.setPen(QPen(Qt::black, 0));
     painter.setBrush(enabled ? QColor(255, 0, 0, 96) : QColor(0, 255, 0, 96));
     for (const Point2& t : tabs)
-        painter.drawEllipse(shapeToWidget.map(QPointF(t.x, t.y)), 5, 5);
+        painter.drawEllipse(ToWidget(t), 5, 5);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(saved);
 }
@@ -308,8 +410,7 @@ void FrameRenderer::DrawCubic(QPainter& painter, const PathShape& path, int prim
     const Prim& p = path.prims()[primitive];
     const Vert& a = path.verts()[p.p0];
     const Vert& b = path.verts()[p.p1];
-    const QPointF q[4] = { shapeToWidget.map(QPointF(a.pos.x, a.pos.y)), shapeToWidget.map(QPointF(a.c0.x, a.c0.y)),
-        shapeToWidget.map(QPointF(b.c1.x, b.c1.y)), shapeToWidget.map(QPointF(b.pos.x, b.pos.y)) };
+    const QPointF q[4] = { ToWidget(a.pos), ToWidget(a.c0), ToWidget(b.c1), ToWidget(b.pos) };
     if (!Meets(q, widgetRect)) {
         // Nothing of the curve shows: the run ends here and the next one
         // starts at the curve's end.
@@ -317,9 +418,9 @@ void FrameRenderer::DrawCubic(QPainter& painter, const PathShape& path, int prim
         polyline.append(q[3]);
         return;
     }
-    polyline.append(q[0]);
+    AppendPoint(q[0]);
     FlattenCubic(q[0], q[1], q[2], q[3], toleranceSq, polyline, 0);
-    polyline.append(q[3]);
+    AppendPoint(q[3]);
     if (theApp.drawingDebug.enabled && theApp.drawingDebug.bezierPoints) {
         const QPen saved = painter.pen();
         painter.setPen(QPen(DebugColour, 3));
@@ -337,8 +438,8 @@ void FrameRenderer::StrokeOutline(QPainter& painter, PathShape* path)
     int previousEnd = -1;
     for (const Prim& p : prims) {
         if (!ValidPrim(p, verts.size())) continue;
-        if (p.p0 != previousEnd) polyline.append(shapeToWidget.map(QPointF(verts[p.p0].pos.x, verts[p.p0].pos.y)));
-        if (p.type == Prim::Line) polyline.append(shapeToWidget.map(QPointF(verts[p.p1].pos.x, verts[p.p1].pos.y)));
+        if (p.p0 != previousEnd) AppendPoint(ToWidget(verts[p.p0].pos));
+        if (p.type == Prim::Line) AppendPoint(ToWidget(verts[p.p1].pos));
         previousEnd = p.p1;
     }
     FlushPolyline(painter);
@@ -402,6 +503,7 @@ void FrameRenderer::DrawBitmapShape(
         pen.setCapStyle(Qt::FlatCap);
     }
     painter.setPen(pen);
+    ForgetPen();
     StrokeOutline(painter, bitmap->GetPath());
 }
 
@@ -432,6 +534,7 @@ void FrameRenderer::DrawModelShape(QPainter& painter, Shape* shape, bool nested,
     QPen pen(Qt::black, 1, nested ? Qt::DashDotLine : Qt::DashLine);
     pen.setDashOffset(antsPhase * devicePixelRatio);
     painter.setPen(pen);
+    ForgetPen();
     StrokeOutline(painter, model->GetPath());
 }
 
@@ -499,11 +602,12 @@ void FrameRenderer::CollectShape(Shape* r, const Matrix2& parent, int flags, boo
 
 void FrameRenderer::DrawShapesByLayer(QPainter& painter, Shape* first)
 {
+    ResetPainterState(painter);
     ClearLayerLists();
     CollectShapesByLayer(first, Matrix2());
     for (const Layer* layer : std::as_const(layersByIndex)) {
         const QList<RenderItem>& items = layerItems[layer];
-        if (antialiasing) painter.setRenderHint(QPainter::Antialiasing, true);
+        if (antialiasing) SetAntialiasing(painter, true);
         for (const RenderItem& item : items) {
             SetShapeTransform(item.transform);
             DrawShapeOutline(painter, item.shape, item.flags & RenderItem::Nested, item.flags & RenderItem::Selected,
