@@ -120,6 +120,7 @@ const QImage& FrameRenderer::Render(
     if (secondOverlay && secondOverlayOpacity != 1.0f) DrawOverlayImage(painter, secondOverlay, secondOverlayOpacity);
 
     DrawEdgeLabels(painter);
+    if (paintTargets) paintTargets(painter, view.sceneToWidget);
 
     if (Project* project = theApp.project) {
         QElapsedTimer timer;

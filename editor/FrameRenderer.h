@@ -141,6 +141,9 @@ public:
     bool machineMarkerShown = false;
     Point2 machinePosition {};
     QFont font;
+    // The print-and-cut targets paint their markers after the edge labels,
+    // with the painter at the identity and the scene-to-widget transform.
+    std::function<void(QPainter&, const QTransform&)> paintTargets;
     // Called for a 3D model whose depth map must be computed before it can
     // be shown; the frame goes on without its picture.
     std::function<void(ModelShape*)> queueDepthMap;
