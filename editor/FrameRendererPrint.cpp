@@ -92,6 +92,9 @@ void FrameRenderer::PrintPage(QPainter& painter, QSize pixels, QSizeF pageMm, bo
 
 void FrameRenderer::PrintShapes(QPainter& painter, Shape* first, const Matrix2& parent, bool colour)
 {
+    // The print sets its own pens: none of the screen's outline pens may be
+    // applied over them.
+    ResetPainterState(painter);
     ClearLayerLists();
     CollectShapesByLayer(first, parent);
     painter.setBrush(Qt::NoBrush);

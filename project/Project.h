@@ -272,8 +272,9 @@ public:
     // origin code: 1 (W, 0), 2 (W/2, H/2), 3 (0, H), 4 (W, H), else (0, 0).
     Point2 GetOriginOffset() const;
     int OriginType() const;
-    // Lays out again the variable texts of the current page, so that they
-    // follow EvaluateVariableText.
+    // Makes the variable texts and bar codes of the current page build their
+    // outlines again, so that they follow EvaluateVariableText and the
+    // current date, serial and merge row.
     void RefreshVariableShapes();
 
     PageSetup baseSetup;

@@ -3,6 +3,7 @@
 #include "project/ProjectPage.h"
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
+#include "shapes/barcode/BarCodeShape.h"
 #include "shapes/text/TextShape.h"
 
 #include <QFont>
@@ -57,7 +58,10 @@ bool RefreshVariableTexts(Shape* shape)
         if (changed) shape->Flags |= Shape::BoundsDirty | Shape::HullBoundsDirty;
         return changed;
     }
-    if (shape->GetType() != ShapeType::Text || static_cast<TextShape*>(shape)->VariableType == 0) return false;
+    const bool variable = (shape->GetType() == ShapeType::Text && static_cast<TextShape*>(shape)->VariableType != 0)
+        || (shape->GetType() == ShapeType::BarCode
+            && static_cast<BarCodeShape*>(shape)->VariableMode != BarCodeShape::FixedContent);
+    if (!variable) return false;
     shape->Flags |= Shape::OutlineDirty | Shape::BoundsDirty | Shape::HullBoundsDirty;
     shape->NotifyDependents();
     return true;

@@ -109,6 +109,32 @@ TEST_F(PrintPage, ColourHairlinesOrBlackLines)
     EXPECT_EQ(thick, 1);
 }
 
+TEST_F(PrintPage, APrintAfterAScreenFrameKeepsItsOwnPens)
+{
+    PathShape* curve = new PathShape;
+    const int a = curve->AddVert(Vert(Point2(10, 10), Point2(40, 30), Point2(10, 10)));
+    const int b = curve->AddVert(Vert(Point2(110, 10), Point2(110, 10), Point2(80, 30)));
+    curve->AddPrim(Prim::Bezier, a, b);
+    curve->AddPrim(Prim::Line, b, a);
+    Add(curve, 2);
+    const WorkArea saved = theApp.workArea;
+    theApp.workArea.viewOrigin = QPointF(0, 0);
+    theApp.workArea.viewSize = { 300, 200 };
+    renderer.Render(400, 300, 1.0, nullptr, nullptr);
+    theApp.workArea = saved;
+    ASSERT_EQ(renderer.stats.shapes, 1) << "the frame drew the curve";
+    const QImage page = Print(false);
+    int blue = 0, black = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            blue += c.blue() > 150 && c.red() < 100;
+            black += c == Qt::black;
+        }
+    EXPECT_EQ(blue, 0);
+    EXPECT_GT(black, 400);
+}
+
 TEST_F(PrintPage, HiddenLayersAreNeitherPrintedNorBounded)
 {
     Rect(10, 10, 100, 50);

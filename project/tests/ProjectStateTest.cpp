@@ -1,6 +1,7 @@
 #include "project/Project.h"
 #include "project/ProjectPage.h"
 #include "shapes/GroupShape.h"
+#include "shapes/barcode/BarCodeShape.h"
 #include "shapes/text/TextShape.h"
 #include "shapes/tests/ShapeTestSupport.h"
 
@@ -80,16 +81,21 @@ TEST_F(ProjectStateTest, RefreshVariableShapesLaysOutOnlyVariableTexts)
     auto* variable = new TextShape;
     variable->VariableType = 1;
     auto* plain = new TextShape;
+    auto* code = new BarCodeShape;
+    code->VariableMode = BarCodeShape::SerialNumber;
     group->AddChild(variable, false);
     p.AddShape(group, false);
     p.AddShape(plain, false);
-    for (Shape* s : { static_cast<Shape*>(group), static_cast<Shape*>(variable), static_cast<Shape*>(plain) })
+    p.AddShape(code, false);
+    for (Shape* s : { static_cast<Shape*>(group), static_cast<Shape*>(variable), static_cast<Shape*>(plain),
+             static_cast<Shape*>(code) })
         s->Flags &= uint16_t(~(Shape::OutlineDirty | Shape::BoundsDirty | Shape::HullBoundsDirty));
     p.modified = false;
     p.RefreshVariableShapes();
     EXPECT_TRUE(variable->HasFlag(Shape::OutlineDirty));
     EXPECT_TRUE(group->HasFlag(Shape::BoundsDirty)) << "the group's bounds follow the text";
     EXPECT_FALSE(plain->HasFlag(Shape::OutlineDirty));
+    EXPECT_TRUE(code->HasFlag(Shape::OutlineDirty));
     EXPECT_FALSE(p.modified) << "showing other values is no edit";
 }
 
