@@ -183,13 +183,16 @@ void FrameRenderer::DrawPage(QPainter& painter)
     // culling a large page then reads no shape outside the view.
     const std::vector<PageShapeCache::Entry>& entries = PageShapeCache::Shared().Entries(project);
     const size_t n = entries.size();
+    constexpr size_t Ahead = 8;
     for (size_t i = 0; i < n; ++i) {
         // A large page's geometry does not fit the caches, and each shape is
         // two pointer steps from its vertices: the shapes a few places ahead
         // are fetched, then their primitives and vertices, while this one
         // is drawn.
-        if (i + 8 < n && entries[i + 8].bounds.Intersects(visibleSceneRect)) __builtin_prefetch(entries[i + 8].shape);
-        if (i + 4 < n && entries[i + 4].bounds.Intersects(visibleSceneRect)) PrefetchGeometry(entries[i + 4].shape);
+        if (i + Ahead * 2 < n && entries[i + Ahead * 2].bounds.Intersects(visibleSceneRect))
+            __builtin_prefetch(entries[i + Ahead * 2].shape);
+        if (i + Ahead < n && entries[i + Ahead].bounds.Intersects(visibleSceneRect))
+            PrefetchGeometry(entries[i + Ahead].shape);
         const PageShapeCache::Entry& e = entries[i];
         if (!e.bounds.Intersects(visibleSceneRect)) {
             ++stats.skipped;
