@@ -8,6 +8,7 @@
 #include "app/UserDeviceDef.h"
 #include "app/Version.h"
 #include "core/AppContext.h"
+#include "core/CutSettingServices.h"
 #include "core/JsonMembers.h"
 
 #include <QCoreApplication>
@@ -274,6 +275,10 @@ bool Preferences::FromJson(const QJsonObject& json)
             device->LastDevLibraryPath = LastLibraryPath;
         }
     }
+    // The fiber default operations hold no place in any built operation list.
+    for (const QList<CutSetting*>* list : { &theApp.fiberOperationsA, &theApp.fiberOperationsB })
+        for (CutSetting* op : *list)
+            CutSettingServices::SetBuildIndex(op, -1);
     return true;
 }
 

@@ -95,6 +95,11 @@ QString GetEnvFolder()
     return ensureFolder(QDir(folder).absolutePath());
 }
 
+bool VendorEditFileExists()
+{
+    return QFileInfo::exists(QDir(GetSettingsDir()).absoluteFilePath(QStringLiteral("vendor-edit.json")));
+}
+
 QString GetPrefHistoryPath()
 {
     return QDir(GetSettingsDir()).absoluteFilePath(QStringLiteral("pref_history.json"));

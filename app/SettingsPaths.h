@@ -51,4 +51,7 @@ QString GetThemeIniPath(); // creates the themes folder
 // that no longer exists is deleted.
 QString GetCurrentThemeFile();
 
+// Vendor-bundle edit mode: the settings folder holds "vendor-edit.json".
+bool VendorEditFileExists();
+
 bool MoveFileIntoDir(const QFileInfo& file, const QDir& target);

@@ -1,5 +1,9 @@
 #include "app/UserDeviceDef.h"
 
+#include "core/CutSettingServices.h"
+
+static const int userCoordMetaTypeId = qRegisterMetaType<UserCoord>("USER_COORD");
+
 bool IsNetworkConnectionType(int type)
 {
     switch (type) {
@@ -23,4 +27,33 @@ void UserDeviceDef::UpdatePathParts()
     ProfileVendor = parts.value(0);
     if (parts.size() > 1)
         ProfileModel = parts.at(1);
+}
+
+bool UserDeviceDef::XRangePositive() const
+{
+    const bool xDir = XDir == 1;
+    return ((XYOrigin == 0 || XYOrigin == 2) && xDir) || ((XYOrigin == 1 || XYOrigin == 3) && !xDir);
+}
+
+bool UserDeviceDef::YRangePositive() const
+{
+    const bool yDir = YDir == 1;
+    return ((XYOrigin == 0 || XYOrigin == 1) && yDir) || ((XYOrigin == 2 || XYOrigin == 3) && !yDir);
+}
+
+bool UserDeviceDef::ZRangePositive() const
+{
+    const bool zOrigin = ZOrigin == 1, zDir = ZDir == 1;
+    return (zOrigin && zDir) || (!zOrigin && !zDir);
+}
+
+void UserDeviceDef::SetDefaultOperations(const QList<CutSetting*>& operations, bool second)
+{
+    QList<std::shared_ptr<CutSetting>>& list = DefaultOperations[second ? 1 : 0];
+    while (!list.isEmpty())
+        list.removeLast();
+    for (const CutSetting* op : operations) {
+        if (CutSetting* copy = CutSettingServices::Clone(op))
+            list.append(std::shared_ptr<CutSetting>(copy, &CutSettingServices::Destroy));
+    }
 }

@@ -5,9 +5,14 @@
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+
+#include <memory>
+
+class CutSetting;
 
 // One row of a speed-indexed line-shift correction table.
 struct ReverseInterval
@@ -137,6 +142,10 @@ public:
     // Profile members this version does not know, kept so that they travel
     // through a load and save unchanged.
     QJsonObject OtherKeys;
+    // Not stored: the two default-operation lists of a device kind that keeps
+    // layers of its own. The record owns the operations; copies of it share
+    // them, which is safe because a list is only ever replaced whole.
+    QList<std::shared_ptr<CutSetting>> DefaultOperations[2];
 
     // Every member, the runtime flags included.
     bool operator==(const UserDeviceDef&) const = default;
@@ -145,4 +154,16 @@ public:
     // Splits ProfilePath at "/": the first part becomes the vendor, the second
     // (when there is one) the model.
     void UpdatePathParts();
+
+    // Whether an axis's coordinates run positive from the device's origin,
+    // from the origin corner and the axis direction.
+    bool XRangePositive() const;
+    bool YRangePositive() const;
+    bool ZRangePositive() const;
+    // Replaces the first (second false) or second list by copies of the
+    // operations; the record owns the copies.
+    void SetDefaultOperations(const QList<CutSetting*>& operations, bool second);
 };
+
+// Saved positions travel in queued signals and variants under the name "USER_COORD".
+Q_DECLARE_METATYPE(UserCoord)

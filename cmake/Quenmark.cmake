@@ -5,11 +5,19 @@ set(QM_PCH_HEADERS <QtCore/QObject> <QtCore/QString> <QtCore/QList> <QtCore/QHas
                    <QtCore/QVariant> <QtCore/QJsonObject> <QtCore/QJsonArray>
                    <QtGui/QColor> <QtGui/QPainterPath> <vector> <memory> <functional>)
 
-# qm_library(NAME SOURCES_DIR DEPS...) : builds every .cpp directly in the folder
+# qm_library(NAME [SUBDIRS dirs...] DEPS...) : builds every .cpp directly in the
+# folder and in the named subfolders
 function(qm_library name)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
-                                     ${CMAKE_CURRENT_SOURCE_DIR}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+    cmake_parse_arguments(ARG "" "" "DEPS;SUBDIRS" ${ARGN})
+    set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
+    foreach(sub IN LISTS ARG_SUBDIRS)
+        list(APPEND dirs ${CMAKE_CURRENT_SOURCE_DIR}/${sub})
+    endforeach()
+    set(patterns)
+    foreach(dir IN LISTS dirs)
+        list(APPEND patterns ${dir}/*.cpp ${dir}/*.h ${dir}/*.ui ${dir}/*.qrc)
+    endforeach()
+    file(GLOB srcs CONFIGURE_DEPENDS ${patterns})
     list(FILTER srcs INCLUDE REGEX "\\.(cpp|ui|qrc)$")
     if(NOT srcs)
         # A folder that has no sources yet still gives its users the include path and deps.
@@ -18,19 +26,24 @@ function(qm_library name)
         target_link_libraries(${name} INTERFACE ${ARG_DEPS})
         return()
     endif()
-    file(GLOB hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    list(TRANSFORM dirs APPEND /*.h OUTPUT_VARIABLE header_patterns)
+    file(GLOB hdrs CONFIGURE_DEPENDS ${header_patterns})
     add_library(${name} STATIC ${srcs} ${hdrs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     target_precompile_headers(${name} PRIVATE ${QM_PCH_HEADERS})
 endfunction()
 
-# qm_tests(LABEL DEPS...) : every tests/*.cpp of the folder in one binary
+# qm_tests(LABEL [WIDGETS] [PLATFORM qpa] DEPS...) : every tests/*.cpp of the folder in one binary;
+# PLATFORM replaces the plain offscreen platform (for example one with a screen configuration)
 function(qm_tests label)
     if(NOT QM_TESTS)
         return()
     endif()
-    cmake_parse_arguments(ARG "WIDGETS" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "WIDGETS" "PLATFORM" "DEPS" ${ARGN})
+    if(NOT ARG_PLATFORM)
+        set(ARG_PLATFORM offscreen)
+    endif()
     file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
     if(NOT srcs)
         return()
@@ -48,7 +61,7 @@ function(qm_tests label)
     gtest_discover_tests(${tname}
         DISCOVERY_TIMEOUT 60
         NO_PRETTY_VALUES
-        PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=${ARG_PLATFORM}")
 endfunction()
 
 # qm_bench(NAME SOURCES DEPS) : Google Benchmark binaries, run by ./dev bench only

@@ -58,6 +58,13 @@ void CutBuilder::Reset()
     DeleteArrayCopies();
     results.clear();
     workingSources.clear();
+    DeleteGenerated();
+}
+
+void CutBuilder::DeleteGenerated()
+{
+    qDeleteAll(ownedObjects);
+    ownedObjects.clear();
 }
 
 void CutBuilder::DeleteArrayCopies()

@@ -2,8 +2,10 @@
 
 #include "cnc/CNCProjectSetup.h"
 #include "cnc/OP_INFO.h"
+#include "cnc/PassGroup.h"
 #include "cnc/PathDependencyGraph.h"
 #include "core/Point2.h"
+#include "geometry/ShapePathTree.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -15,13 +17,20 @@
 
 #include <functional>
 #include <memory>
+#include <span>
+#include <vector>
 
 class ArrayShape;
+struct ClearedArea;
+class DepthLevels;
+struct PassParams;
+class PathTree;
 class CutBuildReporter;
 class CutRegistry;
 class CutSetting;
 class Cut_Cnc;
 class Cut_Profile;
+class MinNode;
 class PathShape;
 class QJsonObject;
 class Shape;
@@ -58,6 +67,8 @@ public:
     // Returns the builder to an empty result state.
     void Reset();
     void DeleteArrayCopies();
+    // Deletes the helper objects the generators handed to ownedObjects.
+    void DeleteGenerated();
 
     // Bounds (x, y, width, height) of every toolpath point that has a
     // position, without the leading retract of each operation; (0, 0, 0, 0)
@@ -84,6 +95,48 @@ public:
     void GenerateDogboneOp(std::shared_ptr<OP_INFO> info, Shape* workingPath);
     void GenerateFluteOp(std::shared_ptr<OP_INFO> info);
     void GenerateProfileOp(std::shared_ptr<OP_INFO> info, bool bore);
+    // Pocket, surfacing and face; the rest pocket calls it with rest set and
+    // the area its larger tool cleared (or null).
+    void GeneratePocketOp(std::shared_ptr<OP_INFO> info, bool rest, ClearedArea* cleared);
+    void GenerateRestPocketOp(std::shared_ptr<OP_INFO> info);
+
+    // The pocket family's pass generators over tool-centre regions.
+    using Region = ShapePathTree::Region;
+    void GenerateOffsetPasses(OP_INFO& info, ShapePathTree& regions, ClearedArea* cleared);
+    void GenerateRasterPasses(OP_INFO& info, ShapePathTree& regions, bool rest, ClearedArea* cleared);
+    // Cuts a rest pocket's wall outline as a profile at every depth level.
+    void GenerateRestOutlinePass(OP_INFO& info, bool fromSafe, bool last, QList<PathShape*>& outline);
+    // Orders outline paths inner first from the tool position and turns each
+    // closed one to the operation's cut direction.
+    void OrderOutlinePaths(OP_INFO& info, QList<PathShape*>& paths);
+
+    // Area clearing shared by the pocket-like generators: in which order the
+    // (region, level) pairs are cut, how rings chain into pass groups, and
+    // how the pass groups of one region at one level become tool moves.
+    void OrderLevelGroups(
+        const DepthLevels& levels, bool depthByDepth, Point2 start, QList<const Region*>& out);
+    void ChildGroups(const Region* group, const ShapePathTree& nextLevel, QList<const Region*>& out);
+    // Consumes the ring tree; the rings end up in the pass groups, except
+    // those without primitives, which stay with the caller. innermostFirst
+    // false turns the result round (outside in).
+    void ChainRings(PathTree& rings, std::vector<PassGroup>& out, double directLink, const Region& region,
+        bool innermostFirst);
+    void EmitLevelPasses(OP_INFO& info, ToolpathWriter& writer, std::span<PassGroup> groups,
+        const Region* group, const PassParams& params);
+    // The Z at which to travel from `from` in previous to `to` in next: just
+    // above the floor of the deepest level whose region holds both and keeps
+    // the straight move (or one through a waypoint) inside it; else the
+    // retract height.
+    float LinkHeight(const Region* previous, const Point2& from, const Region* next, const Point2& to,
+        float threshold, const DepthLevels* levels, float scallop, Point2* waypoint, bool* found) const;
+    bool FindViaPoint(const Point2& a, const Point2& b, const Region& region, bool inset, Point2& out) const;
+    bool FindClearedEntry(const Point2& start, const PassParams& params, Point2& out) const;
+    // Ramps down into a pass along its path, from rampStartZ (the stock top
+    // with fromTop) to targetZ; currentZ follows.
+    void RampEntryAlongPath(PathShape& path, const OP_INFO& info, const Cut_Cnc& op, ToolpathWriter& writer,
+        float& currentZ, float rampStartZ, float targetZ, bool fromTop);
+    // Polls the build's cancel and remembers a yes.
+    bool CancelRequested();
 
     // Path preparation of the profile family.
     // Deletes the open paths of the working list; warns (once) when there were any.
@@ -118,6 +171,9 @@ public:
     QString warningIndent = QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;");
     QMap<Shape*, Shape*> workingSources;
     QList<Shape*> ownedArrayCopies;
+    // Helper objects a generator made and toolpaths may still point at (region
+    // paths, centre lines); they live until the next build or Reset.
+    QList<MinNode*> ownedObjects;
     Point2 currentPoint;
     // Progress and cancel of the running build; null outside Build and in
     // generators called directly (tests), which then never cancel.
@@ -126,6 +182,9 @@ public:
     // generated operation owns ProgressPerOperation units from here.
     int progressBase = 0;
     static constexpr int ProgressPerOperation = 2000;
+    // The region an area-clearing generator cut last, for the lift to the
+    // next; cleared before and after each such generator.
+    const Region* previousGroup = nullptr;
     // Per operation type, replaces the built-in generator (tests).
     QHash<int, Generator> generatorOverrides;
 
@@ -135,6 +194,8 @@ private:
     // undefined count.
     static int StepCount(float depth, float step);
 
+    // The build's setup, or the default one outside a build.
+    const CNCProjectSetup& Setup() const { return projectSetup ? *projectSetup : defaultSetup; }
     QList<Shape*> OperationShapes(CutRegistry* registry, CutSetting* op) const;
     std::shared_ptr<OP_INFO> ReuseCachedResult(std::shared_ptr<OP_INFO> fresh);
     void Generate(const std::shared_ptr<OP_INFO>& info);

@@ -28,6 +28,7 @@ void CutBuilder::Build(CutRegistry* registry, const Point2& origin, CNCProjectSe
     const QJsonObject* deviceSettings, CutBuildReporter* reporterIn)
 {
     DeleteArrayCopies();
+    DeleteGenerated();
     arrayLeafShapes.clear();
     QElapsedTimer timer;
     timer.start();
@@ -119,7 +120,8 @@ void CutBuilder::Build(CutRegistry* registry, const Point2& origin, CNCProjectSe
             progress->SetLabel(tr("Computing operation paths..."));
         }
         Generate(info);
-        cancelled = progress && progress->WasCanceled();
+        // A generator may have seen the cancel already.
+        cancelled = cancelled || (progress && progress->WasCanceled());
         if (cancelled) break;
         PrependRetract(setup->SafeHeight, *info);
         CommitResult(info);
@@ -193,15 +195,15 @@ void CutBuilder::Generate(const std::shared_ptr<OP_INFO>& info)
             GenerateDogboneOp(info, path);
         break;
     case OpType_Flute: GenerateFluteOp(info); break;
+    case OpType_Pocket:
+    case OpType_Surfacing:
+    case OpType_Face: GeneratePocketOp(info, false, nullptr); break;
+    case OpType_RestPocket: GenerateRestPocketOp(info); break;
     // Female pockets and male inlays never produce toolpaths here; the other
     // kinds have no generator yet and produce none either.
-    case OpType_Pocket:
-    case OpType_RestPocket:
     case OpType_Chamfer:
     case OpType_FemalePocket:
     case OpType_MaleInlay:
-    case OpType_Surfacing:
-    case OpType_Face:
     case OpType_Relief:
     case OpType_Roughing:
     case OpType_Texturing:

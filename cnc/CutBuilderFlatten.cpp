@@ -1,6 +1,5 @@
 #include "cnc/CutBuilder.h"
 
-#include "cnc/PathGaps.h"
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
 #include "shapes/ShapeContext.h"
@@ -48,7 +47,7 @@ void CutBuilder::FlattenShape(Shape* shape, QList<Shape*>& workingShapes, Shape*
         QList<PathShape*> runs;
         path->SplitSubPaths(runs);
         for (PathShape* run : std::as_const(runs)) {
-            CloseGaps(*run, GapTolerance);
+            run->CloseGaps(GapTolerance, false);
             run->SetWorldCopy(true); // in world coordinates like the path it came from
             run->UsedBy = userLink;
             AddWorkingShape(run, shape, workingShapes);
@@ -56,7 +55,7 @@ void CutBuilder::FlattenShape(Shape* shape, QList<Shape*>& workingShapes, Shape*
         delete copy;
         return;
     }
-    if (path) CloseGaps(*path, GapTolerance);
+    if (path) path->CloseGaps(GapTolerance, false);
     copy->UsedBy = userLink;
     AddWorkingShape(copy, shape, workingShapes);
 }

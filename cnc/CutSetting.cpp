@@ -44,6 +44,9 @@ bool InstallServices()
     s.setTabsEnabled = [](CutSetting* c, bool on) { c->SetTabsEnabled(on); };
     s.name = [](const CutSetting* c) { return c->name; };
     s.cutSpeed = [](const CutSetting* c) { return c->CuttingSpeed(); };
+    s.buildIndex = [](const CutSetting* c) { return c->buildIndex; };
+    s.setBuildIndex = [](CutSetting* c, int index) { c->buildIndex = index; };
+    s.clone = [](const CutSetting* c) { return c->Clone(); };
     return true;
 }
 

@@ -9,6 +9,39 @@ Cut_Cnc::Cut_Cnc()
     ResetOwn();
 }
 
+Cut_Cnc::Cut_Cnc(const Cut_Cnc& o)
+    : CutSetting()
+{
+    messages = o.messages;
+    label = o.label;
+    name = o.name;
+    ToolDef = o.ToolDef;
+    buildIndex = o.buildIndex;
+    doOutput = o.doOutput;
+    paintColor = o.paintColor;
+    vacuum = o.vacuum;
+    coolant = o.coolant;
+    regenerateTabs = o.regenerateTabs;
+    pendingShapeIds = o.pendingShapeIds;
+
+    startDepth = o.startDepth;
+    finalDepth = o.finalDepth;
+    passDepth = o.passDepth;
+    rampAngle = o.rampAngle;
+    startDepth_pcnt = o.startDepth_pcnt;
+    finalDepth_pcnt = o.finalDepth_pcnt;
+    cutDirection = o.cutDirection;
+    cutEntryType = o.cutEntryType;
+    depthOrder = o.depthOrder;
+    feedRate = o.feedRate;
+    plungeRate = o.plungeRate;
+    rampRate = o.rampRate;
+    spindleSpeed = o.spindleSpeed;
+    doAutoUseLayer = o.doAutoUseLayer;
+    autoUseLayer = o.autoUseLayer;
+    result = o.result;
+}
+
 void Cut_Cnc::ResetOwn()
 {
     startDepth = 0.0f;

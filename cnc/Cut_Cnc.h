@@ -12,6 +12,10 @@ class Cut_Cnc : public CutSetting
 {
 public:
     Cut_Cnc();
+    // Every value of the source, the builder's result shared with it. The copy
+    // stands alone: it is in no link chain and no shape uses it yet.
+    Cut_Cnc(const Cut_Cnc& other);
+    Cut_Cnc& operator=(const Cut_Cnc&) = delete;
 
     float startDepth;
     float finalDepth;

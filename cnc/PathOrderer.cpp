@@ -28,6 +28,27 @@ void SetStartPrim(PathShape& path, int first)
     std::rotate(P.begin(), P.begin() + first, P.end());
 }
 
+void OrderPathsFrom(QList<PathShape*>& paths, const Point2& start)
+{
+    if (paths.size() < 2) return;
+    PathDependencyGraph graph;
+    for (PathShape* p : std::as_const(paths))
+        graph.AddNode(p, 0);
+    graph.CollectReady();
+    PathTree tree;
+    tree.Build(QList<Shape*>(paths.begin(), paths.end()), false, nullptr, 0, 0);
+
+    PathOrderer orderer;
+    orderer.paths = paths;
+    orderer.passes = { PathOrderer::ByScore };
+    orderer.options = PathOrderer::Travel | PathOrderer::Reversal;
+    orderer.current = start;
+    orderer.dependencies = &graph;
+    orderer.containment = &tree;
+    orderer.OrderShapes();
+    paths = orderer.paths;
+}
+
 float PathOrderer::TravelTo(const Point2& to) const
 {
     return Point2 { (to.x - current.x) * weightX, (to.y - current.y) * weightY }.Length();

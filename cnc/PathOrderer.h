@@ -69,5 +69,9 @@ private:
     QList<int> keys;
 };
 
+// Orders plain paths by travel from start, each path free to be cut either
+// way round (the paths may come back reversed).
+void OrderPathsFrom(QList<PathShape*>& paths, const Point2& start);
+
 // Rotates a closed path so that primitive index first comes first.
 void SetStartPrim(PathShape& path, int first);

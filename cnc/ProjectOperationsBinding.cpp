@@ -13,9 +13,33 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+namespace {
+QList<ProjectOperationsBinding*>& liveBindings()
+{
+    static QList<ProjectOperationsBinding*> bindings;
+    return bindings;
+}
+} // namespace
+
+ProjectOperationsBinding* ProjectOperationsBinding::Current()
+{
+    for (ProjectOperationsBinding* binding : std::as_const(liveBindings()))
+        if (&binding->project == theApp.project) return binding;
+    return nullptr;
+}
+
+void ProjectOperationsBinding::SetProjectSetup(const CNCProjectSetup& setup)
+{
+    cncSetup = setup;
+    TakeBaseSetupFromCnc();
+    project.SyncPageSetupsWithBase();
+    project.LoadPageSetup();
+}
+
 ProjectOperationsBinding::ProjectOperationsBinding(Project& project)
     : project(project)
 {
+    liveBindings().append(this);
     project.writeSettingsElements = [this](QXmlStreamWriter& w) { WriteSettings(w); };
     project.writeOperationElements = [this](QXmlStreamWriter& w) { WriteOperations(w); };
     project.readOtherElement = [this](QXmlStreamReader& r) { return ReadElement(r); };
@@ -29,6 +53,7 @@ ProjectOperationsBinding::ProjectOperationsBinding(Project& project)
 
 ProjectOperationsBinding::~ProjectOperationsBinding()
 {
+    liveBindings().removeAll(this);
     project.writeSettingsElements = nullptr;
     project.writeOperationElements = nullptr;
     project.readOtherElement = nullptr;

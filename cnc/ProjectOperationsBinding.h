@@ -29,6 +29,13 @@ public:
     // project's stock, with the device's name; nothing without a device.
     void ApplyDeviceProjectDefaults();
 
+    // The project-wide setup takes the values of the CNC setup given; the
+    // current page's own stock values still apply on top of them.
+    void SetProjectSetup(const CNCProjectSetup& setup);
+
+    // The binding of the application's project, or null.
+    static ProjectOperationsBinding* Current();
+
     // "ops" of a "LinkedChain": the primary's index in the operation list,
     // then its chain in front of it, nearest first, then behind it; members
     // outside the list are -1.

@@ -21,11 +21,15 @@ bool StepTimer::timingSwitch()
 StepTimer::StepTimer(bool enabledIn)
     : enabled(enabledIn)
 {
-    if (active()) {
-        times.reserve(8);
-        names.reserve(8);
-        clock.start();
-    }
+    reserve(8);
+    if (active()) clock.start();
+}
+
+void StepTimer::reserve(qsizetype n)
+{
+    if (!active()) return;
+    names.reserve(n);
+    times.reserve(n);
 }
 
 StepTimer::~StepTimer()

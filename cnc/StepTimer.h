@@ -16,6 +16,8 @@ public:
     StepTimer& operator=(const StepTimer&) = delete;
 
     void lap(const QString& step);
+    // Room for n steps in both lists; only while the timer records.
+    void reserve(qsizetype n);
     void report();
 
     const QStringList& stepNames() const { return names; }

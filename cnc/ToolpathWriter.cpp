@@ -57,3 +57,17 @@ void ToolpathWriter::EndPath()
     if (p && p->lines.isEmpty()) info->toolpaths.removeAt(pathIndex);
     pathIndex = -1;
 }
+
+bool ToolpathWriter::IsNear(float squaredTolerance)
+{
+    const ToolpathVert* last = LastPoint();
+    if (!last) return false;
+    const float dx = vert.x - last->x, dy = vert.y - last->y;
+    return dx * dx + dy * dy <= squaredTolerance;
+}
+
+void ToolpathWriter::AddUnlessPresent()
+{
+    const ToolpathVert* last = LastPoint();
+    if (!last || last->x != vert.x || last->y != vert.y || last->z != vert.z) AddPoint(true);
+}

@@ -17,8 +17,13 @@ public:
     void BeginPath();
     // Appends the current vertex unless it equals the last one (force adds it anyway).
     void AddPoint(bool force = false);
+    // Appends the current vertex unless the last one has its X, Y and Z.
+    void AddUnlessPresent();
     // Drops the current toolpath when it has no line.
     void EndPath();
+    // Whether the current vertex lies within the squared XY distance of the
+    // path's last point; never for an empty path.
+    bool IsNear(float squaredTolerance);
 
     Toolpath* path();
     const ToolpathVert* LastPoint();

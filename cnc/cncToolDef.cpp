@@ -449,6 +449,23 @@ float cncToolDef::RadiusAtHeightUnbounded(float z) const
     }
 }
 
+float cncToolDef::ScallopHeight(float stepOver) const
+{
+    const float h = stepOver * 0.5f;
+    if (h <= 0.0f || h <= RadiusAtHeight(0.0f)) return 0.0f;
+    const float top = std::max(diameter, length);
+    if (h > RadiusAtHeight(top)) return top;
+    float low = 0.0f, high = top;
+    for (int i = 0; i < 32; ++i) {
+        const float mid = (low + high) * 0.5f;
+        if (h <= RadiusAtHeight(mid))
+            high = mid;
+        else
+            low = mid;
+    }
+    return high;
+}
+
 void cncToolDef::BuildDepthTable()
 {
     const float R = diameter / 2.0f;

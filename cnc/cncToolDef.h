@@ -74,6 +74,10 @@ public:
     float RadiusAtHeight(float z) const;
     // The same profile without the flute-length limits.
     float RadiusAtHeightUnbounded(float z) const;
+    // Height of the ridge that two passes a stepover apart leave between
+    // them: where the cutting radius reaches half the stepover. 0 for a flat
+    // end mill within its radius.
+    float ScallopHeight(float stepOver) const;
     void BuildDepthTable();
     // Adds the cone height of a drill or V-bit unless the tip is counted.
     static float DepthWithTip(const cncToolDef& tool, float depth, bool tipCounted);

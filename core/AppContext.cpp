@@ -18,6 +18,7 @@ ShxFontLibrary* TheShxFontLibrary = nullptr;
 FontRegistry* TheFontRegistry = nullptr;
 HotkeyTable* TheHotkeyTable = nullptr;
 Core_Docs* TheDocs = nullptr;
+Core_MachineControl* TheMachineControl = nullptr;
 QString ProfileKey;
 QString ProfileName;
 QString ProfileIcon;

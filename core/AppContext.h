@@ -141,6 +141,7 @@ public:
 };
 
 class Core_Docs;
+class Core_MachineControl;
 class EditWindow;
 class FontRegistry;
 class HotkeyTable;
@@ -161,6 +162,9 @@ extern ShxFontLibrary* TheShxFontLibrary;
 extern FontRegistry* TheFontRegistry;
 extern HotkeyTable* TheHotkeyTable;
 extern Core_Docs* TheDocs;
+// The one machine-control object; null before the main window made it and
+// after it is gone.
+extern Core_MachineControl* TheMachineControl;
 // The settings profile in use.
 extern QString ProfileKey;
 extern QString ProfileName;

@@ -34,6 +34,10 @@ struct AxisPosition
     Axis x, y, z, u;
 };
 
+// The target of absolute moves and go-to requests: the axes to move, each
+// with its value.
+using ToolPosition = AxisPosition;
+
 // Coordinate frames of a position; machine = work + work offset.
 enum OriginType : int
 {

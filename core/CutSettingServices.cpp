@@ -79,3 +79,20 @@ float CutSettingServices::CutSpeed(const CutSetting* cut)
     const auto f = Get().cutSpeed;
     return f ? f(cut) : 0.0f;
 }
+
+int CutSettingServices::BuildIndex(const CutSetting* cut)
+{
+    const auto f = Get().buildIndex;
+    return f ? f(cut) : 0;
+}
+
+void CutSettingServices::SetBuildIndex(CutSetting* cut, int index)
+{
+    if (const auto f = Get().setBuildIndex) f(cut, index);
+}
+
+CutSetting* CutSettingServices::Clone(const CutSetting* cut)
+{
+    const auto f = Get().clone;
+    return f && cut ? f(cut) : nullptr;
+}

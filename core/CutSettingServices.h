@@ -33,6 +33,12 @@ struct CutSettingServices
     // What variable text shows of an operation: its name and cutting speed.
     QString (*name)(const CutSetting* cut) = nullptr;
     float (*cutSpeed)(const CutSetting* cut) = nullptr;
+    // The operation's place in the job at the last build, -1 once no shape
+    // uses it; a deleted shape's undo gives it back.
+    int (*buildIndex)(const CutSetting* cut) = nullptr;
+    void (*setBuildIndex)(CutSetting* cut, int index) = nullptr;
+    // A new operation of the same kind with the same values; the caller owns it.
+    CutSetting* (*clone)(const CutSetting* cut) = nullptr;
 
     static CutSettingServices& Get();
 
@@ -50,4 +56,8 @@ struct CutSettingServices
     static void SetTabsEnabled(CutSetting* cut, bool enabled);
     static QString Name(const CutSetting* cut);
     static float CutSpeed(const CutSetting* cut);
+    static int BuildIndex(const CutSetting* cut);
+    static void SetBuildIndex(CutSetting* cut, int index);
+    // Null when uninstalled.
+    static CutSetting* Clone(const CutSetting* cut);
 };

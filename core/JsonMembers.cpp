@@ -90,6 +90,20 @@ bool ReadJsonIntPair(const QJsonObject& obj, QLatin1StringView key, int& first, 
     return true;
 }
 
+bool ReadJsonSize(const QJsonObject& obj, QLatin1StringView key, QSize& out)
+{
+    int width = 0;
+    int height = 0;
+    if (!ReadJsonIntPair(obj, key, width, height)) return false;
+    out = QSize(width, height);
+    return true;
+}
+
+void RemoveJsonKey(QJsonObject& obj, const QString& key)
+{
+    if (obj.contains(key)) obj.remove(key);
+}
+
 bool ReadJsonVariantMap(const QJsonObject& obj, QLatin1StringView key, QVariantMap& out)
 {
     const QJsonValue v = obj.value(key);

@@ -25,8 +25,14 @@ bool ReadJsonOptionalFloat(const QJsonObject& obj, QLatin1StringView key, float&
 bool ReadJsonDoubleList(const QJsonObject& obj, QLatin1StringView key, QList<double>& out);
 // Exactly two numbers, each truncated like ReadJsonInt.
 bool ReadJsonIntPair(const QJsonObject& obj, QLatin1StringView key, int& first, int& second);
+// Exactly two numbers as width and height, each truncated; out is untouched
+// otherwise.
+bool ReadJsonSize(const QJsonObject& obj, QLatin1StringView key, QSize& out);
 bool ReadJsonVariantMap(const QJsonObject& obj, QLatin1StringView key, QVariantMap& out);
 bool ReadJsonStringMap(const QJsonObject& obj, QLatin1StringView key, QMap<QString, QString>& out);
+
+// Removes the member when the object holds it.
+void RemoveJsonKey(QJsonObject& obj, const QString& key);
 
 void WriteJsonBool(QJsonObject& obj, QLatin1StringView key, bool value);
 void WriteJsonInt(QJsonObject& obj, QLatin1StringView key, int value);

@@ -59,6 +59,12 @@ struct VariableTextSettings
     int OpenCsvFile(bool resetRange, const QString& projectFileName);
     int LoadCsvFile(const QString& path, bool resetRange);
 
+    // The variable-text dock's buttons. Choosing a merge file takes its
+    // whole table as the range (0 to the last row, step 1); clearing it
+    // keeps the serial-number values. The dock's reset is ResetCurrent.
+    int SetCsvFile(const QString& path) { return LoadCsvFile(path, true); }
+    void ClearCsvFile() { ClearCsv(); }
+
     // The children of the "VariableText" element. Read runs the CSV load
     // when the element names a file and gives false when that load fails.
     bool Read(QXmlStreamReader& reader);

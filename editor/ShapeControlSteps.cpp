@@ -1,20 +1,23 @@
 #include "editor/ShapeControlSteps.h"
 
-// The history has no steps for these changes yet (a plain property change
-// would not merge the many updates of one drag), so the controls stay
-// inert.
+#include "undo/parametric/UndoChangePolygonSides.h"
+#include "undo/parametric/UndoChangeRectCornerRadius.h"
+#include "undo/text/UndoChangeTextBend.h"
 
-UndoNode* MakeTextBendStep(TextShape*, bool, const Point2&)
+// Every update of a drag pushes one of these; the history merges the steps
+// of one shape's drag into one entry.
+
+UndoNode* MakeTextBendStep(TextShape* text, bool bendOn, const Point2& bendPoint)
 {
-    return nullptr;
+    return text ? new UndoChangeTextBend(text, bendOn, bendPoint) : nullptr;
 }
 
-UndoNode* MakeRectCornerRadiusStep(RectShape*, float)
+UndoNode* MakeRectCornerRadiusStep(RectShape* rect, float radius)
 {
-    return nullptr;
+    return rect ? new UndoChangeRectCornerRadius(rect, radius) : nullptr;
 }
 
-UndoNode* MakePolygonSidesStep(PolygonShape*, int)
+UndoNode* MakePolygonSidesStep(PolygonShape* polygon, int sides)
 {
-    return nullptr;
+    return polygon ? new UndoChangePolygonSides(polygon, sides) : nullptr;
 }

@@ -3,12 +3,42 @@
 #include "editor/SelectionTool.h"
 #include "editor/ToolMode.h"
 #include "editor/ViewDragTool.h"
+#include "editor/shapetools/BarCodeTool.h"
+#include "editor/shapetools/BrailleTool.h"
+#include "editor/shapetools/DualStarTool.h"
+#include "editor/shapetools/EllipseTool.h"
+#include "editor/shapetools/PolygonTool.h"
+#include "editor/shapetools/RectTool.h"
+#include "editor/shapetools/StarTool.h"
+#include "editor/shapetools/TextTool.h"
 
 UITool* CreateToolForMode(int mode, ToolView* view)
 {
     switch (mode) {
     case ToolMode_Select:
         return new SelectionTool(view);
+    case ToolMode_Rect:
+        return new RectTool(view);
+    case ToolMode_Ellipse:
+        return new EllipseTool(view);
+    case ToolMode_Polygon3:
+        return new PolygonTool(view, 3);
+    case ToolMode_Polygon5:
+        return new PolygonTool(view, 5);
+    case ToolMode_Polygon6:
+        return new PolygonTool(view, 6);
+    case ToolMode_Polygon8:
+        return new PolygonTool(view, 8);
+    case ToolMode_Star:
+        return new StarTool(view);
+    case ToolMode_DualStar:
+        return new DualStarTool(view);
+    case ToolMode_Text:
+        return new TextTool(view);
+    case ToolMode_BarCode:
+        return new BarCodeTool(view);
+    case ToolMode_Braille:
+        return new BrailleTool(view);
     case ToolMode_ViewDrag:
         return new ViewDragTool(view);
     default:

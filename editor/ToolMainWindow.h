@@ -7,8 +7,12 @@
 
 #include <functional>
 
+class BarCodeShape;
+class BrailleShape;
 class QToolBar;
 class QWidget;
+class TextShape;
+struct KXFont;
 
 // What the interactive tools need of the main window: its design-view
 // selection (through UndoSelectionHost, which the selection steps use as
@@ -43,6 +47,22 @@ public:
     virtual float ToolOptionValue() const = 0;
     // A tool's own toolbar, put in the left toolbar area.
     virtual void AddToolToolBar(QToolBar* toolBar) = 0;
+
+    // The editor of a bar code or Braille shape a tool has just placed,
+    // opened as the modeless tool dialog; the shape is in the project
+    // already. Without the editors the shape stays as placed.
+    virtual void OpenBarCodeEditor(BarCodeShape* shape) { }
+    virtual void OpenBrailleEditor(BrailleShape* shape) { }
+
+    // The text options panel: a new text shape (owned by the caller) with
+    // the panel's font, size, spacing and style, or null without the panel
+    // (the text tool then takes the default font and height of the
+    // preferences); the text the panel edits (null: none), its edits
+    // undoable or not; and the shared font list, which counts a font a
+    // finished text uses among the recent ones.
+    virtual TextShape* CreateTextShape() { return nullptr; }
+    virtual void SetTextOptionsShape(TextShape* text, bool undoable) { }
+    virtual void MarkFontRecent(const KXFont& font) { }
 
     // The editors a double-click opens.
     virtual void ShowEditTextDialog() = 0;

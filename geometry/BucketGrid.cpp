@@ -99,6 +99,33 @@ void BucketGrid::Insert(Shape* item)
     floaters.insert(item);
 }
 
+void BucketGrid::RemoveShape(Shape* item)
+{
+    if (cells.isEmpty()) return;
+    floaters.remove(item);
+    if (mode == OpenEnds) {
+        // Filed at its two ends only; a long path need not be looked for in
+        // every cell its bounds cover.
+        PathShape* path = item->GetPath();
+        int first = 0, last = 0;
+        if (path && !path->prims().isEmpty() && path->FindBreak(first, last)) {
+            const Matrix2 m = item->GetWorldTransform();
+            const QList<Vert>& v = path->verts();
+            const QList<Prim>& p = path->prims();
+            for (const Point2& world : { m.Map(v[p[first].p0].pos), m.Map(v[p[last].p1].pos) })
+                cells[Clamp(Row(world.y)) * Side + Clamp(Column(world.x))].remove(item);
+            return;
+        }
+    }
+    const Rect2 b = item->GetBounds();
+    if (std::isnan(b.x) || std::isnan(b.y)) return;
+    const float mx = cellWidth * 0.02f, my = cellHeight * 0.02f;
+    const int c0 = Clamp(Column(b.x - mx)), c1 = Clamp(Column(b.Right() + mx));
+    const int r0 = Clamp(Row(b.y - my)), r1 = Clamp(Row(b.Bottom() + my));
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) cells[r * Side + c].remove(item);
+}
+
 void BucketGrid::CollectCells(float x0, float y0, float x1, float y1, QSet<Shape*>& out) const
 {
     if (cells.isEmpty()) return;

@@ -28,6 +28,10 @@ public:
     void Build(const QList<Shape*>& items, int buildMode);
     void Add(Shape* item, int addMode);
     void Insert(Shape* item);
+    // Takes the item out of every cell its bounds cover (an end-point grid
+    // looks only in the cells of its ends) and out of the floaters. The item
+    // must not have changed since it was filed.
+    void RemoveShape(Shape* item);
     void QueryContaining(const Rect2& rect, QSet<Shape*>& out) const;
     void QueryOverlapping(const Rect2& rect, QSet<Shape*>& out) const;
     void QueryNear(const Point2& p, float radius, QSet<Shape*>& out) const;

@@ -63,9 +63,9 @@ void ScanlineHatch::Prepare()
         auto* copy = static_cast<PathShape*>(source->Clone(nullptr));
         if (angle != 0.0f)
             for (Vert& v : copy->Verts.list) v.pos = rotation.Map(v.pos);
-        copy->MarkModified();
-        copy->InvalidateChildren();
-        copy->NotifyDependents();
+        // The clone carries its source's cached bounds, which the rotation
+        // made stale; the rows are laid out from the bounds.
+        copy->InvalidateAll();
         work.append(copy);
     }
     rows.clear();

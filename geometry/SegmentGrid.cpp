@@ -98,13 +98,20 @@ void SegmentGrid::AddSegment(Entry e, const Point2& a, const Point2& b)
 std::vector<SegmentGrid::Entry> SegmentGrid::CollectBlock(int column, int row, int size) const
 {
     std::vector<Entry> out;
-    if (column < 0 || row < 0 || column + size > m_columns || row + size > m_rows) return out;
-    for (int r = row; r < row + size; ++r)
-        for (int c = column; c < column + size; ++c) {
-            const std::vector<Entry>& cell = m_cells[static_cast<std::size_t>(r) * m_columns + c];
-            out.insert(out.end(), cell.begin(), cell.end());
-        }
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
+    mergeCells(column, row, size, size, out);
     return out;
+}
+
+void SegmentGrid::mergeCells(int column, int row, int width, int height, std::vector<Entry>& set) const
+{
+    if (column < 0 || row < 0 || width < 1 || height < 1 || column > m_columns - width || row > m_rows - height)
+        return;
+    set.clear();
+    for (int r = row; r < row + height; ++r)
+        for (int c = column; c < column + width; ++c) {
+            const std::vector<Entry>& cell = m_cells[static_cast<std::size_t>(r) * m_columns + c];
+            set.insert(set.end(), cell.begin(), cell.end());
+        }
+    std::sort(set.begin(), set.end());
+    set.erase(std::unique(set.begin(), set.end()), set.end());
 }

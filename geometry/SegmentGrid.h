@@ -47,6 +47,10 @@ public:
     // The entries of the size x size block whose first cell is (column, row), each
     // once, in ascending order; empty when the block is not wholly inside the grid.
     std::vector<Entry> CollectBlock(int column, int row, int size = 2) const;
+    // Replaces set by the entries of the width x height window whose first cell is
+    // (column, row), each once, in ascending order. A window that is not wholly
+    // inside the grid leaves set as it was.
+    void mergeCells(int column, int row, int width, int height, std::vector<Entry>& set) const;
 
 private:
     void Fill(const std::vector<SegmentGridPath>& paths, float minX, float minY, float maxX, float maxY);

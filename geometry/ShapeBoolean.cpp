@@ -3,7 +3,8 @@
 #include "core/AppContext.h"
 #include "geometry/ClipperMath.h"
 #include "geometry/ClipperUtils.h"
-#include "geometry/WorldOutlines.h"
+#include "geometry/PathTree.h"
+#include "geometry/ProgressSource.h"
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
@@ -17,22 +18,6 @@ constexpr float CoarseTolerance = 0.15f;
 constexpr float FineTolerance = 0.025f;
 constexpr float CollapseDistance = 0.0125f;
 
-bool InsideEvenOdd(const QList<Point2>& ring, const Point2& p)
-{
-    bool inside = false;
-    for (qsizetype i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
-        const Point2& a = ring[i];
-        const Point2& b = ring[j];
-        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
-    }
-    return inside;
-}
-
-void AddOriented(ClipperLib::Clipper& clipper, const QList<WorldOutline>& outlines, ClipperLib::PolyType type)
-{
-    for (const ClipperLib::Path& path : OrientedClipperPaths(outlines)) clipper.AddPath(path, type, true);
-}
-
 void CountLayer(const Layer* layer, QList<qint32>& counts)
 {
     const int index = layer ? layer->index : 0;
@@ -41,41 +26,15 @@ void CountLayer(const Layer* layer, QList<qint32>& counts)
     ++counts[index];
 }
 
-// One outline per connected run of the world sub-paths of the shape (already
-// flattened, so every primitive is taken as a line), each counted at its layer.
-void CollectOutlines(Shape* shape, float tolerance, QList<WorldOutline>& out, QList<qint32>& counts)
+void CollectPaths(Shape* shape, float tolerance, QList<PathShape*>& out)
 {
-    if (!shape) return;
-    QList<PathShape*> subPaths;
-    shape->CollectWorldSubPaths(subPaths, tolerance);
-    for (PathShape* path : subPaths) {
-        const QList<Vert>& verts = path->verts();
-        const int nv = int(verts.size());
-        WorldOutline* run = nullptr;
-        int runStart = -1;
-        int lastEnd = -1;
-        auto finish = [&]() {
-            if (run && lastEnd == runStart && run->points.size() > 1) {
-                run->closed = true;
-                run->points.removeLast();
-            }
-        };
-        for (const Prim& p : path->prims()) {
-            if (p.p0 < 0 || p.p1 < 0 || p.p0 >= nv || p.p1 >= nv) continue;
-            if (!run || p.p0 != lastEnd) {
-                finish();
-                out.append(WorldOutline());
-                run = &out.last();
-                CountLayer(path->GetLayer(), counts);
-                runStart = p.p0;
-                run->points.append(verts[p.p0].pos);
-            }
-            run->points.append(verts[p.p1].pos);
-            lastEnd = p.p1;
-        }
-        finish();
-    }
-    qDeleteAll(subPaths);
+    if (shape) shape->CollectWorldSubPaths(out, tolerance);
+}
+
+ClipperLib::IntPoint ToClipper(const Point2& p)
+{
+    return ClipperLib::IntPoint(ClipperLib::RoundHalfAway(double(p.x) * ShapeBoolean::Scale),
+        ClipperLib::RoundHalfAway(double(p.y) * ShapeBoolean::Scale));
 }
 
 Vert PlainVert(const Point2& p)
@@ -90,49 +49,96 @@ Vert PlainVert(const Point2& p)
 
 } // namespace
 
-// Outer outlines run counter-clockwise, the ones inside them clockwise, alternating
-// with the nesting depth.
-ClipperLib::Paths OrientedClipperPaths(const QList<WorldOutline>& outlines)
+ShapeBoolean::~ShapeBoolean()
 {
-    ClipperLib::Paths paths;
-    for (qsizetype i = 0; i < outlines.size(); ++i) {
-        const QList<Point2>& pts = outlines[i].points;
-        if (pts.size() < 3) continue;
-        int depth = 0;
-        for (qsizetype j = 0; j < outlines.size(); ++j)
-            if (j != i && outlines[j].points.size() >= 3 && InsideEvenOdd(outlines[j].points, pts.first())) ++depth;
-        ClipperLib::Path path;
-        path.reserve(pts.size());
-        for (const Point2& p : pts)
-            path.emplace_back(ClipperLib::RoundHalfAway(double(p.x) * ShapeBoolean::Scale),
-                              ClipperLib::RoundHalfAway(double(p.y) * ShapeBoolean::Scale));
-        if (ClipperLib::Orientation(path) != (depth % 2 == 0)) ClipperLib::ReversePath(path);
-        paths.push_back(std::move(path));
-    }
-    return paths;
+    delete result;
+    ClearPreparedPaths();
 }
 
-ShapeBoolean::~ShapeBoolean() { delete result; }
-
-void ShapeBoolean::Prepare()
+void ShapeBoolean::ClearPreparedPaths()
 {
+    qDeleteAll(subjectPaths);
+    subjectPaths.clear();
+    qDeleteAll(clipPaths);
+    clipPaths.clear();
+}
+
+void ShapeBoolean::PrepareInputs()
+{
+    if (!prepared) ClearPreparedPaths();
     clipper.Clear();
     layerCounts.clear();
-    const float tolerance = coarse ? CoarseTolerance : FineTolerance;
-    QList<WorldOutline> subjects, clips;
-    CollectOutlines(subject, tolerance, subjects, layerCounts);
-    for (Shape* s : subjectList) CollectOutlines(s, tolerance, subjects, layerCounts);
-    CollectOutlines(clip, tolerance, clips, layerCounts);
-    for (Shape* s : clipList) CollectOutlines(s, tolerance, clips, layerCounts);
-    AddOriented(clipper, subjects, ClipperLib::Subject);
-    AddOriented(clipper, clips, ClipperLib::Clip);
+    if (!prepared) {
+        const float tolerance = coarse ? CoarseTolerance : FineTolerance;
+        CollectPaths(subject, tolerance, subjectPaths);
+        for (Shape* s : std::as_const(subjectList))
+            CollectPaths(s, tolerance, subjectPaths);
+        CollectPaths(clip, tolerance, clipPaths);
+        for (Shape* s : std::as_const(clipList))
+            CollectPaths(s, tolerance, clipPaths);
+    }
+    const int subjects = int(subjectPaths.size());
+    const int total = subjects + int(clipPaths.size());
+    std::unique_ptr<ProgressTask> task;
+    if (!quiet && progressSource) task = progressSource->Begin(QString(), total, 300, false);
+    OrientAndAdd(subjectPaths, false, task.get(), 0, subjects);
+    OrientAndAdd(clipPaths, true, task.get(), subjects, total);
+}
+
+void ShapeBoolean::OrientAndAdd(const QList<PathShape*>& paths, bool isClip, ProgressTask* task, int from, int to)
+{
+    if (!quiet) {
+        PathTree tree;
+        tree.Build(QList<Shape*>(paths.begin(), paths.end()), false, task, from, to);
+        for (const PathTree::Node* node : std::as_const(tree.nodes)) {
+            if (!node->path) continue;
+            const bool outer = node->depth % 2 == 0;
+            if (outer ? node->area < 0 : node->area > 0) node->path->ReverseDirection();
+        }
+        if (task) task->SetValue(to);
+    }
+    for (PathShape* p : paths)
+        AddShapePaths(p, isClip);
+}
+
+void ShapeBoolean::AddShapePaths(Shape* shape, bool isClip)
+{
+    if (!shape) return;
+    if (shape->GetType() == ShapeType::Group) {
+        for (MinNode* n = static_cast<GroupShape*>(shape)->Children.head; n; n = n->next)
+            AddShapePaths(static_cast<Shape*>(n), isClip);
+        return;
+    }
+    PathShape* path = shape->GetPath();
+    if (!path) return;
+    CountLayer(path->GetLayer(), layerCounts);
+    const Matrix2 w = shape->GetWorldTransform();
+    const QList<Vert>& v = path->verts();
+    const int nv = int(v.size());
+    const ClipperLib::PolyType type = isClip ? ClipperLib::Clip : ClipperLib::Subject;
+    ClipperLib::Path contour;
+    auto hand = [&]() {
+        if (!contour.empty()) clipper.AddPath(contour, type, true);
+        contour.clear();
+    };
+    int lastEnd = -1;
+    for (const Prim& p : path->prims()) {
+        if (p.p0 < 0 || p.p1 < 0 || p.p0 >= nv || p.p1 >= nv) continue;
+        if (contour.empty() || p.p0 != lastEnd) {
+            hand();
+            contour.push_back(ToClipper(w.Map(v[p.p0].pos)));
+        }
+        contour.push_back(ToClipper(w.Map(v[p.p1].pos)));
+        lastEnd = p.p1;
+    }
+    hand();
 }
 
 bool ShapeBoolean::MakeShapesFromPaths(int operation, bool coarseOutlines, bool fitArcsToResult)
 {
     coarse = coarseOutlines;
     fitArcs = fitArcsToResult;
-    Prepare();
+    PrepareInputs();
 
     ClipperLib::ClipType type = ClipperLib::Difference;
     if (operation == 1) type = ClipperLib::Intersection;

@@ -7,6 +7,9 @@
 
 #include <QList>
 
+class PathShape;
+class ProgressSource;
+class ProgressTask;
 class Shape;
 
 class ShapeBoolean
@@ -17,10 +20,16 @@ public:
     ShapeBoolean(const ShapeBoolean&) = delete;
     ShapeBoolean& operator=(const ShapeBoolean&) = delete;
 
-    // Flattens the subject and clip outlines in world coordinates (0.15 mm when coarse,
-    // else 0.025 mm), counts them per layer and hands them to the clipper at 4096 units
-    // per millimetre, oriented by their nesting.
-    void Prepare();
+    // Fills the clipper from the two shape sets: unless prepared, flattens
+    // them in world coordinates (0.15 mm when coarse, else 0.025 mm) into the
+    // subject and clip paths, one per connected run; unless quiet, reverses
+    // every path whose orientation disagrees with its nesting (outer outlines
+    // counter-clockwise, holes clockwise), reporting progress; then hands every
+    // path to the clipper at 4096 units per millimetre and counts its layer.
+    void PrepareInputs();
+    // One shape's runs as closed subject or clip polygons; groups recurse.
+    void AddShapePaths(Shape* shape, bool isClip);
+    void ClearPreparedPaths();
 
     // Operation 0 difference, 1 intersection, 2 union, 3 exclusive or (others count as
     // difference). Returns false when the clipper fails or is cancelled: result stays
@@ -34,17 +43,21 @@ public:
     QList<Shape*> subjectList;
     QList<Shape*> clipList;
     Shape* result = nullptr; // taken by the caller; freed here when left
+    // The flattened inputs (owned), kept for a later run on the same shapes.
+    QList<PathShape*> subjectPaths;
+    QList<PathShape*> clipPaths;
     bool coarse = false;
     bool fitArcs = false;
+    // No progress and no orientation pass: the paths reach the clipper as drawn.
     bool quiet = false;
+    // The path lists are already filled; a run only refills the clipper.
+    bool prepared = false;
+    ProgressSource* progressSource = nullptr; // not owned
     ClipperLib::Clipper clipper;
     QList<qint32> layerCounts;
 
     static constexpr double Scale = 4096.0;
+
+private:
+    void OrientAndAdd(const QList<PathShape*>& paths, bool isClip, ProgressTask* task, int from, int to);
 };
-
-struct WorldOutline;
-
-// Closed outlines of at least three points at clipper scale, outer ones
-// counter-clockwise and holes clockwise by their nesting.
-ClipperLib::Paths OrientedClipperPaths(const QList<WorldOutline>& outlines);

@@ -18,11 +18,16 @@
 #include "core/VariableTextSettings.h"
 #include "geometry/TextShapeGeometry.h"
 #include "geometry/arrangement/PlanarArrangementCache.h"
+#include "machine/Core_MachineControl.h"
+#include "machine/widgets/CNCControlDock.h"
+#include "machine/widgets/CNCControlWidget.h"
+#include "machine/widgets/MachineMessageBoxes.h"
 #include "mainwindow/LayerTable.h"
 #include "project/Project.h"
 #include "project/XmlValues.h"
 #include "shapes/ShapeContext.h"
 #include "undo/UndoManager.h"
+#include "undo/bitmap/UndoReplaceBitmap.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -53,6 +58,7 @@ MainWindow::MainWindow(QWidget* parent)
     InstallProtocolHooks();
     // Texts weld their glyphs and follow paths through the geometry library.
     InstallTextShapeGeometry();
+    InstallBitmapReplaceStep();
     // The shape model reports what the user must know (a missing image file).
     ShapeContext::criticalMessage = [](const QString& title, const QString& text) { ShowCritical(title, text); };
     LoadPreferences();
@@ -66,6 +72,21 @@ MainWindow::MainWindow(QWidget* parent)
     setCentralWidget(new QWidget(this));
     resize(1280, 800);
     AdoptProject(std::make_unique<Project>());
+    SetupMachineControl();
+}
+
+void MainWindow::SetupMachineControl()
+{
+    // A child of the window: it goes with it and clears its pointer then.
+    TheMachineControl = new Core_MachineControl(this);
+    UseMessageBoxes(*TheMachineControl, this);
+    m_controlDock = new CNCControlDock(this);
+    addDockWidget(Qt::RightDockWidgetArea, m_controlDock);
+    CNCControlWidget* panel = m_controlDock->controlWidget();
+    panel->connectSignals();
+    panel->UpdateUnitLabels();
+    panel->ToolSettingsChanged(panel);
+    panel->UpdateForDevice(theApp.currentDevice);
 }
 
 MainWindow::~MainWindow()
@@ -172,6 +193,13 @@ bool MainWindow::LoadProject(const QString& path, bool asProject, bool showNotes
     }
     if (loaded) m_project->AdaptMirrorToPreferences();
     return loaded;
+}
+
+void MainWindow::ShowHighlitMessage(const QString& text, bool highlight)
+{
+    // Until the design view has its message overlay, the status bar says it.
+    Q_UNUSED(highlight);
+    statusBar()->showMessage(text, 5000);
 }
 
 bool MainWindow::event(QEvent* event)

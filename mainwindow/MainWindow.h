@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class CNCControlDock;
 class CutRegistry;
 class LayerTable;
 class PlanarArrangementCache;
@@ -24,6 +25,11 @@ public:
     bool LoadProject(const QString& path, bool asProject, bool showNotes);
 
     Project* project() const { return m_project.get(); }
+    // The "Move" dock with the machine control panel.
+    CNCControlDock* controlDock() const { return m_controlDock; }
+
+    // A short message in the status bar; highlight draws attention to it.
+    void ShowHighlitMessage(const QString& text, bool highlight);
 
     // Clears the process-wide pointers to the window, so that nothing posts
     // to it any more; the window itself lives on until it is destroyed.
@@ -39,6 +45,8 @@ protected:
 private:
     // The window's project replaced by another, its operations with it.
     void AdoptProject(std::unique_ptr<Project> project);
+    // The machine-control object and the "Move" dock over it.
+    void SetupMachineControl();
 
     std::unique_ptr<Preferences> m_preferences;
     std::unique_ptr<LayerTable> m_layers;
@@ -46,6 +54,7 @@ private:
     std::unique_ptr<Project> m_project;
     std::unique_ptr<ProjectOperationsBinding> m_operations;
     std::unique_ptr<PlanarArrangementCache> m_arrangementCache;
+    CNCControlDock* m_controlDock = nullptr;
 };
 
 extern MainWindow* MainWindowObject;

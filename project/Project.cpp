@@ -14,6 +14,7 @@
 #include "shapes/Shape.h"
 #include "shapes/ShapeContext.h"
 #include "shapes/ShapeCopier.h"
+#include "shapes/PocketShapeAt.h"
 #include "shapes/ShapeProjectServices.h"
 #include "shapes/ShapeRefCounts.h"
 #include "shapes/text/TextShape.h"
@@ -28,9 +29,13 @@
 
 namespace {
 
+// The project a document is being read into, while one is.
+Project* readingProject = nullptr;
+
 Project* ProjectOrCurrent(Project* project)
 {
-    return project ? project : theApp.project;
+    if (project) return project;
+    return readingProject ? readingProject : theApp.project;
 }
 
 bool InstallShapeProjectServices()
@@ -54,6 +59,17 @@ bool InstallShapeProjectServices()
 }
 
 } // namespace
+
+Project::ReadScope::ReadScope(Project* project)
+    : previous(readingProject)
+{
+    readingProject = project;
+}
+
+Project::ReadScope::~ReadScope()
+{
+    readingProject = previous;
+}
 
 Project::Project()
     : appVersion(AppVersionNumber())
@@ -697,21 +713,48 @@ void Project::ShareShapeGeometry(PathShape* path)
     if (shareGeometry && path) RegisterSharedPathData(path, &primitiveTable, &vertexTable);
 }
 
+namespace {
+
+void shareLeaves(Project& project, const QList<Shape*>& leaves)
+{
+    for (Shape* s : leaves) {
+        if (s->GetType() == ShapeType::Path) project.ShareShapeGeometry(static_cast<PathShape*>(s));
+        else if (s->GetType() == ShapeType::Text)
+            RegisterTextBackupPathData(static_cast<TextShape*>(s), &project.primitiveTable, &project.vertexTable);
+    }
+}
+
+} // namespace
+
 void Project::ShareCurrentPageGeometry()
 {
     if (!shareGeometry) return;
     QList<Shape*> shapes;
     ListCurrentPageShapes(shapes, false);
-    for (Shape* s : std::as_const(shapes))
-        if (s->GetType() == ShapeType::Path) ShareShapeGeometry(static_cast<PathShape*>(s));
+    shareLeaves(*this, shapes);
+}
+
+void Project::ShareShapesGeometry(const QList<Shape*>& shapes)
+{
+    if (!shareGeometry) return;
+    QList<Shape*> leaves;
+    for (Shape* s : shapes)
+        if (s) appendTree(s, leaves, false);
+    shareLeaves(*this, leaves);
+}
+
+Shape* Project::PocketShapeAt(const Point2& p, int& layerFloor, bool includeHidden) const
+{
+    const ProjectPage* page = CurrentPage();
+    return page ? ::PocketShapeAt(page->shapes, p, layerFloor, includeHidden) : nullptr;
 }
 
 void Project::SetSharedPathData(bool on)
 {
     shareGeometry = on;
     if (!on) {
-        primitiveTable.Clear();
-        vertexTable.Clear();
+        ClearSharedPathTable(primitiveTable);
+        ClearSharedPathTable(vertexTable);
         return;
     }
     QList<Shape*> shapes;

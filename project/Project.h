@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QRectF>
 #include <QSet>
@@ -17,7 +18,10 @@
 
 #include <functional>
 
+class BitmapShape;
+class GroupModelShape;
 class GroupShape;
+class ModelShape;
 class Layer;
 class MinList;
 class QFont;
@@ -28,6 +32,8 @@ class QIODevice;
 class QXmlStreamReader;
 class QXmlStreamWriter;
 class Shape;
+class TextShape;
+class QXmlStreamAttributes;
 struct Rect2;
 
 // The open project. Its pages hold the shapes; it publishes itself to the
@@ -42,6 +48,21 @@ public:
 
     // Makes this the application's project (and the undo steps' host).
     void MakeCurrent();
+    // While one lives, shapes that ask for their project without naming one
+    // (a bitmap for its image table) reach the given project: the readers
+    // open one, so that what they read joins the project it is read into,
+    // which need not be the application's yet.
+    class ReadScope
+    {
+    public:
+        explicit ReadScope(Project* project);
+        ~ReadScope();
+        ReadScope(const ReadScope&) = delete;
+        ReadScope& operator=(const ReadScope&) = delete;
+
+    private:
+        Project* previous;
+    };
 
     ProjectPage* AddPage();
     int PageCount() const { return int(pages.size()); }
@@ -96,9 +117,16 @@ public:
     void ShareCurrentPageGeometry();
     // Shares the current page's geometry and numbers the stored lists.
     void PrepareGeometryForWrite();
+    // The same for the listed shapes only (group members included).
+    void ShareShapesGeometry(const QList<Shape*>& shapes);
     // Sharing on: the current page's paths and stored text outlines join the
     // tables, and paths read later are shared. Off: the tables are emptied.
     void SetSharedPathData(bool on);
+    // Empties a table. Each of its maps is cleared in place while the table
+    // is its only user and otherwise let go of; paths that still hold lists
+    // of the table keep their content.
+    static void ClearSharedPathTable(SharedPrimTable& table);
+    static void ClearSharedPathTable(SharedVertTable& table);
     // Numbers a table's stored lists 0, 1, ... for the next write.
     static void AssignGeometryIds(SharedPrimTable& table);
     static void AssignGeometryIds(SharedVertTable& table);
@@ -109,6 +137,11 @@ public:
 
     // Shapes with an outline on the layer, a group's leaves tested in its place.
     void ShapesOnLayer(QList<Shape*>& out, const Layer* layer) const;
+    // The current page's shapes on the layer, in depth-first order: a group
+    // whose plain shapes all lie on the layer is taken whole, any other group
+    // is entered; containers other than groups are passed over. Shapes taken
+    // from inside a group are also listed in grouped (emptied first).
+    QList<Shape*> CurrentPageShapesOnLayer(const Layer* layer, QList<Shape*>* grouped = nullptr) const;
     // Forgets the links of a used shape and, for a group, of its members.
     void UnlinkShapeTree(Shape* shape);
     // The font as the shape element stores it: family and nine numbers, then ",0".
@@ -133,6 +166,15 @@ public:
     void WriteShape(Shape* shape, QXmlStreamWriter& writer, const QString& elementName, int version, bool share);
     Shape* ReadShape(QXmlStreamReader& reader, GroupShape* parent);
     void ReadGroupChildren(QXmlStreamReader& reader, GroupShape* group);
+    // The "BackupPath" child of a text and the "LogoPath" child of a bar
+    // code; skipped for any other shape.
+    void ReadTextPathChild(QXmlStreamReader& reader, Shape* shape);
+    void ReadLogoPath(QXmlStreamReader& reader, Shape* shape);
+    // One "Mesh" of a model group: appended to the group, or read and
+    // discarded without one.
+    void ReadMesh(QXmlStreamReader& reader, GroupModelShape* group);
+    // Bitmaps share their images through the table while this is on.
+    static bool KeepImagesPreference();
     static constexpr int MaxGroupDepth = 256;
     static constexpr int MaxIndentedGroupDepth = 16;
     // Empties the numbering of a document write.
@@ -173,6 +215,24 @@ public:
     bool Load(QIODevice* device);
     bool Read(QXmlStreamReader& reader);
 
+    // Shapes documents: a list of shapes without pages, layers or
+    // operations, as the clipboard and the art library keep them.
+    // WriteShapeList writes top-level shapes of this project. The readers
+    // take a shapes document or a project document (also of the product
+    // family) and give false only for a missing root or one of another name:
+    // ReadShapeList adds the top-level shapes to the current page (later
+    // pages of a project become groups), ReadShapeGroups page by page.
+    void WriteShapeList(QIODevice* device, const QList<Shape*>& shapes);
+    bool ReadShapeList(QIODevice* device, bool countReferences);
+    bool ReadShapeGroups(QIODevice* device);
+    // The clipboard format of a shapes document.
+    static const QString ShapeListMimeType;
+
+    // The pocketed shape under p on the current page: the closed shape on
+    // the highest layer above layerFloor whose first operation is a pocket
+    // (a group stands for its members); raises layerFloor to its layer.
+    Shape* PocketShapeAt(const Point2& p, int& layerFloor, bool includeHidden) const;
+
     // Elements owned by the operation and setup subsystems, wired by the
     // application: the CNC setup after the header, the operations and
     // link chains after the pages, and a reader for any top-level element
@@ -202,6 +262,10 @@ public:
     QList<Shape*> textPathsToMirror;
     ProjectBitmapTable bitmapTable;
     bool imagesForced = false;
+    // Depth base images of models: the digests whose data the current write
+    // has written, and the images the current read has met, by digest.
+    QSet<QString> writtenDepthBases;
+    QHash<QString, QImage> loadedDepthBases;
     bool rotarySettingChanged = false;
     qint32 shapeSerial = 0;
     // Groups open around the shape being read.
@@ -296,6 +360,42 @@ private:
     // Writes the shape's element up to its children; a group is left open
     // inside its "Children" (true), any other shape is closed.
     bool WriteShapeStart(Shape* shape, QXmlStreamWriter& writer, const QString& elementName, int version, bool share);
+    // The attributes and early children of the shape kinds other than
+    // paths and groups.
+    void WriteShapeContent(Shape* shape, QXmlStreamWriter& writer, int version);
+    // How the content of an element was read: usable, failed (the shape is
+    // dropped once the element is read) or given up (the rest is skipped).
+    enum class ContentRead
+    {
+        Read,
+        Failed,
+        GivenUp,
+    };
+    ContentRead ReadShapeContent(Shape* shape, const QXmlStreamAttributes& attributes, bool hasArrayId, qint64 line);
+    void WriteBitmapContent(BitmapShape* bitmap, QXmlStreamWriter& writer, int version);
+    ContentRead ReadBitmapContent(BitmapShape* bitmap, const QXmlStreamAttributes& attributes, qint64 line);
+    // False when the bitmap holds no image to show; repairs its transform.
+    bool FinishBitmap(BitmapShape* bitmap, qint64 line);
+    void WriteModelAttributes(ModelShape* model, QXmlStreamWriter& writer);
+    void WriteModelChildren(ModelShape* model, QXmlStreamWriter& writer);
+    void ReadModelAttributes(ModelShape* model, const QXmlStreamAttributes& attributes);
+    // A child of a model element; false for a name the model does not know.
+    bool ReadModelChild(QXmlStreamReader& reader, ModelShape* model);
+    void FinishModel(ModelShape* model, const QXmlStreamAttributes& attributes);
+    // Layout settings, mirror correction and sharing once a text's children are read.
+    void FinishText(TextShape* text);
+    // Takes a shape read as another shape's own part (and its members) out
+    // of the reference, pair and array tables; with releaseOpIndex also out
+    // of the operation numbers.
+    void ForgetOwnedShape(Shape* shape, bool releaseOpIndex);
+    // Deletes a shape the reader cannot use, with every table entry it made.
+    void DiscardReadShape(Shape* shape);
+    // Empties what a document read fills, before it starts.
+    void ClearLoadTables();
+    // Around a document read: images shared through the table whatever the
+    // preference, and the table emptied afterwards when it is off.
+    void BeginImageRead();
+    void EndImageRead();
     void MarkModified(ProjectPage* page, Shape* shape);
     // Counts the shape in the use counts of its layer and operation; the
     // project then releases its shapes' counts when it goes.

@@ -99,12 +99,42 @@ void reportError(QXmlStreamReader& r)
 
 } // namespace
 
+void Project::ClearLoadTables()
+{
+    shapeOfCutIndex.clear();
+    ClearShapeReferences();
+    primitivesById.clear();
+    verticesById.clear();
+    textPathsToMirror.clear();
+    bitmapTable.Clear();
+    loadedDepthBases.clear();
+    ClearArrayTables();
+    ClearPairTables();
+}
+
+void Project::BeginImageRead()
+{
+    // Images are shared through the table while a document is read, so that
+    // bitmaps naming an image by its number find it.
+    imagesForced = !KeepImagesPreference();
+    bitmapTable.keepImages = true;
+}
+
+void Project::EndImageRead()
+{
+    bitmapTable.keepImages = false;
+    if (imagesForced) bitmapTable.Clear();
+    imagesForced = false;
+    loadedDepthBases.clear();
+}
+
 bool Project::Save(QIODevice* device, int version, const QString& device_)
 {
     PrepareGeometryForWrite();
     ClearPairTables();
     AssignShapeIds();
     bitmapTable.NumberForSave();
+    writtenDepthBases.clear();
     AssignArrayIds();
     formatVersion = version;
     deviceName = device_;
@@ -205,19 +235,12 @@ bool Project::Load(QIODevice* device)
 
 bool Project::Read(QXmlStreamReader& r)
 {
+    const ReadScope scope(this);
     QElapsedTimer timer;
     timer.start();
     if (beginRead) beginRead();
-    shapeOfCutIndex.clear();
-    ClearShapeReferences();
-    primitivesById.clear();
-    verticesById.clear();
-    textPathsToMirror.clear();
-    bitmapTable.Clear();
-    ClearArrayTables();
-    ClearPairTables();
-    imagesForced = !bitmapTable.keepImages;
-    bitmapTable.keepImages = true;
+    ClearLoadTables();
+    BeginImageRead();
     for (Layer* layer : std::as_const(theApp.layers)) {
         if (!layer) continue;
         layer->hide = 0;
@@ -316,9 +339,7 @@ bool Project::Read(QXmlStreamReader& r)
     }
     reportError(r);
     ResolveReferences();
-    bitmapTable.keepImages = !imagesForced;
-    if (imagesForced) bitmapTable.Clear();
-    imagesForced = false;
+    EndImageRead();
     if (finishRead) finishRead();
     MirrorTextPaths();
     for (ProjectPage* page : std::as_const(pages)) ResolvePairLinks(page->shapes);

@@ -33,7 +33,14 @@ void resolvePairsIn(Project& project, Shape* s)
 {
     walkTree(s, [&project](Shape* shape) {
         if (!shape->HasFlag(Shape::UsesShape) || project.idOfShape.contains(shape)) return;
-        if (Shape* partner = project.LinkedShapeOf(shape)) markUsedBy(partner, shape);
+        Shape* partner = project.LinkedShapeOf(shape);
+        // Two shapes of a damaged file that each claim to use the other
+        // would follow each other without end.
+        if (partner && !partner->HasFlag(Shape::UsesShape)) {
+            markUsedBy(partner, shape);
+            shape->SetLinkedShape(partner);
+            shape->InvalidateAll();
+        }
     });
 }
 
@@ -114,13 +121,17 @@ void Project::ForgetShape(const Shape* shape)
 
 void Project::ResolveReferences()
 {
+    for (auto it = pendingReferences.cbegin(); it != pendingReferences.cend(); ++it) it.key()->SetFlag(Shape::UsesShape, true);
     for (auto it = pendingReferences.cbegin(); it != pendingReferences.cend(); ++it) {
         Shape* user = it.key();
-        user->SetFlag(Shape::UsesShape, true);
         Shape* target = shapeOfId.value(it.value());
-        if (!target || target == user) continue;
+        // A shape that uses another is never a target: a damaged file could
+        // otherwise make shapes follow each other in a circle.
+        if (!target || target == user || target->HasFlag(Shape::UsesShape)) continue;
         markUsedBy(target, user);
         LinkShapes(user, target);
+        // A text follows the path; a bitmap is cut by the boundary.
+        user->SetLinkedShape(target);
         user->InvalidateAll();
     }
     pendingReferences.clear();

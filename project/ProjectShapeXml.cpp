@@ -1,12 +1,22 @@
 #include "core/AppContext.h"
 #include "project/PathGeometryXml.h"
 #include "project/Project.h"
+#include "project/ShapeAttributeValues.h"
 #include "project/XmlValues.h"
 #include "shapes/ArrayShape.h"
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
 #include "shapes/ShapeValueReaders.h"
+#include "shapes/barcode/BarCodeShape.h"
+#include "shapes/bitmap/BitmapShape.h"
+#include "shapes/model/ModelShape.h"
+#include "shapes/parametric/EllipseShape.h"
+#include "shapes/parametric/PolygonShape.h"
+#include "shapes/parametric/RectShape.h"
+#include "shapes/parametric/StarShape.h"
+#include "shapes/text/BrailleShape.h"
+#include "shapes/text/TextShape.h"
 
 #include <QCoreApplication>
 #include <QXmlStreamReader>
@@ -32,16 +42,12 @@ int mapLayerIndex(int v)
 
 int readInt(QStringView text)
 {
-    bool ok = false;
-    const int v = text.toInt(&ok, 10);
-    return ok ? v : 0;
+    return ReadShapeInt(text);
 }
 
 float readFloat(QStringView text)
 {
-    bool ok = false;
-    const float v = text.toFloat(&ok);
-    return ok ? v : 0.0f;
+    return ReadShapeFloat(text);
 }
 
 QString tabText(const QList<Point2>& tabs)
@@ -61,10 +67,24 @@ QList<Point2> readTabText(QStringView text)
     return out;
 }
 
-Shape* createShape(QStringView type)
+Shape* createShape(QStringView type, const QXmlStreamAttributes& attrs)
 {
+    if (type == u"Bitmap") return new BitmapShape;
+    if (type == u"Model") {
+        if (readInt(attrs.value(QLatin1String("ModelGroup"))) == 1) return new GroupModelShape;
+        return new ModelShape;
+    }
     if (type == u"Path") return new PathShape;
     if (type.isEmpty() || type == u"Group") return new GroupShape;
+    if (type == u"Ellipse") return new EllipseShape;
+    if (type == u"Rect") return new RectShape;
+    if (type == u"Text") return new TextShape;
+    if (type == u"Polygon") return new PolygonShape;
+    if (type == u"Star") return new StarShape;
+    if (type == u"DualStar") return new DualStarShape;
+    if (type == u"BarCode" || type == u"QrCode") return new BarCodeShape;
+    if (type == u"Braille") return new BrailleShape;
+    if (type == u"VirtualArray") return new ArrayShape;
     return nullptr;
 }
 
@@ -84,13 +104,22 @@ void Project::BeginShapeWrite()
 
 namespace {
 
+// Shapes that carry nothing are never written.
+bool leftOut(Shape* shape)
+{
+    switch (shape->GetType()) {
+    case ShapeType::Group: return static_cast<GroupShape*>(shape)->Children.head == nullptr;
+    case ShapeType::Text: return static_cast<TextShape*>(shape)->Text.isEmpty();
+    default: return false;
+    }
+}
+
 bool writtenChild(Shape* child)
 {
     switch (child->GetType()) {
     case ShapeType::Path: return !static_cast<PathShape*>(child)->prims().isEmpty();
     case ShapeType::VirtualArray: return !static_cast<ArrayShape*>(child)->Sources.isEmpty();
-    case ShapeType::Group: return static_cast<GroupShape*>(child)->Children.head != nullptr;
-    default: return true;
+    default: return !leftOut(child);
     }
 }
 
@@ -98,8 +127,7 @@ bool writtenChild(Shape* child)
 
 void Project::WriteShape(Shape* shape, QXmlStreamWriter& w, const QString& elementName, int version, bool share)
 {
-    if (!shape) return;
-    if (shape->GetType() == ShapeType::Group && !static_cast<GroupShape*>(shape)->Children.head) return;
+    if (!shape || leftOut(shape)) return;
 
     // Groups are walked with a stack of their own, so that no depth of
     // nesting can exhaust the call stack.
@@ -152,9 +180,10 @@ bool Project::WriteShapeStart(Shape* shape, QXmlStreamWriter& w, const QString& 
         shape->OpIndex = nextCutIndex++;
         found = cutIndexOfShape.insert(shape, shape->OpIndex);
     }
+    const bool array = shape->GetType() == ShapeType::VirtualArray;
     Layer* layer = shape->GetLayer();
     if (layer && !isToolLayer(layer)) w.writeAttribute(QStringLiteral("OpIndex"), QString::number(*found));
-    if (layer) w.writeAttribute(QStringLiteral("LayerIndex"), QString::number(layer->index));
+    if (layer && !array) w.writeAttribute(QStringLiteral("LayerIndex"), QString::number(layer->index));
     if (shape->CutOrder != 0) w.writeAttribute(QStringLiteral("CutOrder"), QString::number(shape->CutOrder));
     if (shape->PowerScale != 1.0f) w.writeAttribute(QStringLiteral("PowerScale"), FormatXmlFloat(shape->PowerScale * 100.0f, 6));
     if (!shape->Parent && shape->IsLocked()) w.writeAttribute(QStringLiteral("Locked"), QStringLiteral("1"));
@@ -165,10 +194,11 @@ bool Project::WriteShapeStart(Shape* shape, QXmlStreamWriter& w, const QString& 
         if (user >= 0) w.writeAttribute(QStringLiteral("UsedByID"), QString::number(user));
     }
 
-    if (Shape* array = shape->OwnerArray) {
-        // An array the numbering did not reach still names its sources.
-        const auto found = arrayIds.constFind(array);
-        const int arrayId = found != arrayIds.constEnd() ? *found : *arrayIds.insert(array, 0);
+    // An array writes its own number here, its sources the number of their
+    // array; an array the numbering did not reach is entered with 0.
+    if (Shape* owner = array ? shape : shape->OwnerArray) {
+        const auto found = arrayIds.constFind(owner);
+        const int arrayId = found != arrayIds.constEnd() ? *found : *arrayIds.insert(owner, 0);
         w.writeAttribute(QStringLiteral("VArrayID"), QString::number(arrayId));
     }
 
@@ -176,6 +206,7 @@ bool Project::WriteShapeStart(Shape* shape, QXmlStreamWriter& w, const QString& 
     const PathGeometryTables tables = share && shareGeometry ? PathGeometryTables { &primitiveTable, &vertexTable }
                                                              : PathGeometryTables {};
     if (path) WritePathAttributes(w, *path, version, tables);
+    else WriteShapeContent(shape, w, version);
 
     const Matrix2& m = shape->Transform;
     w.writeTextElement(QStringLiteral("XForm"), QStringLiteral("%1 %2 %3 %4 %5 %6")
@@ -193,6 +224,7 @@ bool Project::WriteShapeStart(Shape* shape, QXmlStreamWriter& w, const QString& 
         w.writeEndElement();
     }
 
+    if (shape->GetType() == ShapeType::Model) WriteModelChildren(static_cast<ModelShape*>(shape), w);
     if (group) {
         w.writeStartElement(QStringLiteral("Children"));
         return true;
@@ -206,7 +238,7 @@ Shape* Project::ReadShape(QXmlStreamReader& r, GroupShape* parent)
 {
     const QXmlStreamAttributes attrs = r.attributes();
     const QStringView type = attrs.value(QLatin1String("Type"));
-    Shape* shape = createShape(type);
+    Shape* shape = createShape(type, attrs);
     if (!shape) {
         ProjectLoadWarnings.append(QCoreApplication::translate("Project", "bad shape type %0 in file at line %1")
                                        .arg(type.toString())
@@ -222,7 +254,8 @@ Shape* Project::ReadShape(QXmlStreamReader& r, GroupShape* parent)
     int layerIndex = 0;
     if (attrs.hasAttribute(QLatin1String("CutIndex"))) layerIndex = mapLayerIndex(readInt(attrs.value(QLatin1String("CutIndex"))));
     else if (attrs.hasAttribute(QLatin1String("LayerIndex"))) layerIndex = mapLayerIndex(readInt(attrs.value(QLatin1String("LayerIndex"))));
-    shape->SetLayer(theApp.GetCutSetting(layerIndex));
+    const bool array = shape->GetType() == ShapeType::VirtualArray;
+    if (!array) shape->SetLayer(theApp.GetCutSetting(layerIndex));
     shape->OpIndex = attrs.hasAttribute(QLatin1String("OpIndex")) ? readInt(attrs.value(QLatin1String("OpIndex"))) : -1;
     if (isToolLayer(shape->GetLayer())) shape->OpIndex = -1;
     if (shape->OpIndex >= 0) shapeOfCutIndex.insert(shape->OpIndex, shape);
@@ -238,11 +271,19 @@ Shape* Project::ReadShape(QXmlStreamReader& r, GroupShape* parent)
         shape->SetFlag(Shape::UsesShape, true);
         ReadPairAttribute(shape, readInt(attrs.value(QLatin1String("UsesShape"))));
     }
-    const int arrayId = attrs.hasAttribute(QLatin1String("VArrayID")) ? readInt(attrs.value(QLatin1String("VArrayID"))) : -1;
-    if (shape->GetType() == ShapeType::VirtualArray) {
-        if (arrayId >= 0) arrayIds.insert(shape, arrayId);
+    const bool hasArrayId = attrs.hasAttribute(QLatin1String("VArrayID"));
+    const int arrayId = hasArrayId ? readInt(attrs.value(QLatin1String("VArrayID"))) : -1;
+    if (array) {
+        if (hasArrayId) arrayIds.insert(shape, arrayId);
     } else if (arrayId >= 0) {
         arraySources[arrayId].append(shape);
+    }
+    auto* model = shape->GetType() == ShapeType::Model ? static_cast<ModelShape*>(shape) : nullptr;
+    const ContentRead content = path ? ContentRead::Read : ReadShapeContent(shape, attrs, hasArrayId, r.lineNumber());
+    if (content == ContentRead::GivenUp) {
+        r.skipCurrentElement();
+        DiscardReadShape(shape);
+        return nullptr;
     }
     int vertId = -1, primId = -1;
     if (path) {
@@ -287,9 +328,15 @@ Shape* Project::ReadShape(QXmlStreamReader& r, GroupShape* parent)
                 shape->Flags = uint16_t((shape->Flags & ~ManualTabBits) | ((bits << 8) & ManualTabBits));
             } else if (group && name == u"Children") {
                 ReadGroupChildren(r, group);
+            } else if (model && ReadModelChild(r, model)) {
+                // The 3-D transform and the meshes.
+            } else if (name == u"BackupPath") {
+                ReadTextPathChild(r, shape);
+            } else if (formatVersion == 1 && name == u"LogoPath") {
+                ReadLogoPath(r, shape);
             } else if (name == u"CutIndex" || name == u"LayerIndex") {
                 int v = 0;
-                if (ReadXmlValueInt(r, v)) shape->SetLayer(theApp.GetCutSetting(mapLayerIndex(v)));
+                if (ReadXmlValueInt(r, v) && !array) shape->SetLayer(theApp.GetCutSetting(mapLayerIndex(v)));
                 if (r.isStartElement()) r.skipCurrentElement();
             } else {
                 r.skipCurrentElement();
@@ -312,19 +359,26 @@ Shape* Project::ReadShape(QXmlStreamReader& r, GroupShape* parent)
                                            .arg(r.lineNumber()));
         if (shareGeometry) ShareShapeGeometry(path);
     }
+    bool usable = content == ContentRead::Read;
+    if (shape->GetType() == ShapeType::Text) FinishText(static_cast<TextShape*>(shape));
+    if (model) FinishModel(model, attrs);
+    if (usable && shape->GetType() == ShapeType::Bitmap) usable = FinishBitmap(static_cast<BitmapShape*>(shape), r.lineNumber());
     // A group invalidates its whole subtree, so members are left to the
     // outermost shape read; invalidating every level would cost the square
     // of the depth.
-    if (!parent) shape->InvalidateAll();
-    if (path && (path->prims().isEmpty() || path->verts().isEmpty())) {
-        idOfShape.remove(shape);
-        if (shape->OpIndex >= 0 && shapeOfCutIndex.value(shape->OpIndex) == shape) shapeOfCutIndex.remove(shape->OpIndex);
-        for (auto it = shapeOfId.begin(); it != shapeOfId.end();) it = it.value() == shape ? shapeOfId.erase(it) : std::next(it);
-        ForgetShape(shape);
-        delete shape;
+    if (!parent && usable) shape->InvalidateAll();
+    if (path && (path->prims().isEmpty() || path->verts().isEmpty())) usable = false;
+    if (!usable) {
+        DiscardReadShape(shape);
         return nullptr;
     }
     return shape;
+}
+
+void Project::DiscardReadShape(Shape* shape)
+{
+    ForgetOwnedShape(shape, true);
+    delete shape;
 }
 
 void Project::ReadGroupChildren(QXmlStreamReader& r, GroupShape* group)

@@ -100,6 +100,86 @@ void Project::ShapesOnLayer(QList<Shape*>& out, const Layer* layer) const
         if (s->GetLayer() == layer && s->GetPath()) out.append(s);
 }
 
+namespace {
+
+// Groups are the only containers whose members sit in the page's shape tree;
+// an array's sources are shapes of their own elsewhere on the page.
+bool IsPlainShape(const Shape* s)
+{
+    const ShapeType type = s->GetType();
+    return type != ShapeType::Group && type != ShapeType::VirtualArray;
+}
+
+// Whether the group holds at least one plain shape and every one of them, at
+// any depth, lies on the layer.
+bool AllPlainShapesOnLayer(const GroupShape* group, const Layer* layer)
+{
+    int counted = 0;
+    QList<const MinNode*> pending { group->Children.head };
+    while (!pending.isEmpty()) {
+        const MinNode* n = pending.takeLast();
+        for (; n; n = n->next) {
+            const auto* s = static_cast<const Shape*>(n);
+            if (s->GetType() == ShapeType::Group) {
+                pending.append(static_cast<const GroupShape*>(s)->Children.head);
+            } else if (IsPlainShape(s)) {
+                if (s->GetLayer() != layer) return false;
+                ++counted;
+            }
+        }
+    }
+    return counted > 0;
+}
+
+} // namespace
+
+QList<Shape*> Project::CurrentPageShapesOnLayer(const Layer* layer, QList<Shape*>* grouped) const
+{
+    QList<Shape*> taken;
+    if (grouped) grouped->clear();
+    const ProjectPage* page = CurrentPage();
+    if (!layer || !page) return taken;
+    // The next sibling of every group entered, so that no depth of nesting
+    // can exhaust the call stack.
+    QList<MinNode*> resume;
+    MinNode* n = page->shapes.head;
+    while (n || !resume.isEmpty()) {
+        if (!n) {
+            n = resume.takeLast();
+            continue;
+        }
+        auto* s = static_cast<Shape*>(n);
+        const bool insideGroup = !resume.isEmpty();
+        n = n->next;
+        bool take = false;
+        if (s->GetType() == ShapeType::Group) {
+            auto* group = static_cast<GroupShape*>(s);
+            if (AllPlainShapesOnLayer(group, layer)) {
+                take = true;
+            } else if (group->Children.head) {
+                resume.append(n);
+                n = group->Children.head;
+            }
+        } else {
+            take = IsPlainShape(s) && s->GetLayer() == layer;
+        }
+        if (!take) continue;
+        taken.append(s);
+        if (insideGroup && grouped) grouped->append(s);
+    }
+    return taken;
+}
+
+void Project::ClearSharedPathTable(SharedPrimTable& table)
+{
+    table.Clear();
+}
+
+void Project::ClearSharedPathTable(SharedVertTable& table)
+{
+    table.Clear();
+}
+
 void Project::UnlinkShapeTree(Shape* shape)
 {
     if (!shape) return;

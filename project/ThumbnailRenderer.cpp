@@ -7,6 +7,7 @@
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
+#include "shapes/bitmap/BitmapShape.h"
 
 #include <QPainter>
 #include <QPen>
@@ -96,12 +97,39 @@ void ThumbnailRenderer::DrawShape(QPainter& painter, Shape* shape)
         for (Shape* copy : std::as_const(copies.MaterializedCopies)) DrawShape(painter, copy);
         return;
     }
+    case ShapeType::Bitmap:
+        if (drawBitmaps) DrawBitmap(painter, static_cast<BitmapShape*>(shape));
+        else DrawOutline(painter, shape);
+        return;
     default:
-        // Bitmaps draw as outlines as well until the bitmap shape gives a
-        // preview pixmap for drawBitmaps.
         DrawOutline(painter, shape);
         return;
     }
+}
+
+void ThumbnailRenderer::DrawBitmap(QPainter& painter, BitmapShape* bitmap)
+{
+    // Shown whatever its layer's visibility, like the design view does.
+    if (!bitmap->GetPath()) return;
+    const QImage& image = bitmap->SourceImage;
+    if (image.isNull() || image.dotsPerMeterX() <= 0 || image.dotsPerMeterY() <= 0) return;
+    const QTransform placed = bitmap->GetWorldTransform().ToQTransform() * transform;
+    // Screen pixels per image pixel chooses the preview of suitable size.
+    const double ax = std::hypot(placed.m11(), placed.m12());
+    const double ay = std::hypot(placed.m21(), placed.m22());
+    const float scale = float(std::min(ax * 1000.0 / image.dotsPerMeterX(), ay * 1000.0 / image.dotsPerMeterY()));
+    // The raster engine does not survive geometry that is not a number.
+    const double terms[] = { placed.m11(), placed.m12(), placed.m21(), placed.m22(), placed.dx(), placed.dy(),
+        bitmap->HalfWidth, bitmap->HalfHeight };
+    for (double t : terms)
+        if (!std::isfinite(t)) return;
+    const QPixmap& pixmap = bitmap->GetPixmapForScale(scale);
+    if (pixmap.isNull()) return;
+    painter.save();
+    painter.setTransform(placed);
+    painter.drawPixmap(QRectF(-bitmap->HalfWidth, -bitmap->HalfHeight, 2.0f * bitmap->HalfWidth, 2.0f * bitmap->HalfHeight),
+        pixmap, QRectF(pixmap.rect()));
+    painter.restore();
 }
 
 void ThumbnailRenderer::DrawOutline(QPainter& painter, Shape* shape)

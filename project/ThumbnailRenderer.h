@@ -7,11 +7,13 @@
 #include <QList>
 #include <QTransform>
 
+class BitmapShape;
 class QPainter;
 class Shape;
 
-// Draws shapes as plain outlines in their layer colours into a white square
-// image, scaled to fill it. Curves are flattened to half a pixel.
+// Draws shapes as plain outlines in their layer colours (bitmaps as their
+// preview pixmaps, when asked) into a white square image, scaled to fill it.
+// Curves are flattened to half a pixel.
 class ThumbnailRenderer
 {
 public:
@@ -30,6 +32,7 @@ public:
 private:
     void DrawShape(QPainter& painter, Shape* shape);
     void DrawOutline(QPainter& painter, Shape* shape);
+    void DrawBitmap(QPainter& painter, BitmapShape* bitmap);
 
     QList<Shape*> shapes;
     int width = 0;

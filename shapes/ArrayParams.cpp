@@ -82,7 +82,8 @@ bool ArrayParams::Materialize(bool selectedOnly)
             ShapeCopier copier;
             if (UseCopyCallback)
                 copier.Callback = CopyCallback;
-            copier.Copy(chosen, IncVariableText ? IncAmount * cell : 0);
+            // Counters wrap: a file may hold any step.
+            copier.Copy(chosen, IncVariableText ? int32_t(int64_t(IncAmount) * cell) : 0);
             copier.RelinkPaths();
             for (Shape* copy : std::as_const(copier.Copies)) {
                 copy->SetTransform(Matrix2::Multiply(copy->Transform, row[k]));

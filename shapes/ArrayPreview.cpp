@@ -49,7 +49,8 @@ bool ArrayPreview::Build(ArrayParams& p)
         pitchY = -pitchY;
 
     for (int j = 0; j < p.Rows; ++j) {
-        QRandomGenerator random(quint32(j * 65536 + p.RandomSeed));
+        // In unsigned arithmetic: any seed of a file is a seed.
+        QRandomGenerator random(quint32(j) * 65536u + quint32(p.RandomSeed));
         QList<Matrix2> row;
         row.reserve(p.Columns);
         for (int k = 0; k < p.Columns; ++k) {

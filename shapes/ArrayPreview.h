@@ -3,6 +3,8 @@
 #include <cstdint>
 
 class ArrayParams;
+class QXmlStreamAttributes;
+class QXmlStreamWriter;
 
 // Computes the copy transforms of an array's grid.
 class ArrayPreview
@@ -13,6 +15,13 @@ public:
     static bool Build(ArrayParams& params);
     // Deletes the materialised copies.
     static void Clear(ArrayParams& params);
+
+    // The twenty stored parameters as attributes of the open shape element,
+    // all of them, in their fixed order.
+    static void WriteXml(const ArrayParams& params, QXmlStreamWriter& writer);
+    // Takes each parameter whose attribute is present; unreadable text gives
+    // 0 (off for the switches). Never fails.
+    static void ReadXml(ArrayParams& params, const QXmlStreamAttributes& attributes);
 
     // The two array direction flags of the preferences; the application sets
     // them from its preferences (both 0 until then).

@@ -142,10 +142,10 @@ void ArrayShape::UpdateBounds(int)
     if (Sources.isEmpty())
         return;
     Rect2 b = Sources.first()->GetBounds();
-    Rect2 h = Sources.first()->GetHullBounds();
+    Rect2 h = Sources.first()->GetControlBounds();
     for (int i = 1; i < Sources.size(); ++i) {
         b.Unite(Sources[i]->GetBounds());
-        h.Unite(Sources[i]->GetHullBounds());
+        h.Unite(Sources[i]->GetControlBounds());
     }
     const Rect2 sourceBounds = b;
     const Rect2 sourceHull = h;

@@ -83,8 +83,10 @@ Shape* GroupShape::Clone(ShapeCopyCallback* callback) const
         Shape* childCopy = c->Clone(callback);
         copy->Children.InsertAfter(copy->Children.tail, childCopy);
         childCopy->Parent = copy;
-        copy->InvalidateAll();
     });
+    // Once for all children: after each one it made copying a large group
+    // quadratic.
+    if (copy->Children.count > 0) copy->InvalidateAll();
     if (callback) callback->ShapeCopied(copy, const_cast<GroupShape*>(this));
     return copy;
 }
@@ -138,9 +140,10 @@ bool GroupShape::HitTest(const Point2& p, float tolerance, Shape** hit, bool inc
 void GroupShape::CollectSnapPoints(const Point2& p, float tolerance, SnapList& list, int modeBits)
 {
     if ((modeBits & SnapNoGroups) || ((modeBits & SnapSkipLocked) && IsLocked())) return;
-    if (!GetHullBounds().ContainsNear(p, tolerance)) return;
+    if (!GetControlBounds().ContainsNear(p, tolerance)) return;
     ForEachChild([&](Shape* c) {
-        if (c->GetHullBounds().ContainsNear(p, tolerance)) c->CollectSnapPoints(p, tolerance, list, modeBits);
+        if (c->GetControlBounds().ContainsNear(p, tolerance))
+            c->CollectSnapPoints(p, tolerance, list, modeBits);
     });
 }
 

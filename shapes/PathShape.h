@@ -89,6 +89,17 @@ public:
     void AppendPath(const PathShape& other);
     void BakeTransform(int mode);
     void InsertVertex(const Vert& v, int index);
+    // Rotates the primitive list so that primitive first comes first; a
+    // parallel list given in perPrim is rotated with it. A list shared with
+    // other paths is left to them.
+    void SetStartPrim(int first, QList<int>* perPrim = nullptr);
+    // Takes a vertex out. The primitive arriving at it and the one leaving it
+    // become one (a line when their types differ); a vertex at a chain's end
+    // takes its single primitive with it. incoming and outgoing receive the
+    // indices of those primitives (-1 for none), removed their old values,
+    // incoming first. RestoreVertex is its exact reverse and then sets StartV.
+    bool DeleteVertex(int vertex, int& incoming, int& outgoing, Vert& copy, QList<Prim>& removed);
+    void RestoreVertex(int vertex, int incoming, int outgoing, const Vert& copy, const QList<Prim>& removed, int startV);
 
     // Whether the path is a circle about the centre of its bounds, in world
     // coordinates: every primitive a Bezier arc about that centre, or every
@@ -112,6 +123,21 @@ public:
         float endAngle, bool clockwise);
     // h is the signed sagitta: positive runs counter-clockwise.
     void AppendBulgeArc(const Point2& a, const Point2& b, float h);
+
+    // Joining in world coordinates. Join continues this path into the other
+    // at their nearest pair of open ends within endTolerance (either path
+    // reversed as needed; this path's node wins) and closes the result when
+    // its own ends then lie within closeTolerance. The new path has no group
+    // and an identity transform; both inputs stay as they are. Null when the
+    // paths have no such ends (a closed loop has none).
+    PathShape* Join(PathShape* other, float endTolerance, float closeTolerance);
+    PathShape* JoinAt(PathShape& other, bool atEnd, bool otherAtEnd, float closeTolerance);
+    // Joins each primitive's end to the next primitive's start (the last to
+    // the first) where they lie within the tolerance in world coordinates:
+    // ends closer than 0.00025, or all of them with average (which meets at
+    // the midpoint), merge into one vertex, other gaps get a line. A run that
+    // closes on itself is never joined to another. True when it changed.
+    bool CloseGaps(float tolerance, bool average);
 
     // Sub-path structure and containment (world coordinates).
     bool IsCompound() const;

@@ -12,6 +12,8 @@
 #include <QDebug>
 #include <QHash>
 
+#include <algorithm>
+
 #include <vector>
 
 namespace {
@@ -268,6 +270,67 @@ void PathShape::InsertVertex(const Vert& v, int index)
         if (p.p0 >= index) ++p.p0;
         if (p.p1 >= index) ++p.p1;
     }
+}
+
+bool PathShape::DeleteVertex(int vertex, int& incoming, int& outgoing, Vert& copy, QList<Prim>& removed)
+{
+    QList<Prim>& P = Prims.list;
+    QList<Vert>& V = Verts.list;
+    incoming = outgoing = -1;
+    if (vertex < 0 || vertex >= V.size()) return false;
+    const int n = int(P.size());
+    for (int i = 0; i < n && incoming < 0; ++i)
+        if (P[i].p1 == vertex) incoming = i;
+    for (int i = 0; i < n && outgoing < 0; ++i)
+        if (P[i].p0 == vertex) outgoing = i;
+    if (outgoing == incoming) outgoing = -1;
+    if (incoming >= 0 && outgoing >= 0) {
+        removed.append(P[incoming]);
+        removed.append(P[outgoing]);
+        Prim& joined = P[incoming];
+        joined.p1 = P[outgoing].p1;
+        if (joined.type != P[outgoing].type) joined.type = Prim::Line;
+        P.removeAt(outgoing);
+    } else if (incoming >= 0 || outgoing >= 0) {
+        const int only = incoming >= 0 ? incoming : outgoing;
+        removed.append(P[only]);
+        P.removeAt(only);
+    }
+    copy = V[vertex];
+    V.removeAt(vertex);
+    for (Prim& p : P) {
+        if (p.p0 > vertex) --p.p0;
+        if (p.p1 > vertex) --p.p1;
+    }
+    if (StartV == vertex)
+        StartV = -1;
+    else if (StartV > vertex)
+        --StartV;
+    InvalidateAll();
+    return true;
+}
+
+void PathShape::RestoreVertex(
+    int vertex, int incoming, int outgoing, const Vert& copy, const QList<Prim>& removed, int startV)
+{
+    QList<Prim>& P = Prims.list;
+    QList<Vert>& V = Verts.list;
+    if (vertex < 0 || vertex > V.size()) return;
+    for (Prim& p : P) {
+        if (p.p0 >= vertex) ++p.p0;
+        if (p.p1 >= vertex) ++p.p1;
+    }
+    V.insert(vertex, copy);
+    if (incoming >= 0 && outgoing >= 0 && removed.size() >= 2) {
+        // The outgoing primitive went first: the incoming index was taken
+        // with it still in the list.
+        P.insert(std::clamp(outgoing, 0, int(P.size())), removed[1]);
+        if (incoming < P.size()) P[incoming] = removed[0];
+    } else if ((incoming >= 0 || outgoing >= 0) && !removed.isEmpty()) {
+        P.insert(std::clamp(incoming >= 0 ? incoming : outgoing, 0, int(P.size())), removed[0]);
+    }
+    StartV = startV;
+    InvalidateAll();
 }
 
 bool PathShape::IsCompound() const

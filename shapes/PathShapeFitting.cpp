@@ -36,9 +36,9 @@ CircleFit Fit(const QList<Point2>& pts, const CircleFit& previous)
 }
 
 // Rebuilds a path's lists; old vertex indices map to new ones on first use.
-struct Rebuild
+struct ListRebuild
 {
-    explicit Rebuild(const PathShape& path)
+    explicit ListRebuild(const PathShape& path)
         : V(path.verts())
         , P(path.prims())
         , map(size_t(V.size()), -1)
@@ -74,7 +74,7 @@ bool PathShape::FitArcs(float tolerance)
     const int n = int(Prims.list.size());
     if (n < 3) return false;
     const bool closed = IsClosed();
-    Rebuild out(*this);
+    ListRebuild out(*this);
     const QList<Vert>& V = out.V;
     const QList<Prim>& P = out.P;
     std::vector<char> used(size_t(n), 0);
@@ -249,7 +249,7 @@ bool LineFit(PathShape& path, float tolerance)
     if (n < 3) return straightened;
 
     const bool closed = path.IsClosed();
-    Rebuild out(path);
+    ListRebuild out(path);
     const QList<Vert>& V = out.V;
     const QList<Prim>& P = out.P;
     std::vector<char> used(size_t(V.size()), 0);

@@ -143,11 +143,18 @@ void PathShapeList::AppendWorldPaths(Shape* shape, QList<PathShape*>& out, bool 
         delete world;
         return;
     }
+    // Flattening leaves ends that should meet a hair apart; welding them
+    // keeps closed outlines closed for the booleans and offsets that follow.
+    constexpr float WeldTolerance = 0.0001f;
     auto* path = static_cast<PathShape*>(world);
     if (!path->IsCompound()) {
+        path->CloseGaps(WeldTolerance, false);
         out.append(path);
         return;
     }
+    const int first = int(out.size());
     path->SplitSubPaths(out);
     delete path;
+    for (int i = first; i < out.size(); ++i)
+        out[i]->CloseGaps(WeldTolerance, false);
 }

@@ -369,3 +369,18 @@ bool VertList::FromPath(const PathShape& path, bool& closed)
     }
     return true;
 }
+
+void VertList::ToPathArrays(bool closed, QList<Prim>& prims, QList<Vert>& verts) const
+{
+    prims.clear();
+    verts.clear();
+    verts.reserve(count);
+    prims.reserve(count);
+    int i = 0;
+    for (MinNode* n = head; n; n = n->next, ++i) {
+        const auto* node = static_cast<const VertNode*>(n);
+        verts.append(node->v);
+        if (n->next) prims.append(Prim { node->NextType, i, i + 1 });
+        else if (closed && i > 0) prims.append(Prim { node->NextType, i, 0 });
+    }
+}

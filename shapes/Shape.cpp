@@ -243,10 +243,22 @@ void Shape::NotifyDependents()
 
 void Shape::PropertyChanged()
 {
+    GeometryChanged();
+    Flags |= BoundsDirty;
+}
+
+void Shape::GeometryChanged()
+{
     Flags |= GeometryInvalidation;
     MarkModified();
     NotifyDependents();
+}
+
+void Shape::Rebuild()
+{
+    GeometryChanged();
     Flags |= BoundsDirty;
+    GetPath();
 }
 
 void Shape::InvalidateAll()
@@ -290,7 +302,7 @@ Rect2 Shape::GetBounds()
     return Bounds;
 }
 
-Rect2 Shape::GetHullBounds()
+Rect2 Shape::GetControlBounds()
 {
     RefreshBounds();
     return HullBounds;
@@ -310,6 +322,7 @@ void Shape::CopyBaseFrom(const Shape& src)
     LoadIndex = src.LoadIndex;
     CutOrder = src.CutOrder;
     PowerScale = src.PowerScale;
+    UserField = src.UserField;
     SetFlag(AutoTabsSet, src.HasFlag(AutoTabsSet));
     // The copy starts in automatic mode, so its manual list counts as set
     // exactly when the automatic one it continues was.

@@ -162,14 +162,22 @@ public:
     // without variable content ignore it.
     virtual void IncrementVariableText(int n) { (void)n; }
 
+    // After a direct edit of the geometry: the outline, closedness and path
+    // flag go stale, the shape counts as modified and its dependents are told.
+    void GeometryChanged();
+    // Marks the geometry dirty and regenerates it at once (a parametric shape
+    // or text rebuilds its outline); not the array's own Rebuild.
+    void Rebuild();
+
     Matrix2 GetWorldTransform() const;
     void UpdateInverseTransform();
     const Matrix2& GetInverseTransform();
     void InvalidateAll();
     void CopyBaseFrom(const Shape& src);
-    // The world bounds, refreshed first when they are dirty.
+    // The world bounds, refreshed first when they are dirty; the control
+    // bounds also hold every Bezier control point.
     Rect2 GetBounds();
-    Rect2 GetHullBounds();
+    Rect2 GetControlBounds();
     // Recomputes both bounds when either is dirty and clears both bits.
     void RefreshBounds();
 
@@ -234,6 +242,9 @@ public:
     Shape* UsedBy = nullptr;
     // The virtual array that uses this shape as a source.
     Shape* OwnerArray = nullptr;
+    // A small value of whoever builds the shape (an importer keeps its colour
+    // group here while it runs); copies carry it along.
+    quintptr UserField = 0;
 
 protected:
     // Geometry edit by a property: dirty outline, dependents told, bounds dirty.

@@ -36,6 +36,14 @@ bool ShapeContext::MirrorY()
     return theApp.preferences && theApp.preferences->mirrorY;
 }
 
+void ShapeContext::ShowCritical(const QString& title, const QString& text)
+{
+    if (criticalMessage)
+        criticalMessage(title, text);
+    else
+        qWarning().noquote() << title << ":" << text;
+}
+
 namespace {
 bool liveEdit = false;
 } // namespace
@@ -48,12 +56,4 @@ bool ShapeContext::LiveEditInProgress()
 void ShapeContext::SetLiveEditInProgress(bool on)
 {
     liveEdit = on;
-}
-
-void ShapeContext::ShowCritical(const QString& title, const QString& text)
-{
-    if (criticalMessage)
-        criticalMessage(title, text);
-    else
-        qWarning().noquote() << title << ":" << text;
 }

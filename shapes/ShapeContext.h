@@ -22,13 +22,13 @@ public:
     static bool MirrorX();
     static bool MirrorY();
 
-    // Set while an interactive drag of the design view runs; text set along
-    // a path may put off its costly re-layout until it is cleared.
-    static bool LiveEditInProgress();
-    static void SetLiveEditInProgress(bool on);
-
     // A critical message for the user, through the hook the interface
     // installs; written to the log without one.
     static void ShowCritical(const QString& title, const QString& text);
     static void (*criticalMessage)(const QString& title, const QString& text);
+
+    // Set while an interactive drag of the design view runs; text set along
+    // a path may put off its costly re-layout until it is cleared.
+    static bool LiveEditInProgress();
+    static void SetLiveEditInProgress(bool on);
 };

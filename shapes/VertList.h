@@ -1,7 +1,10 @@
 #pragma once
 
 #include "core/MinList.h"
+#include "shapes/Prim.h"
 #include "shapes/Vert.h"
+
+#include <QList>
 
 class PathShape;
 
@@ -21,6 +24,9 @@ public:
     // Appends one node per primitive start, and the last end when the path
     // is open. False, with the list untouched, when the path has a gap.
     bool FromPath(const PathShape& path, bool& closed);
+    // The vertices in list order; primitive i from node i to node i + 1 with
+    // node i's type, and for a closed list a last one back to node 0.
+    void ToPathArrays(bool closed, QList<Prim>& prims, QList<Vert>& verts) const;
 };
 
 VertNode* NewVertNode(VertList& list, MinNode* after, const Vert& v, int nextType);

@@ -3,6 +3,7 @@
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
 #include "shapes/ArrayShape.h"
+#include "shapes/GroupShape.h"
 #include "undo/UndoShapeRules.h"
 
 #include <QSet>
@@ -10,10 +11,12 @@
 
 #include <QCoreApplication>
 
-UndoAddNewShapes::UndoAddNewShapes(const QList<Shape*>& shapes, ArrayShape* array, bool notifyLayers)
+UndoAddNewShapes::UndoAddNewShapes(
+    const QList<Shape*>& shapes, ArrayShape* array, bool notifyLayers, GroupShape* parent)
     : notifyLayers(notifyLayers)
     , shapes(shapes)
     , array(array)
+    , parent(parent)
 {
     Redo();
 }
@@ -48,8 +51,12 @@ void UndoAddNewShapes::Redo()
             }
             own->AddSourceShape(shape, true, false);
         }
-        if (project) project->AddShape(shape, true);
+        if (parent)
+            parent->AddChild(shape, false);
+        else if (project)
+            project->AddShape(shape, true);
     }
+    if (parent) parent->InvalidateAll();
     if (array) {
         array->AddSourceShapes(shapes);
         UndoShapeRules::MarkCopiesDirty(array);
@@ -57,7 +64,7 @@ void UndoAddNewShapes::Redo()
         for (ArrayShape* own : owners)
             UndoShapeRules::MarkCopiesDirty(own);
     }
-    ownsShapes = !project; // nowhere to put them: they stay with the step
+    ownsShapes = !parent && !project; // nowhere to put them: they stay with the step
     sendLaserEvent(LE_PROJECT_MODIFIED);
     if (notifyLayers) sendLaserEvent(LE_LAYERS_CHANGED);
 }
@@ -73,9 +80,13 @@ void UndoAddNewShapes::Undo()
             // The link stays so that redo finds the array again.
             static_cast<ArrayShape*>(shape->OwnerArray)->RemoveSourceShape(shape, true);
         }
-        if (project) project->RemoveShape(shape, true);
+        if (parent)
+            parent->RemoveChild(shape, false);
+        else if (project)
+            project->RemoveShape(shape, true);
     }
-    if (project) ownsShapes = true;
+    if (parent) parent->InvalidateAll();
+    if (parent || project) ownsShapes = true;
     sendLaserEvent(LE_PROJECT_MODIFIED);
     if (notifyLayers) sendLaserEvent(LE_LAYERS_CHANGED);
 }

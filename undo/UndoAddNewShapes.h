@@ -5,13 +5,16 @@
 #include <QList>
 
 class ArrayShape;
+class GroupShape;
 class Shape;
 
-// Shapes a tool or command has made, added to the current page.
+// Shapes a tool or command has made, added to the current page, or as
+// members at the end of a group when one is given.
 class UndoAddNewShapes : public UndoNode
 {
 public:
-    UndoAddNewShapes(const QList<Shape*>& shapes, ArrayShape* array, bool notifyLayers);
+    UndoAddNewShapes(
+        const QList<Shape*>& shapes, ArrayShape* array, bool notifyLayers, GroupShape* parent = nullptr);
     UndoAddNewShapes(Shape* shape, ArrayShape* array, bool notifyLayers);
     ~UndoAddNewShapes() override;
 
@@ -24,4 +27,6 @@ public:
     QList<Shape*> shapes;
     // The array the shapes become sources of, or null.
     ArrayShape* array = nullptr;
+    // The group the shapes join instead of the page, or null.
+    GroupShape* parent = nullptr;
 };

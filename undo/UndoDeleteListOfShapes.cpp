@@ -7,6 +7,7 @@
 #include "shapes/ArrayShape.h"
 #include "shapes/GroupShape.h"
 #include "shapes/ShapeContext.h"
+#include "shapes/ShapeRefCounts.h"
 #include "undo/UndoShapeHost.h"
 #include "undo/UndoShapeRules.h"
 
@@ -24,6 +25,9 @@ UndoDeleteListOfShapes::UndoDeleteListOfShapes(const QList<Shape*>& shapes, bool
         // Every assignment, so that undo gives all of them back.
         if (registry) r.operations = registry->CutsOf(shape, false);
         r.selected = shape->IsSelected();
+        r.user = UndoShapeRules::UserOf(shape);
+        if (!UndoShapeRules::CanUseShape(r.user)) r.user = nullptr;
+        r.partner = UndoShapeRules::UsedShapeOf(shape);
         r.CaptureArrayMembership(shape, registry);
         if (r.parent && !parents.contains(r.parent)) parents.append(r.parent);
         records.append(r);
@@ -85,6 +89,11 @@ void UndoDeleteListOfShapes::Redo()
     QList<GroupShape*> emptied;
     for (Record& r : records) {
         Shape* shape = r.shape;
+        if (r.user) {
+            UndoShapeRules::Unlink(r.user, shape);
+            r.user->Rebuild();
+        }
+        if (r.partner) UndoShapeRules::Unlink(shape, r.partner);
         r.arrayRemoved = false;
         if (r.array) {
             shape->OwnerArray = nullptr;
@@ -106,6 +115,8 @@ void UndoDeleteListOfShapes::Redo()
         r.anchor = static_cast<Shape*>(shape->prev);
         if (r.parent) {
             r.parent->RemoveChild(shape, false);
+            // The page still holds the group; the member's counts go here.
+            ChangeShapeRefCounts(shape, -1);
             if (!r.parent->Children.head) emptied.append(r.parent);
         } else {
             if (r.selected && selection) selection->Selection().Remove(shape);
@@ -149,12 +160,22 @@ void UndoDeleteListOfShapes::Undo()
         }
         if (r.parent) {
             r.parent->InsertChild(r.shape, r.anchor, false);
+            ChangeShapeRefCounts(r.shape, 1);
         } else {
             PutOnPage(r.shape, r.anchor);
             if (r.selected && selection) selection->Selection().Add(r.shape);
         }
         if (r.arrayRemoved) PutOnPage(r.array, r.arrayAnchor);
         r.arrayRemoved = false;
+        if (r.user) {
+            UndoShapeRules::Link(r.user, r.shape);
+            r.user->InvalidateAll();
+            r.user->Rebuild();
+        }
+        if (r.partner) {
+            UndoShapeRules::Link(r.shape, r.partner);
+            r.shape->InvalidateAll();
+        }
         r.RestoreArrayMembership(r.shape, registry);
     }
     for (GroupShape* parent : parents)

@@ -20,6 +20,8 @@ public:
         GroupShape* parent = nullptr;
         Shape* anchor = nullptr;
         Shape* shape = nullptr;
+        Shape* user = nullptr;
+        Shape* partner = nullptr;
         QList<CutSetting*> operations;
         bool selected = false;
     };

@@ -1,14 +1,17 @@
 #include "undo/UndoDeleteShapes.h"
 
 #include "core/CutRegistry.h"
+#include "core/CutSettingServices.h"
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
 #include "core/ShapeSelection.h"
 #include "shapes/ArrayShape.h"
 #include "shapes/Shape.h"
 #include "shapes/ShapeContext.h"
+#include "shapes/text/TextShape.h"
 #include "undo/UndoShapeHost.h"
 #include "undo/UndoShapeRules.h"
+#include "undo/text/UndoChangeTextString.h"
 
 #include <QSet>
 
@@ -22,6 +25,9 @@ UndoDeleteShapes::UndoDeleteShapes(const QList<Shape*>& shapes, bool cut)
         r.shape = shape;
         if (registry) r.operations = registry->CutsOf(shape, false);
         r.selected = shape->IsSelected();
+        r.user = UndoShapeRules::UserOf(shape);
+        if (!UndoShapeRules::CanUseShape(r.user)) r.user = nullptr;
+        r.partner = UndoShapeRules::UsedShapeOf(shape);
         r.CaptureArrayMembership(shape, registry);
         records.append(r);
     }
@@ -29,8 +35,36 @@ UndoDeleteShapes::UndoDeleteShapes(const QList<Shape*>& shapes, bool cut)
 }
 
 UndoDeleteShapes::UndoDeleteShapes(Shape* shape)
-    : UndoDeleteShapes(QList<Shape*> { shape }, false)
+    : cut(false)
 {
+    const CutRegistry* registry = ShapeContext::Registry();
+    if (!shape->IsLocked()) {
+        Record r;
+        r.shape = shape;
+        if (registry) r.operations = registry->CutsOf(shape, false);
+        r.selected = shape->IsSelected();
+        r.user = UndoShapeRules::UserOf(shape);
+        if (!UndoShapeRules::CanUseShape(r.user)) r.user = nullptr;
+        r.partner = UndoShapeRules::UsedShapeOf(shape);
+        r.CaptureArrayMembership(shape, registry);
+        records.append(r);
+    }
+    ownOperation = shape->GetFirstOperation();
+    if (ownOperation) ownOperationIndex = CutSettingServices::BuildIndex(ownOperation);
+    Redo();
+}
+
+bool UndoDeleteShapes::AbsorbPrevious(UndoNode* previous)
+{
+    if (previous->TypeId() != UndoTypeId::ChangeTextString) return false;
+    auto* edit = static_cast<UndoChangeTextString*>(previous);
+    if (!edit->newText.trimmed().isEmpty()) return false;
+    bool deleted = false;
+    for (const Record& r : std::as_const(records))
+        deleted |= r.shape == edit->text;
+    if (!deleted) return false;
+    edit->Undo();
+    return true;
 }
 
 UndoDeleteShapes::~UndoDeleteShapes()
@@ -78,6 +112,11 @@ void UndoDeleteShapes::Redo()
         deleted.insert(r.shape);
     for (Record& r : records) {
         Shape* shape = r.shape;
+        if (r.user) {
+            UndoShapeRules::Unlink(r.user, shape);
+            r.user->Rebuild();
+        }
+        if (r.partner) UndoShapeRules::Unlink(shape, r.partner);
         r.arrayRemoved = false;
         if (r.array) {
             shape->OwnerArray = nullptr;
@@ -125,9 +164,19 @@ void UndoDeleteShapes::Undo()
         r.anchor = nullptr;
         if (r.arrayRemoved && project) project->InsertShapeAfter(r.array, true, r.arrayAnchor);
         r.arrayRemoved = false;
+        if (r.user) {
+            UndoShapeRules::Link(r.user, r.shape);
+            r.user->InvalidateAll();
+            r.user->Rebuild();
+        }
+        if (r.partner) {
+            UndoShapeRules::Link(r.shape, r.partner);
+            r.shape->InvalidateAll();
+        }
         r.RestoreArrayMembership(r.shape, registry);
         if (r.selected && r.shape->GetType() != ShapeType::VirtualArray) restored.append(r.shape);
     }
+    if (ownOperation) CutSettingServices::SetBuildIndex(ownOperation, ownOperationIndex);
     ownsShapes = false;
     if (selection) selection->SetSelection(restored);
     sendLaserEvent(LE_PROJECT_MODIFIED);

@@ -6,6 +6,7 @@
 #include "core/ShapeSelection.h"
 #include "shapes/GroupShape.h"
 #include "shapes/ShapeContext.h"
+#include "shapes/ShapeRefCounts.h"
 #include "undo/UndoShapeHost.h"
 
 #include <QSet>
@@ -61,23 +62,32 @@ void UndoEraseShapes::Redo()
     CutRegistry* registry = ShapeContext::Registry();
     for (Record& r : records) {
         r.selected = r.shape->IsSelected();
+        // The pieces join the operations before they are counted on the page,
+        // and the shape leaves the page before its operations, so that the
+        // use counts follow the exchange.
+        if (registry && !r.operations.isEmpty()) registry->Assign(r.pieces, r.operations);
         Shape* anchor = static_cast<Shape*>(r.shape->prev);
         for (Shape* piece : r.pieces) {
-            if (r.parent) r.parent->InsertChild(piece, anchor, false);
-            else if (project) project->InsertShapeOnPage(piece, true, page, true, anchor);
+            if (r.parent) {
+                r.parent->InsertChild(piece, anchor, false);
+                ChangeShapeRefCounts(piece, 1);
+            } else if (project) {
+                project->InsertShapeOnPage(piece, true, page, true, anchor);
+            }
             anchor = piece;
-        }
-        if (registry) {
-            registry->RemoveShape(r.shape);
-            if (!r.operations.isEmpty()) registry->Assign(r.pieces, r.operations);
         }
         if (r.selected && selection) {
             selection->Selection().Remove(r.shape);
             for (Shape* piece : r.pieces)
                 selection->Selection().Add(piece);
         }
-        if (r.parent) r.parent->RemoveChild(r.shape, false);
-        else if (project) project->RemoveShapeFromPage(r.shape, true, page);
+        if (r.parent) {
+            r.parent->RemoveChild(r.shape, false);
+            ChangeShapeRefCounts(r.shape, -1);
+        } else if (project) {
+            project->RemoveShapeFromPage(r.shape, true, page);
+        }
+        if (registry) registry->RemoveShape(r.shape);
     }
     InvalidateParents();
     ownsOriginals = true;
@@ -91,18 +101,23 @@ void UndoEraseShapes::Undo()
     CutRegistry* registry = ShapeContext::Registry();
     for (qsizetype i = records.size() - 1; i >= 0; --i) {
         Record& r = records[i];
+        if (registry && !r.operations.isEmpty()) registry->AssignShape(r.shape, r.operations);
         auto* anchor = static_cast<Shape*>(r.pieces.first()->prev);
-        if (r.parent) r.parent->InsertChild(r.shape, anchor, false);
-        else if (project) project->InsertShapeOnPage(r.shape, true, page, true, anchor);
-        if (registry) {
-            for (Shape* piece : r.pieces)
-                registry->RemoveShape(piece);
-            if (!r.operations.isEmpty()) registry->AssignShape(r.shape, r.operations);
+        if (r.parent) {
+            r.parent->InsertChild(r.shape, anchor, false);
+            ChangeShapeRefCounts(r.shape, 1);
+        } else if (project) {
+            project->InsertShapeOnPage(r.shape, true, page, true, anchor);
         }
         for (Shape* piece : r.pieces) {
             if (r.selected && selection) selection->Selection().Remove(piece);
-            if (r.parent) r.parent->RemoveChild(piece, false);
-            else if (project) project->RemoveShapeFromPage(piece, true, page);
+            if (r.parent) {
+                r.parent->RemoveChild(piece, false);
+                ChangeShapeRefCounts(piece, -1);
+            } else if (project) {
+                project->RemoveShapeFromPage(piece, true, page);
+            }
+            if (registry) registry->RemoveShape(piece);
         }
         if (r.selected && selection) selection->Selection().Add(r.shape);
     }

@@ -5,11 +5,13 @@
 
 #include <QList>
 
+class ArrayShape;
 class GroupShape;
 class Shape;
 
 // Top-level shapes of the current page put into a new group at the end of
-// the page.
+// the page. A text and the path it follows go together; shapes that are all
+// sources of one array make the group that array's source instead.
 class UndoGroupShapes : public UndoNode
 {
 public:
@@ -18,6 +20,7 @@ public:
         Shape* anchor = nullptr;
         Shape* shape = nullptr;
         Matrix2 transform;
+        ArrayShape* array = nullptr;
     };
 
     explicit UndoGroupShapes(const QList<Shape*>& shapes);
@@ -29,5 +32,6 @@ public:
 
     GroupShape* group = nullptr;
     QList<Member> members;
+    ArrayShape* commonArray = nullptr;
     bool ownsGroup = false;
 };

@@ -3,10 +3,10 @@
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
 #include "shapes/Shape.h"
+#include "undo/UndoClock.h"
 #include "undo/UndoShapeRules.h"
 
 #include <QSet>
-#include <QTime>
 
 UndoMoveShapes::UndoMoveShapes(const QList<Shape*>& shapes, const Point2& offset)
     : shapes(shapes)
@@ -23,7 +23,7 @@ UndoMoveShapes::UndoMoveShapes(Shape* shape, const Point2& offset)
 
 qint32 UndoMoveShapes::CurrentStamp()
 {
-    return QTime::currentTime().msecsSinceStartOfDay();
+    return UndoClock::Stamp();
 }
 
 QString UndoMoveShapes::DisplayName() const
@@ -59,10 +59,7 @@ bool UndoMoveShapes::AbsorbPrevious(UndoNode* previous)
 {
     if (previous->TypeId() != UndoTypeId::MoveShapes) return false;
     auto* earlier = static_cast<UndoMoveShapes*>(previous);
-    // The stamp restarts at midnight, so the difference is taken round the
-    // clock; a stamp from later in the day than this one is not "just before".
-    const qint32 dt = ((stamp - earlier->stamp) % DayMs + DayMs) % DayMs;
-    if (dt > MergeWindowMs) return false;
+    if (!UndoClock::FollowsClosely(earlier->stamp, stamp)) return false;
     // A drag moves one set of shapes; order and repeats do not matter.
     if (QSet<Shape*>(shapes.begin(), shapes.end()) != QSet<Shape*>(earlier->shapes.begin(), earlier->shapes.end()))
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Point2.h"
+#include "undo/UndoClock.h"
 #include "undo/UndoNode.h"
 
 #include <QList>
@@ -23,8 +24,8 @@ public:
 
     // Milliseconds since the start of the local day.
     static qint32 CurrentStamp();
-    static constexpr qint32 MergeWindowMs = 300;
-    static constexpr qint32 DayMs = 86400000;
+    static constexpr qint32 MergeWindowMs = UndoClock::MergeWindowMs;
+    static constexpr qint32 DayMs = UndoClock::DayMs;
 
     QList<Shape*> shapes;
     Point2 offset;

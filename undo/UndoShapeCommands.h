@@ -13,7 +13,10 @@ public:
 
     void BeginGroup(const QString& name) override;
     void AddNewShapes(const QList<Shape*>& shapes, Shape* array) override;
+    void AddNewShapesToGroup(const QList<Shape*>& shapes, GroupShape* parent) override;
     void DeleteShapes(const QList<Shape*>& shapes) override;
+    void ImportShape(Shape* shape, const QString& name) override;
+    void ReplaceShapes(const QList<Shape*>& oldShapes, const QList<Shape*>& newShapes, const QString& name) override;
     void ChangeSelection(const QList<Shape*>& shapes) override;
     void EndGroup() override;
 

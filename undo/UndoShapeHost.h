@@ -2,6 +2,7 @@
 
 #include <QList>
 
+class KXFont;
 class Shape;
 class ShapeSelection;
 
@@ -31,7 +32,9 @@ public:
 };
 
 // The design view's selection as the main window keeps it. SetSelection
-// replaces it, updates the selected bits and announces the change.
+// replaces it, updates the selected bits and announces the change. The
+// main window also answers the few other calls that steps make of it; a
+// host that has no such part keeps the defaults, which do nothing.
 class UndoSelectionHost
 {
 public:
@@ -39,6 +42,15 @@ public:
 
     virtual ShapeSelection& Selection() = 0;
     virtual void SetSelection(const QList<Shape*>& shapes) = 0;
+
+    // Ends an edit in progress in the design view before pages change.
+    virtual void FinishViewEdit() { }
+    // The layer new shapes go to, as the layer buttons show it.
+    virtual void SetCurrentLayer(int index) { (void)index; }
+    // Switches the design view's tool (1 selection, 27 tangent circles).
+    virtual void SetToolMode(int mode) { (void)mode; }
+    // The font the text tool starts new texts with.
+    virtual void SetCurrentTextFont(const KXFont& font) { (void)font; }
 
     static UndoSelectionHost* Current();
     static void SetCurrent(UndoSelectionHost* host);

@@ -3,6 +3,7 @@
 #include "shapes/ArrayShape.h"
 #include "shapes/GroupShape.h"
 #include "shapes/Shape.h"
+#include "undo/UndoShapeHost.h"
 
 namespace UndoShapeRules {
 
@@ -38,6 +39,39 @@ void MarkCopiesDirty(ArrayShape* array)
         source->OwnerArray = array;
         source->InvalidateAll();
     }
+}
+
+bool CanUseShape(const Shape* shape)
+{
+    return shape && (shape->GetType() == ShapeType::Text || shape->GetType() == ShapeType::Bitmap);
+}
+
+Shape* UserOf(const Shape* shape)
+{
+    return shape->HasFlag(Shape::IsUsedBy) ? shape->UsedBy : nullptr;
+}
+
+Shape* UsedShapeOf(const Shape* shape)
+{
+    return CanUseShape(shape) && shape->HasFlag(Shape::UsesShape) ? shape->LinkedShape() : nullptr;
+}
+
+void Link(Shape* user, Shape* used)
+{
+    user->SetLinkedShape(used);
+    user->SetFlag(Shape::UsesShape, true);
+    used->UsedBy = user;
+    used->SetFlag(Shape::IsUsedBy, true);
+    if (UndoShapeHost* project = UndoShapeHost::Current()) project->LinkShapes(user, used);
+}
+
+void Unlink(Shape* user, Shape* used)
+{
+    user->SetLinkedShape(nullptr);
+    user->SetFlag(Shape::UsesShape, false);
+    used->UsedBy = nullptr;
+    used->SetFlag(Shape::IsUsedBy, false);
+    if (UndoShapeHost* project = UndoShapeHost::Current()) project->UnlinkShape(user);
 }
 
 } // namespace UndoShapeRules

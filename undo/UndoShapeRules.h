@@ -28,5 +28,17 @@ Shape* Outermost(Shape* shape);
 // copies are drawn again.
 void MarkCopiesDirty(ArrayShape* array);
 
+// The kinds that follow or are cut by another shape: a text set along a
+// path, a bitmap cropped by a boundary.
+bool CanUseShape(const Shape* shape);
+// The shape that uses this one (when its used-by bit is set), or null.
+Shape* UserOf(const Shape* shape);
+// The shape this one follows or is cropped by (when its linked bit is set
+// and it is of a kind that uses shapes), or null.
+Shape* UsedShapeOf(const Shape* shape);
+// Both link directions, their bits and the project's record of the pair.
+void Link(Shape* user, Shape* used);
+void Unlink(Shape* user, Shape* used);
+
 
 } // namespace UndoShapeRules

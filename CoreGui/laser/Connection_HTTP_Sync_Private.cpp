@@ -57,13 +57,16 @@ QNetworkReply* Connection_HTTP_Sync_Private::CurrentReply()
     return currentReply;
 }
 
-void Connection_HTTP_Sync_Private::keepReply(QNetworkReply* reply)
+void Connection_HTTP_Sync_Private::setCurrentReply(QNetworkReply* reply)
 {
-    QNetworkReply* previous = CurrentReply();
-    if (previous)
-        previous->deleteLater();
-    connect(reply, &QObject::destroyed, this, &Connection_HTTP_Sync_Private::setReplyNull);
+    // One lock over the exchange: the transport's other thread never sees the
+    // previous reply once its deletion is scheduled. deleteLater cannot run
+    // setReplyNull inside the lock.
     QMutexLocker lock(&replyMutex);
+    if (currentReply)
+        currentReply->deleteLater();
+    if (reply)
+        connect(reply, &QObject::destroyed, this, &Connection_HTTP_Sync_Private::setReplyNull);
     currentReply = reply;
 }
 
@@ -78,14 +81,14 @@ void Connection_HTTP_Sync_Private::getRequest(QUrl url)
 {
     templateRequest.setUrl(url);
     templateRequest.setHeader(QNetworkRequest::ContentTypeHeader, QVariant());
-    keepReply(manager->get(templateRequest));
+    setCurrentReply(manager->get(templateRequest));
 }
 
 void Connection_HTTP_Sync_Private::deleteResource(QUrl url)
 {
     templateRequest.setUrl(url);
     templateRequest.setHeader(QNetworkRequest::ContentTypeHeader, QVariant());
-    keepReply(manager->deleteResource(templateRequest));
+    setCurrentReply(manager->deleteResource(templateRequest));
 }
 
 void Connection_HTTP_Sync_Private::postJson(QUrl url, const QJsonObject& bodyObj)
@@ -95,7 +98,7 @@ void Connection_HTTP_Sync_Private::postJson(QUrl url, const QJsonObject& bodyObj
     const int override = postTimeoutOverride.exchange(-1);
     if (override >= 0)
         templateRequest.setTransferTimeout(override);
-    keepReply(manager->post(templateRequest, QJsonDocument(bodyObj).toJson(QJsonDocument::Indented)));
+    setCurrentReply(manager->post(templateRequest, QJsonDocument(bodyObj).toJson(QJsonDocument::Indented)));
     if (override >= 0)
         templateRequest.setTransferTimeout(kBlockingTimeoutMs);
 }
@@ -109,7 +112,7 @@ void Connection_HTTP_Sync_Private::postFile(QUrl url, const QByteArray& filename
     QHttpMultiPart* multi = singlePart("text/plain", "form-data; name=\"data\"; filename=\"" + filename + "\"", fileData);
     QNetworkReply* reply = manager->post(templateRequest, multi);
     multi->setParent(reply);
-    keepReply(reply);
+    setCurrentReply(reply);
 }
 
 void Connection_HTTP_Sync_Private::postFileAsync(QUrl url, QString filepath)

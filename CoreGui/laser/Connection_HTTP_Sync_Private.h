@@ -23,6 +23,9 @@ public:
     void SetNextPostTimeout(int ms) { postTimeoutOverride.store(ms); }
     // The reply of the last blocking request, while it exists.
     QNetworkReply* CurrentReply();
+    // The reply becomes current; the previous one is deleted later. HTTP
+    // thread only.
+    void setCurrentReply(QNetworkReply* reply);
     void AbortAll();
 
 signals:
@@ -38,8 +41,6 @@ public slots:
     void setReplyNull(QObject* reply = nullptr);
 
 private:
-    void keepReply(QNetworkReply* reply);
-
     QNetworkAccessManager* manager;
     QNetworkRequest templateRequest;
     std::atomic<int> postTimeoutOverride{-1};

@@ -46,7 +46,7 @@ QString Protocol::GetDeviceClassModel()
     return s;
 }
 
-void Protocol::SetDeviceClassModel(const QString& model)
+void Protocol::SetDeviceClassModel(const QString& model, bool)
 {
     if (device)
         WriteJsonString(device->Settings, QLatin1StringView("DeviceClassModel"), model);
@@ -60,7 +60,7 @@ QString Protocol::GetDeviceClassSource()
     return s;
 }
 
-void Protocol::SetDeviceClassSource(const QString& source)
+void Protocol::SetDeviceClassSource(const QString& source, bool)
 {
     if (device)
         WriteJsonString(device->Settings, QLatin1StringView("DeviceClassSource"), source);

@@ -71,6 +71,10 @@ public:
     virtual bool SupportsZJog() { return SupportsZ(); }
     virtual bool DefaultRelativeZOnly() { return SupportsZ(); }
     virtual bool SupportsAutoFocus() { return SupportsZ(); }
+    // Runs the device's focus routine at the feed; false when nothing was sent.
+    virtual bool AutoFocus(float feed) { return false; }
+    // Probing jobs and the tool-length offset are the custom G-code protocol's.
+    virtual bool SupportsProbing() { return false; }
     virtual bool SupportsAJog() { return false; }
     virtual bool CanCommunicate() { return false; }
     virtual bool SendRawCommand(const QByteArray& line, bool wait) { return false; }
@@ -83,9 +87,11 @@ public:
     // The device is described by vendor model and laser source tables.
     virtual bool HasDeviceClasses() { return false; }
     virtual QString GetDeviceClassModel();
-    virtual void SetDeviceClassModel(const QString& model);
+    // Both write the device's settings when a device is bound; notify is for
+    // flavours that tell the main window about a new source.
+    virtual void SetDeviceClassModel(const QString& model, bool notify);
     virtual QString GetDeviceClassSource();
-    virtual void SetDeviceClassSource(const QString& source);
+    virtual void SetDeviceClassSource(const QString& source, bool notify);
     virtual bool SupportsOverscanG0() { return false; }
     virtual bool SupportsG53() { return false; }
     virtual bool OffersJobPanelControl() { return false; }

@@ -26,10 +26,10 @@ void Protocol_Flavor_Creality_Falcon::SetDevice(UserDeviceDef* d)
     SetLaserTypeFromSource(source, false);
 }
 
-void Protocol_Flavor_Creality_Falcon::SetDeviceClassSource(const QString& source)
+void Protocol_Flavor_Creality_Falcon::SetDeviceClassSource(const QString& source, bool notify)
 {
-    Protocol_GCode_Custom::SetDeviceClassSource(source);
-    SetLaserTypeFromSource(source, true);
+    Protocol_GCode_Custom::SetDeviceClassSource(source, notify);
+    SetLaserTypeFromSource(source, notify);
 }
 
 void Protocol_Flavor_Creality_Falcon::SetLaserTypeFromSource(const QString& source, bool notify)

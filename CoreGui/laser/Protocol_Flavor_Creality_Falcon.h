@@ -23,7 +23,7 @@ public:
     ~Protocol_Flavor_Creality_Falcon() override;
 
     void SetDevice(UserDeviceDef* d) override;
-    void SetDeviceClassSource(const QString& source) override;
+    void SetDeviceClassSource(const QString& source, bool notify) override;
     void Shutdown() override;
     bool HasFirmwareSettings() override { return true; }
     bool WriteFirmwareSettings(const FirmwareSettingValues&) override { return false; }

@@ -2,6 +2,7 @@
 
 #include "CoreGui/laser/GCodeFlavor.h"
 #include "net/ApiClient.h"
+#include "net/ApiError.h"
 #include "net/RequestHandle.h"
 
 #include <QCoreApplication>
@@ -33,4 +34,19 @@ bool Protocol_Flavor_WeCreat_Http::WaitForRequest(WebAPI::RequestHandle& request
         QCoreApplication::processEvents();
     }
     return request.wait();
+}
+
+QString Protocol_Flavor_WeCreat_Http::RequestErrorText(const WebAPI::RequestHandle& request) const
+{
+    if (!request.isEmpty()) {
+        if (request.wait())
+            return tr("no error reported");
+        try {
+            request.resultFuture().get();
+        } catch (const WebAPI::ApiError& e) {
+            return e.message;
+        } catch (...) {
+        }
+    }
+    return tr("unknown error");
 }

@@ -26,6 +26,10 @@ public:
     // Timers, replies and user actions run meanwhile, operations on this
     // protocol included, so callers must allow being re-entered.
     bool WaitForRequest(WebAPI::RequestHandle& request, std::function<void()> progress);
+    // Waits for the request, then says why it failed: "no error reported"
+    // when it did not, the engine's message for its own errors, "unknown
+    // error" for anything else and for an empty handle.
+    QString RequestErrorText(const WebAPI::RequestHandle& request) const;
 
     // Made by Init as a child of the protocol; null before and after Shutdown.
     WebAPI::ApiClient* apiClient = nullptr;

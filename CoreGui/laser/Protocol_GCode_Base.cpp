@@ -303,6 +303,7 @@ int Protocol_GCode_Base::SendJob(const QByteArray& gcode, int, int mode)
         return 2;
     pauseFlag = false;
     splitAtDirectives = (mode == 0);
+    frameRun = (mode != 0);
     if (!WaitForFreeSlot(false))
         return 2;
     pendingCommand.clear();

@@ -164,6 +164,9 @@ public:
     std::atomic<quint32> completedItems{0};
     std::atomic<float> jobTimeEstimate{-1.0f};
     std::atomic<bool> splitAtDirectives{false};
+    // The last item handed over was a frame run or a machine command, not a
+    // job: the control panel keeps its layout for those.
+    std::atomic<bool> frameRun{false};
     std::atomic<bool> inchMode{true};
     std::atomic<bool> workOffsetKnown{false};
     MachineStatus lastStatus;

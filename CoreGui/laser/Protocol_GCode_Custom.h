@@ -42,6 +42,8 @@ public:
     void SetBaudRate(int rate) override;
     bool GetUserOrigin(float xy[2]) override;
     bool SupportsAutoFocus() override { return true; }
+    bool AutoFocus(float feed) override;
+    bool SupportsProbing() override { return true; }
     bool CanCommunicate() override { return AllowComms(); }
     bool SendRawCommand(const QByteArray& line, bool wait) override;
     bool StreamsGCode() override { return true; }

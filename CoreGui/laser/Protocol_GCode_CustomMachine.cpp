@@ -266,23 +266,19 @@ float Protocol_GCode_Custom::ClampAxis(int axis, float value) const
 {
     if (!device)
         return value;
-    const int origin = device->XYOrigin;
     float lo = 0, hi = 0;
     if (axis == 0) {
-        const bool xDir = device->XDir == 1;
-        const bool positive = ((origin == 0 || origin == 2) && xDir) || ((origin == 1 || origin == 3) && !xDir);
+        const bool positive = device->XRangePositive();
         const float w = device->Width;
         lo = positive ? 0 : 1 - w;
         hi = positive ? w - 1 : 0;
     } else if (axis == 1) {
-        const bool yDir = device->YDir == 1;
-        const bool positive = ((origin == 0 || origin == 1) && yDir) || ((origin == 2 || origin == 3) && !yDir);
+        const bool positive = device->YRangePositive();
         const float h = device->Height;
         lo = positive ? 0 : 1 - h;
         hi = positive ? h - 1 : 0;
     } else {
-        const bool zOrigin = device->ZOrigin == 1, zDir = device->ZDir == 1;
-        const bool positive = (zOrigin && zDir) || (!zOrigin && !zDir);
+        const bool positive = device->ZRangePositive();
         float d = device->Depth;
         if (d <= 0)
             d = 10000;
@@ -444,6 +440,22 @@ bool Protocol_GCode_Custom::Home(float feed)
         }
     }
     return SendCommandWithTimeout(out, true);
+}
+
+bool Protocol_GCode_Custom::AutoFocus(float feed)
+{
+    if (IsBusy() || !IsConnected())
+        return false;
+    PrepareAutoFocus();
+    QByteArray out;
+    {
+        QMutexLocker lock(&engineMutex);
+        commandEmitState->SetFeed(feed);
+        templateEngine->EmitBlock(QStringLiteral("focus_z"), out, *commandEmitState, true);
+    }
+    if (!EndsLine(out))
+        return false;
+    return SendCommandWithTimeout(out, false);
 }
 
 bool Protocol_GCode_Custom::SetUserOrigin(int frame)

@@ -163,6 +163,20 @@ TEST_F(SettingsPathsTest, CurrentThemeFile)
     EXPECT_FALSE(QFileInfo::exists(GetThemeIniPath())) << "a theme.ini naming a missing file is deleted";
 }
 
+TEST_F(SettingsPathsTest, VendorEditModeFollowsItsMarkerFile)
+{
+    const QString s = dir.path() + "/settings";
+    qputenv("KX_SETTINGSFOLDER", QFile::encodeName(s));
+    ASSERT_EQ(GetSettingsDir(), s);
+    EXPECT_FALSE(VendorEditFileExists()) << "no settings folder yet";
+    QDir().mkpath(s);
+    EXPECT_FALSE(VendorEditFileExists());
+    QFile(s + "/vendor-edit.json").open(QIODevice::WriteOnly);
+    EXPECT_TRUE(VendorEditFileExists());
+    QFile::remove(s + "/vendor-edit.json");
+    EXPECT_FALSE(VendorEditFileExists());
+}
+
 TEST_F(SettingsPathsTest, MoveFileIntoDir)
 {
     QDir(dir.path()).mkpath("from");

@@ -8,6 +8,8 @@
 
 namespace {
 
+FileDialogResponder* responder = nullptr;
+
 bool useQtDialog()
 {
     const Preferences* prefs = theApp.preferences;
@@ -16,23 +18,30 @@ bool useQtDialog()
 
 } // namespace
 
+void SetFileDialogResponder(FileDialogResponder* newResponder)
+{
+    responder = newResponder;
+}
+
 QStringList RunFileDialogWith(const QString& program, QWidget* parent, const QString& title,
                               const QStringList& filters, int* filterIndex, const QString& folder,
                               FileDialogMode mode, const QString& proposedName, const QString& defaultSuffix)
 {
     int index = *filterIndex;
     QStringList result;
-    bool showQt = useQtDialog();
-    if (!showQt) {
-        FileDialogRequest request;
+    FileDialogRequest request;
+    request.mode = mode;
+    request.title = title;
+    request.filters = filters;
+    request.filterIndex = index;
+    request.folder = folder;
+    request.proposedName = proposedName;
+    request.defaultSuffix = defaultSuffix;
+    bool showQt = !responder && useQtDialog();
+    if (responder) {
+        result = responder->answer(request);
+    } else if (!showQt) {
         request.parentWindowId = parent ? qint64(parent->window()->winId()) : 0;
-        request.mode = mode;
-        request.title = title;
-        request.filters = filters;
-        request.filterIndex = index;
-        request.folder = folder;
-        request.proposedName = proposedName;
-        request.defaultSuffix = defaultSuffix;
         const ExternalDialogOutcome outcome = LaunchExternalFileDialog(program, request);
         showQt = outcome.failed;
         if (!outcome.failed) {

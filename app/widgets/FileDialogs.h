@@ -4,6 +4,18 @@
 
 class QWidget;
 
+// Answers every file chooser instead of a shown dialog (tests): the chosen
+// paths, empty for a cancelled chooser.
+class FileDialogResponder
+{
+public:
+    virtual ~FileDialogResponder() = default;
+    virtual QStringList answer(const FileDialogRequest& request) = 0;
+};
+
+// Installs (or with null removes) the responder; not owned.
+void SetFileDialogResponder(FileDialogResponder* responder);
+
 // Every file chooser of the program goes through here: Qt's dialog, or the
 // KXFileDialog helper program when the preferences choose it. Returns the
 // chosen absolute paths, empty when cancelled; filterIndex is in: preselected,

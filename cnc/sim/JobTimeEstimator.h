@@ -15,15 +15,16 @@ class QJsonObject;
 struct OP_INFO;
 struct Toolpath;
 
-// One queued straight move of the planner's ring.
-struct PlannerBlock
+// One queued straight move of the planner's ring, one cache line each. A new
+// block is all zeros.
+struct alignas(64) PlannerBlock
 {
     float entrySpeedSq = 0.0f;
     float maxEntrySpeedSq = 0.0f; // the junction limit
     float nominalSpeedSq = 0.0f;
     float acceleration = 0.0f;
     float length = 0.0f;
-    float spindle = -1.0f; // the end vertex's spindle speed along a primitive, -1 for travel
+    float spindle = 0.0f; // the end vertex's spindle speed along a primitive, -1 for travel
     Point3 start;
     Point3 end;
     int pathAndFlags = 0; // path index * 4, bit 0 set for a rapid move
@@ -33,6 +34,7 @@ struct PlannerBlock
     int PathIndex() const { return pathAndFlags >> 2; }
     bool IsRapid() const { return (pathAndFlags & 1) != 0; }
 };
+static_assert(sizeof(PlannerBlock) == 64);
 
 struct OperationTimeSpan
 {
@@ -130,6 +132,8 @@ public:
     const PlannerBlock& OldestBlock() const { return m_ring[size_t(m_tail)]; }
     const PlannerBlock& QueuedBlock(int i) const { return m_ring[size_t((m_tail + i) % RingSize)]; }
     float TravelSpeed() const { return m_travelSpeed; }
+    // The accelerations the planner works with, X, Y and Z.
+    Point3 Acceleration() const { return Point3(m_accel[0], m_accel[1], m_accel[2]); }
 
 private:
     void Reset(bool clearTotals);

@@ -96,6 +96,23 @@ TEST(DepthBufferTest, SizeAndRefusals)
     EXPECT_EQ(grid.HeightUnitsPerMm(), 13107);
 }
 
+TEST(DepthBufferTest, DefaultGridIsElevenByElevenEmptyCells)
+{
+    // 1 x 1 x 1 mm at 10 cells per mm: a cell on each grid line, both edges included.
+    DepthBuffer grid;
+    EXPECT_EQ(grid.Columns(), 11);
+    EXPECT_EQ(grid.Rows(), 11);
+    EXPECT_EQ(grid.Size(), Point3(1, 1, 1));
+    EXPECT_FLOAT_EQ(grid.Top(), 1.0f);
+    ASSERT_NE(grid.Heights(), nullptr);
+    ASSERT_NE(grid.Tags(), nullptr);
+    for (int r = 0; r < grid.Rows(); ++r)
+        for (int c = 0; c < grid.Columns(); ++c) {
+            EXPECT_EQ(grid.HeightAt(c, r), 0xFFFF) << c << "," << r;
+            EXPECT_EQ(grid.TagAt(c, r), 0) << c << "," << r;
+        }
+}
+
 TEST(DepthBufferTest, ToolStampShape)
 {
     cncToolDef ball = Tool(ToolKind_BallMill, 6, 12);

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -405,4 +407,47 @@ TEST(JobTimeEstimatorTest, DeviceSettings)
     z.Init(&slowZ);
     z.paths.append({ &plunge, nullptr });
     EXPECT_NEAR(z.Estimate(), RestToRest(10, 20, 25), 1e-4f);
+}
+
+TEST(JobTimeEstimatorTest, NewEstimatorStartsFromTheDefaults)
+{
+    const SimMotionLimits d;
+    const float expected[] = { 500, 400, 20, 3000, 3000, 100, 3000, 3000, 100, 0.01f, 1, 400, 400, 1, 1 };
+    const float actual[] = { d.MaxSpeedX, d.MaxSpeedY, d.MaxSpeedZ, d.MaxAccelX, d.MaxAccelY, d.MaxAccelZ,
+        d.ScanAccelX, d.ScanAccelY, d.ScanAccelZ, d.CornerTolerance, d.MinCornerSpeed, d.RapidSpeed,
+        d.FastWhiteScanSpeed, d.SpeedFactor, d.GlobalFactor };
+    for (size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_FLOAT_EQ(actual[i], expected[i]) << i;
+    EXPECT_FALSE(d.FastWhiteScan);
+
+    JobTimeEstimator e;
+    EXPECT_EQ(e.limits, d);
+    EXPECT_EQ(e.Acceleration(), Point3(3000, 3000, 100));
+    EXPECT_TRUE(e.paths.isEmpty());
+    EXPECT_TRUE(e.pending.isEmpty());
+    EXPECT_TRUE(e.operationTimes.isEmpty());
+    EXPECT_EQ(e.time, 0.0f);
+    EXPECT_EQ(e.distance, 0.0f);
+    EXPECT_EQ(e.QueuedBlocks(), 0);
+    // The look-ahead ring: 64 entries of one cache line each, all zeros.
+    static_assert(JobTimeEstimator::RingSize == 64 && sizeof(PlannerBlock) == 64);
+    for (int i = 0; i < JobTimeEstimator::RingSize; ++i) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&e.QueuedBlock(i));
+        EXPECT_TRUE(std::all_of(bytes, bytes + sizeof(PlannerBlock), [](unsigned char b) { return b == 0; })) << i;
+    }
+
+    // A device without "Sim_" keys estimates with the defaults.
+    const QJsonObject none = Parse(R"({"Name":"router"})");
+    JobTimeEstimator plain;
+    plain.Init(&none);
+    EXPECT_EQ(plain.limits, d);
+    EXPECT_EQ(plain.Acceleration(), Point3(3000, 3000, 100));
+
+    const QJsonObject onlyZ = Parse(R"({"Sim_MaxAccelZ":250})");
+    JobTimeEstimator z;
+    z.Init(&onlyZ);
+    SimMotionLimits expectedZ;
+    expectedZ.MaxAccelZ = 250;
+    EXPECT_EQ(z.limits, expectedZ);
+    EXPECT_EQ(z.Acceleration(), Point3(3000, 3000, 250));
 }

@@ -12,11 +12,13 @@
 #include "cnc/Cut_Texturing.h"
 #include "cnc/Cut_VCarve.h"
 #include "cnc/DataPropertyMap.h"
+#include "cnc/OP_INFO.h"
 
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -266,6 +268,75 @@ TEST(OperationKinds, CloneAndCopy)
     EXPECT_TRUE(plainClone->name.isEmpty());
     EXPECT_FALSE(plain.CopyValuesFrom(plain));
     EXPECT_EQ(plain.CuttingSpeed(), 10.0f);
+}
+
+TEST(OperationKinds, CncCopyTakesEveryValueAndSharesTheResult)
+{
+    Cut_Cnc source;
+    source.name = QStringLiteral("Outline");
+    source.label = QStringLiteral("Profile 1");
+    source.messages.warnings << QStringLiteral("shallow");
+    source.pendingShapeIds = { 3, 9 };
+    source.ToolDef.diameter = 6.35f;
+    source.buildIndex = 4;
+    source.doOutput = false;
+    source.paintColor = QColor(10, 20, 30);
+    source.vacuum = true;
+    source.coolant = true;
+    source.regenerateTabs = true;
+    float v = 0.5f;
+    for (float* f : { &source.startDepth, &source.finalDepth, &source.passDepth, &source.rampAngle,
+             &source.startDepth_pcnt, &source.finalDepth_pcnt, &source.feedRate, &source.plungeRate,
+             &source.rampRate, &source.spindleSpeed })
+        *f = (v += 1.0f);
+    source.cutDirection = 1;
+    source.cutEntryType = 3;
+    source.depthOrder = 2;
+    source.doAutoUseLayer = true;
+    source.autoUseLayer = 7;
+    source.result = std::make_shared<OP_INFO>();
+    // A copy is in no chain and used by no shape, whatever its source is.
+    Cut_Cnc neighbour;
+    source.LinkAfter(&neighbour);
+    source.useCount = 2;
+    ASSERT_EQ(source.result.use_count(), 1);
+
+    {
+        const Cut_Cnc copy(source);
+        EXPECT_EQ(source.result.use_count(), 2);
+        EXPECT_EQ(copy.result, source.result);
+        EXPECT_EQ(copy.name, source.name);
+        EXPECT_EQ(copy.label, source.label);
+        EXPECT_EQ(copy.messages.warnings, source.messages.warnings);
+        EXPECT_EQ(copy.pendingShapeIds, source.pendingShapeIds);
+        EXPECT_EQ(copy.ToolDef.diameter, 6.35f);
+        EXPECT_EQ(copy.buildIndex, 4);
+        EXPECT_FALSE(copy.doOutput);
+        EXPECT_EQ(copy.paintColor, QColor(10, 20, 30));
+        EXPECT_TRUE(copy.vacuum);
+        EXPECT_TRUE(copy.coolant);
+        EXPECT_TRUE(copy.regenerateTabs);
+        const float* from[] = { &source.startDepth, &source.finalDepth, &source.passDepth, &source.rampAngle,
+            &source.startDepth_pcnt, &source.finalDepth_pcnt, &source.feedRate, &source.plungeRate,
+            &source.rampRate, &source.spindleSpeed };
+        const float* to[] = { &copy.startDepth, &copy.finalDepth, &copy.passDepth, &copy.rampAngle,
+            &copy.startDepth_pcnt, &copy.finalDepth_pcnt, &copy.feedRate, &copy.plungeRate, &copy.rampRate,
+            &copy.spindleSpeed };
+        for (size_t i = 0; i < std::size(from); ++i)
+            EXPECT_EQ(*to[i], *from[i]) << i;
+        EXPECT_EQ(copy.cutDirection, 1);
+        EXPECT_EQ(copy.cutEntryType, 3);
+        EXPECT_EQ(copy.depthOrder, 2);
+        EXPECT_TRUE(copy.doAutoUseLayer);
+        EXPECT_EQ(copy.autoUseLayer, 7);
+        EXPECT_EQ(copy.frontLink, nullptr);
+        EXPECT_EQ(copy.backLink, nullptr);
+        EXPECT_EQ(copy.useCount, 0);
+    }
+    // The copy let go of its reference and left the chain alone.
+    EXPECT_EQ(source.result.use_count(), 1);
+    EXPECT_EQ(source.backLink, &neighbour);
+    EXPECT_EQ(neighbour.frontLink, &source);
 }
 
 struct StockCase

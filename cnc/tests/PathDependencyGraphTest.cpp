@@ -73,6 +73,37 @@ TEST_F(GraphTest, OuterWaitsForBothIslands)
     EXPECT_EQ(ReadyPaths(), QSet<Shape*> { &a });
 }
 
+TEST_F(GraphTest, RemovingTheOnlyPrerequisiteOfTwoReleasesBothButNotOneThatStillWaits)
+{
+    // b and c wait for a alone; d waits for a and for e.
+    graph.AddDependency(&b, 0, &a, 0);
+    graph.AddDependency(&c, 0, &a, 0);
+    graph.AddDependency(&d, 0, &a, 0);
+    PathShape e;
+    graph.AddDependency(&d, 0, &e, 0);
+    graph.CollectReady();
+    ASSERT_EQ(ReadyPaths(), (QSet<Shape*> { &a, &e }));
+
+    const int live = PathDependencyGraph::LiveNodeCount();
+    QList<PathDependencyGraph::Node*> released;
+    PathShape missing;
+    EXPECT_FALSE(graph.RemovePath(&missing, &released));
+    EXPECT_TRUE(released.isEmpty());
+    EXPECT_EQ(graph.NodeCount(), 5);
+    EXPECT_EQ(ReadyPaths(), (QSet<Shape*> { &a, &e }));
+
+    ASSERT_TRUE(graph.RemovePath(&a, &released));
+    QSet<Shape*> releasedPaths;
+    for (auto* n : released)
+        releasedPaths.insert(n->path);
+    EXPECT_EQ(releasedPaths, (QSet<Shape*> { &b, &c }));
+    EXPECT_EQ(ReadyPaths(), (QSet<Shape*> { &b, &c, &e }));
+    EXPECT_EQ(graph.FindNode(&a), nullptr);
+    ASSERT_NE(graph.FindNode(&d), nullptr);
+    EXPECT_EQ(graph.FindNode(&d)->prerequisites.size(), 1);
+    EXPECT_EQ(PathDependencyGraph::LiveNodeCount(), live - 1);
+}
+
 TEST_F(GraphTest, ReplacedNodeLeavesNoDanglingLinks)
 {
     graph.AddDependency(&a, 0, &b, 0);
@@ -146,6 +177,23 @@ TEST_F(StepTimerTest, SwitchOffOrDisabledRecordsNothing)
             EXPECT_TRUE(t.stepNames().isEmpty());
         }
         EXPECT_TRUE(lines.isEmpty()) << c.switchOn << c.enabled;
+    }
+}
+
+TEST_F(StepTimerTest, ReserveActsOnlyWhileTheTimerRecords)
+{
+    struct Case
+    {
+        bool switchOn;
+        bool enabled;
+        bool reserves;
+    };
+    for (Case c : { Case { false, true, false }, Case { true, false, false }, Case { true, true, true } }) {
+        StepTimer::setTimingSwitch(c.switchOn);
+        StepTimer t(c.enabled);
+        t.reserve(100);
+        EXPECT_EQ(t.stepNames().capacity() >= 100, c.reserves) << c.switchOn << c.enabled;
+        EXPECT_EQ(t.stepTimes().capacity() >= 100, c.reserves) << c.switchOn << c.enabled;
     }
 }
 

@@ -71,6 +71,23 @@ protected:
     }
 };
 
+TEST(PathOrdererRecord, StartsWithEmptyListsModeZeroAndTheScoreWeights)
+{
+    const PathOrderer o;
+    EXPECT_TRUE(o.paths.isEmpty());
+    EXPECT_TRUE(o.passes.isEmpty());
+    EXPECT_EQ(o.options, 0);
+    EXPECT_EQ(o.sweepDirection, Point2(1, 0));
+    EXPECT_FLOAT_EQ(o.grid, 25.0f);
+    EXPECT_FLOAT_EQ(o.weightX, 1.0f);
+    EXPECT_FLOAT_EQ(o.weightY, 1.5f);
+    EXPECT_EQ(o.current, Point2());
+    EXPECT_EQ(o.currentDirection, Point2());
+    EXPECT_EQ(o.dependencies, nullptr);
+    EXPECT_EQ(o.containment, nullptr);
+    EXPECT_EQ(o.progress, nullptr);
+}
+
 TEST_F(OrdererTest, EmptyListStaysEmpty)
 {
     Order(0x109, true);

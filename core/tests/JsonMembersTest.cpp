@@ -277,3 +277,29 @@ TEST(JsonMembersAssign, ReplacesContentInPlace)
 }
 
 } // namespace
+
+TEST(JsonMembersRead, SizeNeedsExactlyTwoNumbers)
+{
+    const QJsonObject obj = QJsonDocument::fromJson(
+        R"({"ok":[640.9,480],"one":[640],"text":[640,"480"],"three":[1,2,3],"neg":[-3.7,2]})")
+                                .object();
+    QSize size(7, 7);
+    EXPECT_TRUE(ReadJsonSize(obj, QLatin1StringView("ok"), size));
+    EXPECT_EQ(size, QSize(640, 480));
+    EXPECT_TRUE(ReadJsonSize(obj, QLatin1StringView("neg"), size));
+    EXPECT_EQ(size, QSize(-3, 2));
+    for (const char* key : { "one", "text", "three", "missing" }) {
+        QSize kept(7, 7);
+        EXPECT_FALSE(ReadJsonSize(obj, QLatin1StringView(key), kept)) << key;
+        EXPECT_EQ(kept, QSize(7, 7)) << key;
+    }
+}
+
+TEST(JsonMembersRemove, RemovesOnlyAnExistingMember)
+{
+    QJsonObject obj { { "a", 1 }, { "b", 2 } };
+    RemoveJsonKey(obj, QStringLiteral("missing"));
+    EXPECT_EQ(obj, (QJsonObject { { "a", 1 }, { "b", 2 } }));
+    RemoveJsonKey(obj, QStringLiteral("a"));
+    EXPECT_EQ(obj, (QJsonObject { { "b", 2 } }));
+}

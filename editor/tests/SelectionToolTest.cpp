@@ -239,8 +239,8 @@ TEST_F(SelectionToolTest, TextGetsItsBendHandleAndADoubleClickEditsIt)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.calls.isEmpty(); }, 1000));
     EXPECT_EQ(window.calls, QStringList({ QStringLiteral("ShowEditTextDialog") }));
 
-    // On the handle of a bent text a double-click is about the bend: no
-    // editor opens and the release that follows changes nothing.
+    // On the handle of a bent text a double-click straightens it: no editor
+    // opens and the release that follows changes nothing more.
     window.calls.clear();
     text->BendSet = true;
     text->BendSagitta = 5;
@@ -255,7 +255,12 @@ TEST_F(SelectionToolTest, TextGetsItsBendHandleAndADoubleClickEditsIt)
     tool->MouseRelease(at + Point2(5, 5));
     QTest::qWait(5);
     EXPECT_TRUE(window.calls.isEmpty());
-    EXPECT_EQ(UndoCount(), 0);
+    EXPECT_EQ(UndoCount(), 1);
+    EXPECT_EQ(UndoText(), QStringLiteral("Clear text bend"));
+    EXPECT_FALSE(text->BendSet);
+    EXPECT_FLOAT_EQ(text->BendSagitta, 5.0f) << "the bend point stays for the next bend";
+    UndoManager::Instance().Undo();
+    EXPECT_TRUE(text->BendSet);
 }
 
 class HandleDrags : public SelectionToolTest
@@ -459,6 +464,83 @@ TEST_F(HandleDrags, CtrlShowsTheCornerRadiusControl)
     const HandleMarker* sides = FindHandle(HandleMarker::PolygonSides);
     ASSERT_TRUE(sides);
     EXPECT_NEAR(std::hypot(sides->position.x - 120, sides->position.y - 60), 10.0f, 1e-3f);
+}
+
+TEST_F(HandleDrags, ShapeControlDragsAreOneStepEach)
+{
+    auto dragHandle = [&](int kind, const Point2& to) {
+        tool->UpdateHandles(true);
+        const HandleMarker* handle = FindHandle(kind);
+        ASSERT_TRUE(handle);
+        Drag(handle->position, to, Qt::ControlModifier);
+    };
+
+    // The corner radius: 4 mm in from the corner.
+    dragHandle(HandleMarker::CornerRadius, Point2(56, 55));
+    EXPECT_NEAR(shape->CornerRadius, 4.0f, 1e-4f);
+    EXPECT_EQ(UndoCount(), 1) << "the updates of one drag merge";
+    EXPECT_EQ(UndoText(), QStringLiteral("Set corner radius"));
+    // A double-click on the handle of a rounded rectangle clears the
+    // radius, and the release after it changes nothing more.
+    RectShape* rounded = AddRect(100, 50, 20, 10);
+    rounded->CornerRadius = 3;
+    SelectAndShow({ rounded });
+    tool->UpdateHandles(true);
+    const HandleMarker* radius = FindHandle(HandleMarker::CornerRadius);
+    ASSERT_TRUE(radius);
+    const Point2 at = radius->position;
+    EXPECT_TRUE(tool->DoubleClick(at));
+    tool->MouseRelease(at + Point2(-2, 0));
+    EXPECT_FLOAT_EQ(rounded->CornerRadius, 0.0f);
+    EXPECT_EQ(UndoText(), QStringLiteral("Clear corner radius"));
+    EXPECT_EQ(UndoCount(), 2);
+    UndoManager::Instance().Undo();
+    EXPECT_FLOAT_EQ(rounded->CornerRadius, 3.0f);
+    UndoManager::Instance().Undo();
+    EXPECT_FLOAT_EQ(shape->CornerRadius, 0.0f);
+    EXPECT_EQ(UndoCount(), 0);
+
+    // The side count, by the angle of the handle on the polygon's circle.
+    auto* polygon = new PolygonShape;
+    polygon->Rx = polygon->Ry = 10;
+    polygon->Sides = 6;
+    polygon->Transform = Matrix2(Point2(120, 60));
+    Add(polygon);
+    SelectAndShow({ polygon });
+    dragHandle(HandleMarker::PolygonSides, Point2(127.513f, 66.6f));
+    EXPECT_EQ(polygon->Sides, 12);
+    EXPECT_EQ(UndoCount(), 1);
+    EXPECT_EQ(UndoText(), QStringLiteral("Set polygon sides"));
+    UndoManager::Instance().Undo();
+    EXPECT_EQ(polygon->Sides, 6);
+}
+
+TEST_F(HandleDrags, TextBendDragIsOneStep)
+{
+    const int font = QFontDatabase::addApplicationFont(
+        QStringLiteral("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"));
+    const QStringList families = QFontDatabase::applicationFontFamilies(font);
+    ASSERT_FALSE(families.isEmpty());
+    auto* text = new TextShape;
+    text->font.name = families.first();
+    text->font.font = QFont(families.first());
+    text->Height = 10;
+    text->SetText(QStringLiteral("Hello"));
+    text->Transform = Matrix2(Point2(50, 80));
+    Add(text);
+    SelectAndShow({ text });
+    const HandleMarker* bend = FindHandle(HandleMarker::TextBend);
+    ASSERT_TRUE(bend);
+    const float chord = text->BendChord;
+    Drag(bend->position, bend->position + Point2(0, 4));
+    EXPECT_TRUE(text->BendSet);
+    EXPECT_NEAR(text->BendSagitta, 4.0f, 1e-3f);
+    EXPECT_NEAR(text->BendChord, chord, 1e-3f);
+    EXPECT_EQ(UndoCount(), 1);
+    EXPECT_EQ(UndoText(), QStringLiteral("Set text bend"));
+    UndoManager::Instance().Undo();
+    EXPECT_FALSE(text->BendSet);
+    EXPECT_FLOAT_EQ(text->BendSagitta, 0.0f);
 }
 
 TEST_F(HandleDrags, HoverCursorTellsWhatAPressWouldGrab)

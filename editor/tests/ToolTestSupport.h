@@ -15,9 +15,12 @@
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
+#include "shapes/barcode/BarCodeShape.h"
 #include "shapes/parametric/EllipseShape.h"
 #include "shapes/parametric/PolygonShape.h"
 #include "shapes/parametric/RectShape.h"
+#include "shapes/text/BrailleShape.h"
+#include "shapes/text/KXFont.h"
 #include "undo/UndoManager.h"
 
 #include <QCursor>
@@ -75,6 +78,24 @@ public:
     void on_actionAlign_Top_triggered() override { calls << QStringLiteral("AlignTop"); }
     void on_actionFlip_Vertical_triggered() override { calls << QStringLiteral("FlipVertical"); }
     void RotateSelection(float radians) override { rotations << radians; }
+    void OpenBarCodeEditor(BarCodeShape* shape) override
+    {
+        editorShape = shape;
+        calls << QStringLiteral("OpenBarCodeEditor");
+        modelessOpen = true;
+    }
+    void OpenBrailleEditor(BrailleShape* shape) override
+    {
+        editorShape = shape;
+        calls << QStringLiteral("OpenBrailleEditor");
+        modelessOpen = true;
+    }
+    void SetTextOptionsShape(TextShape* text, bool undoable) override
+    {
+        textOptionsShape = text;
+        textOptionsUndoable = undoable;
+    }
+    void MarkFontRecent(const KXFont& font) override { recentFonts << font.name; }
 
     ShapeSelection selection { 0 };
     int selectionChanges = 0;
@@ -87,6 +108,10 @@ public:
     float toolOption = 5.0f;
     QStringList calls;
     QList<float> rotations;
+    Shape* editorShape = nullptr;
+    TextShape* textOptionsShape = nullptr;
+    bool textOptionsUndoable = false;
+    QStringList recentFonts;
 };
 
 class OffscreenToolView : public ToolView

@@ -4,8 +4,13 @@
 #include "editor/tests/ToolTestSupport.h"
 
 #include "editor/SelectionTool.h"
+#include "editor/shapetools/BarCodeTool.h"
+#include "editor/shapetools/PolygonTool.h"
+#include "editor/shapetools/TextTool.h"
+#include "shapes/text/TextShape.h"
 
 #include <QDir>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QWidget>
@@ -82,6 +87,68 @@ TEST_F(ToolViewScreenshot, HandlesAndBand)
         const QString path = QDir(folder).filePath(QStringLiteral("tool-view-handles-band.png"));
         EXPECT_TRUE(picture.save(path)) << path.toStdString();
     }
+}
+
+// The overlays of the creating tools: a triangle being dragged, a bar code
+// box and the caret in a text.
+TEST_F(ToolViewScreenshot, CreationOverlays)
+{
+    view.size = QSize(480, 360);
+    view.scale = 3;
+    view.centre = Point2(80, 60);
+    theApp.currentLayerIndex = 2;
+
+    PolygonTool triangle(&view, 3);
+    triangle.MousePress(Point2(20, 20));
+    triangle.MouseMove(Point2(40, 40));
+    triangle.MouseMove(Point2(60, 70));
+    const QImage preview = view.Render(&triangle, &project);
+    triangle.MouseRelease(Point2(60, 70));
+    Select({});
+
+    BarCodeTool code(&view);
+    code.MousePress(Point2(90, 30));
+    code.MouseMove(Point2(100, 40));
+    code.MouseMove(Point2(120, 45));
+    const QImage box = view.Render(&code, &project);
+    code.MouseRelease(Point2(120, 45));
+
+    const int font = QFontDatabase::addApplicationFont(
+        QStringLiteral("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"));
+    const QStringList families = QFontDatabase::applicationFontFamilies(font);
+    ASSERT_FALSE(families.isEmpty());
+    auto* text = new TextShape;
+    text->font.name = families.first();
+    text->font.font = QFont(families.first());
+    text->Height = 12;
+    text->SetText(QStringLiteral("Quenmark"));
+    text->Transform = Matrix2(Point2(70, 80));
+    Add(text, 7);
+    text->SetFlag(Shape::OutlineDirty, true);
+    TextTool typing(&view);
+    Point2 base, top;
+    text->CaretLine(3, base, top);
+    typing.MousePress(Point2::Lerp(base, top, 0.5f));
+    typing.MouseRelease(Point2::Lerp(base, top, 0.5f));
+    ASSERT_EQ(typing.Caret(), 3);
+    const QImage caret = view.Render(&typing, &project);
+
+    QWidget page;
+    auto* layout = new QHBoxLayout(&page);
+    for (const QImage* image : { &preview, &box, &caret }) {
+        auto* label = new QLabel(&page);
+        label->setPixmap(QPixmap::fromImage(*image));
+        layout->addWidget(label);
+    }
+    page.adjustSize();
+    const QImage picture = page.grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+    const QString folder = qEnvironmentVariable("QM_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        const QString path = QDir(folder).filePath(QStringLiteral("tool-view-creation-overlays.png"));
+        EXPECT_TRUE(picture.save(path)) << path.toStdString();
+    }
+    typing.Cancel();
 }
 
 } // namespace

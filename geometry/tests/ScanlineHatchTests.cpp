@@ -103,6 +103,27 @@ TEST(ScanlineHatch, RotatedRowsRunAlongTheAngle)
     EXPECT_TRUE(s.store[0].verts()[1].pos == Point2(5, 0)) << "sources are untouched";
 }
 
+TEST(ScanlineHatch, RotatedSourceWithKnownBoundsLaysRowsOverItsTurnedCopy)
+{
+    PathSet s;
+    s.Polyline({ Point2(0, 0), Point2(40, 0), Point2(40, 6), Point2(0, 6) }, true);
+    // Bounds read before the hatch: the copy starts with them cached.
+    const Rect2 before = s.list.first()->GetBounds();
+    EXPECT_EQ(before.width, 40.0f);
+    ScanlineHatch h;
+    h.sources = s.list;
+    h.HatchConnected(1.0f, 90.0f);
+    Owned o { Take(h) };
+    EXPECT_EQ(h.rows.size(), 40) << "one row per millimetre across the turned copy";
+    ASSERT_EQ(o.paths.size(), 1);
+    for (const Vert& v : o.paths[0]->verts()) {
+        EXPECT_GE(v.pos.x, -1e-3f);
+        EXPECT_LE(v.pos.x, 40.001f);
+        EXPECT_GE(v.pos.y, -1e-3f);
+        EXPECT_LE(v.pos.y, 6.001f);
+    }
+}
+
 TEST(ScanlineHatch, VerticesOnRowsAndOddRepair)
 {
     // A vertex on row 2 with the boundary passing through it counts once; the

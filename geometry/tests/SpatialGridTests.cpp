@@ -100,6 +100,35 @@ TEST(BucketGrid, OpenEndsSkipClosedPathsAndInsertAddsMargin)
     (void)closed;
 }
 
+TEST(BucketGrid, RemoveShapeTakesAnItemOutWhereverItWasFiled)
+{
+    Paths paths;
+    PathShape* a = paths.Open({ Point2(0, 0), Point2(100, 0) });
+    PathShape* b = paths.Open({ Point2(100, 0), Point2(100, 100) });
+    PathShape* big = paths.Rect(0, 0, 100, 100);
+    BucketGrid ends;
+    ends.verbose = false;
+    ends.Build({ a, b }, BucketGrid::OpenEnds);
+    QSet<Shape*> near;
+    ends.QueryNear(Point2(100, 0), 0.1f, near);
+    EXPECT_EQ(near, QSet<Shape*>({ a, b }));
+    ends.RemoveShape(a);
+    ends.QueryNear(Point2(100, 0), 0.1f, near);
+    EXPECT_EQ(near, QSet<Shape*>({ b }));
+    ends.QueryNear(Point2(0, 0), 0.1f, near);
+    EXPECT_TRUE(near.isEmpty());
+
+    BucketGrid bounds;
+    bounds.verbose = false;
+    bounds.Build(paths.list, BucketGrid::Bounds);
+    bounds.RemoveShape(big);
+    bounds.RemoveShape(a);
+    EXPECT_TRUE(bounds.floaters.isEmpty());
+    QSet<Shape*> out;
+    bounds.QueryOverlapping(Rect2::FromCoords(-1, -1, 101, 101), out);
+    EXPECT_EQ(out, QSet<Shape*>({ b }));
+}
+
 TEST(PathPointGrid, ModesFileTheRightEntries)
 {
     struct Case

@@ -19,6 +19,7 @@
 #include <QXmlStreamReader>
 
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -527,6 +528,72 @@ TEST_F(ProjectTablesTest, LoadedProjectsFollowThePreferencesMirrorFlags)
     EXPECT_FLOAT_EQ(outline->verts().at(1).pos.y, 4);
     delete outline;
     theApp.preferences = nullptr;
+}
+
+TEST_F(ProjectTablesTest, CurrentPageShapesOnLayerTakesWholeGroupsOrEntersThem)
+{
+    Project p;
+    auto group = [](std::initializer_list<Shape*> members) {
+        auto* g = new GroupShape;
+        for (Shape* m : members)
+            g->AddChild(m, false);
+        return g;
+    };
+    PathShape* top = OnLayer(MakeSquare(0, 0, 1), 3);
+    // Every plain shape on the layer, however deep: taken as one.
+    GroupShape* whole = group({ OnLayer(MakeSquare(0, 0, 1), 3),
+        group({ OnLayer(MakeSquare(0, 0, 1), 3) }) });
+    // One member elsewhere: entered, and its matching members taken.
+    PathShape* member = OnLayer(MakeSquare(0, 0, 1), 3);
+    GroupShape* inner = group({ OnLayer(MakeSquare(0, 0, 1), 3), OnLayer(MakeSquare(0, 0, 1), 3) });
+    GroupShape* mixed = group({ member, OnLayer(MakeSquare(0, 0, 1), 4), inner });
+    auto* array = new ArrayShape;
+    array->SetLayer(&layers[3]);
+    for (Shape* s : { (Shape*)top, (Shape*)whole, (Shape*)mixed, (Shape*)new GroupShape, (Shape*)array,
+             (Shape*)OnLayer(MakeSquare(0, 0, 1), 4) })
+        p.AddShape(s, false);
+    const int other = p.AppendPage();
+    p.InsertShapeOnPage(OnLayer(MakeSquare(9, 9, 1), 3), false, other, false, nullptr);
+
+    QList<Shape*> grouped { top };
+    EXPECT_EQ(p.CurrentPageShapesOnLayer(&layers[3], &grouped), (QList<Shape*> { top, whole, member, inner }));
+    EXPECT_EQ(grouped, (QList<Shape*> { member, inner }));
+    EXPECT_EQ(p.CurrentPageShapesOnLayer(&layers[3]).size(), 4);
+    EXPECT_EQ(p.CurrentPageShapesOnLayer(&layers[4], &grouped).size(), 2);
+    EXPECT_EQ(grouped.size(), 1);
+
+    EXPECT_TRUE(p.CurrentPageShapesOnLayer(nullptr, &grouped).isEmpty());
+    EXPECT_TRUE(grouped.isEmpty());
+    EXPECT_TRUE(p.CurrentPageShapesOnLayer(&layers[5]).isEmpty());
+}
+
+TEST_F(ProjectTablesTest, ClearingASharedPathTableLeavesOtherUsersOfItsMapsAlone)
+{
+    SharedVertTable table;
+    std::unique_ptr<PathShape> path(MakeSquare(0, 0, 2));
+    ASSERT_TRUE(table.Register(path->Verts, 4));
+    path->Verts = table.FindById(4);
+    ASSERT_EQ(path->Verts.Table, &table);
+    table.Written.insert(4);
+    table.IdOf.insert(table.ByKey.first(), 4);
+    const QMap<int, QByteArray> keys = table.KeyOf; // a second user of the map
+
+    Project::ClearSharedPathTable(table);
+    EXPECT_TRUE(table.ByKey.isEmpty());
+    EXPECT_TRUE(table.KeyOf.isEmpty());
+    EXPECT_TRUE(table.IdOf.isEmpty());
+    EXPECT_TRUE(table.Written.isEmpty());
+    EXPECT_EQ(keys.size(), 1);
+    // The path keeps its vertices and lets go of the table safely.
+    EXPECT_EQ(path->verts().size(), 4);
+    path.reset();
+
+    SharedPrimTable prims;
+    std::unique_ptr<PathShape> square(MakeSquare(0, 0, 1));
+    prims.Register(square->Prims, 0);
+    Project::ClearSharedPathTable(prims);
+    EXPECT_TRUE(prims.ByKey.isEmpty());
+    EXPECT_EQ(square->prims().size(), 4);
 }
 
 TEST_F(ProjectTablesTest, LayerQueriesLinksAndFontText)

@@ -446,3 +446,30 @@ TEST_F(VariableTextTest, ProjectFindsTheMergeFileBesideItselfAndWritesTheElement
 }
 
 } // namespace
+
+TEST_F(VariableTextTest, DockChoosesAndClearsTheMergeFile)
+{
+    vt.start = 5;
+    vt.current = 17;
+    vt.end = 40;
+    vt.increment = 3;
+    vt.ResetCurrent();
+    EXPECT_EQ(vt.current, 5);
+
+    QByteArray ten;
+    for (int i = 0; i < 10; ++i)
+        ten += "row" + QByteArray::number(i) + ",x\n";
+    EXPECT_EQ(vt.SetCsvFile(WriteFile("ten.csv", ten)), VariableTextSettings::CsvLoaded);
+    EXPECT_EQ(std::tie(vt.start, vt.current, vt.end, vt.increment), std::tuple(0, 0, 9, 1));
+
+    vt.start = 2;
+    vt.current = 4;
+    vt.ClearCsvFile();
+    EXPECT_TRUE(vt.fileName.isEmpty());
+    EXPECT_TRUE(vt.rows.isEmpty());
+    EXPECT_EQ(std::tie(vt.start, vt.current, vt.end, vt.increment), std::tuple(2, 4, 9, 1));
+
+    // A file that is not there is reported and leaves the range alone.
+    EXPECT_EQ(vt.SetCsvFile(dir.filePath("missing.csv")), VariableTextSettings::CsvNotFound);
+    EXPECT_EQ(std::tie(vt.start, vt.current, vt.end, vt.increment), std::tuple(2, 4, 9, 1));
+}

@@ -116,17 +116,34 @@ void BarCodeShape::SettingsChanged()
 
 void BarCodeShape::IncrementCounter(int n)
 {
-    VariableOffset += n;
+    // Counters wrap: a file may hold any offset.
+    VariableOffset = int32_t(int64_t(VariableOffset) + n);
     Flags |= GeometryInvalidation;
     MarkModified();
     NotifyDependents();
     InvalidateAll();
 }
 
-QByteArray BarCodeShape::EvaluatedContent() const
+BarCodeSettings BarCodeShape::GetSettings() const
+{
+    return { BarCodeType, Option1, Option2, Option3, ShowText, ProcessControlChars, InputMode };
+}
+
+void BarCodeShape::SetSettings(const BarCodeSettings& settings)
+{
+    BarCodeType = settings.barCodeType;
+    Option1 = settings.option1;
+    Option2 = settings.option2;
+    Option3 = settings.option3;
+    ShowText = settings.showText;
+    ProcessControlChars = settings.processControlChars;
+    InputMode = settings.inputMode;
+}
+
+QByteArray BarCodeShape::EvaluateContent() const
 {
     const QString content = QString::fromUtf8(Content);
-    const int value = VariableOffset + GlobalVariableText.current;
+    const int value = int32_t(int64_t(VariableOffset) + GlobalVariableText.current);
     QString text;
     switch (VariableMode) {
     case DateTime:
@@ -142,7 +159,13 @@ QByteArray BarCodeShape::EvaluatedContent() const
         text = content;
         break;
     }
-    if (!ProcessControlChars || InputMode == GS1InputMode) return text.toUtf8();
+    return text.toUtf8();
+}
+
+QByteArray BarCodeShape::EvaluatedContent() const
+{
+    if (!ProcessControlChars || InputMode == GS1InputMode) return EvaluateContent();
+    const QString text = QString::fromUtf8(EvaluateContent());
 
     QString out;
     QString candidate;

@@ -8,6 +8,20 @@
 
 class PathShape;
 
+// The symbology settings of a bar code, changed together by its editor.
+struct BarCodeSettings
+{
+    int32_t barCodeType = 58; // "QR Code"
+    int32_t option1 = -1;
+    int32_t option2 = 0;
+    int32_t option3 = 0;
+    bool showText = true;
+    bool processControlChars = false;
+    int32_t inputMode = 0;
+
+    bool operator==(const BarCodeSettings&) const = default;
+};
+
 // A machine-readable symbol placed like any other shape: a zint bar code or
 // a fiducial marker. Only the content and the symbology settings are stored;
 // the outline is generated from them, fitted to the width the user set, and
@@ -45,9 +59,14 @@ public:
 
     // Regenerates Outline from the content and settings.
     void BuildOutline();
-    // The bytes to encode: the content through its variable-text formatter,
-    // then control-character names replaced when asked; UTF-8.
+    // The content with its variable-text codes expanded (what baking keeps).
+    QByteArray EvaluateContent() const;
+    // The bytes to encode: EvaluateContent, then control-character names
+    // replaced when asked; UTF-8.
     QByteArray EvaluatedContent() const;
+    BarCodeSettings GetSettings() const;
+    // Stores the settings; the caller tells the shape they changed.
+    void SetSettings(const BarCodeSettings& settings);
     // Called by the editor and the project reader after they change the
     // content or a setting: the outline is rebuilt on the next GetPath.
     void SettingsChanged();

@@ -9,6 +9,7 @@
 #include "shapes/ShapeProjectServices.h"
 #include "shapes/bitmap/BitmapImageStore.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -143,6 +144,9 @@ void BitmapShape::StoreImage(const QImage& image, float& rx, float& ry)
 bool BitmapShape::SetImage(const QImage& image, bool flip, bool keepFormat)
 {
     if (image.isNull()) return false;
+    // Bytes of the previous image would be saved in place of this one.
+    HasEncodedImage = false;
+    EncodedImage.clear();
     QImage stored = PrepareImage(image, flip, keepFormat);
     if (image.dotsPerMeterX() > 0) stored.setDotsPerMeterX(image.dotsPerMeterX());
     if (image.dotsPerMeterY() > 0) stored.setDotsPerMeterY(image.dotsPerMeterY());
@@ -165,10 +169,7 @@ bool BitmapShape::LoadImageData(const QByteArray& bytes, bool flip, bool keepFor
     QImage decoded;
     if (!DecodeImageBytes(bytes, decoded)) return false;
     if (!SetImage(decoded, flip, keepFormat)) return false;
-    if (!flip) {
-        EncodedImage = bytes;
-        HasEncodedImage = true;
-    }
+    if (!flip) SetEncodedData(bytes);
     return true;
 }
 
@@ -198,6 +199,47 @@ bool BitmapShape::LoadImageFile(const QString& path, Project* project)
     QImage decoded;
     if (!DecodeImageBytes(bytes, decoded)) return false;
     return SetImage(decoded, true, false);
+}
+
+BitmapShapeServices& BitmapShapeServices::Get()
+{
+    static BitmapShapeServices services;
+    return services;
+}
+
+bool BitmapShape::ReplaceImageFromFile(const QString& path, bool replace, bool fit)
+{
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly)) return false;
+    QImage image;
+    if (!DecodeImageBytes(file.readAll(), image)) return false;
+    ProcessedImage = QImage();
+    static const QString label = QStringLiteral("Image");
+    if (const auto push = BitmapShapeServices::Get().pushReplaceStep) {
+        push(this, image, path, label, replace, fit);
+    } else {
+        ReplaceImage(image, Point2(Transform.m11, Transform.m22), replace, true, fit, false);
+        SourcePath = path;
+    }
+    EncodedImage.clear();
+    HasEncodedImage = false;
+    return true;
+}
+
+void BitmapShape::SetEncodedData(const QByteArray& bytes)
+{
+    EncodedImage = bytes;
+    HasEncodedImage = true;
+}
+
+const QByteArray& BitmapShape::EncodedDataForSave()
+{
+    if (!HasEncodedImage) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (buffer.open(QIODevice::WriteOnly) && SourceImage.save(&buffer, "PNG")) SetEncodedData(png);
+    }
+    return EncodedImage;
 }
 
 bool BitmapShape::ReplaceImage(
@@ -314,6 +356,18 @@ const QPixmap& BitmapShape::GetPixmapForScale(float scale)
 bool BitmapShape::Is16BitImage()
 {
     return ImageBitsPerChannel(GetProcessedImage()) == 16;
+}
+
+void BitmapShape::SetLinkedShape(Shape* shape)
+{
+    if (!shape) {
+        RemoveCrop();
+        return;
+    }
+    CropShape = shape;
+    NeedsCrop = true;
+    PixmapsDirty = true;
+    MarkModified();
 }
 
 void BitmapShape::RemoveCrop()

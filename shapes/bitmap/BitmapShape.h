@@ -51,8 +51,10 @@ public:
     bool CanHaveTabs() const override { return false; }
     bool HasClosedOutline() override { return false; }
     void NotifyDependents() override;
+    // The crop boundary. Setting null detaches it (RemoveCrop); any change
+    // makes the next draw crop again.
     Shape* LinkedShape() const override { return CropShape; }
-    void SetLinkedShape(Shape* shape) override { CropShape = shape; }
+    void SetLinkedShape(Shape* shape) override;
 
     // Attaching an image; each is true when the shape now shows it. flip turns
     // a top-row-first image into the design's orientation; keepFormat keeps
@@ -68,6 +70,15 @@ public:
     // scale otherwise.
     bool ReplaceImage(
         const QImage& image, Point2 scale, bool fitToBounds, bool flip, bool applyFitScale, bool keepScale);
+    // Replaces the image by the file's through the undo history: replace
+    // fits the new image into the shape's current size, otherwise the scale
+    // stays. False, nothing changed, unless the file opens and holds an image.
+    bool ReplaceImageFromFile(const QString& path, bool replace, bool fit);
+    // Encoded bytes of the source image, written as they are by the next save.
+    void SetEncodedData(const QByteArray& bytes);
+    // What a save writes: the kept bytes, else the image encoded as PNG once
+    // and kept for later saves.
+    const QByteArray& EncodedDataForSave();
     // Shows an image the project's table holds, with one more use of it.
     bool SetImageFromTable(const QString& hash);
     // Moves a private image into the project's table.
@@ -144,6 +155,18 @@ private:
     void StoreImage(const QImage& image, float& rx, float& ry);
     void ParametersChanged();
     static BitmapImageStore* Store();
+};
+
+// The undo history lies above the shape model and installs here the step that
+// replaces a bitmap's image; the step applies itself when pushed. Without it
+// the image is replaced directly, with nothing to undo.
+struct BitmapShapeServices
+{
+    void (*pushReplaceStep)(BitmapShape* bitmap, const QImage& image, const QString& path,
+        const QString& label, bool replace, bool fit)
+        = nullptr;
+
+    static BitmapShapeServices& Get();
 };
 
 // Bits per colour channel of the image's format; -1 for formats without a

@@ -178,6 +178,30 @@ bool GroupModelShape::LayoutChanged()
     return false;
 }
 
+void GroupModelShape::MeshFootprints(QList<Rect2>& out)
+{
+    out.clear();
+    QList<Matrix3> transforms = MeshTransforms;
+    if (ShowAll && Meshes.size() >= 2) transforms = ArrangeMembers(transforms);
+    for (qsizetype i = 0; i < Meshes.size(); ++i) {
+        if (!Meshes[i] || i >= transforms.size()) {
+            out.append(Rect2());
+            continue;
+        }
+        Rect2 r;
+        bool first = true;
+        for (const Point3& c : Meshes[i]->GetMeshBox().Corners()) {
+            const Point3 q = Transform3D.Map(transforms[i].Map(c));
+            if (first)
+                r = Rect2::FromPoint(Point2(q.x, q.y));
+            else
+                r.AddPoint(Point2(q.x, q.y));
+            first = false;
+        }
+        out.append(r);
+    }
+}
+
 void GroupModelShape::SplitIntoModels(QList<Shape*>& out)
 {
     if (Meshes.isEmpty()) return;

@@ -206,6 +206,10 @@ public:
     void SetShowAll(bool on);
     // Whether the automatic arrangement differs from the members' places.
     bool LayoutChanged();
+    // One rectangle per member, in member order: the x-y extent of its mesh
+    // box under its transform (the arranged one while all are shown) and the
+    // group's 3-D transform; an empty rectangle for a missing member.
+    void MeshFootprints(QList<Rect2>& out);
     // Merges the members into the group's own mesh.
     void Rebuild();
     // The transforms with new x and y translations that lay the members'

@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QColorSpace>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -504,6 +505,124 @@ TEST(MonochromeBmp, ReadsOneBitRowsBottomUp)
     EXPECT_EQ(ReadMonochromeBmp(bmp.left(40), image), 4);
     EXPECT_EQ(ReadMonochromeBmp(bmp.left(66), image), 4); // rows cut short
     EXPECT_EQ(ReadMonochromeBmp("XX" + bmp.mid(2), image), 4);
+}
+
+struct ReplaceCall
+{
+    BitmapShape* bitmap = nullptr;
+    QSize size;
+    QString path;
+    QString label;
+    bool replace = false;
+    bool fit = false;
+};
+QList<ReplaceCall> replaceCalls;
+
+class BitmapReplaceFromFileTest : public BitmapShapeTest
+{
+protected:
+    void SetUp() override
+    {
+        BitmapShapeTest::SetUp();
+        replaceCalls.clear();
+        BitmapShapeServices::Get().pushReplaceStep = [](BitmapShape* b, const QImage& image, const QString& path,
+                                                          const QString& label, bool replace, bool fit) {
+            replaceCalls.append({ b, image.size(), path, label, replace, fit });
+        };
+        ASSERT_TRUE(dir.isValid());
+        QImage image(20, 10, QImage::Format_Grayscale8);
+        image.fill(40);
+        ASSERT_TRUE(bitmap.LoadImageData(Encode(image, "PNG"), false, false));
+        ASSERT_TRUE(bitmap.HasEncodedImage);
+    }
+    void TearDown() override
+    {
+        BitmapShapeServices::Get().pushReplaceStep = nullptr;
+        BitmapShapeTest::TearDown();
+    }
+    QString Write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    QTemporaryDir dir;
+    BitmapShape bitmap;
+};
+
+TEST_F(BitmapReplaceFromFileTest, AFileThatHoldsNoImageChangesNothing)
+{
+    const QByteArray kept = bitmap.EncodedImage;
+    for (const QString& path : { Write("notes.png", "not an image at all"), Write("empty.png", QByteArray()),
+             dir.filePath("missing.png"), dir.path() }) {
+        EXPECT_FALSE(bitmap.ReplaceImageFromFile(path, true, true)) << qPrintable(path);
+    }
+    EXPECT_TRUE(replaceCalls.isEmpty());
+    EXPECT_TRUE(bitmap.HasEncodedImage);
+    EXPECT_EQ(bitmap.EncodedImage, kept);
+    EXPECT_EQ(bitmap.SourceImage.width(), 20);
+}
+
+TEST_F(BitmapReplaceFromFileTest, AnImageGoesThroughTheReplaceStep)
+{
+    QImage image(8, 6, QImage::Format_Grayscale8);
+    image.fill(200);
+    const QString path = Write("new.jpg", Encode(image, "JPEG"));
+    ASSERT_FALSE(bitmap.GetProcessedImage().isNull());
+
+    for (bool replace : { true, false }) {
+        replaceCalls.clear();
+        ASSERT_TRUE(bitmap.ReplaceImageFromFile(path, replace, !replace));
+        ASSERT_EQ(replaceCalls.size(), 1);
+        const ReplaceCall& c = replaceCalls[0];
+        EXPECT_EQ(c.bitmap, &bitmap);
+        EXPECT_EQ(c.size, QSize(8, 6));
+        EXPECT_EQ(c.path, path);
+        // The step reads "Replace Image" or "Refresh Image".
+        EXPECT_EQ(c.label, QStringLiteral("Image"));
+        EXPECT_EQ(c.replace, replace);
+        EXPECT_EQ(c.fit, !replace);
+        EXPECT_TRUE(bitmap.ProcessedImage.isNull());
+        EXPECT_FALSE(bitmap.HasEncodedImage);
+        EXPECT_TRUE(bitmap.EncodedImage.isEmpty());
+    }
+}
+
+TEST_F(BitmapReplaceFromFileTest, WithoutTheUndoHistoryTheImageIsReplacedDirectly)
+{
+    BitmapShapeServices::Get().pushReplaceStep = nullptr;
+    QImage image(40, 10, QImage::Format_Grayscale8);
+    image.fill(90);
+    const QString path = Write("wide.png", Encode(image, "PNG"));
+    ASSERT_TRUE(bitmap.ReplaceImageFromFile(path, false, false));
+    EXPECT_EQ(bitmap.SourceImage.width(), 40);
+    EXPECT_EQ(bitmap.SourcePath, path);
+    EXPECT_FALSE(bitmap.HasEncodedImage);
+}
+
+TEST_F(BitmapShapeTest, KeptEncodedBytesAreWhatASaveWrites)
+{
+    QImage image(12, 7, QImage::Format_Grayscale8);
+    image.fill(77);
+    BitmapShape b;
+    ASSERT_TRUE(b.SetImage(image, false, false));
+    ASSERT_FALSE(b.HasEncodedImage);
+
+    // Without kept bytes the image is encoded once and kept.
+    const QByteArray first = b.EncodedDataForSave();
+    ASSERT_TRUE(b.HasEncodedImage);
+    QImage decoded;
+    ASSERT_TRUE(decoded.loadFromData(first, "PNG"));
+    EXPECT_EQ(decoded.size(), QSize(12, 7));
+    EXPECT_EQ(b.EncodedDataForSave().constData(), b.EncodedImage.constData());
+
+    // Kept bytes travel unchanged, whatever their format.
+    const QByteArray jpeg = Encode(image, "JPEG");
+    b.SetEncodedData(jpeg);
+    EXPECT_TRUE(b.HasEncodedImage);
+    EXPECT_EQ(b.EncodedDataForSave(), jpeg);
 }
 
 } // namespace

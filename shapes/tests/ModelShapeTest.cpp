@@ -521,4 +521,69 @@ TEST(MeshElementReaders, VertexAndFaceTextsAsWritten)
     EXPECT_EQ(read.Faces.size(), 1);
 }
 
+TEST(GroupModelShapeTest, CurrentModelOutOfRangeSelectsNoneAndTheSameIndexRebuildsOnce)
+{
+    GroupModelShape group;
+    QList<ModelShape*> meshes;
+    for (int i = 0; i < 2; ++i) {
+        auto* m = new ModelShape;
+        AddCube(*m, Point3(0, 0, 0), 10.0f);
+        meshes.append(m);
+    }
+    group.ShowAll = false;
+    group.SetMeshes(meshes, {});
+    for (int index : { -5, 2, 7 }) {
+        group.SetCurrentModel(0);
+        group.SetCurrentModel(index);
+        EXPECT_EQ(group.CurrentMesh, -1) << index;
+        EXPECT_EQ(group.Faces.size(), 24) << index;
+    }
+
+    group.SetCurrentModel(1);
+    ASSERT_EQ(group.Faces.size(), 12);
+    // A rebuild would merge the member again.
+    group.Faces.clear();
+    group.SetCurrentModel(1);
+    EXPECT_TRUE(group.Faces.isEmpty());
+    group.SetShowAll(false);
+    EXPECT_TRUE(group.Faces.isEmpty());
+    group.SetShowAll(true);
+    EXPECT_EQ(group.Faces.size(), 12);
+}
+
+TEST(GroupModelShapeTest, FootprintsOnePerMemberUnderBothTransforms)
+{
+    GroupModelShape group;
+    auto* a = new ModelShape;
+    AddCube(*a, Point3(0, 0, 0), 10.0f);
+    auto* b = new ModelShape;
+    AddCube(*b, Point3(0, 0, 0), 4.0f);
+    group.ShowAll = false;
+    group.SetMeshes({ a, b }, { Matrix3(Point3(20, 0, 0)) });
+    group.Meshes.append(nullptr); // a member whose mesh is missing
+    group.Transform3D = Matrix3(2.0f);
+
+    QList<Rect2> out { Rect2(), Rect2() };
+    group.MeshFootprints(out);
+    ASSERT_EQ(out.size(), 3);
+    EXPECT_FLOAT_EQ(out[0].x, 30.0f); // (20 - 5) doubled
+    EXPECT_FLOAT_EQ(out[0].width, 20.0f);
+    EXPECT_FLOAT_EQ(out[0].y, -10.0f);
+    EXPECT_FLOAT_EQ(out[1].x, -4.0f);
+    EXPECT_FLOAT_EQ(out[1].height, 8.0f);
+    EXPECT_FLOAT_EQ(out[2].width, 0.0f);
+    EXPECT_FLOAT_EQ(out[2].height, 0.0f);
+
+    // Shown all at once, the members stand where the arrangement puts them.
+    group.ShowAll = true;
+    group.Meshes.removeLast();
+    group.Transform3D = Matrix3();
+    group.MeshFootprints(out);
+    ASSERT_EQ(out.size(), 2);
+    const QList<Matrix3> arranged = group.ArrangeMembers(group.MeshTransforms);
+    EXPECT_FLOAT_EQ(out[0].x, arranged[0].dx - 5.0f);
+    EXPECT_FLOAT_EQ(out[1].x, arranged[1].dx - 2.0f);
+    EXPECT_FALSE(out[0].Intersects(out[1]));
+}
+
 } // namespace

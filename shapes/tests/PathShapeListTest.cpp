@@ -43,6 +43,24 @@ TEST(PathShapeList, ConversionFlattensGroupsAndExpandsArraysButNotTheirSources)
     source->OwnerArray = nullptr;
 }
 
+TEST(PathShapeList, WorldCopiesWeldEndsAHairApart)
+{
+    // An outline whose last vertex misses the first by 0.00005 closes; one
+    // that misses by 0.01 stays open.
+    for (const float miss : {0.00005f, 0.01f}) {
+        PathShape open;
+        for (const Point2& p : {Point2(0, 0), Point2(10, 0), Point2(10, 10), Point2(0, 10), Point2(0, miss)})
+            open.AddVert(p);
+        for (int i = 0; i < 4; ++i)
+            open.AddPrim(Prim::Line, i, i + 1);
+        QList<PathShape*> out;
+        PathShapeList::AppendWorldPaths(&open, out, false);
+        ASSERT_EQ(out.size(), 1);
+        EXPECT_EQ(out[0]->IsClosed(), miss < 0.001f) << miss;
+        qDeleteAll(out);
+    }
+}
+
 TEST(PathShapeList, AppendTakingDissolvesGroupsAndCopyFromClones)
 {
     auto* group = new GroupShape;

@@ -80,7 +80,7 @@ TEST(PathShape, SquareBoundsAndHullBounds)
     EXPECT_FLOAT_EQ(b.y, 2);
     EXPECT_FLOAT_EQ(b.width, 10);
     EXPECT_FLOAT_EQ(b.height, 10);
-    const Rect2 h = p->GetHullBounds();
+    const Rect2 h = p->GetControlBounds();
     EXPECT_FLOAT_EQ(h.width, 10);
     EXPECT_FALSE(p->HasFlag(Shape::BoundsDirty));
     EXPECT_FALSE(p->HasFlag(Shape::HullBoundsDirty));
@@ -91,7 +91,7 @@ TEST(PathShape, BulgingBezierGrowsBoundsToTheCurveAndHullToControls)
     PathShape p;
     AddCurve(p, Point2(0, 0), Point2(0, 40), Point2(10, 40), Point2(10, 0));
     const Rect2 b = p.GetBounds();
-    const Rect2 h = p.GetHullBounds();
+    const Rect2 h = p.GetControlBounds();
     EXPECT_NEAR(b.height, 30.0f, 0.1f); // the curve peaks at 3/4 of the control height
     EXPECT_FLOAT_EQ(h.height, 40.0f);
     EXPECT_FLOAT_EQ(b.width, 10.0f);

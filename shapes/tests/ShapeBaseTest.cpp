@@ -98,6 +98,24 @@ TEST(ShapeBase, PropertyChangeDirtiesOutlineAndBounds)
     EXPECT_FALSE(p.HasFlag(Shape::InverseDirty));
 }
 
+TEST(ShapeBase, ControlBoundsAreRecomputedWhileEitherBoundsBitIsSet)
+{
+    PathShape p;
+    p.AddVert(Vert(Point2(0, 0), Point2(0, 40), Point2(1, 0)));
+    p.AddVert(Vert(Point2(10, 0), Point2(1, 0), Point2(10, 40)));
+    p.AddPrim(Prim::Bezier, 0, 1);
+    for (uint16_t bit : { uint16_t(Shape::BoundsDirty), uint16_t(Shape::HullBoundsDirty) }) {
+        p.GetControlBounds();
+        // A stale cache shows whether the bounds were recomputed.
+        p.HullBounds = Rect2();
+        EXPECT_FLOAT_EQ(p.GetControlBounds().height, 0.0f);
+        p.SetFlag(bit, true);
+        EXPECT_FLOAT_EQ(p.GetControlBounds().height, 40.0f) << bit;
+        EXPECT_FALSE(p.HasFlag(Shape::BoundsDirty));
+        EXPECT_FALSE(p.HasFlag(Shape::HullBoundsDirty));
+    }
+}
+
 TEST(ShapeBase, TranslateMovesTransformAndCachedBounds)
 {
     std::unique_ptr<PathShape> p(MakeSquare(0, 0, 10));
@@ -322,6 +340,12 @@ TEST_F(ShapeOperations, CopyCallbackAssignsTheCopyToTheSourcesOperations)
     std::unique_ptr<Shape> copy(p->Clone(&callback));
     EXPECT_EQ(registry.CutsOf(copy.get()).size(), 2);
     EXPECT_TRUE(registry.ShapesOf(a).contains(copy.get()));
+    EXPECT_TRUE(registry.ShapesOf(b).contains(copy.get()));
+
+    std::unique_ptr<PathShape> unassigned(MakeSquare(0, 0, 1));
+    std::unique_ptr<Shape> plain(unassigned->Clone(&callback));
+    EXPECT_TRUE(registry.CutsOf(plain.get()).isEmpty());
+    EXPECT_EQ(registry.ShapesOf(a).size(), 2);
 }
 
 TEST_F(ShapeOperations, JobBoundsNeedAnOperationThatIsOutputAndActive)

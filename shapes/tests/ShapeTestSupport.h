@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
+
 #include <initializer_list>
 
 // The operation classes live above the shape model. This stand-in takes
@@ -32,6 +34,7 @@ public:
     int clears = 0; // how often the toolpath was dropped
     int useCount = 0;
     bool tabsOn = false;
+    int buildIndex = 0;
 
 private:
     static bool Install()
@@ -45,9 +48,15 @@ private:
         s.setShapesModified = [](CutSetting* c, uint8_t v) { c->ShapesModified = v; };
         s.clearResults = [](CutSetting* c) { ++c->clears; };
         s.destroy = [](CutSetting* c) { delete c; };
-        s.changeUseCount = [](CutSetting* c, int delta) { return c->useCount += delta; };
+        s.changeUseCount = [](CutSetting* c, int delta) {
+            c->useCount += delta;
+            if (delta < 0 && c->useCount == 0) c->buildIndex = -1;
+            return c->useCount;
+        };
         s.tabsEnabled = [](const CutSetting* c) { return c->tabsOn; };
         s.setTabsEnabled = [](CutSetting* c, bool on) { c->tabsOn = on; };
+        s.buildIndex = [](const CutSetting* c) { return c->buildIndex; };
+        s.setBuildIndex = [](CutSetting* c, int index) { c->buildIndex = index; };
         return true;
     }
 };
@@ -96,4 +105,16 @@ inline void AddCurve(PathShape& p, Point2 a, Point2 c0, Point2 c1, Point2 b)
     const int i = p.AddVert(va);
     const int j = p.AddVert(vb);
     p.AddPrim(Prim::Bezier, i, j);
+}
+
+// A system font every test machine has, loaded once; empty when it is missing.
+inline QString TestSansFamily()
+{
+    static const QString family = [] {
+        const int id = QFontDatabase::addApplicationFont(
+            QStringLiteral("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"));
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        return families.isEmpty() ? QString() : families.first();
+    }();
+    return family;
 }

@@ -87,6 +87,23 @@ void BrailleShape::SettingsChanged()
     PropertyChanged();
 }
 
+BrailleSettings BrailleShape::GetSettings() const
+{
+    return { Text, Table, DotDiameter, DotPitch, CellPitch, LinePitch };
+}
+
+void BrailleShape::ApplySettings(const BrailleSettings& settings)
+{
+    Text = settings.text;
+    Table = settings.table;
+    DotDiameter = settings.dotDiameter;
+    DotPitch = settings.dotPitch;
+    CellPitch = settings.cellPitch;
+    LinePitch = settings.linePitch;
+    InvalidateAll();
+    GeometryChanged();
+}
+
 void BrailleShape::BuildOutline()
 {
     if (!Generated) {

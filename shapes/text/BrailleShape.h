@@ -7,6 +7,19 @@
 
 class PathShape;
 
+// What the Braille dialog sets, all lengths in millimetres.
+struct BrailleSettings
+{
+    QString text;
+    QString table = QStringLiteral("en-ueb-g2.ctb");
+    float dotDiameter = 1.5f;
+    float dotPitch = 2.5f;
+    float cellPitch = 6.1f;
+    float linePitch = 10.0f;
+
+    bool operator==(const BrailleSettings&) const = default;
+};
+
 // Text turned into the raised dots of Braille cells, for tactile signs: the
 // text is translated with a liblouis table and every dot becomes a small
 // closed circle of the generated outline. The translation is cached and
@@ -34,6 +47,9 @@ public:
     // Called by the editor and the project reader after they change the text,
     // the table or a size: the outline is rebuilt on the next GetPath.
     void SettingsChanged();
+    BrailleSettings GetSettings() const;
+    // Copies every value and rebuilds the cells on the next GetPath.
+    void ApplySettings(const BrailleSettings& settings);
 
     QString Text;
     // A file name inside the liblouis tables folder.

@@ -91,9 +91,16 @@ void TextShape::SetText(const QString& text)
 
 QString TextShape::DisplayText() const
 {
+    const QString out = EvaluateText();
+    return ForceCase ? out.toUpper() : out;
+}
+
+QString TextShape::EvaluateText() const
+{
     QString out = Text;
     if (EvaluateVariableText) {
-        const int serial = GlobalVariableText.current + VariableOffset;
+        // Counters wrap: a file may hold any offset.
+        const int serial = int32_t(int64_t(GlobalVariableText.current) + VariableOffset);
         switch (VariableType) {
         case 1:
             out = FormatDateTime(Text, QDateTime::currentDateTime());
@@ -121,7 +128,7 @@ QString TextShape::DisplayText() const
             break;
         }
     }
-    return ForceCase ? out.toUpper() : out;
+    return out;
 }
 
 void TextShape::SetSize(const Point2& half)

@@ -53,7 +53,8 @@ public:
     Shape* LinkedShape() const override { return PathLink; }
     void SetLinkedShape(Shape* shape) override { PathLink = shape; }
     // The offset only moves the shown number; the outline follows when shown.
-    void IncrementVariableText(int n) override { VariableOffset += n; }
+    // Counters wrap: a file may hold any offset.
+    void IncrementVariableText(int n) override { VariableOffset = int32_t(int64_t(VariableOffset) + n); }
 
     Point2 GetSize() const override { return Point2(0.0f, Height); }
     void SetSize(const Point2& half) override;
@@ -64,12 +65,38 @@ public:
 
     // Stores the text with tabs as blanks and counts its lines.
     void SetText(const QString& text);
+    // What the outline shows: the evaluated text, in capitals when forced.
     QString DisplayText() const;
+    // The text with its variable codes expanded while EvaluateVariableText
+    // is on, else the stored text.
+    QString EvaluateText() const;
     // Uniform scale that keeps the widest line within MaxWidth (squeeze off).
     float MaxWidthScale();
     // Origin of line i (length characters, -1 the whole line) and its
     // horizontal squeeze.
     Point2 LineOrigin(const QString& line, int i, int length, float& squeeze);
+
+    // Caret geometry of in-place editing. An index counts the characters of
+    // Text, line feeds included; the caret stands before the character at
+    // its index. Points are local millimetres unless world is asked for.
+    // The advance of the character at index of string, letter spacing
+    // included; 0 beyond the end.
+    float CharAdvance(const QString& string, int index);
+    // Along a path: the caret segment (base, top) of the index-th placed
+    // glyph, the index clamped; zeros without glyphs.
+    QPair<Point2, Point2> GlyphQuad(int index) const;
+    // The caret point at index, half a line below its line's top.
+    Point2 CaretPosition(int index, bool world);
+    // The index under the point lineDelta lines below (negative: above) the
+    // caret at index; index itself when no line lies there.
+    int CaretIndexLinesAway(int index, int lineDelta);
+    // The caret index nearest to a scene point: along a path by the nearest
+    // glyph, otherwise by the line whose band holds the point (0 when none)
+    // and the nearest place between its characters.
+    int CharIndexAt(const Point2& scenePoint);
+    // The caret as drawn, in world coordinates: on the baseline and one font
+    // height above it.
+    void CaretLine(int index, Point2& base, Point2& top);
 
     KXFont font;
     // The em of a system font, the cap height of an SHX font (mm).
@@ -139,3 +166,7 @@ void AppendPainterPath(PathShape& out, const QPainterPath& path, float sx, float
 // the line's baseline radius, y the distance from the centre. Lines become
 // cubic segments.
 void DistortOntoArc(PathShape& path, float baselineY, const Point2& centre);
+
+// A point of straight text on the bend circle about centre: x runs along
+// the circle of the given radius, y keeps its distance from the centre.
+Point2 BendPoint(const Point2& point, const Point2& centre, float radius);

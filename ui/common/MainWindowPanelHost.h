@@ -18,6 +18,8 @@ public:
     // The flag the job panel's Home button raises so that the panel stays
     // usable while the machine is busy homing.
     virtual void setJobPanelHoming(bool homing) = 0;
+    // Runs the job panel's Stop; false when the window has no job panel.
+    virtual bool PressStop() { return false; }
 
     // The installed host, or null; not owned.
     static MainWindowPanelHost* instance();

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
+#include <type_traits>
 
 namespace {
 
@@ -404,4 +406,39 @@ TEST_F(CustomFixture, CommandSequenceWaitsForTheThreadToTakeIt)
     taker.join();
     EXPECT_TRUE(protocol.commandIsStream);
     EXPECT_EQ(protocol.transferMode.load(), 0);
+}
+
+TEST_F(CustomFixture, VacuumCommandsNeedTheVacuumCapability)
+{
+    const QJsonObject blocks{{"vacuum_on", "M10"}, {"vacuum_off", "M11"}};
+    Bind("grbl", QJsonObject{{"HasVacuum", false}, {"GCodeBlocks", blocks}});
+    EXPECT_TRUE(protocol.VacuumOnCommand().isEmpty());
+    EXPECT_TRUE(protocol.VacuumOffCommand().isEmpty());
+    Bind("grbl", QJsonObject{{"HasVacuum", true}, {"GCodeBlocks", blocks}});
+    EXPECT_EQ(protocol.VacuumOnCommand(), "M10\n");
+    EXPECT_EQ(protocol.VacuumOffCommand(), "M11\n");
+}
+
+TEST_F(CustomFixture, InvalidatePositionMarksThePositionStaleForTheStreamThread)
+{
+    static_assert(std::is_same_v<decltype(protocol.pollFast), std::atomic<bool>>);
+    ASSERT_FALSE(protocol.pollFast);
+    protocol.InvalidatePosition();
+    EXPECT_TRUE(protocol.pollFast);
+}
+
+TEST_F(CustomFixture, DeviceClassSettersWriteTheBoundSettings)
+{
+    Protocol_GCode_Custom unbound(1);
+    unbound.SetDeviceClassModel(QStringLiteral("M1"), true);
+    unbound.SetDeviceClassSource(QStringLiteral("S1"), true);
+    EXPECT_TRUE(unbound.GetDeviceClassModel().isEmpty());
+
+    Bind("grbl");
+    protocol.SetDeviceClassModel(QStringLiteral("Falcon2"), false);
+    protocol.SetDeviceClassSource(QStringLiteral("A1_Blue_20W"), true);
+    EXPECT_EQ(device.Settings.value("DeviceClassModel").toString(), QStringLiteral("Falcon2"));
+    EXPECT_EQ(device.Settings.value("DeviceClassSource").toString(), QStringLiteral("A1_Blue_20W"));
+    EXPECT_EQ(protocol.GetDeviceClassModel(), QStringLiteral("Falcon2"));
+    EXPECT_EQ(protocol.GetDeviceClassSource(), QStringLiteral("A1_Blue_20W"));
 }

@@ -8,7 +8,9 @@
 
 #include "LoopbackHttpServer.h"
 
+#include <QCoreApplication>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -172,6 +174,38 @@ TEST(ConnectionHttpSync, PostTimeoutOverrideAppliesOnce)
     EXPECT_EQ(d.CurrentReply()->request().transferTimeout(), 250);
     d.postJson(at(server, "/b"), QJsonObject());
     EXPECT_EQ(d.CurrentReply()->request().transferTimeout(), 120000);
+}
+
+namespace {
+
+// A reply that never talks to the network.
+class StubReply : public QNetworkReply
+{
+public:
+    void abort() override {}
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+};
+
+} // namespace
+
+TEST(ConnectionHttpSync, ANewCurrentReplyDeletesThePreviousOneLater)
+{
+    Connection_HTTP_Sync_Private d;
+    QPointer<StubReply> first = new StubReply;
+    auto* second = new StubReply;
+    d.setCurrentReply(first);
+    EXPECT_EQ(d.CurrentReply(), first.data());
+    d.setCurrentReply(second);
+    EXPECT_EQ(d.CurrentReply(), second);
+    EXPECT_FALSE(first.isNull()) << "deleted later, not at once";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    // The end of the previous reply does not make the transport forget the new one.
+    EXPECT_EQ(d.CurrentReply(), second);
+    delete second;
+    EXPECT_EQ(d.CurrentReply(), nullptr);
 }
 
 namespace {

@@ -168,6 +168,19 @@ TEST_F(MachineFixture, HomeAxisAndRefusals)
     EXPECT_FALSE(protocol.JogXYZ(AxisPosition(1, 2, 3), 10, 5, 0, OT_MACHINE));
 }
 
+TEST_F(MachineFixture, AutoFocusRunsTheFocusBlockOnly)
+{
+    Bind("grbl");
+    EXPECT_FALSE(protocol.AutoFocus(5)) << "the default block is empty";
+    EXPECT_TRUE(protocol.pendingCommand.isEmpty());
+    Bind("grbl", QJsonObject{{"GCodeBlocks", QJsonObject{{"focus_z", "G38.2 Z-20 F100"}}}});
+    EXPECT_TRUE(protocol.SupportsProbing());
+    ASSERT_TRUE(protocol.AutoFocus(5));
+    EXPECT_EQ(Sent(), "G38.2 Z-20 F100\n");
+    link->busy = true;
+    EXPECT_FALSE(protocol.AutoFocus(5));
+}
+
 TEST_F(MachineFixture, FinishPositionOutsideTheWorkAreaAsksFirst)
 {
     Bind("marlin", {}, QJsonObject{{"Width", 300}, {"Height", 200}});

@@ -6,7 +6,9 @@
 #include "CoreGui/laser/Protocol_Flavor_RRF_HTTP.h"
 #include "CoreGui/laser/Protocol_Flavor_WeCreat_Http.h"
 #include "app/UserDeviceDef.h"
+#include "core/LaserEventDelivery.h"
 #include "net/ApiClient.h"
+#include "net/ApiError.h"
 #include "net/RequestState.h"
 
 #include <QCoreApplication>
@@ -108,7 +110,7 @@ TEST_F(FalconFixture, SettingTheSourceStoresItAndRetunesThePulseAnswers)
 {
     Bind(QStringLiteral("A1_Blue_20W"), false);
     EXPECT_FALSE(protocol.OffersSourcePulse());
-    protocol.SetDeviceClassSource(QStringLiteral("T1_MOPA_60W"));
+    protocol.SetDeviceClassSource(QStringLiteral("T1_MOPA_60W"), true);
     EXPECT_EQ(device.Settings.value("DeviceClassSource").toString(), "T1_MOPA_60W");
     EXPECT_EQ(protocol.laserType, 10);
     EXPECT_TRUE(protocol.OffersSecondSourcePulse());
@@ -376,6 +378,59 @@ TEST(NetworkFlavors, RrfShutdownClosesTheMessageBoxLogsOutAndDropsTheClientsConn
     EXPECT_EQ(pushes, 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(box.isNull());
+}
+
+TEST(NetworkFlavors, RequestErrorTextSaysWhyARequestFailed)
+{
+    Protocol_Flavor_WeCreat_Http protocol;
+    EXPECT_EQ(protocol.RequestErrorText(RequestHandle()), QStringLiteral("unknown error"));
+
+    const auto done = PendingRequest();
+    Finish(*done, true);
+    EXPECT_EQ(protocol.RequestErrorText(RequestHandle(done)), QStringLiteral("no error reported"));
+
+    const auto timedOut = PendingRequest();
+    timedOut->settled.store(true);
+    timedOut->finished.store(true);
+    timedOut->promise.set_exception(
+        std::make_exception_ptr(WebAPI::ApiError(WebAPI::ApiError::Timeout, QStringLiteral("Request timed out"))));
+    EXPECT_EQ(protocol.RequestErrorText(RequestHandle(timedOut)), QStringLiteral("Request timed out"));
+
+    // Any other failure has no message of the engine's.
+    const auto broken = PendingRequest();
+    Finish(*broken, false);
+    EXPECT_EQ(protocol.RequestErrorText(RequestHandle(broken)), QStringLiteral("unknown error"));
+}
+
+namespace {
+
+class LaserEventSink : public QObject {
+public:
+    LaserEventSink() { MainWindowReceiver = this; }
+    ~LaserEventSink() override { MainWindowReceiver = nullptr; }
+    bool event(QEvent* e) override
+    {
+        if (e->type() < 1000 || e->type() >= 1100)
+            return QObject::event(e);
+        types.append(int(e->type()));
+        return true;
+    }
+    QList<int> types;
+};
+
+} // namespace
+
+TEST_F(FalconFixture, ANewSourceIsAnnouncedOnlyWhenAsked)
+{
+    Bind(QStringLiteral("A1_Blue_20W"), false);
+    LaserEventSink sink;
+    protocol.SetDeviceClassSource(QStringLiteral("T1_IR_20W"), false);
+    EXPECT_EQ(protocol.laserType, 4);
+    EXPECT_TRUE(sink.types.isEmpty());
+    protocol.SetDeviceClassSource(QStringLiteral("no-such-source"), true);
+    EXPECT_EQ(protocol.laserType, 0);
+    EXPECT_EQ(device.Settings.value("DeviceClassSource").toString(), "no-such-source");
+    EXPECT_EQ(sink.types, QList<int>{1042});
 }
 
 #include "NetworkFlavorsTest.moc"

@@ -58,3 +58,34 @@ TEST(FileDialogsTest, SaveThroughHelperCompletesTheName)
     }
     theApp.preferences = saved;
 }
+
+TEST(FileDialogsTest, AResponderAnswersInsteadOfAnyDialog)
+{
+    struct Recorder : FileDialogResponder {
+        QStringList answer(const FileDialogRequest& request) override
+        {
+            requests << request;
+            return reply;
+        }
+        QList<FileDialogRequest> requests;
+        QStringList reply;
+    } recorder;
+    SetFileDialogResponder(&recorder);
+
+    recorder.reply = {QStringLiteral("/tmp/x/Lib")};
+    const QStringList saved = RunExternalFileDialogSimple(nullptr, QStringLiteral("Save Library"),
+                                                          QStringLiteral("Library (*.qnops)"),
+                                                          QStringLiteral("/tmp/x"), SaveFile);
+    ASSERT_EQ(recorder.requests.size(), 1);
+    EXPECT_EQ(recorder.requests[0].title, QStringLiteral("Save Library"));
+    EXPECT_EQ(recorder.requests[0].mode, SaveFile);
+    EXPECT_EQ(recorder.requests[0].folder, QStringLiteral("/tmp/x"));
+    EXPECT_EQ(saved, QStringList{QStringLiteral("/tmp/x/Lib.qnops")}) << "a save name still gets its extension";
+
+    recorder.reply.clear();
+    EXPECT_TRUE(RunExternalFileDialogSimple(nullptr, QStringLiteral("Open"), QStringLiteral("All (*)"),
+                                            QString(), OpenFile)
+                    .isEmpty())
+        << "cancelled";
+    SetFileDialogResponder(nullptr);
+}

@@ -77,11 +77,13 @@ TEST_F(EditWindowModes, TheRealToolsOfTheModes)
         EXPECT_EQ(edit->Tool(), nullptr);
         EXPECT_EQ(edit->ToolMode(), mode);
     }
-    // Modes whose tools are not part of the program yet have none either.
-    for (int mode = 2; mode <= 37; ++mode) {
+    // Every tool made is the one the table names for its mode; modes whose
+    // tools are not part of the program yet have none.
+    for (int mode = 1; mode <= 37; ++mode) {
         SetMode(mode);
-        if (mode != ToolMode_ViewDrag) {
-            EXPECT_EQ(edit->Tool(), nullptr) << mode;
+        if (edit->Tool()) {
+            EXPECT_TRUE(ModeHasTool(mode)) << mode;
+            EXPECT_EQ(edit->ToolMode(), mode);
         }
     }
 }

@@ -1,0 +1,54 @@
+#include "cnc/LayerUseCounts.h"
+
+#include "core/AppContext.h"
+#include "project/Project.h"
+#include "project/ProjectPage.h"
+#include "shapes/GroupShape.h"
+#include "shapes/Layer.h"
+
+#include <QDebug>
+#include <QHash>
+
+namespace {
+
+void countUses(const MinList& shapes, QHash<const Layer*, int>& counts)
+{
+    for (const MinNode* n = shapes.head; n; n = n->next) {
+        const auto* shape = static_cast<const Shape*>(n);
+        if (shape->GetType() == ShapeType::Group)
+            countUses(static_cast<const GroupShape*>(shape)->Children, counts);
+        else if (const Layer* layer = shape->GetLayer())
+            ++counts[layer];
+    }
+}
+
+} // namespace
+
+void ResetLayerUseCounts()
+{
+    for (Layer* layer : std::as_const(theApp.layers))
+        if (layer) layer->useCount = 0;
+}
+
+void CheckLayerUseCounts()
+{
+    if (!theApp.project) return;
+    QHash<const Layer*, int> counts;
+    for (int i = 0; i < theApp.project->PageCount(); ++i)
+        if (const ProjectPage* page = theApp.project->Page(i)) countUses(page->shapes, counts);
+    for (const Layer* layer : std::as_const(theApp.layers)) {
+        if (!layer) continue;
+        const int recount = counts.value(layer);
+        if (recount != layer->useCount)
+            qDebug().noquote() << "RefCount mismatch - Calc'd:" << recount << "vs actual:" << layer->useCount;
+    }
+}
+
+QList<Layer*> CollectUsedLayers()
+{
+    CheckLayerUseCounts();
+    QList<Layer*> used;
+    for (Layer* layer : std::as_const(theApp.layers))
+        if (layer && layer->useCount > 0) used.append(layer);
+    return used;
+}

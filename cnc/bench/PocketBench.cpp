@@ -1,0 +1,95 @@
+// Pocket build of a 300 by 200 mm outline around 50 islands with a 6 mm end
+// mill at 40 % stepover, three depth levels: the offset method (rings from
+// the medial axis) and the raster method.
+#include "cnc/CutBuilder.h"
+#include "cnc/Cut_Pocket.h"
+#include "cnc/ToolKind.h"
+#include "shapes/PathShape.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace {
+
+PathShape* Polygon(const QList<Point2>& pts)
+{
+    auto* path = new PathShape;
+    for (const Point2& p : pts)
+        path->AddVert(p);
+    const int n = int(pts.size());
+    for (int i = 0; i < n; ++i)
+        path->AddPrim(Prim::Line, i, (i + 1) % n);
+    return path;
+}
+
+// Islands in a grid of 10 by 5: round ones, squares and lobed ones, each
+// with room for the tool round it.
+QList<Shape*> Layout()
+{
+    QList<Shape*> out { Polygon({ { 0, 0 }, { 300, 0 }, { 300, 200 }, { 0, 200 } }) };
+    for (int i = 0; i < 50; ++i) {
+        const float cx = 20.0f + float(i % 10) * 29.0f;
+        const float cy = 25.0f + float(i / 10) * 38.0f;
+        const float r = 5.0f + float(i % 3) * 2.0f;
+        QList<Point2> pts;
+        const int sides = i % 3 == 1 ? 4 : 40;
+        for (int k = 0; k < sides; ++k) {
+            const float a = 6.2831853f * float(k) / float(sides) + 0.3f * float(i);
+            const float lobe = i % 3 == 2 ? 1.0f + 0.2f * std::sin(5.0f * a) : 1.0f;
+            pts.append(Point2(cx + r * lobe * std::cos(a), cy + r * lobe * std::sin(a)));
+        }
+        out.append(Polygon(pts));
+    }
+    return out;
+}
+
+void BM_Pocket(benchmark::State& state)
+{
+    const int method = int(state.range(0));
+    const QList<Shape*> layout = Layout();
+    Cut_Pocket op;
+    op.ToolDef.type = ToolKind_EndMill;
+    op.ToolDef.diameter = 6.0f;
+    op.stepOver = 2.4f;
+    op.pocketMethod = method;
+    op.outlinePass = 2;
+    op.startDepth = 0.0f;
+    op.finalDepth = 6.0f;
+    op.passDepth = 2.0f;
+    op.cutEntryType = 0;
+    op.feedRate = 20.0f;
+    op.plungeRate = 5.0f;
+    op.spindleSpeed = 18000.0f;
+    qsizetype points = 0, paths = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto info = std::make_shared<OP_INFO>();
+        info->operation = &op;
+        info->type = op.GetType();
+        info->retractZ = 5.0f;
+        info->safeZ = 20.0f;
+        info->liftHeight = 1.0f;
+        for (Shape* s : layout)
+            info->workingShapes.append(s->Clone(nullptr));
+        CutBuilder builder;
+        state.ResumeTiming();
+
+        builder.GeneratePocketOp(info, false, nullptr);
+
+        state.PauseTiming();
+        paths = info->toolpaths.size();
+        points = 0;
+        for (const Toolpath& t : std::as_const(info->toolpaths))
+            points += t.verts.size();
+        info.reset();
+        state.ResumeTiming();
+    }
+    qDeleteAll(layout);
+    state.counters["toolpaths"] = double(paths);
+    state.counters["toolpath_points"] = double(points);
+}
+
+} // namespace
+
+BENCHMARK(BM_Pocket)->ArgName("raster")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,0 +1,36 @@
+#include "cnc/undo/UndoReplaceCutSetting_CNC.h"
+
+#include "cnc/Cut_Cnc.h"
+#include "cnc/undo/OperationStepRules.h"
+
+UndoReplaceCutSetting_CNC::UndoReplaceCutSetting_CNC(Cut_Cnc* operation, CutSetting* edited)
+    : operation(operation)
+    , before(operation->Clone())
+    , after(edited)
+{
+    Redo();
+}
+
+UndoReplaceCutSetting_CNC::~UndoReplaceCutSetting_CNC() = default;
+
+QString UndoReplaceCutSetting_CNC::DisplayName() const
+{
+    return QStringLiteral("Change cut settings");
+}
+
+void UndoReplaceCutSetting_CNC::Apply(const CutSetting& values)
+{
+    operation->CopyValuesFrom(values);
+    operation->ClearLinkedResults();
+    OperationStepRules::SendChanged(operation);
+}
+
+void UndoReplaceCutSetting_CNC::Undo()
+{
+    Apply(*before);
+}
+
+void UndoReplaceCutSetting_CNC::Redo()
+{
+    Apply(*after);
+}

@@ -1,0 +1,322 @@
+#include "formats/mesh/AMFTranslator.h"
+
+#include "formats/mesh/MeshImport.h"
+#include "shapes/model/ModelShape.h"
+
+#include <QDebug>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+float ElementFloat(QXmlStreamReader& reader)
+{
+    return reader.readElementText(QXmlStreamReader::SkipChildElements).trimmed().toFloat();
+}
+
+int ElementInt(QXmlStreamReader& reader)
+{
+    return reader.readElementText(QXmlStreamReader::SkipChildElements).trimmed().toInt();
+}
+
+int Channel(float c)
+{
+    const float v = c * 31.0f;
+    const int r = int(v >= 0 ? v + 0.5f : v - 0.5f);
+    return qBound(0, r, 31);
+}
+
+void DeleteMeshes(AMFTranslator::ObjectTable& objects)
+{
+    for (QList<ModelShape*>& list : objects) {
+        qDeleteAll(list);
+        list.clear();
+    }
+}
+
+} // namespace
+
+float AMFTranslator::UnitScale(const QString& unit)
+{
+    if (unit == QLatin1String("inch") || unit == QLatin1String("in")) return 25.4f;
+    if (unit == QLatin1String("feet") || unit == QLatin1String("foot") || unit == QLatin1String("ft"))
+        return 304.8f;
+    if (unit == QLatin1String("meter") || unit == QLatin1String("m")) return 1000.0f;
+    if (unit == QLatin1String("micrometer") || unit == QLatin1String("micron")) return 0.001f;
+    return 1.0f;
+}
+
+uint16_t AMFTranslator::ReadColor(QXmlStreamReader& reader)
+{
+    float r = 0, g = 0, b = 0;
+    while (reader.readNextStartElement()) {
+        if (reader.name() == QLatin1String("r"))
+            r = ElementFloat(reader);
+        else if (reader.name() == QLatin1String("g"))
+            g = ElementFloat(reader);
+        else if (reader.name() == QLatin1String("b"))
+            b = ElementFloat(reader);
+        else
+            reader.skipCurrentElement();
+    }
+    return uint16_t(0x8000 + 1024 * Channel(b) + 32 * Channel(g) + Channel(r));
+}
+
+Shape* AMFTranslator::Import(const char* data, size_t size)
+{
+    if (!data || size < 20) return nullptr;
+    triangleCount = 0;
+    cancelled = false;
+    const QByteArray bytes = QByteArray::fromRawData(data, qsizetype(size));
+    const int total = int(qMin<size_t>(size, INT32_MAX));
+    QXmlStreamReader reader(bytes);
+    if (!reader.readNextStartElement() || reader.name() != QLatin1String("amf")) return nullptr;
+    const float scale = UnitScale(reader.attributes().value(QLatin1String("unit")).toString().toLower());
+
+    // Materials first, so that volumes may name materials defined after them.
+    MaterialTable materials;
+    {
+        QXmlStreamReader pass(bytes);
+        if (pass.readNextStartElement() && pass.name() == QLatin1String("amf")) {
+            while (pass.readNextStartElement()) {
+                if (pass.name() != QLatin1String("material")) {
+                    pass.skipCurrentElement();
+                    continue;
+                }
+                const QString id = pass.attributes().value(QLatin1String("id")).toString();
+                uint16_t colour = 0;
+                while (pass.readNextStartElement()) {
+                    if (pass.name() == QLatin1String("color"))
+                        colour = ReadColor(pass);
+                    else
+                        pass.skipCurrentElement();
+                }
+                materials.insert(id, colour);
+            }
+        }
+    }
+
+    ObjectTable objects;
+    ConstellationTable constellations;
+    while (reader.readNextStartElement()) {
+        if (cancelled) {
+            reader.skipCurrentElement();
+        } else if (reader.name() == QLatin1String("object")) {
+            ReadObject(reader, scale, total, objects, materials);
+        } else if (reader.name() == QLatin1String("constellation")) {
+            const QString id = reader.attributes().value(QLatin1String("id")).toString();
+            QList<AMFInstance> instances;
+            ReadConstellation(reader, scale, instances);
+            constellations.insert(id, instances);
+        } else {
+            reader.skipCurrentElement();
+        }
+    }
+    if (reader.hasError())
+        qDebug().noquote() << "AMF: XML error:" << reader.errorString() << "at line" << reader.lineNumber();
+    if (cancelled) {
+        DeleteMeshes(objects);
+        return nullptr;
+    }
+
+    MeshPlacement placed;
+    if (!constellations.isEmpty()) {
+        QSet<QString> nested;
+        for (const QList<AMFInstance>& list : std::as_const(constellations))
+            for (const AMFInstance& i : list)
+                if (!objects.contains(i.objectId)) nested.insert(i.objectId);
+        QStringList ids = constellations.keys();
+        std::sort(ids.begin(), ids.end());
+        for (const QString& cid : std::as_const(ids)) {
+            if (nested.contains(cid)) continue;
+            for (const AMFInstance& outer : constellations.value(cid)) {
+                QSet<QString> path { outer.objectId };
+                if (objects.contains(outer.objectId)) {
+                    for (const ModelShape* mesh : objects.value(outer.objectId))
+                        placed.Place(mesh, outer.transform);
+                } else if (constellations.contains(outer.objectId)) {
+                    for (const AMFInstance& k : constellations.value(outer.objectId))
+                        CollectInstance(k.objectId, Matrix3::Multiply(k.transform, outer.transform), objects,
+                            constellations, placed, path);
+                }
+            }
+        }
+    } else {
+        QStringList ids = objects.keys();
+        std::sort(ids.begin(), ids.end());
+        for (const QString& id : std::as_const(ids))
+            for (const ModelShape* mesh : objects.value(id))
+                placed.Place(mesh, Matrix3());
+    }
+    DeleteMeshes(objects);
+    return placed.TakeResult("AMF");
+}
+
+void AMFTranslator::CollectInstance(const QString& id, const Matrix3& t, const ObjectTable& objects,
+    const ConstellationTable& constellations, MeshPlacement& placed, QSet<QString>& path)
+{
+    if (placed.Exceeded() || path.contains(id)) return;
+    path.insert(id);
+    const auto object = objects.constFind(id);
+    if (object != objects.constEnd()) {
+        for (const ModelShape* mesh : *object)
+            placed.Place(mesh, t);
+    } else {
+        const auto constellation = constellations.constFind(id);
+        if (constellation != constellations.constEnd())
+            for (const AMFInstance& k : *constellation)
+                CollectInstance(
+                    k.objectId, Matrix3::Multiply(k.transform, t), objects, constellations, placed, path);
+    }
+    path.remove(id);
+}
+
+void AMFTranslator::ReadObject(
+    QXmlStreamReader& reader, float scale, int total, ObjectTable& objects, const MaterialTable& materials)
+{
+    const QString id = reader.attributes().value(QLatin1String("id")).toString();
+    QList<ModelShape*> meshes;
+    while (reader.readNextStartElement()) {
+        if (!cancelled && reader.name() == QLatin1String("mesh"))
+            meshes += ReadMesh(reader, scale, total, materials);
+        else
+            reader.skipCurrentElement();
+    }
+    auto existing = objects.find(id);
+    if (existing != objects.end()) {
+        qDeleteAll(*existing);
+        *existing = meshes;
+    } else {
+        objects.insert(id, meshes);
+    }
+}
+
+QList<ModelShape*> AMFTranslator::ReadMesh(
+    QXmlStreamReader& reader, float scale, int total, const MaterialTable& materials)
+{
+    QList<ModelShape*> out;
+    QList<Point3> vertices;
+    while (reader.readNextStartElement()) {
+        if (cancelled) {
+            reader.skipCurrentElement();
+        } else if (reader.name() == QLatin1String("vertices")) {
+            ReadVertices(reader, scale, vertices);
+        } else if (reader.name() == QLatin1String("volume")) {
+            const uint16_t start
+                = materials.value(reader.attributes().value(QLatin1String("materialid")).toString(), 0);
+            if (ModelShape* mesh = ReadVolume(reader, vertices, total, start)) out.append(mesh);
+        } else {
+            reader.skipCurrentElement();
+        }
+    }
+    return out;
+}
+
+void AMFTranslator::ReadVertices(QXmlStreamReader& reader, float scale, QList<Point3>& vertices)
+{
+    while (reader.readNextStartElement()) {
+        if (reader.name() != QLatin1String("vertex")) {
+            reader.skipCurrentElement();
+            continue;
+        }
+        Point3 p;
+        while (reader.readNextStartElement()) {
+            if (reader.name() != QLatin1String("coordinates")) {
+                reader.skipCurrentElement();
+                continue;
+            }
+            while (reader.readNextStartElement()) {
+                if (reader.name() == QLatin1String("x"))
+                    p.x = ElementFloat(reader);
+                else if (reader.name() == QLatin1String("y"))
+                    p.y = ElementFloat(reader);
+                else if (reader.name() == QLatin1String("z"))
+                    p.z = ElementFloat(reader);
+                else
+                    reader.skipCurrentElement();
+            }
+        }
+        vertices.append(p * scale);
+    }
+}
+
+ModelShape* AMFTranslator::ReadVolume(
+    QXmlStreamReader& reader, const QList<Point3>& vertices, int total, uint16_t colour)
+{
+    auto mesh = std::make_unique<ModelShape>();
+    while (reader.readNextStartElement()) {
+        if (reader.name() == QLatin1String("color")) {
+            colour = ReadColor(reader);
+        } else if (reader.name() == QLatin1String("triangle")) {
+            if (triangleCount % 1000 == 0 && progressCallback
+                && !progressCallback(int32_t(qMin<qint64>(reader.characterOffset(), INT32_MAX)), total)) {
+                cancelled = true;
+                reader.skipCurrentElement();
+                return nullptr;
+            }
+            ++triangleCount;
+            int v[3] = { -1, -1, -1 };
+            uint16_t triangleColour = colour;
+            while (reader.readNextStartElement()) {
+                if (reader.name() == QLatin1String("v1"))
+                    v[0] = ElementInt(reader);
+                else if (reader.name() == QLatin1String("v2"))
+                    v[1] = ElementInt(reader);
+                else if (reader.name() == QLatin1String("v3"))
+                    v[2] = ElementInt(reader);
+                else if (reader.name() == QLatin1String("color"))
+                    triangleColour = ReadColor(reader);
+                else
+                    reader.skipCurrentElement();
+            }
+            const qsizetype n = vertices.size();
+            if (v[0] < 0 || v[1] < 0 || v[2] < 0 || v[0] >= n || v[1] >= n || v[2] >= n) continue;
+            const Point3& p1 = vertices[v[0]];
+            const Point3& p2 = vertices[v[1]];
+            const Point3& p3 = vertices[v[2]];
+            mesh->AddTriangle(p1, p2, p3, FaceNormal(p1, p2, p3), triangleColour);
+        } else {
+            reader.skipCurrentElement();
+        }
+    }
+    if (mesh->Faces.isEmpty()) return nullptr;
+    return mesh.release();
+}
+
+void AMFTranslator::ReadConstellation(QXmlStreamReader& reader, float scale, QList<AMFInstance>& instances)
+{
+    while (reader.readNextStartElement()) {
+        if (reader.name() != QLatin1String("instance")) {
+            reader.skipCurrentElement();
+            continue;
+        }
+        const QString id = reader.attributes().value(QLatin1String("objectid")).toString();
+        float dx = 0, dy = 0, dz = 0, rx = 0, ry = 0, rz = 0;
+        while (reader.readNextStartElement()) {
+            const auto name = reader.name();
+            if (name == QLatin1String("deltax"))
+                dx = ElementFloat(reader);
+            else if (name == QLatin1String("deltay"))
+                dy = ElementFloat(reader);
+            else if (name == QLatin1String("deltaz"))
+                dz = ElementFloat(reader);
+            else if (name == QLatin1String("rx"))
+                rx = ElementFloat(reader);
+            else if (name == QLatin1String("ry"))
+                ry = ElementFloat(reader);
+            else if (name == QLatin1String("rz"))
+                rz = ElementFloat(reader);
+            else
+                reader.skipCurrentElement();
+        }
+        Matrix3 x, y, z;
+        x.SetRotationX(rx);
+        y.SetRotationY(ry);
+        z.SetRotationZ(rz);
+        Matrix3 t = Matrix3::Multiply(Matrix3::Multiply(x, y), z);
+        t.SetTranslation(Point3(dx, dy, dz) * scale);
+        instances.append({ id, t });
+    }
+}

@@ -1,0 +1,219 @@
+#include "formats/mesh/OBJTranslator.h"
+
+#include "formats/mesh/MeshImport.h"
+#include "shapes/model/ModelShape.h"
+
+#include <QByteArray>
+#include <QDebug>
+
+#include <memory>
+
+namespace {
+
+QList<QByteArray> Fields(const QByteArray& line)
+{
+    return line.simplified().split(' ');
+}
+
+// A reference to one of n points: its 0-based index, or -1 when it names none.
+qsizetype Resolve(int32_t r, qsizetype n)
+{
+    if (r > 0 && r <= n) return r - 1;
+    if (r < 0 && -qsizetype(r) <= n) return n + r;
+    return -1;
+}
+
+// A leading decimal integer with an optional sign; false when there is none.
+bool LeadingInt(const QByteArray& s, qsizetype& pos, int32_t& out)
+{
+    const qsizetype start = pos;
+    if (pos < s.size() && (s[pos] == '-' || s[pos] == '+')) ++pos;
+    const qsizetype digits = pos;
+    while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9')
+        ++pos;
+    if (pos == digits) {
+        pos = start;
+        return false;
+    }
+    bool ok = false;
+    out = s.mid(start, pos - start).toInt(&ok);
+    if (!ok) out = 0;
+    return true;
+}
+
+// "v", "v/t", "v/t/n" or "v//n" into a vertex and a normal reference.
+bool ParseCorner(const QByteArray& field, int32_t& vertex, int32_t& normal)
+{
+    qsizetype pos = 0;
+    if (!LeadingInt(field, pos, vertex)) return false;
+    normal = 0;
+    if (pos == field.size()) return true;
+    if (field.mid(pos, 2) == "//") {
+        pos += 2;
+        if (!LeadingInt(field, pos, normal)) normal = 0;
+        return true;
+    }
+    if (field[pos] != '/') return false;
+    ++pos;
+    int32_t texture = 0;
+    LeadingInt(field, pos, texture);
+    if (pos < field.size() && field[pos] == '/') {
+        ++pos;
+        if (!LeadingInt(field, pos, normal)) normal = 0;
+    }
+    return true;
+}
+
+} // namespace
+
+void OBJTranslator::AddFace(ModelShape* model, const QList<Point3>& positions, const QList<Point3>& normals,
+    const QList<int32_t>& vertexRefs, const QList<int32_t>& normalRefs)
+{
+    if (!model || vertexRefs.size() < 3) return;
+    const qsizetype np = positions.size();
+    Point3 faceNormal(0, 0, 1);
+    if (normalRefs.isEmpty() || normalRefs.first() == 0) {
+        auto at = [&](int32_t r) {
+            const qsizetype i = Resolve(r, np);
+            return i < 0 ? Point3() : positions[i];
+        };
+        faceNormal = FaceNormal(at(vertexRefs[0]), at(vertexRefs[1]), at(vertexRefs[2]));
+    } else {
+        for (int32_t r : normalRefs) {
+            const qsizetype i = Resolve(r, normals.size());
+            if (i >= 0) {
+                faceNormal = normals[i];
+                break;
+            }
+        }
+    }
+    const qsizetype a = Resolve(vertexRefs[0], np);
+    if (a < 0) return;
+    for (qsizetype k = 1; k + 1 < vertexRefs.size(); ++k) {
+        const qsizetype b = Resolve(vertexRefs[k], np);
+        const qsizetype c = Resolve(vertexRefs[k + 1], np);
+        if (b < 0 || c < 0) continue;
+        model->AddTriangle(positions[a], positions[b], positions[c], faceNormal, 0);
+    }
+}
+
+Shape* OBJTranslator::Import(const char* data, size_t size)
+{
+    if (!data || size < 10) return nullptr;
+    QList<Point3> positions;
+    QList<Point3> normals;
+    auto current = std::make_unique<ModelShape>();
+    QList<ModelShape*> meshes;
+    struct Owner
+    {
+        QList<ModelShape*>& list;
+        ~Owner() { qDeleteAll(list); }
+    } owner { meshes };
+    QList<int32_t> vertexRefs;
+    QList<int32_t> normalRefs;
+    const QByteArray text = QByteArray::fromRawData(data, qsizetype(size));
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        qsizetype end = text.indexOf('\n', pos);
+        if (end < 0) end = text.size();
+        const QByteArray line = text.mid(pos, end - pos).trimmed();
+        pos = end + 1;
+        if (line.isEmpty() || line.startsWith('#')) continue;
+        const QList<QByteArray> f = Fields(line);
+        const QByteArray& key = f.first();
+        if (key == "v" && f.size() >= 4) {
+            positions.append(Point3(f[1].toFloat(), f[2].toFloat(), f[3].toFloat()));
+        } else if (key == "vn" && f.size() >= 4) {
+            normals.append(Point3(f[1].toFloat(), f[2].toFloat(), f[3].toFloat()));
+        } else if (key == "o" || key == "g") {
+            if (!current->Faces.isEmpty()) {
+                meshes.append(current.release());
+                current = std::make_unique<ModelShape>();
+            }
+        } else if (key == "f" && f.size() >= 4) {
+            vertexRefs.clear();
+            normalRefs.clear();
+            for (qsizetype i = 1; i < f.size(); ++i) {
+                int32_t v = 0, n = 0;
+                if (!ParseCorner(f[i], v, n)) continue;
+                vertexRefs.append(v);
+                normalRefs.append(n);
+            }
+            if (vertexRefs.size() >= 3) AddFace(current.get(), positions, normals, vertexRefs, normalRefs);
+        }
+    }
+    if (!current->Faces.isEmpty()) meshes.append(current.release());
+    if (meshes.isEmpty()) return nullptr;
+    ModelShape* result = nullptr;
+    if (meshes.size() == 1) {
+        result = meshes.takeFirst();
+    } else {
+        auto* group = new GroupModelShape;
+        group->ShowAll = false; // each member where the file put it
+        group->SetMeshes(std::exchange(meshes, {}), {});
+        result = group;
+    }
+    FinishMeshImport(result);
+    qDebug().noquote() << "OBJ Import: " << positions.size() << "vertices,"
+                       << (result->IsModelGroup() ? static_cast<GroupModelShape*>(result)->Meshes.size() : 1)
+                       << "mesh(es)";
+    return result;
+}
+
+Shape* OFFTranslator::Import(const char* data, size_t size)
+{
+    if (!data || size < 10) return nullptr;
+    const QList<QByteArray> lines = QByteArray::fromRawData(data, qsizetype(size)).split('\n');
+    qsizetype next = 0;
+    const QByteArray first = lines[next++].trimmed();
+    if (!first.startsWith("OFF") && !first.startsWith("COFF")) return nullptr;
+    // The next line that is neither empty nor a comment; the last line of
+    // the text stands even when it is one of those.
+    auto nextContentLine = [&](QByteArray& out) {
+        while (next < lines.size()) {
+            out = lines[next++].trimmed();
+            if (!out.isEmpty() && !out.startsWith('#')) return true;
+        }
+        return !out.isNull();
+    };
+    QByteArray countsLine;
+    if (!nextContentLine(countsLine)) return nullptr;
+    const QList<QByteArray> counts = Fields(countsLine);
+    if (counts.size() < 2) return nullptr;
+    const int32_t vertexCount = counts[0].toInt();
+    const int32_t faceCount = counts[1].toInt();
+    if (vertexCount == 0) return nullptr;
+    auto model = std::make_unique<ModelShape>();
+    QList<Point3> vertices;
+    auto nextBodyLine = [&](QByteArray& out) {
+        while (next < lines.size()) {
+            out = lines[next++].trimmed();
+            if (!out.isEmpty() && !out.startsWith('#')) return true;
+        }
+        return false;
+    };
+    QByteArray line;
+    for (int32_t i = 0; i < vertexCount && nextBodyLine(line); ++i) {
+        const QList<QByteArray> f = Fields(line);
+        if (f.size() >= 3) vertices.append(Point3(f[0].toFloat(), f[1].toFloat(), f[2].toFloat()));
+    }
+    for (int32_t i = 0; i < faceCount && nextBodyLine(line); ++i) {
+        const QList<QByteArray> f = Fields(line);
+        if (f.size() < 4) continue;
+        const int n = f[0].toInt();
+        if (n < 3 || f.size() < qsizetype(n) + 1) continue;
+        const qsizetype count = vertices.size();
+        auto index = [&](int k) { return f[k].toInt(); };
+        const int32_t a = index(1);
+        for (int k = 2; k < n; ++k) {
+            const int32_t b = index(k), c = index(k + 1);
+            if (a < 0 || b < 0 || c < 0 || a >= count || b >= count || c >= count) continue;
+            model->AddTriangle(
+                vertices[a], vertices[b], vertices[c], FaceNormal(vertices[a], vertices[b], vertices[c]), 0);
+        }
+    }
+    if (model->Faces.isEmpty()) return nullptr;
+    FinishMeshImport(model.get());
+    qDebug().noquote() << "OFF Import:" << vertices.size() << "vertices," << model->Faces.size() << "faces";
+    return model.release();
+}

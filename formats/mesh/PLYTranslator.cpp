@@ -1,0 +1,182 @@
+#include "formats/mesh/PLYTranslator.h"
+
+#include "formats/mesh/MeshImport.h"
+#include "shapes/model/ModelShape.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDebug>
+#include <QList>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr size_t HeaderWindow = 8192;
+
+// Adds the fan (f1, fk, fk+1) over the indices, dropping triangles that name
+// a vertex not read.
+void AddFan(ModelShape& model, const QList<Point3>& vertices, const int32_t* indices, int n)
+{
+    for (int k = 1; k + 1 < n; ++k) {
+        const int32_t a = indices[0], b = indices[k], c = indices[k + 1];
+        const qsizetype count = vertices.size();
+        if (a < 0 || b < 0 || c < 0 || a >= count || b >= count || c >= count) continue;
+        const Point3& pa = vertices[a];
+        const Point3& pb = vertices[b];
+        const Point3& pc = vertices[c];
+        model.AddTriangle(pa, pb, pc, FaceNormal(pa, pb, pc), 0);
+    }
+}
+
+QList<QByteArray> Fields(QByteArray line)
+{
+    return line.simplified().split(' ');
+}
+
+ModelShape* Finish(std::unique_ptr<ModelShape> model, const char* kind, qsizetype vertices)
+{
+    if (model->Faces.isEmpty()) return nullptr;
+    FinishMeshImport(model.get());
+    qDebug().noquote() << QStringLiteral("PLY Import (%1):").arg(QLatin1String(kind)) << vertices
+                       << "vertices," << model->Faces.size() << "faces";
+    return model.release();
+}
+
+// Lines of a text from a start offset, without copying the whole body.
+class TextLines
+{
+public:
+    TextLines(const char* data, size_t size, size_t start)
+        : data(data)
+        , size(size)
+        , pos(start)
+    {
+    }
+    bool AtEnd() const { return pos >= size; }
+    QByteArray Next()
+    {
+        const char* s = data + pos;
+        const void* nl = std::memchr(s, '\n', size - pos);
+        const size_t len = nl ? size_t(static_cast<const char*>(nl) - s) : size - pos;
+        pos += nl ? len + 1 : len;
+        return QByteArray(s, qsizetype(len));
+    }
+
+private:
+    const char* data;
+    size_t size;
+    size_t pos;
+};
+
+} // namespace
+
+Shape* PLYTranslator::Import(const char* data, size_t size)
+{
+    if (!data || size <= 9 || std::memcmp(data, "ply", 3) != 0) return nullptr;
+    bool binary = false;
+    bool littleEndian = true;
+    int32_t vertexCount = 0;
+    int32_t faceCount = 0;
+    size_t bodyOffset = 0;
+    const size_t window = qMin(size, HeaderWindow);
+    TextLines lines(data, window, 0);
+    while (!lines.AtEnd()) {
+        const QByteArray line = lines.Next().trimmed();
+        if (line.startsWith("format ")) {
+            if (line.contains("binary_little_endian")) {
+                binary = true;
+                littleEndian = true;
+            } else if (line.contains("binary_big_endian")) {
+                binary = true;
+                littleEndian = false;
+            }
+        } else if (line.startsWith("element vertex ")) {
+            vertexCount = line.mid(15).toInt();
+        } else if (line.startsWith("element face ")) {
+            faceCount = line.mid(13).toInt();
+        } else if (line == "end_header") {
+            // The first occurrence anywhere counts, a comment holding it too.
+            const qsizetype at = QByteArrayView(data, qsizetype(size)).indexOf("end_header");
+            size_t p = size_t(at) + 10;
+            while (p < size && (data[p] == '\r' || data[p] == '\n'))
+                ++p;
+            bodyOffset = p;
+            break;
+        }
+    }
+    if (vertexCount <= 0 || bodyOffset == 0) return nullptr;
+    return binary ? BinaryPlyReader(data, size, vertexCount, faceCount, bodyOffset, littleEndian)
+                  : AsciiPlyReader(data, size, vertexCount, faceCount, bodyOffset);
+}
+
+ModelShape* AsciiPlyReader(
+    const char* data, size_t size, int32_t vertexCount, int32_t faceCount, size_t bodyOffset)
+{
+    auto model = std::make_unique<ModelShape>();
+    QList<Point3> vertices;
+    TextLines lines(data, size, bodyOffset);
+    for (int32_t i = 0; i < vertexCount && !lines.AtEnd(); ++i) {
+        const QList<QByteArray> f = Fields(lines.Next());
+        if (f.size() >= 3) vertices.append(Point3(f[0].toFloat(), f[1].toFloat(), f[2].toFloat()));
+    }
+    QList<int32_t> indices;
+    for (int32_t i = 0; i < faceCount && !lines.AtEnd(); ++i) {
+        const QList<QByteArray> f = Fields(lines.Next());
+        if (f.size() < 4) continue;
+        const int n = f[0].toInt();
+        if (n < 3 || f.size() < qsizetype(n) + 1) continue;
+        indices.resize(n);
+        for (int k = 0; k < n; ++k)
+            indices[k] = f[k + 1].toInt();
+        AddFan(*model, vertices, indices.constData(), n);
+    }
+    return Finish(std::move(model), "ASCII", vertices.size());
+}
+
+ModelShape* BinaryPlyReader(const char* data, size_t size, int32_t vertexCount, int32_t faceCount,
+    size_t bodyOffset, bool littleEndian)
+{
+    auto model = std::make_unique<ModelShape>();
+    size_t pos = bodyOffset;
+    auto read32 = [&](uint32_t& out) {
+        if (size - pos < 4) return false;
+        const auto* b = reinterpret_cast<const unsigned char*>(data + pos);
+        out = littleEndian
+            ? uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24
+            : uint32_t(b[3]) | uint32_t(b[2]) << 8 | uint32_t(b[1]) << 16 | uint32_t(b[0]) << 24;
+        pos += 4;
+        return true;
+    };
+    auto readFloat = [&]() {
+        uint32_t bits = 0;
+        if (!read32(bits)) return 0.0f;
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        return f;
+    };
+    QList<Point3> vertices;
+    // A count larger than the data would otherwise append vertices of zeros
+    // far past the end (billions for a lying header): stop where the data does.
+    for (int32_t i = 0; i < vertexCount && size - pos >= 4; ++i) {
+        const float x = readFloat();
+        const float y = readFloat();
+        const float z = readFloat();
+        vertices.append(Point3(x, y, z));
+    }
+    int32_t indices[256];
+    for (int32_t i = 0; i < faceCount && pos < size; ++i) {
+        const int c = uint8_t(data[pos++]);
+        if (c < 3) {
+            pos += qMin<size_t>(size - pos, 4 * size_t(c));
+            continue;
+        }
+        int n = 0;
+        uint32_t v = 0;
+        while (n < c && read32(v))
+            indices[n++] = int32_t(v);
+        AddFan(*model, vertices, indices, n);
+    }
+    return Finish(std::move(model), "binary", vertices.size());
+}

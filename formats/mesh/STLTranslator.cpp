@@ -1,0 +1,167 @@
+#include "formats/mesh/STLTranslator.h"
+
+#include "formats/mesh/MeshImport.h"
+#include "shapes/model/ModelShape.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr size_t HeaderSize = 84;
+constexpr size_t RecordSize = 50;
+
+uint32_t ReadU32(const char* p)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+float ReadFloat(const char* p)
+{
+    const uint32_t bits = ReadU32(p);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+Point3 ReadPoint(const char* p)
+{
+    return Point3(ReadFloat(p), ReadFloat(p + 4), ReadFloat(p + 8));
+}
+
+bool StartsWithSolid(const char* data, size_t size)
+{
+    return size >= 6 && std::memcmp(data, "solid ", 6) == 0;
+}
+
+// The line-by-line walk of an ASCII file: each taken line is copied into a
+// fixed buffer, at most 255 characters of it.
+class AsciiLines
+{
+public:
+    AsciiLines(const char* data, size_t size)
+        : data(data)
+        , size(size)
+    {
+    }
+    // Takes the next line; false when taking it exhausted the data.
+    bool Take()
+    {
+        const char* start = data + pos;
+        const size_t left = size - pos;
+        const void* nl = std::memchr(start, '\n', left);
+        const size_t lineLength = nl ? size_t(static_cast<const char*>(nl) - start) : left;
+        const size_t kept = lineLength < sizeof line - 1 ? lineLength : sizeof line - 1;
+        std::memcpy(line, start, kept);
+        line[kept] = '\0';
+        pos += nl ? lineLength + 1 : lineLength;
+        return pos < size;
+    }
+    bool Contains(const char* keyword) const { return std::strstr(line, keyword) != nullptr; }
+    // The text just after the keyword, which the line contains.
+    const char* After(const char* keyword) const { return std::strstr(line, keyword) + std::strlen(keyword); }
+    size_t Position() const { return pos; }
+
+private:
+    const char* data;
+    size_t size;
+    size_t pos = 0;
+    char line[256];
+};
+
+bool ParseThree(const char* text, Point3& p)
+{
+    return std::sscanf(text, "%f %f %f", &p.x, &p.y, &p.z) == 3;
+}
+
+} // namespace
+
+Shape* STLTranslator::Import(const char* data, size_t size)
+{
+    if (!data) return nullptr;
+    if (size >= HeaderSize) {
+        // 64 bits: a large count must not wrap into a matching length.
+        const uint64_t count = ReadU32(data + 80);
+        if (count != 0 && uint64_t(size) == HeaderSize + RecordSize * count) return ReadBinary(data, size);
+        if (StartsWithSolid(data, size)) return ReadAscii(data, size);
+        return ReadBinary(data, size);
+    }
+    if (StartsWithSolid(data, size)) return ReadAscii(data, size);
+    return nullptr;
+}
+
+ModelShape* STLTranslator::ReadBinary(const char* data, size_t size)
+{
+    if (size < HeaderSize) return nullptr;
+    const uint32_t count = ReadU32(data + 80);
+    if (count == 0 || uint64_t(size) < HeaderSize + RecordSize * uint64_t(count)) return nullptr;
+    auto model = std::make_unique<ModelShape>();
+    for (uint32_t i = 0; i < count; ++i) {
+        if (i % 1000 == 0 && progressCallback && !progressCallback(int32_t(i), int32_t(count)))
+            return nullptr;
+        const char* r = data + HeaderSize + RecordSize * size_t(i);
+        const uint16_t attributes = uint16_t(uint8_t(r[48]) | uint8_t(r[49]) << 8);
+        model->AddTriangle(ReadPoint(r + 12), ReadPoint(r + 24), ReadPoint(r + 36), ReadPoint(r), attributes);
+    }
+    FinishMeshImport(model.get());
+    return model.release();
+}
+
+ModelShape* STLTranslator::ReadAscii(const char* data, size_t size)
+{
+    auto model = std::make_unique<ModelShape>();
+    AsciiLines lines(data, size);
+    int facets = 0;
+    Point3 normal;
+    Point3 corners[3];
+    int stored = 0;
+    // The states of the walk: A looks for a facet or the end, B for a facet,
+    // C for a loop inside the current facet.
+    enum
+    {
+        A,
+        B,
+        C
+    } state
+        = A;
+    bool more = lines.Take();
+    while (more) {
+        if (state == A) {
+            if (lines.Contains("endsolid")) break;
+            more = lines.Take();
+            if (!more) break;
+            state = B;
+        } else if (state == B) {
+            if (!lines.Contains("facet normal ")) {
+                state = A;
+                continue;
+            }
+            if (facets % 1000 == 0 && progressCallback
+                && !progressCallback(int32_t(qMin<size_t>(lines.Position(), INT32_MAX)),
+                    int32_t(qMin<size_t>(size, INT32_MAX))))
+                return nullptr;
+            if (!ParseThree(lines.After("facet normal "), normal)) return nullptr;
+            ++facets;
+            stored = 0;
+            more = lines.Take();
+            state = C;
+        } else {
+            if (!lines.Contains("outer loop")) {
+                state = B;
+                continue;
+            }
+            more = lines.Take();
+            while (more && lines.Contains("vertex ")) {
+                Point3 p;
+                if (!ParseThree(lines.After("vertex "), p)) return nullptr;
+                if (stored < 3) corners[stored++] = p;
+                more = lines.Take();
+            }
+            if (stored == 3) model->AddTriangle(corners[0], corners[1], corners[2], normal, 0);
+        }
+    }
+    FinishMeshImport(model.get());
+    return model.release();
+}

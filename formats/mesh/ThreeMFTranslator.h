@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/Matrix3.h"
+#include "formats/registry/Translator.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QSet>
+
+class MeshPlacement;
+class ModelShape;
+class QXmlStreamReader;
+
+// A placed reference to an object: a build item or a component.
+struct ThreeMFComponent
+{
+    int32_t objectId = 0;
+    Matrix3 transform;
+};
+
+// An object of the resources: a mesh with at least one triangle (owned by
+// the object table), else its components.
+struct ThreeMFObject
+{
+    ModelShape* mesh = nullptr;
+    QList<ThreeMFComponent> components;
+};
+
+// 3MF packages: the model part's objects (meshes and components) placed by
+// its build items, in millimetres.
+class ThreeMFTranslator : public Translator
+{
+public:
+    QString GetDescription() const override { return QStringLiteral("3MF File"); }
+    Shape* Import(const char* data, size_t size) override;
+
+    using ObjectTable = QHash<int32_t, ThreeMFObject>;
+
+    // One model document into a new model or model group, or null.
+    ModelShape* ReadModel(const QByteArray& xml);
+    static float UnitScale(const QString& unit);
+    // Twelve numbers (linear part row by row, then the translation, which
+    // takes the unit scale); fewer leave the identity.
+    static Matrix3 ParseTransform(const QString& text, float scale);
+
+    // Set when the progress callback asks to stop; the import then tries no
+    // further model part.
+    bool cancelled = false;
+
+private:
+    void ReadObject(QXmlStreamReader& reader, float scale, int total, ObjectTable& objects);
+    ModelShape* ReadMesh(QXmlStreamReader& reader, float scale, int total);
+    void ReadBuild(QXmlStreamReader& reader, float scale, QList<ThreeMFComponent>& items);
+    void CollectComponent(
+        int32_t id, const Matrix3& t, const ObjectTable& objects, MeshPlacement& placed, QSet<int32_t>& path);
+};

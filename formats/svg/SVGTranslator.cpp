@@ -1,0 +1,374 @@
+#include "formats/svg/SVGTranslator.h"
+
+#include "app/Preferences.h"
+#include "core/AppContext.h"
+#include "shapes/GroupShape.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDomDocument>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+
+constexpr float PixelSize96 = 0.26458332f;
+constexpr float PixelSize72 = 0.35277778f;
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("SVGTranslator", text);
+}
+
+// The length unit suffixes, matched with their letter case.
+bool UnitOfSuffix(QStringView suffix, SvgLengthUnit& unit)
+{
+    struct Entry
+    {
+        const char* text;
+        SvgLengthUnit unit;
+    };
+    static const Entry table[] = {
+        { "mm", SvgLengthUnit::Mm },
+        { "cm", SvgLengthUnit::Cm },
+        { "in", SvgLengthUnit::In },
+        { "px", SvgLengthUnit::Px },
+        { "pt", SvgLengthUnit::Pt },
+        { "pc", SvgLengthUnit::Pc },
+        { "%", SvgLengthUnit::Percent },
+        { "em", SvgLengthUnit::Em },
+        { "ex", SvgLengthUnit::Ex },
+        { "ch", SvgLengthUnit::Ch },
+        { "cap", SvgLengthUnit::Cap },
+        { "q", SvgLengthUnit::Q },
+        { "Q", SvgLengthUnit::Q },
+        { "vw", SvgLengthUnit::Vw },
+        { "vh", SvgLengthUnit::Vh },
+        { "vmin", SvgLengthUnit::Vmin },
+        { "vmax", SvgLengthUnit::Vmax },
+        { "rem", SvgLengthUnit::Rem },
+    };
+    if (suffix.isEmpty()) {
+        unit = SvgLengthUnit::None;
+        return true;
+    }
+    for (const Entry& e : table) {
+        if (suffix == QLatin1String(e.text)) {
+            unit = e.unit;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+SVGTranslator::SVGTranslator()
+{
+    const Preferences* prefs = theApp.preferences;
+    pixelSize = prefs && !prefs->Svg96dpi ? PixelSize72 : PixelSize96;
+}
+
+SVGTranslator::~SVGTranslator()
+{
+    for (const SvgDefinition& d : std::as_const(definitions))
+        if (d.owned) delete d.shape;
+}
+
+bool SVGTranslator::Spend(qint64 shapes)
+{
+    shapeCount += shapes;
+    if (shapeCount > maxShapes) overBudget = true;
+    return !overBudget;
+}
+
+Shape* SVGTranslator::Import(const char* data, size_t size)
+{
+    definitionMode = false;
+    // A map left by an earlier import would point at its deleted shapes.
+    layerMap = ImportLayerMap();
+    undefinable.clear();
+    shapeCount = 0;
+    visits = 0;
+    overBudget = false;
+    depth = 0;
+    while (size > 0 && data[size - 1] == 0)
+        --size;
+
+    const QByteArray bytes = QByteArray::fromRawData(data, qsizetype(size));
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QDomDocument document;
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!document.setContent(&buffer, &message, &line, &column)) {
+        const QString text = Tr("An error occurred while reading:\n%1 - on line %2, column %3")
+                                 .arg(message)
+                                 .arg(line)
+                                 .arg(column);
+        if (quiet)
+            qDebug().noquote() << Tr("Error parsing SVG") << text;
+        else
+            ReportCritical(Tr("Error parsing SVG"), text);
+        return nullptr;
+    }
+
+    const Preferences* prefs = theApp.preferences;
+    autoDpi = !prefs || prefs->SvgAutoDpi;
+    if (autoDpi) DetectProducer(document);
+
+    const QDomElement root = document.documentElement();
+    if (root.isNull()) {
+        qDebug() << "SVG: the document has no root element";
+        return nullptr;
+    }
+
+    idIndex.clear();
+    definingIds.clear();
+    IndexIds(root);
+    fontSizes.clear();
+    PushFontSize(root);
+
+    auto* group = new GroupShape;
+    viewportMatrix = Matrix2();
+    if (!ReadViewport(root, viewportMatrix, true)) {
+        qDebug() << "SVG: the root viewport is unusable";
+        delete group;
+        return nullptr;
+    }
+    viewportMatrix.m11 *= pixelSize;
+    viewportMatrix.dx *= pixelSize;
+    viewportMatrix.m22 *= -pixelSize;
+    viewportMatrix.dy *= -pixelSize;
+    if (prefs && prefs->mirrorX) {
+        viewportMatrix.m11 = -viewportMatrix.m11;
+        viewportMatrix.dx = -viewportMatrix.dx;
+    }
+    if (prefs && prefs->mirrorY) {
+        viewportMatrix.m22 = -viewportMatrix.m22;
+        viewportMatrix.dy = -viewportMatrix.dy;
+    }
+
+    CollectDefs(root, QColor());
+    ImportChildren(root, viewportMatrix, group, QColor());
+
+    if (overBudget) {
+        delete group;
+        const QString text = Tr("The drawing repeats its elements too often to be imported\n(more than %1 "
+                                "shapes or %2 elements).")
+                                 .arg(maxShapes)
+                                 .arg(maxVisits);
+        if (quiet)
+            qDebug().noquote() << Tr("Error parsing SVG") << text;
+        else
+            ReportCritical(Tr("Error parsing SVG"), text);
+        return nullptr;
+    }
+    if (group->Children.count == 0) {
+        qDebug() << "SVG: nothing to import";
+        delete group;
+        return nullptr;
+    }
+    layerMap.AssignLayers();
+    group->InvalidateAll();
+    return group;
+}
+
+void SVGTranslator::DetectProducer(const QDomDocument& document)
+{
+    for (QDomNode n = document.firstChild(); !n.isNull(); n = n.nextSibling()) {
+        if (!n.isComment()) continue;
+        const QString text = n.nodeValue();
+        if (text.contains(QLatin1String("Silhouette Studio"))) continue;
+        if (text.contains(QLatin1String("Adobe Illustrator")))
+            pixelSize = PixelSize72;
+        else if (text.contains(QLatin1String("Created with Inkscape")))
+            pixelSize = PixelSize96;
+    }
+}
+
+void SVGTranslator::CheckProducerAttributes(const QDomElement& element)
+{
+    for (const char* name : { "inkscape:version", "xmlns:inkscape", "xmlns:sodipodi" }) {
+        if (!element.attribute(QLatin1String(name)).isEmpty()) {
+            pixelSize = PixelSize96;
+            return;
+        }
+    }
+}
+
+void SVGTranslator::IndexIds(const QDomNode& node)
+{
+    // In document order without recursion: files may nest far deeper than
+    // the walk goes.
+    QDomElement e = node.firstChildElement();
+    while (!e.isNull()) {
+        const QString id = e.attribute(QStringLiteral("id"));
+        if (!id.isEmpty() && !idIndex.contains(id)) idIndex.insert(id, e);
+        const QDomElement child = e.firstChildElement();
+        if (!child.isNull()) {
+            e = child;
+            continue;
+        }
+        while (!e.isNull()) {
+            const QDomElement next = e.nextSiblingElement();
+            if (!next.isNull()) {
+                e = next;
+                break;
+            }
+            const QDomNode parent = e.parentNode();
+            e = parent == node ? QDomElement() : parent.toElement();
+        }
+    }
+}
+
+bool SVGTranslator::ReadViewport(const QDomElement& element, Matrix2& matrix, bool root)
+{
+    const QString x = element.attribute(QStringLiteral("x")).trimmed();
+    const QString y = element.attribute(QStringLiteral("y")).trimmed();
+    const QString width = element.attribute(QStringLiteral("width")).trimmed();
+    const QString height = element.attribute(QStringLiteral("height")).trimmed();
+    const QString viewBox = element.attribute(QStringLiteral("viewBox")).trimmed();
+    if (autoDpi) CheckProducerAttributes(element);
+
+    float w = 0.0f;
+    float h = 0.0f;
+    SvgLengthUnit wUnit = SvgLengthUnit::None;
+    SvgLengthUnit hUnit = SvgLengthUnit::None;
+    const bool haveWidth = !width.isEmpty() && SplitLength(width, w, wUnit);
+    const bool haveHeight = !height.isEmpty() && SplitLength(height, h, hUnit);
+    float ox = 0.0f;
+    float oy = 0.0f;
+    if (!x.isEmpty()) ParseLength(x, ox, 0);
+    if (!y.isEmpty()) ParseLength(y, oy, 1);
+
+    const float wNumber = w;
+    const float hNumber = h;
+    if (haveWidth && haveHeight) {
+        w = ConvertLength(w, wUnit, 0);
+        h = ConvertLength(h, hUnit, 1);
+        if (!(w > 0.0f) || !(h > 0.0f)) return false;
+        viewportWidth = w;
+        viewportHeight = h;
+    }
+
+    float s = 1.0f;
+    float tx = 0.0f;
+    float ty = 0.0f;
+    if (!viewBox.isEmpty()) {
+        static const QRegularExpression separators(QStringLiteral("[\\s,]+"));
+        const QStringList parts = viewBox.split(separators);
+        if (parts.size() >= 4) {
+            float v[4] = { 0.0f, 0.0f, -1.0f, -1.0f };
+            for (int i = 0; i < 4; ++i) {
+                float value = 0.0f;
+                SvgLengthUnit unit;
+                if (SplitLength(parts[i], value, unit)) v[i] = value;
+            }
+            const float vx = v[0];
+            const float vy = v[1];
+            const float vw = v[2];
+            const float vh = v[3];
+            if (!(vw > 0.0f) || !(vh > 0.0f)) return false;
+            if (root && haveWidth && wUnit == SvgLengthUnit::Percent) w = wNumber * 0.01f * vw;
+            if (root && haveHeight && hUnit == SvgLengthUnit::Percent) h = hNumber * 0.01f * vh;
+            viewportWidth = vw;
+            viewportHeight = vh;
+            if (!haveWidth || !haveHeight) {
+                w = vw;
+                h = vh;
+            }
+            s = w / vw;
+            tx = -vx * s;
+            ty = -vy * s;
+        }
+    }
+    matrix.m11 = s;
+    matrix.m22 = s;
+    matrix.dx = tx + ox;
+    matrix.dy = ty + oy;
+    return true;
+}
+
+bool SVGTranslator::SplitLength(const QString& text, float& value, SvgLengthUnit& unit) const
+{
+    if (text.isEmpty()) {
+        value = 0.0f;
+        unit = SvgLengthUnit::None;
+        return false;
+    }
+    if (text.startsWith(QLatin1String("NaN"))) return false;
+    qsizetype end = text.size();
+    while (end > 0) {
+        const QChar c = text.at(end - 1);
+        if (c.isDigit() || c == QLatin1Char('.')) break;
+        --end;
+    }
+    if (!UnitOfSuffix(QStringView(text).mid(end), unit)) return false;
+    value = QStringView(text).left(end).toFloat();
+    return true;
+}
+
+float SVGTranslator::ConvertLength(float v, SvgLengthUnit unit, int axis) const
+{
+    const float P = pixelSize;
+    const float W = viewportWidth;
+    const float H = viewportHeight;
+    const float F = fontSizes.isEmpty() ? 16.0f : fontSizes.last();
+    const float R = fontSizes.isEmpty() ? 16.0f : fontSizes.first();
+    switch (unit) {
+    case SvgLengthUnit::None:
+    case SvgLengthUnit::Px:
+        return v;
+    case SvgLengthUnit::Mm:
+        return v / P;
+    case SvgLengthUnit::Cm:
+        return v * 10.0f / P;
+    case SvgLengthUnit::In:
+        return v * 25.4f / P;
+    case SvgLengthUnit::Pt:
+        return v * 0.35277778f / P;
+    case SvgLengthUnit::Pc:
+        return v * 0.35277778f * 12.0f / P;
+    case SvgLengthUnit::Q:
+        return v * 0.25f / P;
+    case SvgLengthUnit::Percent:
+        if (axis == 0) return v * 0.01f * W;
+        if (axis == 1) return v * 0.01f * H;
+        return v * 0.01f * std::sqrt(W * W + H * H) * 0.70710677f;
+    case SvgLengthUnit::Vw:
+        return v * 0.01f * W;
+    case SvgLengthUnit::Vh:
+        return v * 0.01f * H;
+    case SvgLengthUnit::Vmin:
+        return v * 0.01f * std::min(W, H);
+    case SvgLengthUnit::Vmax:
+        return v * 0.01f * std::max(W, H);
+    case SvgLengthUnit::Em:
+        return v * F;
+    case SvgLengthUnit::Ex:
+    case SvgLengthUnit::Ch:
+        return v * F * 0.5f;
+    case SvgLengthUnit::Cap:
+        return v * F * 0.7f;
+    case SvgLengthUnit::Rem:
+        return v * R;
+    }
+    return v;
+}
+
+bool SVGTranslator::ParseLength(const QString& text, float& value, int axis) const
+{
+    float v = 0.0f;
+    SvgLengthUnit unit;
+    if (!SplitLength(text, v, unit)) {
+        if (text.isEmpty()) value = 0.0f;
+        return false;
+    }
+    value = ConvertLength(v, unit, axis);
+    return true;
+}

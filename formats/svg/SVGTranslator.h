@@ -1,0 +1,196 @@
+#pragma once
+
+#include "core/Matrix2.h"
+#include "formats/registry/Translator.h"
+
+#include <QColor>
+#include <QDomElement>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+
+class GroupShape;
+class PathShape;
+class QDomNode;
+class Shape;
+
+enum class SvgLengthUnit
+{
+    None,
+    Mm,
+    Cm,
+    In,
+    Px,
+    Pt,
+    Pc,
+    Percent,
+    Em,
+    Ex,
+    Ch,
+    Cap,
+    Q, // the quarter millimetre, written "q" or "Q"
+    Vw,
+    Vh,
+    Vmin,
+    Vmax,
+    Rem,
+};
+
+// A shape kept for later reference by "use".
+struct SvgDefinition
+{
+    // Applied after the placement of each copy.
+    Matrix2 matrix { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+    Shape* shape = nullptr;
+    // The defining element's own paint, found from an unset colour.
+    QColor colour;
+    bool hasColour = false;
+    // The record owns the shape.
+    bool owned = false;
+    // Made from a symbol (or an svg inside definitions).
+    bool isViewport = false;
+    // The content was scaled from user units into millimetres.
+    bool millimetreScaled = false;
+    float viewportWidthMm = 0.0f;
+    float viewportHeightMm = 0.0f;
+    // Shapes a copy makes (groups and their members).
+    qint64 shapeCount = 0;
+};
+
+// Reads SVG documents into shapes in document millimetres with the y axis up.
+// Each shape's paint chooses the layer it lands on; stroke widths, fills
+// and opacity are not kept. One object serves one import.
+//
+// The document is read with QDom: elements are walked in order with the
+// matrix from their user space to millimetres, an inherited colour and the
+// group that receives what they make. Definitions (the first defs of a
+// viewport, symbols, clip paths and elements that a use refers to) are
+// built once and copied for every use.
+class SVGTranslator : public Translator
+{
+public:
+    // Copies made from one document stop here: nested uses of groups of uses
+    // multiply quickly, and a small file must not exhaust memory.
+    static constexpr qint64 MaxShapes = 1000000;
+    // Elements walked, definitions built on demand counted each time: uses of
+    // elements that make nothing must not multiply the work either.
+    static constexpr qint64 MaxVisits = 10000000;
+    // Elements nested deeper are skipped, so that the walk's recursion stays
+    // well inside the stack.
+    static constexpr int MaxDepth = 1000;
+
+    SVGTranslator();
+    ~SVGTranslator() override;
+
+    QString GetDescription() const override { return QStringLiteral("SVG"); }
+    // A new group, or null.
+    Shape* Import(const char* data, size_t size) override;
+
+    // Document and lengths.
+    bool ReadViewport(const QDomElement& element, Matrix2& matrix, bool root);
+    bool SplitLength(const QString& text, float& value, SvgLengthUnit& unit) const;
+    // Axis 0 horizontal, 1 vertical, 2 neither (a radius). The value is kept
+    // when the result is false, except that empty text gives 0.
+    bool ParseLength(const QString& text, float& value, int axis) const;
+    void IndexIds(const QDomNode& node);
+
+    // Paint, class styles and font sizes.
+    bool ParseStyle(const QDomElement& element, QColor& colour, bool& noPaint) const;
+    void ParseStyleSheet(const QDomElement& element);
+    QString GetClassStyle(const QDomElement& element) const;
+    void PushFontSize(const QDomElement& element);
+    float CurrentFontSize() const;
+
+    // Counts shapes made against the budget of one import; false once it is
+    // spent, and the import then gives nothing.
+    bool Spend(qint64 shapes);
+
+    // The element walk. The matrix maps the element's parent user space to
+    // millimetres (or to the coordinates of the definition being built); the
+    // group receives the result and is null only while defining.
+    void ImportChildren(const QDomNode& node, const Matrix2& matrix, GroupShape* group, const QColor& colour);
+    void ImportElement(
+        const QDomElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour);
+    void CollectDefs(const QDomNode& node, const QColor& colour);
+    void StoreDefinition(const QDomElement& element, Shape* shape, const Matrix2& matrix);
+    // Builds the definition of a referenced element on demand; true when the
+    // id is defined afterwards.
+    bool DefineReferencedElement(const QString& id, const QColor& colour, const QDomElement& referencing);
+    void ImportGroup(
+        const QDomElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour);
+    void ImportClipPath(
+        const QDomElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour);
+    void ImportSymbol(const QDomElement& element, GroupShape* group, const QColor& colour);
+    void ImportUse(
+        const QDomElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour);
+    void ImportNestedViewport(const QDomElement& element, const Matrix2& matrix, GroupShape* group);
+
+    // Shapes.
+    void ImportPath(
+        const QDomElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour);
+    void ImportCircle(
+        const QDomElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour);
+    void ImportEllipse(
+        const QDomElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour);
+    void ImportRect(
+        const QDomElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour);
+    void ImportLine(
+        const QDomElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour);
+    void ImportPolyline(const QDomElement& element, const Matrix2& matrix, GroupShape* group,
+        const QColor& colour, bool closed);
+
+    // Millimetres per point, fixed.
+    float pointSize = 0.35277778f;
+    // Millimetres per user unit: 1/96 inch, or 1/72 with "Svg96dpi" off;
+    // producer comments and attributes may change it.
+    float pixelSize = 0.26458332f;
+    // Parse errors go to the log instead of the user.
+    bool quiet = false;
+    // Options of the export.
+    bool writeIds = false;
+    bool keepPocketShapes = false;
+    // The current viewport in user units, the base of percentages.
+    float viewportWidth = 100.0f;
+    float viewportHeight = 100.0f;
+    Matrix2 viewportMatrix;
+    QMap<QString, QDomElement> idIndex;
+    QMap<QString, SvgDefinition> definitions;
+    QSet<QString> definingIds;
+    // The last entry is the current element's font size in user units, the
+    // first the root's.
+    QList<float> fontSizes;
+    bool definitionMode = false;
+    QMap<QString, QString> classStyles;
+    // The budgets of one import (tests lower them).
+    qint64 maxShapes = MaxShapes;
+    qint64 maxVisits = MaxVisits;
+
+private:
+    // Reads the transform (logging a bad one) and composes it with the parent
+    // matrix; false when the result is degenerate.
+    bool ComposeTransform(const QDomElement& element, const Matrix2& parent, Matrix2& out) const;
+    // Common start of the shape handlers: transform and paint. False when the
+    // element is to be skipped.
+    bool BeginShape(
+        const QDomElement& element, const Matrix2& parent, Matrix2& m, QColor& colour, bool& painted) const;
+    // Common end: into the layer map, then into the group or the definitions.
+    // While defining, only shapes with paint of their own (or of their
+    // ancestors) are filed: copies of the others take the paint of the use.
+    void FinishShape(
+        const QDomElement& element, Shape* shape, GroupShape* group, const QColor& colour, bool painted);
+    void DetectProducer(const QDomDocument& document);
+    void CheckProducerAttributes(const QDomElement& element);
+    void DiscardShape(Shape* shape);
+    float ConvertLength(float value, SvgLengthUnit unit, int axis) const;
+
+    // Referenced elements whose definition was built and made nothing: later
+    // uses need not build them again.
+    QSet<QString> undefinable;
+    qint64 cycleRefusals = 0;
+    qint64 shapeCount = 0;
+    qint64 visits = 0;
+    bool overBudget = false;
+    int depth = 0;
+    bool autoDpi = true;
+};

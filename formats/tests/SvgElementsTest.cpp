@@ -1,0 +1,242 @@
+#include "FormatsTestSupport.h"
+
+#include "shapes/parametric/RectShape.h"
+
+#include <QElapsedTimer>
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SvgElementsTest : public ::testing::Test
+{
+protected:
+    // The import of content in a document whose user units are millimetres.
+    // A fresh translator for each import; the last one stays for a look.
+    SvgResult& Import(const QString& content, qint64 maxShapes = SVGTranslator::MaxShapes)
+    {
+        translator = std::make_unique<SVGTranslator>();
+        translator->maxShapes = maxShapes;
+        result = ImportSvg(SvgDocument(content), translator.get());
+        return result;
+    }
+    static int ChildCount(Shape* s)
+    {
+        return s && s->GetType() == ShapeType::Group ? static_cast<GroupShape*>(s)->Children.count : 0;
+    }
+    ScopedLayerTable layers;
+    ScopedPreferences prefs;
+    std::unique_ptr<SVGTranslator> translator;
+    SvgResult result;
+};
+
+TEST_F(SvgElementsTest, Groups)
+{
+    // The root group holds what the walk made.
+    SvgResult& one = Import(QStringLiteral("<g><rect width='5' height='5'/></g>"));
+    ASSERT_TRUE(one.group());
+    EXPECT_EQ(ChildCount(one.shape.get()), 1);
+    EXPECT_EQ(static_cast<Shape*>(one.group()->Children.head)->GetType(), ShapeType::Rect)
+        << "a group of one gives way";
+
+    SvgResult& two = Import(QStringLiteral("<g><rect width='5' height='5'/><circle r='1'/></g>"));
+    Shape* inner = static_cast<Shape*>(two.group()->Children.head);
+    ASSERT_EQ(inner->GetType(), ShapeType::Group);
+    EXPECT_EQ(ChildCount(inner), 2);
+    EXPECT_TRUE(inner->Transform.IsIdentity()) << "members carry document coordinates";
+
+    EXPECT_FALSE(Import(QStringLiteral("<g></g><g><title>t</title></g>")).shape);
+    for (const char* kind : { "a", "switch" })
+        EXPECT_EQ(
+            Import(QStringLiteral("<%1><rect width='5' height='5'/><rect x='9' width='5' height='5'/></%1>")
+                       .arg(QString::fromLatin1(kind)))
+                .Leaves()
+                .size(),
+            2)
+            << kind;
+    EXPECT_EQ(Import(QStringLiteral("<svg:rect width='5' height='5'/>")).Leaves().size(), 1)
+        << "prefixed names";
+}
+
+TEST_F(SvgElementsTest, OtherElementsLeaveNoTrace)
+{
+    SvgResult& r = Import(
+        QStringLiteral("<title>Drawing</title><desc>x</desc><metadata><rect width='5' height='5'/></metadata>"
+                       "<linearGradient id='g'><stop offset='0'/></linearGradient><clipPath id='c'><rect "
+                       "width='5' height='5'/></clipPath>"
+                       "<mask><rect width='5' height='5'/></mask><text x='1' y='1'>hello</text><rect x='50' "
+                       "width='1' height='1'/>"));
+    ASSERT_EQ(r.Leaves().size(), 1);
+    EXPECT_NEAR(ExactBounds(r.shape.get()).x, 50.0f, 1e-4f);
+}
+
+TEST_F(SvgElementsTest, DefinitionsAndUse)
+{
+    // Not output by itself; output once per use.
+    SvgResult& r = Import(QStringLiteral("<defs><rect id='r' width='5' height='5'/></defs>"
+                                         "<use href='#r' x='10'/><use xlink:href='#r' x='20' y='1'/>"));
+    QList<Shape*> s = r.Leaves();
+    ASSERT_EQ(s.size(), 2);
+    EXPECT_NEAR(ExactBounds(s[0]).x, 10.0f, 1e-4f);
+    EXPECT_NEAR(ExactBounds(s[1]).x, 20.0f, 1e-4f);
+    EXPECT_NEAR(ExactBounds(s[1]).Bottom(), -1.0f, 1e-4f);
+
+    // A use with its own transform places the copy under it.
+    s = Import(
+        QStringLiteral(
+            "<defs><rect id='r' width='5' height='5'/></defs><use href='#r' x='2' transform='scale(2)'/>"))
+            .Leaves();
+    ASSERT_EQ(s.size(), 1);
+    EXPECT_NEAR(ExactBounds(s[0]).x, 4.0f, 1e-4f);
+    EXPECT_NEAR(ExactBounds(s[0]).width, 10.0f, 1e-4f);
+
+    // A second defs is skipped but still defined on demand.
+    s = Import(QStringLiteral("<defs/><defs><circle id='c' r='2'/></defs><use href='#c'/>")).Leaves();
+    EXPECT_EQ(s.size(), 1);
+
+    // A use that comes first, and a use of a group the walk already output,
+    // both place the same geometry.
+    const QString group = QStringLiteral("<g id='g' transform='translate(30,0)'><rect width='5' height='5'/>"
+                                         "<rect x='6' width='5' height='5'/></g>");
+    s = Import(QStringLiteral("<g transform='translate(0,40)'>%1</g><use href='#g' y='10'/>").arg(group))
+            .Leaves();
+    ASSERT_EQ(s.size(), 4);
+    EXPECT_NEAR(ExactBounds(QList<Shape*> { s[2], s[3] }).x, 30.0f, 1e-4f) << "not moved twice";
+    EXPECT_NEAR(ExactBounds(QList<Shape*> { s[2], s[3] }).Bottom(), -10.0f, 1e-4f);
+    s = Import(QStringLiteral("<use href='#g' y='10'/><g transform='translate(0,40)'>%1</g>").arg(group))
+            .Leaves();
+    ASSERT_EQ(s.size(), 4);
+    EXPECT_NEAR(ExactBounds(QList<Shape*> { s[0], s[1] }).x, 30.0f, 1e-4f);
+}
+
+TEST_F(SvgElementsTest, UsesThatImportNothing)
+{
+    const char* cases[] = {
+        "<defs><rect id='r' width='5' height='5'/></defs><use href='#r' width='0'/>",
+        "<use href='other.svg#r'/>",
+        "<use href='#missing'/>",
+        "<use/>",
+        "<defs><text id='t'>x</text></defs><use href='#t'/>",
+        "<g id='self'><use href='#self'/></g>",
+        "<defs><g id='a'><use href='#b'/></g><g id='b'><use href='#a'/></g></defs><use href='#a'/>",
+    };
+    for (const char* c : cases)
+        EXPECT_EQ(Import(QString::fromLatin1(c)).Leaves().size(), 0) << c;
+}
+
+TEST_F(SvgElementsTest, UseCopiesTakeTheirDefinitionsLayer)
+{
+    SvgResult& r
+        = Import(QStringLiteral("<defs><rect id='r' stroke='#ff0000' width='5' height='5'/>"
+                                "<path id='p' d='M0 0 L5 5'/></defs>"
+                                "<use href='#r' stroke='#0000ff'/><use href='#p' stroke='#0000ff'/>"));
+    QList<Shape*> s = r.Leaves();
+    ASSERT_EQ(s.size(), 2);
+    EXPECT_EQ(layers.IndexOf(s[0]->GetLayer()), 2) << "filed with the rect it copies";
+    EXPECT_EQ(layers.IndexOf(s[1]->GetLayer()), 1) << "a path definition is not filed: the use's colour";
+}
+
+TEST_F(SvgElementsTest, NestedViewports)
+{
+    SvgResult& r = Import(
+        QStringLiteral("<svg viewBox='0 0 10 10' width='20' height='20'><rect width='5' height='5'/></svg>"
+                       "<svg width='0' height='5'><rect width='5' height='5'/></svg>"
+                       "<rect x='50' width='10%' height='1'/>"));
+    QList<Shape*> s = r.Leaves();
+    ASSERT_EQ(s.size(), 2) << "the zero-width viewport is skipped with its content";
+    EXPECT_NEAR(ExactBounds(s[0]).width, 10.0f, 1e-4f);
+    EXPECT_NEAR(ExactBounds(s[1]).width, 10.0f, 1e-4f) << "the outer viewport is back";
+
+    s = Import(QStringLiteral("<svg viewBox='0 0 10 10' width='20'><rect width='5' height='5'/></svg>"))
+            .Leaves();
+    ASSERT_EQ(s.size(), 1);
+    EXPECT_NEAR(ExactBounds(s[0]).width, 5.0f, 1e-4f) << "a width alone is not used";
+}
+
+TEST_F(SvgElementsTest, Symbols)
+{
+    SvgResult& r
+        = Import(QStringLiteral("<symbol id='s' viewBox='0 0 10 10'><rect width='10' height='10'/></symbol>"
+                                "<use href='#s' width='20' height='40'/>"));
+    QList<Shape*> s = r.Leaves();
+    ASSERT_EQ(s.size(), 1) << "a symbol is not output by itself";
+    EXPECT_NEAR(ExactBounds(s[0]).width, 20.0f, 1e-3f);
+    EXPECT_NEAR(ExactBounds(s[0]).height, 40.0f, 1e-3f);
+
+    s = Import(QStringLiteral("<symbol id='s' viewBox='0 0 0 10'><rect width='10' height='10'/></symbol>"
+                              "<use href='#s' width='20' height='40'/><rect width='10%' height='1'/>"))
+            .Leaves();
+    ASSERT_EQ(s.size(), 1);
+    EXPECT_NEAR(ExactBounds(s[0]).width, 10.0f, 1e-4f) << "siblings keep the outer viewport";
+
+    // Without a size on the use the symbol keeps its own scale.
+    s = Import(
+        QStringLiteral(
+            "<symbol id='s' viewBox='0 0 10 10'><rect width='4' height='4'/></symbol><use href='#s'/>"))
+            .Leaves();
+    ASSERT_EQ(s.size(), 1);
+    EXPECT_NEAR(ExactBounds(s[0]).width, 4.0f, 1e-3f);
+}
+
+TEST_F(SvgElementsTest, ClipPathsAreNeverOutput)
+{
+    EXPECT_FALSE(Import(QStringLiteral("<clipPath id='c'><rect width='5' height='5'/></clipPath>")).shape);
+    EXPECT_TRUE(translator->definitions.contains(QStringLiteral("c")));
+    EXPECT_FALSE(Import(QStringLiteral("<defs><rect width='5' height='5'/><text>t</text></defs>")).shape);
+}
+
+TEST_F(SvgElementsTest, CopiesPastTheBudgetGiveNothing)
+{
+    // Ten uses per level: a file of a few hundred bytes makes ten to the
+    // power of the levels rectangles.
+    auto levels = [](int count, const char* leaf) {
+        QString content = QStringLiteral("<defs><g id='l0'>%1</g>").arg(QString::fromLatin1(leaf));
+        for (int level = 1; level <= count; ++level) {
+            content += QStringLiteral("<g id='l%1'>").arg(level);
+            for (int i = 0; i < 10; ++i)
+                content += QStringLiteral("<use href='#l%1'/>").arg(level - 1);
+            content += QStringLiteral("</g>");
+        }
+        return content + QStringLiteral("</defs><use href='#l%1'/><rect width='1' height='1'/>").arg(count);
+    };
+    QElapsedTimer timer;
+    timer.start();
+    SvgResult& r = Import(levels(5, "<rect width='1' height='1'/>"), 50000);
+    EXPECT_FALSE(r.shape);
+    ASSERT_EQ(r.messages.size(), 1);
+    EXPECT_EQ(r.messages[0].title, QStringLiteral("Error parsing SVG"));
+    EXPECT_TRUE(r.messages[0].text.contains(QStringLiteral("too often")));
+    EXPECT_EQ(Import(levels(4, "<rect width='1' height='1'/>"), 50000).Leaves().size(), 10001)
+        << "under the budget";
+
+    // Uses of elements that make nothing are not built again for every use.
+    timer.restart();
+    EXPECT_EQ(Import(levels(12, "<rect width='0' height='1'/>")).Leaves().size(), 1);
+    EXPECT_TRUE(result.messages.isEmpty());
+    EXPECT_LT(timer.elapsed(), 60000);
+
+    // What a cycle cut short is built whole from elsewhere.
+    SvgResult& cyclic
+        = Import(QStringLiteral("<defs><g id='a'><use href='#b'/><rect width='1' height='1'/></g>"
+                                "<g id='b'><use href='#a'/></g></defs><use href='#a'/><use href='#b'/>"));
+    EXPECT_EQ(cyclic.Leaves().size(), 2);
+}
+
+TEST_F(SvgElementsTest, DeepNestingIsCutOff)
+{
+    QString content;
+    for (int i = 0; i < 1200; ++i)
+        content += QStringLiteral("<g>");
+    content += QStringLiteral("<rect width='1' height='1'/>");
+    for (int i = 0; i < 1200; ++i)
+        content += QStringLiteral("</g>");
+    content += QStringLiteral("<rect x='5' width='1' height='1'/>");
+    LogCapture log;
+    SvgResult& r = Import(content);
+    EXPECT_EQ(r.Leaves().size(), 1);
+    EXPECT_TRUE(log.Contains(QStringLiteral("nested deeper than")));
+}
+
+} // namespace

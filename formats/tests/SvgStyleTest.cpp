@@ -1,0 +1,239 @@
+#include "FormatsTestSupport.h"
+
+#include "formats/svg/SvgColor.h"
+#include "formats/svg/SvgCss.h"
+
+#include <QDomDocument>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Rgb(const QColor& c)
+{
+    return QStringLiteral("%1,%2,%3").arg(c.red()).arg(c.green()).arg(c.blue());
+}
+
+TEST(SvgColor, Values)
+{
+    struct Case
+    {
+        const char* text;
+        bool ok;
+        const char* rgb;
+    } cases[] = {
+        { "#abc", true, "170,187,204" },
+        { "#ABCDEF", true, "171,205,239" },
+        { "#", true, "0,0,0" },
+        { " #00ff00 ", true, "0,255,0" },
+        { "rgb(100%, 0%, 50%)", true, "255,0,127" },
+        { "rgb(300, -5, 0)", true, "255,0,0" },
+        { "rgb(1, 2)", false, "" },
+        { "rgba(1, 2, 3, 4)", false, "" },
+        { "hsl(0, 100%, 50%)", false, "" },
+        { "DarkSlateGrey", true, "47,79,79" },
+        { "darkslategray", true, "47,79,79" },
+        { "REBECCAPURPLE", false, "" },
+        { "transparent", false, "" },
+        { "currentColor", false, "" },
+        { "", false, "" },
+    };
+    for (const Case& c : cases) {
+        QColor colour;
+        EXPECT_EQ(ParseSvgColor(QString::fromLatin1(c.text), colour), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(Rgb(colour), QString::fromLatin1(c.rgb)) << c.text;
+        }
+    }
+    // Only red, green and blue are written.
+    QColor translucent(1, 2, 3, 40);
+    ASSERT_TRUE(ParseSvgColor(QStringLiteral("red"), translucent));
+    EXPECT_EQ(translucent.alpha(), 40);
+}
+
+TEST(SvgColor, KeywordTable)
+{
+    const SvgColorKeyword* k = SvgColorKeywords();
+    QSet<QString> names;
+    for (int i = 0; i < SvgColorKeywordCount; ++i) {
+        names.insert(QString::fromLatin1(k[i].name));
+        QColor c;
+        ASSERT_TRUE(SvgColorByName(QString::fromLatin1(k[i].name).toUpper(), c)) << k[i].name;
+        EXPECT_EQ(c.rgb() & 0xFFFFFF, k[i].rgb) << k[i].name;
+    }
+    EXPECT_EQ(names.size(), 147);
+    for (const char* n : { "grey", "gray", "lightgoldenrodyellow", "yellowgreen", "aliceblue" })
+        EXPECT_TRUE(names.contains(QString::fromLatin1(n))) << n;
+    QColor untouched(1, 2, 3);
+    EXPECT_FALSE(SvgColorByName(QStringLiteral("notacolour"), untouched));
+    EXPECT_EQ(untouched, QColor(1, 2, 3));
+}
+
+TEST(SvgColor, PaintAndDeclarations)
+{
+    QColor c;
+    EXPECT_TRUE(ParseSvgPaint(QStringLiteral("undefined"), c));
+    EXPECT_EQ(Rgb(c), QStringLiteral("0,0,0"));
+    EXPECT_FALSE(ParseSvgPaint(QStringLiteral("none"), c));
+    EXPECT_FALSE(ParseSvgPaint(QStringLiteral("url(#g)"), c));
+
+    struct Case
+    {
+        const char* text;
+        bool found;
+        const char* rgb;
+        bool noPaint;
+    } cases[] = {
+        { "fill:#ff0000;stroke:#0000ff", true, "0,0,255", false },
+        { "stroke:#0000ff;fill:#ff0000", true, "0,0,255", false },
+        { "stroke:url(#g);fill:#00ff00", false, "", false },
+        { "fill:#00ff00;stroke:url(#g)", true, "0,255,0", false },
+        { "fill:none", false, "", true },
+        { "stroke:none;fill:none", false, "", true },
+        { "stroke:none;fill:blue", true, "0,0,255", false },
+        { "fill: none", false, "", false } /* " none" is read as a colour and fails */,
+        { "opacity:0.5; stroke : red", false, "", false },
+        { " stroke:red", true, "255,0,0", false },
+    };
+    for (const Case& k : cases) {
+        QColor colour;
+        bool noPaint = false;
+        EXPECT_EQ(ParseStyleDeclarations(QString::fromLatin1(k.text), colour, noPaint), k.found) << k.text;
+        if (k.found) {
+            EXPECT_EQ(Rgb(colour), QString::fromLatin1(k.rgb)) << k.text;
+        }
+        EXPECT_EQ(noPaint, k.noPaint) << k.text;
+    }
+}
+
+class SvgPaintTest : public ::testing::Test
+{
+protected:
+    // The colour of the one shape the content imports, or "dropped".
+    QString ColourOf(const QString& content)
+    {
+        SVGTranslator t;
+        SvgResult r = ImportSvg(SvgDocument(content), &t);
+        const QList<Shape*> leaves = r.Leaves();
+        if (leaves.isEmpty()) return QStringLiteral("dropped");
+        for (const ImportLayerEntry& e : t.layerMap.Entries())
+            if (e.shapes.contains(leaves.first()))
+                return QStringLiteral("%1,%2,%3").arg(e.red).arg(e.green).arg(e.blue);
+        return QStringLiteral("unmapped");
+    }
+    ScopedLayerTable layers;
+};
+
+TEST_F(SvgPaintTest, ElementPaintClimbsTheAncestors)
+{
+    struct Case
+    {
+        const char* content;
+        const char* colour;
+    } cases[] = {
+        { "<rect width='5' height='5' style='fill:#ff0000;stroke:#0000ff'/>", "0,0,255" },
+        { "<rect width='5' height='5' style='fill:none'/>", "dropped" },
+        { "<g stroke='red'><rect width='5' height='5' style='fill:none'/></g>", "255,0,0" },
+        { "<g style='stroke:#00ff00'><rect width='5' height='5' stroke='none' fill='none'/></g>", "0,255,0" },
+        { "<rect width='5' height='5' stroke='none' fill='#00f'/>", "0,0,255" },
+        { "<rect width='5' height='5' fill='undefined'/>", "0,0,0" },
+        { "<rect width='5' height='5' fill='NONE'/>", "dropped" },
+        { "<g fill='#123456'><rect width='5' height='5' style='stroke:url(#g);fill:#00ff00'/></g>",
+            "18,52,86" },
+        { "<rect width='5' height='5'/>", "0,0,0" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ColourOf(QString::fromLatin1(c.content)), QString::fromLatin1(c.colour)) << c.content;
+}
+
+TEST_F(SvgPaintTest, ClassRules)
+{
+    struct Case
+    {
+        const char* content;
+        const char* colour;
+    } cases[] = {
+        { "<style>.a{fill:red} .b, .c {stroke:blue}</style><rect class='c' width='5' height='5'/>",
+            "0,0,255" },
+        { "<style>.a{fill:red}.a{stroke:#00ff00}</style><rect class='a' width='5' height='5'/>", "0,255,0" },
+        { "<style>path{fill:red} .a{fill:blue}</style><rect class='a' width='5' height='5'/>", "0,0,0" },
+        { "<style>/* c */ .a{fill:blue}</style><rect class='a' width='5' height='5'/>", "0,0,0" },
+        { "<style>@font-face{font-family:x} .a{fill:blue}</style><rect class='a' width='5' height='5'/>",
+            "0,0,255" },
+        { "<style>.a{} .b{fill:red}</style><rect class='a b' width='5' height='5'/>", "255,0,0" },
+        { "<style><![CDATA[ .st0{fill:#FF8000;} ]]></style><rect class='st0' width='5' height='5'/>",
+            "255,128,0" },
+        // A style sheet colours only what follows it, unless it sits in the
+        // root's first defs.
+        { "<rect class='a' width='5' height='5'/><style>.a{fill:red}</style>", "0,0,0" },
+        { "<rect class='a' width='5' height='5'/><defs><style>.a{fill:red}</style></defs>", "255,0,0" },
+        // The style attribute comes before the classes.
+        { "<style>.a{fill:red}</style><rect class='a' style='fill:blue' width='5' height='5'/>", "0,0,255" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ColourOf(QString::fromLatin1(c.content)), QString::fromLatin1(c.colour)) << c.content;
+}
+
+QDomElement Parse(QDomDocument& doc, const char* text)
+{
+    doc.setContent(QByteArray(text));
+    return doc.documentElement();
+}
+
+TEST(SvgCss, SheetsAndClassText)
+{
+    SVGTranslator t;
+    QDomDocument doc;
+    t.ParseStyleSheet(Parse(doc, "<style>.a{fill:red} .b, .c {stroke:blue} .a{stroke:green}</style>"));
+    EXPECT_EQ(t.classStyles.value("a"), QStringLiteral("fill:red;stroke:green"));
+    EXPECT_EQ(t.classStyles.value("b"), QStringLiteral("stroke:blue"));
+    EXPECT_EQ(t.classStyles.value("c"), QStringLiteral("stroke:blue"));
+    QDomDocument element;
+    EXPECT_EQ(t.GetClassStyle(Parse(element, "<rect class='b a'/>")),
+        QStringLiteral("stroke:blue;fill:red;stroke:green"));
+    EXPECT_EQ(t.GetClassStyle(Parse(element, "<rect class='zz'/>")), QString());
+
+    qsizetype pos = 0;
+    const QString escaped = QStringLiteral(".\\31 23{x}");
+    EXPECT_EQ(ReadCssSelector(escaped, pos), QStringLiteral(".123"));
+    EXPECT_EQ(escaped.at(pos), QLatin1Char('{'));
+}
+
+TEST(SvgCss, InheritedStyle)
+{
+    QDomDocument doc;
+    doc.setContent(QByteArray(
+        "<g style='fill:red;stroke:#00f'><g><rect style='fill:blue;fill:green;font:a:b'/></g></g>"));
+    const QDomElement rect = doc.documentElement().firstChildElement().firstChildElement();
+    const QMap<QString, QString> map = CollectInheritedStyle(rect);
+    EXPECT_EQ(map.value("fill"), QStringLiteral("blue"));
+    EXPECT_EQ(map.value("stroke"), QStringLiteral("#00f"));
+    EXPECT_FALSE(map.contains("font")) << "a value with a colon is ignored";
+}
+
+TEST(SvgCss, FontSizes)
+{
+    SVGTranslator t;
+    EXPECT_FLOAT_EQ(t.CurrentFontSize(), 16.0f);
+    QDomDocument doc;
+    doc.setContent(QByteArray("<svg font-size='16'><g font-size='150%'><text style=\"font-size:'2em'\"/>"
+                              "<text font-size='-5'/><text font-size='12pt'/><text class='big'/></g></svg>"));
+    t.classStyles.insert("big", "fill:red;font-size:3rem");
+    const QDomElement svg = doc.documentElement();
+    const QDomElement g = svg.firstChildElement();
+    t.PushFontSize(svg);
+    t.PushFontSize(g);
+    EXPECT_FLOAT_EQ(t.CurrentFontSize(), 24.0f);
+    QList<float> sizes;
+    for (QDomElement e = g.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        t.PushFontSize(e);
+        sizes.append(t.CurrentFontSize());
+        t.fontSizes.removeLast();
+    }
+    EXPECT_FLOAT_EQ(sizes[0], 48.0f);
+    EXPECT_FLOAT_EQ(sizes[1], 24.0f) << "a negative size keeps the parent's";
+    EXPECT_NEAR(sizes[2], 16.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(sizes[3], 48.0f) << "rem: three times the root's 16";
+}
+
+} // namespace

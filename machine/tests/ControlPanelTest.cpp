@@ -1,0 +1,510 @@
+// The machine control panel with its jog and zero panels, and the "Move" dock.
+#include "PanelTestSupport.h"
+
+#include "FakeStreamLink.h"
+
+#include "CoreGui/laser/Protocol_GCode_Custom.h"
+#include "core/JsonMembers.h"
+#include "core/LaserEventType.h"
+#include "machine/widgets/CNCControlDock.h"
+#include "machine/widgets/CNCJogWidget.h"
+#include "machine/widgets/CNCPositionWidget.h"
+#include "ui/common/EasyDistanceWidget.h"
+#include "ui/common/EasySpeedWidget.h"
+#include "ui/common/MainWindowPanelHost.h"
+#include "ui/common/PositionDisplayWidget.h"
+#include "ui/common/SpeedOverrideWidget.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QWheelEvent>
+
+namespace {
+
+using Calls = QStringList;
+using ControlPanel = PanelFixture;
+
+QList<int> itemTypes(const QComboBox* chooser)
+{
+    QList<int> out;
+    for (int i = 0; i < chooser->count(); ++i)
+        out << chooser->itemData(i).toInt();
+    return out;
+}
+
+TEST_F(ControlPanel, EveryButtonCallsItsSlot)
+{
+    makePanel(&device);
+    find<QDoubleSpinBox>("sbX")->setValue(12);
+    find<QDoubleSpinBox>("sbY")->setValue(7);
+    find<QDoubleSpinBox>("sbZ")->setValue(3);
+    const struct
+    {
+        const char* button;
+        Calls expected;
+    } cases[] = {
+        { "pbJogXPos", { "JogXY 10 0 25 0 0" } },
+        { "pbJogXNeg", { "JogXY -10 0 25 0 0" } },
+        { "pbJogYPos", { "JogXY 0 10 25 0 0" } },
+        { "pbJogYNeg", { "JogXY 0 -10 25 0 0" } },
+        { "pbJogZPos", { "JogZ 2 5 0 0" } },
+        { "pbJogZNeg", { "JogZ -2 5 0 0" } },
+        { "pbJogXNegYPos", { "JogXY -10 10 25 0 0" } },
+        { "pbJogXPosYPos", { "JogXY 10 10 25 0 0" } },
+        { "pbJogXPosYNeg", { "JogXY 10 -10 25 0 0" } },
+        { "pbJogXNegYNeg", { "JogXY -10 -10 25 0 0" } },
+        { "pbHome", { "Home 25" } },
+        { "pbZeroAll", { "ZeroAll" } },
+        { "pbZeroX", { "ZeroAxis 0" } },
+        { "pbZeroY", { "ZeroAxis 1" } },
+        { "pbZeroZ", { "ZeroAxis 2" } },
+        { "pbHomeAll", { "Home 25" } },
+        { "pbHomeX", { "HomeAxis 0 25" } },
+        { "pbHomeY", { "HomeAxis 1 25" } },
+        { "pbHomeZ", { "HomeAxis 2 5" } },
+        { "pbGoToX", { "JogXYZ 12 - - 25 5 0 1" } },
+        { "pbGoToY", { "JogXYZ - 7 - 25 5 0 1" } },
+        { "pbGoToZ", { "JogXYZ - - 3 25 5 0 1" } },
+        // Go To XY leaves Z where it is, whatever its field holds.
+        { "pbGoToXY", { "JogXYZ 12 7 - 25 5 0 1" } },
+        { "pbSpindle", { "Raw M3 S0" } },
+        { "pbCoolant", { "Raw M8" } },
+        { "pbVacuum", { "Raw M10" } },
+        { "pbAuxStop", { "Raw M9", "Raw M11", "Raw M5" } },
+    };
+    for (const auto& c : cases) {
+        protocol.calls.clear();
+        find(c.button)->click();
+        EXPECT_EQ(protocol.moves(), c.expected) << c.button;
+    }
+
+    // The Workpiece box makes the go-to frame the work frame.
+    find<QCheckBox>("cbOrigin")->click();
+    EXPECT_EQ(settings().positionFrame(), OT_WORKPIECE);
+    protocol.calls.clear();
+    find("pbGoToX")->click();
+    EXPECT_EQ(protocol.moves(), Calls { "JogXYZ 12 - - 25 5 0 2" });
+}
+
+TEST_F(ControlPanel, HeldJogButtonsMoveOnPressAndRelease)
+{
+    protocol.continuousXY = true;
+    makePanel(&device);
+    QCheckBox* continuous = find<QCheckBox>("cbContinuous");
+    ASSERT_TRUE(continuous->isVisibleTo(panel.get()));
+    continuous->click();
+    EXPECT_TRUE(settings().continuousJog());
+    find("pbJogXPos")->click();
+    EXPECT_EQ(protocol.calls, Calls({ "ContinuousJogStart X 1 25", "ContinuousJogStop", "QueryPosition" }));
+}
+
+TEST_F(ControlPanel, OverrideButtonsStepTheMachineControlAndShowItsPercentage)
+{
+    makePanel(&device);
+    panel->feedOverride()->button(2)->click();
+    panel->spindleOverride()->button(-1)->click();
+    EXPECT_EQ(protocol.calls, Calls({ "OverrideFeed 2", "OverridePower -1" }));
+    EXPECT_EQ(panel->feedOverride()->percentLabel()->text(), "110%");
+    EXPECT_EQ(panel->spindleOverride()->percentLabel()->text(), "99%");
+
+    // A rebuilt panel reads the percentages the object kept.
+    makePanel(&device);
+    EXPECT_EQ(panel->feedOverride()->percentLabel()->text(), "110%");
+    control.ResetOverridePercents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->feedOverride()->percentLabel()->text(), "100%");
+    EXPECT_EQ(panel->spindleOverride()->percentLabel()->text(), "100%");
+}
+
+TEST_F(ControlPanel, TheUnitsChooserOffersMillimetresAndInchesPerMinuteOnly)
+{
+    makePanel(&device);
+    QComboBox* chooser = find<QComboBox>("cboControlUnits");
+    EXPECT_EQ(itemTypes(chooser), QList<int>({ 0, 1, 3 }));
+    EXPECT_EQ(chooser->itemText(0), "mm/sec");
+    EXPECT_EQ(chooser->itemText(2), "in/min");
+    EXPECT_EQ(chooser->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(chooser->currentIndex(), 0);
+
+    // The wheel passes over it without changing the units.
+    QWheelEvent wheel(QPointF(5, 5), chooser->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(chooser, &wheel);
+    EXPECT_EQ(chooser->currentIndex(), 0);
+    EXPECT_EQ(theApp.controlUnits.type, 0);
+}
+
+TEST_F(ControlPanel, ChoosingInchesPerMinuteLinksTheDesignUnitsAndTellsTheMainWindow)
+{
+    makePanel(&device);
+    EventRecorder events;
+    find<QComboBox>("cboControlUnits")->setCurrentIndex(2);
+    EXPECT_EQ(theApp.controlUnits.type, 3);
+    EXPECT_EQ(theApp.designUnits.type, 3);
+    EXPECT_EQ(preferences.controlUnits, 3);
+    EXPECT_EQ(preferences.units, 3);
+    EXPECT_EQ(device.Settings.value("ControlUnits").toInt(), 3);
+    EXPECT_EQ(events.types,
+        QList<int>({ LE_CONTROL_UNITS_CHANGED, LE_UNITS_CHANGED, LE_REDRAW, LE_TOOL_SETTINGS_CHANGED }));
+
+    // Unlinked, only the panel's units change.
+    WriteJsonBool(device.Settings, QLatin1StringView("LinkDesignAndControlUnits"), false);
+    events.types.clear();
+    find<QComboBox>("cboControlUnits")->setCurrentIndex(1);
+    EXPECT_EQ(theApp.controlUnits.type, 1);
+    EXPECT_EQ(theApp.designUnits.type, 3);
+    EXPECT_EQ(events.types.size(), 4);
+}
+
+TEST_F(ControlPanel, FieldsShowAndStoreInTheControlUnits)
+{
+    theApp.controlUnits.SetType(3);
+    makePanel(&device);
+    EXPECT_EQ(panel->machineReadout()->titleLabel()->text(), "Machine (in):");
+    EXPECT_EQ(panel->workpieceReadout()->titleLabel()->text(), "Workpiece (in):");
+    EXPECT_NEAR(panel->xySpeed()->value(), 25 * 2.3622048, 0.05);
+    EXPECT_NEAR(panel->jogWidget()->xyDistance()->value(), 10 / 25.4, 0.001);
+
+    panel->jogWidget()->xyDistance()->spinBox()->setValue(2.5);
+    EXPECT_NEAR(settings().xyJogDistance(), 63.5, 1e-4);
+    panel->jogWidget()->zDistance()->spinBox()->setValue(0.1);
+    EXPECT_NEAR(settings().zJogDistance(), 2.54, 1e-4);
+    panel->xySpeed()->spinBox()->setValue(60);
+    EXPECT_NEAR(settings().xyJogSpeed(), 25.4, 1e-3);
+}
+
+TEST_F(ControlPanel, APanelsOwnSpeedChangeDoesNotRewriteItsField)
+{
+    makePanel(&device);
+    panel->xySpeed()->spinBox()->setValue(40);
+    EXPECT_FLOAT_EQ(settings().xyJogSpeed(), 40);
+    settings().setXYJogSpeed(40.04f, panel.get());
+    panel->ToolSettingsChanged(panel.get());
+    EXPECT_DOUBLE_EQ(panel->xySpeed()->spinBox()->value(), 40);
+    panel->ToolSettingsChanged(nullptr);
+    EXPECT_NEAR(panel->xySpeed()->spinBox()->value(), 40.0, 0.1);
+    settings().setXYJogSpeed(16, nullptr);
+    panel->ToolSettingsChanged(nullptr);
+    EXPECT_DOUBLE_EQ(panel->xySpeed()->spinBox()->value(), 16);
+
+    // The jog panel's own distance change is not written back either.
+    panel->jogWidget()->xyDistance()->spinBox()->setValue(5);
+    settings().setXYJogDistance(6, panel->jogWidget());
+    panel->ToolSettingsChanged(panel->jogWidget());
+    EXPECT_DOUBLE_EQ(panel->jogWidget()->xyDistance()->spinBox()->value(), 5);
+}
+
+TEST_F(ControlPanel, FastJogDisablesTheSpeedFieldsAndKeepsTheirValues)
+{
+    makePanel(&device);
+    find<QCheckBox>("cbFast")->click();
+    EXPECT_TRUE(settings().fastJog());
+    EXPECT_FALSE(find<QCheckBox>("cbFast")->isVisibleTo(panel.get()));
+    panel->ToolSettingsChanged(panel->jogWidget());
+    EXPECT_FALSE(panel->xySpeed()->isEnabled());
+    EXPECT_FALSE(panel->zSpeed()->isEnabled());
+    EXPECT_DOUBLE_EQ(panel->xySpeed()->spinBox()->value(), 25);
+    EXPECT_DOUBLE_EQ(panel->zSpeed()->spinBox()->value(), 5);
+    settings().setFastJog(false, nullptr);
+    panel->ToolSettingsChanged(nullptr);
+    EXPECT_TRUE(panel->xySpeed()->isEnabled());
+}
+
+TEST_F(ControlPanel, HoldForXYOnlyLeavesTheArrowsAndDisablesTheRest)
+{
+    protocol.continuousXY = true;
+    settings().setContinuousJog(true, nullptr);
+    makePanel(&device);
+    for (const char* name : { "pbJogXPos", "pbJogXNeg", "pbJogYPos", "pbJogYNeg" })
+        EXPECT_TRUE(find(name)->isEnabled()) << name;
+    for (const char* name :
+        { "pbJogXNegYPos", "pbJogXPosYPos", "pbJogXNegYNeg", "pbJogXPosYNeg", "pbJogZPos", "pbJogZNeg" })
+        EXPECT_FALSE(find(name)->isEnabled()) << name;
+    EXPECT_FALSE(panel->jogWidget()->xyDistance()->isEnabled());
+    EXPECT_FALSE(panel->jogWidget()->zDistance()->isEnabled());
+    EXPECT_TRUE(find<QCheckBox>("cbContinuous")->isChecked());
+
+    // Back to steps: what the protocol can step comes back.
+    protocol.stepZ = false;
+    settings().setContinuousJog(false, nullptr);
+    panel->ToolSettingsChanged(nullptr);
+    EXPECT_TRUE(find("pbJogXPosYPos")->isEnabled());
+    EXPECT_TRUE(panel->jogWidget()->xyDistance()->isEnabled());
+    EXPECT_FALSE(find("pbJogZPos")->isEnabled());
+    EXPECT_FALSE(panel->jogWidget()->zDistance()->isEnabled());
+}
+
+TEST_F(ControlPanel, HoldIsOfferedOnlyWithTheGrblJogCommand)
+{
+    // A G-code protocol needs its jog command, and the device must not turn it off.
+    Protocol_GCode_Custom grbl(1);
+    UserDeviceDef grblDevice;
+    grblDevice.Settings.insert("GCodeFlavor", "grbl");
+    grbl.SetDevice(&grblDevice);
+    grbl.LoadDeviceSettings();
+    theApp.protocol = &grbl;
+    makePanel(&grblDevice);
+    EXPECT_TRUE(panel->jogWidget()->continuousOffered);
+    EXPECT_TRUE(find<QCheckBox>("cbContinuous")->isVisibleTo(panel.get()));
+    grblDevice.Settings.insert("EnableGrblJCommand", false);
+    panel->UpdateForDevice(&grblDevice);
+    EXPECT_FALSE(panel->jogWidget()->continuousOffered);
+    EXPECT_FALSE(find<QCheckBox>("cbContinuous")->isVisibleTo(panel.get()));
+
+    // Another protocol only needs the support.
+    theApp.protocol = &protocol;
+    protocol.continuousZ = true;
+    panel->UpdateForDevice(&device);
+    EXPECT_TRUE(panel->jogWidget()->continuousOffered);
+    panel->UpdateForDevice(nullptr);
+    EXPECT_FALSE(find<QCheckBox>("cbContinuous")->isVisibleTo(panel.get()));
+}
+
+TEST_F(ControlPanel, WithoutADeviceTheMachineSectionsAreDisabled)
+{
+    makePanel(nullptr);
+    EXPECT_FALSE(panel->jogWidget()->isEnabled());
+    EXPECT_FALSE(panel->positionWidget()->isEnabled());
+    EXPECT_FALSE(find<QWidget>("zeroWidget")->isEnabled());
+    EXPECT_FALSE(find<QWidget>("tabOverride")->isEnabled());
+    panel->UpdateForDevice(&device);
+    EXPECT_TRUE(panel->jogWidget()->isEnabled());
+    EXPECT_TRUE(find<QWidget>("tabOverride")->isEnabled());
+}
+
+TEST_F(ControlPanel, WithoutAProtocolTheOverrideTabGivesWayToJog)
+{
+    makePanel(&device);
+    QTabWidget* tabs = find<QTabWidget>("tabWidget");
+    ASSERT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->tabText(0), "Jog");
+    EXPECT_EQ(tabs->tabText(1), "Go To");
+    EXPECT_EQ(tabs->tabText(2), "Override");
+    EXPECT_FALSE(tabs->tabIcon(0).isNull());
+    EXPECT_FALSE(tabs->tabIcon(1).isNull());
+    tabs->setCurrentIndex(CNCControlWidget::OverrideTab);
+    theApp.protocol = nullptr;
+    panel->UpdateForDevice(&device);
+    EXPECT_FALSE(tabs->isTabEnabled(CNCControlWidget::OverrideTab));
+    EXPECT_EQ(tabs->currentIndex(), CNCControlWidget::JogTab);
+
+    // Another open tab stays open.
+    theApp.protocol = &protocol;
+    panel->UpdateForDevice(&device);
+    tabs->setCurrentIndex(CNCControlWidget::GoToTab);
+    theApp.protocol = nullptr;
+    panel->UpdateForDevice(&device);
+    EXPECT_EQ(tabs->currentIndex(), CNCControlWidget::GoToTab);
+}
+
+TEST_F(ControlPanel, AProtocolThatCannotZeroDisablesEveryZeroButton)
+{
+    protocol.zeroable.clear();
+    makePanel(&device);
+    for (const char* name : { "pbZeroAll", "pbZeroX", "pbZeroY", "pbZeroZ", "pbZeroEdit" })
+        EXPECT_FALSE(find(name)->isEnabled()) << name;
+    protocol.zeroable = { 2 };
+    panel->UpdateForDevice(&device);
+    EXPECT_FALSE(find("pbZeroAll")->isEnabled());
+    EXPECT_TRUE(find("pbZeroZ")->isEnabled());
+    EXPECT_TRUE(find("pbZeroEdit")->isEnabled());
+}
+
+TEST_F(ControlPanel, AGrblJobBringsTheOverrideTabForward)
+{
+    makePanel(&device);
+    QTabWidget* tabs = find<QTabWidget>("tabWidget");
+    QPushButton* allOff = find("pbAuxStop");
+    panel->SetJobRunning(true);
+    EXPECT_EQ(tabs->currentIndex(), CNCControlWidget::OverrideTab);
+    EXPECT_TRUE(allOff->isHidden());
+    // Only a change moves the tabs, so the user may look elsewhere meanwhile.
+    tabs->setCurrentIndex(CNCControlWidget::GoToTab);
+    panel->SetJobRunning(true);
+    EXPECT_EQ(tabs->currentIndex(), CNCControlWidget::GoToTab);
+    panel->SetJobRunning(false);
+    EXPECT_EQ(tabs->currentIndex(), CNCControlWidget::JogTab);
+    EXPECT_FALSE(allOff->isHidden());
+
+    // Another controller keeps its tabs; the flag still follows.
+    protocol.grbl = false;
+    panel->SetJobRunning(true);
+    EXPECT_TRUE(panel->jobRunning());
+    EXPECT_EQ(tabs->currentIndex(), CNCControlWidget::JogTab);
+    EXPECT_FALSE(allOff->isHidden());
+}
+
+TEST_F(ControlPanel, AFrameRunLeavesTheLayoutAlone)
+{
+    Protocol_GCode_Custom grbl(1);
+    UserDeviceDef grblDevice;
+    grblDevice.Settings.insert("GCodeFlavor", "grbl");
+    grbl.SetDevice(&grblDevice);
+    grbl.LoadDeviceSettings();
+    auto* link = new FakeStreamLink;
+    grbl.AttachStreamThread(link);
+    grbl.pollIntervalMs = 2;
+    theApp.protocol = &grbl;
+    makePanel(&grblDevice);
+    QTabWidget* tabs = find<QTabWidget>("tabWidget");
+
+    ASSERT_EQ(grbl.SendJob("G0 X0\nG0 X100\n", 0, 1), 0);
+    link->busy = true;
+    panel->SetJobRunning(IsJobStreaming(&grbl));
+    EXPECT_EQ(tabs->currentIndex(), CNCControlWidget::JogTab);
+    EXPECT_FALSE(find("pbAuxStop")->isHidden());
+
+    link->busy = false;
+    grbl.commandPending = false;
+    grbl.CompleteItem(true);
+    ASSERT_EQ(grbl.SendJob("G1 X10\n", 0, 0), 0);
+    link->busy = true;
+    panel->SetJobRunning(IsJobStreaming(&grbl));
+    EXPECT_EQ(tabs->currentIndex(), CNCControlWidget::OverrideTab);
+    theApp.protocol = &protocol;
+}
+
+TEST_F(ControlPanel, JogToolTipsNameTheModifierFactors)
+{
+    makePanel(&device);
+    EXPECT_EQ(find("pbJogXPos")->toolTip(), "Jog X+(Ctrl: 20%, Shift: 500%, Ctrl+Shift: 10%, Alt: 2%)");
+    EXPECT_EQ(find("pbJogYNeg")->toolTip(), "Jog Y-(Ctrl: 20%, Shift: 500%, Ctrl+Shift: 10%, Alt: 2%)");
+    EXPECT_EQ(find("pbJogZPos")->toolTip(), "Jog Z+");
+    EXPECT_EQ(find("pbJogXNegYPos")->toolTip(), "Jog Diagonal X-/Y+");
+    EXPECT_EQ(find("pbHome")->toolTip(), "Move the toolhead to the Home position");
+    EXPECT_EQ(find("pbHome")->text(), "XYZ");
+    EXPECT_EQ(find("pbZeroAll")->text(), "XYZ 0");
+    EXPECT_EQ(find("pbZeroEdit")->text(), "Edit (W)");
+    EXPECT_EQ(panel->xySpeed()->captionLabel()->text(), "Speed: XY:");
+    EXPECT_EQ(panel->feedOverride()->titleLabel()->text(), "Feed:");
+    EXPECT_EQ(find<QSpinBox>("sbSpindleSpeed")->maximum(), 60000);
+    EXPECT_EQ(find<QSpinBox>("sbSpindleSpeed")->suffix(), " RPM");
+}
+
+TEST_F(ControlPanel, SpindleSpeedGoesToTheToolSettings)
+{
+    makePanel(&device);
+    find<QSpinBox>("sbSpindleSpeed")->setValue(18000);
+    EXPECT_FLOAT_EQ(settings().spindleSpeed(), 18000);
+    find("pbSpindle")->click();
+    EXPECT_EQ(protocol.moves(), Calls { "Raw M3 S18000" });
+}
+
+TEST_F(ControlPanel, IconSizesFollowTheMainWindow)
+{
+    makePanel(&device);
+    panel->SetIconSizes(QSize(40, 40), QSize(16, 16));
+    EXPECT_EQ(find("pbJogXPos")->minimumSize(), QSize(65, 65));
+    EXPECT_EQ(find("pbStop")->maximumSize(), QSize(65, 65));
+    EXPECT_EQ(find("pbJogZPos")->minimumSize(), QSize(65, 97));
+    EXPECT_EQ(find("pbHome")->maximumHeight(), 65);
+    EXPECT_EQ(find("pbSpindle")->iconSize(), QSize(16, 16));
+    EXPECT_EQ(find("pbSpindle")->minimumHeight(), 26);
+    EXPECT_EQ(find("pbAuxStop")->iconSize(), QSize(64, 16));
+    EXPECT_EQ(find("pbHomeX")->iconSize(), QSize(16, 16));
+}
+
+TEST_F(ControlPanel, TheReadoutsFollowTheToolState)
+{
+    makePanel(&device);
+    state().UpdatePosition(AxisPosition(12.5f, -3, 4), OT_MACHINE, nullptr);
+    state().UpdatePosition(AxisPosition(2.5f, 7, -1), OT_WORKPIECE, nullptr);
+    for (int i = 0; i < 60 && panel->machineReadout()->axisLabel(0)->text() != "X: 12.50"; ++i)
+        QTest::qWait(20);
+    EXPECT_EQ(panel->machineReadout()->axisLabel(0)->text(), "X: 12.50");
+    EXPECT_EQ(panel->workpieceReadout()->axisLabel(1)->text(), "Y: 7.00");
+    panel->onMachinePosition(AxisPosition(1, 2));
+    EXPECT_EQ(panel->machineReadout()->axisLabel(0)->text(), "X: 1.00");
+}
+
+class StopHost : public MainWindowPanelHost
+{
+public:
+    StopHost() { install(this); }
+    ~StopHost() override { install(nullptr); }
+    UserDeviceDef* lastLoadedProfileDevice() const override { return nullptr; }
+    void EnableJobControls(bool) override { }
+    void setJobPanelHoming(bool) override { }
+    bool PressStop() override
+    {
+        ++presses;
+        return hasJobPanel;
+    }
+    int presses = 0;
+    bool hasJobPanel = true;
+};
+
+TEST_F(ControlPanel, StopGoesThroughTheJobPanelWhenThereIsOne)
+{
+    makePanel(&device);
+    find("pbStop")->click();
+    EXPECT_EQ(protocol.calls, Calls { "Stop" });
+    {
+        StopHost host;
+        protocol.calls.clear();
+        find("pbStop")->click();
+        EXPECT_EQ(host.presses, 1);
+        EXPECT_TRUE(protocol.calls.isEmpty());
+        host.hasJobPanel = false;
+        find("pbStop")->click();
+        EXPECT_EQ(protocol.calls, Calls { "Stop" });
+    }
+    protocol.calls.clear();
+    protocol.connected = false;
+    find("pbStop")->click();
+    EXPECT_TRUE(protocol.calls.isEmpty());
+}
+
+TEST(CNCControlDock, IsTheMoveDockOfAnyArea)
+{
+    CNCControlDock dock;
+    EXPECT_EQ(dock.objectName(), "Move");
+    EXPECT_EQ(dock.windowTitle(), "Move");
+    EXPECT_EQ(dock.allowedAreas(), Qt::AllDockWidgetAreas);
+    EXPECT_EQ(dock.features(),
+        QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    ASSERT_NE(dock.controlWidget(), nullptr);
+    EXPECT_EQ(dock.widget(), dock.controlWidget());
+    EXPECT_EQ(dock.sizeHint(), dock.controlWidget()->minimumSizeHint());
+}
+
+// Run with QM_SCREENSHOT_DIR set (under a real X server) to save a picture of
+// the dock for a look by eye.
+TEST_F(ControlPanel, ScreenshotOfTheMoveDockWithADevice)
+{
+    device.DisplayName = QStringLiteral("Shop Router");
+    UserCoord park;
+    park.Name = QStringLiteral("Park");
+    park.IncludeZ = true;
+    device.UserCoords = { park };
+    protocol.continuousXY = true;
+    state().UpdatePosition(AxisPosition(152.4f, 88.25f, -12.5f), OT_MACHINE, nullptr);
+    state().UpdatePosition(AxisPosition(52.4f, 38.25f, 3.0f), OT_WORKPIECE, nullptr);
+    CNCControlDock dock;
+    CNCControlWidget* dockPanel = dock.controlWidget();
+    dockPanel->connectSignals();
+    dockPanel->UpdateUnitLabels();
+    dockPanel->ToolSettingsChanged(nullptr);
+    dockPanel->UpdateForDevice(&device);
+    dockPanel->SetIconSizes(QSize(32, 32), QSize(18, 18));
+    control.OverrideSpeed_clicked(2);
+    dock.resize(dock.sizeHint().expandedTo(QSize(380, 560)));
+    dock.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dock));
+    for (int i = 0; i < 60 && dockPanel->machineReadout()->axisLabel(0)->text() == "--"; ++i)
+        QTest::qWait(20);
+    saveScreenshot(&dock, "move-dock.png");
+    QTabWidget* tabs = dockPanel->findChild<QTabWidget*>(QStringLiteral("tabWidget"));
+    tabs->setCurrentIndex(CNCControlWidget::GoToTab);
+    saveScreenshot(&dock, "move-dock-goto.png");
+    tabs->setCurrentIndex(CNCControlWidget::OverrideTab);
+    saveScreenshot(&dock, "move-dock-override.png");
+}
+
+} // namespace

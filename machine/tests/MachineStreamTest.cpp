@@ -1,0 +1,211 @@
+// The machine-control object end to end: the custom G-code protocol and its
+// stream thread on a serial link to the test controller.
+#include "FakeController.h"
+#include "FakeStreamLink.h"
+#include "StreamTestSupport.h"
+
+#include "CoreGui/laser/Connection_Serial_Async.h"
+#include "CoreGui/laser/Protocol_GCode_Custom.h"
+#include "CoreGui/laser/Protocol_GCode_Thread.h"
+#include "app/DeviceProfile.h"
+#include "app/UserDeviceDef.h"
+#include "core/AppContext.h"
+#include "machine/Core_MachineControl.h"
+
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct MachineControlStream : ::testing::Test
+{
+    void Connect(QJsonObject settings = {})
+    {
+        const QString path = fake.OpenPty();
+        ASSERT_FALSE(path.isEmpty());
+        DeviceProfile::FromJson(
+            device, QJsonObject { { "Width", 300 }, { "Height", 200 }, { "XYOrigin", 0 } });
+        device.Settings = settings;
+        device.Settings.insert("GCodeFlavor", "grbl");
+        device.Settings.insert("TargetPort", path);
+        device.Settings.insert("SuppressComments", true);
+        device.Settings.insert("AllowSettingsFetch", false);
+        protocol.msgCallback = &messages;
+        protocol.SetDevice(&device);
+        protocol.SetConnection(&serial);
+        serial.Connect();
+        ASSERT_TRUE(protocol.Init());
+        thread = static_cast<Protocol_GCode_Thread*>(protocol.StreamThread());
+        ASSERT_TRUE(FakeController::WaitFor(
+            [&] { return protocol.IsConnected() && thread->ConnectStep() >= 6 && !protocol.IsBusy(); }, 8000))
+            << messages.Dump().toStdString();
+        theApp.protocol = &protocol;
+        theApp.currentDevice = &device;
+        TheMachineControl = &control;
+        control.keyboardModifiers = [this] { return modifiers; };
+        control.showCritical = [this](const QString& title, const QString&) { critical << title; };
+        ToolSettings& s = theApp.toolModel.settings();
+        s.setXYJogDistance(10, nullptr);
+        s.setZJogDistance(2, nullptr);
+        s.setXYJogSpeed(25, nullptr);
+        s.setZJogSpeed(5, nullptr);
+    }
+    bool WaitIdle(int ms = 8000)
+    {
+        return FakeController::WaitFor([&] { return !protocol.IsBusy() && protocol.commandSlotFree; }, ms);
+    }
+    bool WaitForLine(const QByteArray& line, int ms = 5000)
+    {
+        return FakeController::WaitFor([&] { return fake.CountLines(line) >= 1; }, ms);
+    }
+    void TearDown() override
+    {
+        TheMachineControl = nullptr;
+        theApp.protocol = nullptr;
+        theApp.currentDevice = nullptr;
+        protocol.Shutdown();
+        serial.Close();
+        theApp.toolModel.Reset();
+    }
+    QString Lines() const { return QString::fromLatin1(fake.Lines().join(" | ")); }
+
+    FakeController fake;
+    UserDeviceDef device;
+    Protocol_GCode_Custom protocol { 1 };
+    RecordingCallback messages;
+    Connection_Serial_Async serial;
+    Protocol_GCode_Thread* thread = nullptr;
+    Core_MachineControl control;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    QStringList critical;
+};
+
+} // namespace
+
+TEST_F(MachineControlStream, PressAndHoldJogsWhileTheButtonIsDown)
+{
+    Connect();
+    theApp.toolModel.settings().setContinuousJog(true, nullptr);
+    const int before = fake.LineCount();
+    control.JogXPos_clicked();
+    control.JogXPos_pressed();
+    ASSERT_TRUE(WaitForLine("$J=G21 G53G90 X299 F1500")) << Lines().toStdString();
+    EXPECT_EQ(fake.LineCount(), before + 1);
+    // The release cancels the jog; the position query after it is checked
+    // against the recording protocol, as status polls look the same here.
+    control.JogXPos_released();
+    ASSERT_TRUE(FakeController::WaitFor([&] { return fake.RealtimeCount(char(0x85)) == 1; }, 5000));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(fake.LineCount(), before + 1);
+}
+
+TEST_F(MachineControlStream, WithHoldForXYOnlyTheZButtonsStep)
+{
+    Connect(QJsonObject { { "SupportsContinuousJogZ", false } });
+    theApp.toolModel.settings().setContinuousJog(true, nullptr);
+    control.JogZPos_pressed();
+    control.JogZPos_released();
+    control.JogZPos_clicked();
+    ASSERT_TRUE(WaitForLine("$J=G91G21 Z2 F300")) << Lines().toStdString();
+    EXPECT_EQ(fake.RealtimeCount(char(0x85)), 0);
+}
+
+TEST_F(MachineControlStream, StepJogsAreScaledByTheModifiersHeld)
+{
+    Connect();
+    modifiers = Qt::ControlModifier | Qt::ShiftModifier;
+    control.JogXPos_clicked();
+    ASSERT_TRUE(WaitForLine("$J=G91G21 X1 Y0 F1500")) << Lines().toStdString();
+    ASSERT_TRUE(WaitIdle());
+    modifiers = Qt::ShiftModifier;
+    control.JogYNeg_clicked();
+    ASSERT_TRUE(WaitForLine("$J=G91G21 X0 Y-50 F1500")) << Lines().toStdString();
+    ASSERT_TRUE(WaitIdle());
+    control.JogXNegYNeg_clicked();
+    ASSERT_TRUE(WaitForLine("$J=G91G21 X-10 Y-10 F1500")) << Lines().toStdString();
+
+    // A step too small to move reaches nobody but the user.
+    ASSERT_TRUE(WaitIdle());
+    const int before = fake.LineCount();
+    theApp.toolModel.settings().setXYJogDistance(0.00005f, nullptr);
+    control.JogXPosYPos_clicked();
+    EXPECT_EQ(critical, QStringList { "Move distance is zero" });
+    EXPECT_EQ(fake.LineCount(), before);
+}
+
+TEST_F(MachineControlStream, ZeroZOnAProbingProtocolClearsTheToolLengthOffset)
+{
+    Connect();
+    theApp.toolModel.state().SetFlagB(true);
+    control.ZeroZ_clicked();
+    ASSERT_TRUE(WaitForLine("G10 L20 P1 Z0")) << Lines().toStdString();
+    ASSERT_TRUE(WaitForLine("G43.1 Z0")) << Lines().toStdString();
+    EXPECT_TRUE(theApp.toolModel.state().flagA());
+    EXPECT_FALSE(theApp.toolModel.state().flagB());
+}
+
+TEST_F(MachineControlStream, GoToInMachineCoordinatesWithoutG53UsesTheWorkFrame)
+{
+    fake.statusReport = "<Idle|MPos:100.000,50.000,-5.000|WCO:10.000,10.000,5.000|FS:0,0>";
+    Connect(QJsonObject { { "SupportsG53", false } });
+    ASSERT_TRUE(control.QueryPos_clicked());
+    ASSERT_TRUE(FakeController::WaitFor([&] { return protocol.HasWorkOffset(); }, 5000));
+    ToolPosition target(20, 30);
+    control.GoToPos_clicked(target, OT_MACHINE);
+    ASSERT_TRUE(FakeController::WaitFor(
+        [&] {
+            for (const QByteArray& line : fake.Lines())
+                if (line.contains("X10") && line.contains("Y20")) return true;
+            return false;
+        },
+        5000))
+        << Lines().toStdString();
+    for (const QByteArray& line : fake.Lines())
+        EXPECT_FALSE(line.contains("G53")) << line.constData();
+}
+
+TEST_F(MachineControlStream, OverrideStepsReachTheControllerAsRealtimeBytes)
+{
+    Connect();
+    control.OverrideSpeed_clicked(2);
+    control.OverridePower_clicked(-1);
+    control.OverrideSpeed_clicked(0);
+    ASSERT_TRUE(FakeController::WaitFor([&] { return fake.RealtimeSequence().size() >= 3; }, 5000));
+    EXPECT_EQ(fake.RealtimeSequence(), QByteArray("\x91\x9D\x90"));
+    EXPECT_EQ(control.speedOverridePercent(), 100);
+    EXPECT_EQ(control.powerOverridePercent(), 99);
+}
+
+// A stand-in stream thread decides busy and progress; the protocol itself
+// remembers what kind of item it handed over.
+TEST(MachineJobState, OnlyAStreamingJobCountsAsRunning)
+{
+    UserDeviceDef device;
+    device.Settings.insert("GCodeFlavor", "grbl");
+    Protocol_GCode_Custom protocol(1);
+    protocol.SetDevice(&device);
+    protocol.LoadDeviceSettings();
+    auto* link = new FakeStreamLink;
+    protocol.AttachStreamThread(link);
+    protocol.pollIntervalMs = 2;
+
+    ASSERT_EQ(protocol.SendJob("G1 X1\n", 0, 0), 0);
+    EXPECT_FALSE(IsJobStreaming(&protocol)) << "not busy yet";
+    link->busy = true;
+    link->progress = 0.25f;
+    EXPECT_TRUE(IsJobStreaming(&protocol));
+    link->progress = -1.0f;
+    EXPECT_FALSE(IsJobStreaming(&protocol));
+
+    // A frame run streams too, but is no job.
+    link->busy = false;
+    protocol.commandPending = false;
+    protocol.CompleteItem(true);
+    ASSERT_EQ(protocol.SendJob("G0 X0\nG0 X10\n", 0, 1), 0);
+    link->busy = true;
+    link->progress = 0.5f;
+    EXPECT_FALSE(IsJobStreaming(&protocol));
+
+    EXPECT_FALSE(IsJobStreaming(nullptr));
+}

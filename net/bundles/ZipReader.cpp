@@ -1,0 +1,131 @@
+#include "net/bundles/ZipReader.h"
+
+#include <QDebug>
+
+#include <zip.h>
+
+#include <cstring>
+#include <limits>
+
+ZipReader::ZipReader(const QString& path)
+    : archiveName(path)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_file_create(path.toLocal8Bit().constData(), 0, -1, &error);
+    zip_error_fini(&error);
+    Open(source);
+}
+
+ZipReader::ZipReader(const QString& name, const QByteArray& bytes)
+    : archiveName(name)
+    , archiveBytes(bytes)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source
+        = zip_source_buffer_create(archiveBytes.constData(), zip_uint64_t(archiveBytes.size()), 0, &error);
+    zip_error_fini(&error);
+    Open(source);
+}
+
+ZipReader::~ZipReader()
+{
+    if (archive && zip_close(archive) != 0) {
+        state = 2;
+        qDebug() << "zip file" << archiveName << "failed to close";
+        zip_discard(archive);
+    }
+}
+
+bool ZipReader::Open(zip_source* source)
+{
+    if (source) {
+        zip_error_t error;
+        zip_error_init(&error);
+        archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+        zip_error_fini(&error);
+        if (!archive) zip_source_free(source);
+    }
+    if (!archive) {
+        qDebug() << "zip file" << archiveName << "failed to open";
+        return false;
+    }
+    state = 1;
+    const zip_int64_t n = zip_get_num_entries(archive, 0);
+    entryCount = n > 0 && n <= INT32_MAX ? int(n) : 0;
+    return true;
+}
+
+bool ZipReader::EntrySize(int index, uint64_t& size)
+{
+    if (index != cachedIndex) {
+        cachedIndex = index;
+        cachedOk = false;
+        cachedSize = 0;
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (archive && index >= 0 && zip_stat_index(archive, zip_uint64_t(index), 0, &st) == 0
+            && (st.valid & ZIP_STAT_SIZE)) {
+            cachedOk = true;
+            cachedSize = st.size;
+        }
+    }
+    size = cachedSize;
+    return cachedOk;
+}
+
+QByteArray ZipReader::ReadFile(const QString& name, uint64_t maxSize)
+{
+    if (!archive) return {};
+    const zip_int64_t index = zip_name_locate(archive, name.toUtf8().constData(), ZIP_FL_NOCASE);
+    if (index < 0 || index > INT32_MAX) return {};
+    return ReadFile(int(index), maxSize);
+}
+
+QByteArray ZipReader::ReadFile(int index, uint64_t maxSize)
+{
+    uint64_t size = 0;
+    if (!archive || !EntrySize(index, size) || size == 0 || size > maxSize
+        || size > uint64_t(std::numeric_limits<qsizetype>::max()) / 2)
+        return {};
+    zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
+    if (!file) return {};
+    // Grown as data arrives: a directory that claims a huge size for a tiny
+    // entry must not make us allocate it up front.
+    QByteArray out;
+    bool ok = true;
+    while (uint64_t(out.size()) < size) {
+        const qsizetype have = out.size();
+        const uint64_t step = qMin<uint64_t>(size - uint64_t(have), 1u << 20);
+        out.resize(have + qsizetype(step));
+        const zip_int64_t n = zip_fread(file, out.data() + have, step);
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        out.resize(have + qsizetype(n));
+    }
+    // Data beyond the size the directory promised means the entry lies.
+    char extra;
+    if (ok && zip_fread(file, &extra, 1) != 0) ok = false;
+    zip_fclose(file);
+    return ok ? out : QByteArray();
+}
+
+QString ZipReader::FileName(int index)
+{
+    if (!archive || index < 0) return {};
+    const char* name = zip_get_name(archive, zip_uint64_t(index), ZIP_FL_ENC_RAW);
+    if (!name) return {};
+    const size_t len = strnlen(name, 1048576);
+    if (len >= 1048576) return QStringLiteral("(filename too long)");
+    return QString::fromUtf8(name, qsizetype(len));
+}
+
+uint64_t ZipReader::FileSize(int index)
+{
+    uint64_t size = 0;
+    EntrySize(index, size);
+    return size;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+
+struct zip;
+struct zip_source;
+
+// An existing zip archive, from a file or from bytes in memory, read entry by
+// entry. Failures to open go to the debug log; everything else shows as an
+// empty result. Names match the whole stored path, ignoring ASCII case.
+class ZipReader : public QObject
+{
+public:
+    explicit ZipReader(const QString& path);
+    // The archive is read in place: the bytes are kept (shared) while the
+    // reader lives. The name only appears in log lines.
+    ZipReader(const QString& name, const QByteArray& bytes);
+    ~ZipReader() override;
+
+    bool IsValid() const { return state == 1; }
+    int FileCount() const { return entryCount; }
+    // The uncompressed entry; empty when it is missing or larger than
+    // maxSize. The size is checked against the central directory and again
+    // while inflating, so a directory that lies cannot get past it.
+    QByteArray ReadFile(const QString& name, uint64_t maxSize);
+    QByteArray ReadFile(int index, uint64_t maxSize);
+    QString FileName(int index);
+    uint64_t FileSize(int index);
+
+private:
+    bool Open(zip_source* source);
+    // The entry's uncompressed size from the directory; false when its
+    // record cannot be read. One record is cached.
+    bool EntrySize(int index, uint64_t& size);
+
+    QString archiveName;
+    QByteArray archiveBytes;
+    int state = 0;
+    int entryCount = 0;
+    zip* archive = nullptr;
+    int cachedIndex = -1;
+    bool cachedOk = false;
+    uint64_t cachedSize = 0;
+};

@@ -1,0 +1,40 @@
+#include "project/undo/UndoChangePage.h"
+
+#include "core/LaserEventDelivery.h"
+#include "core/LaserEventType.h"
+#include "project/Project.h"
+#include "project/undo/PageStepRules.h"
+
+UndoChangePage::UndoChangePage(int target)
+    : targetPage(target)
+{
+    PageStepRules::FinishViewEdit();
+    if (const Project* project = PageStepRules::CurrentProject()) previousPage = project->currentPage;
+    selection = PageStepRules::Selection();
+    Redo();
+}
+
+QString UndoChangePage::DisplayName() const
+{
+    return QStringLiteral("Change Page");
+}
+
+void UndoChangePage::Redo()
+{
+    Project* project = PageStepRules::CurrentProject();
+    if (!project) return;
+    PageStepRules::SetSelection({});
+    project->SetCurrentPage(targetPage);
+    project->modified = true;
+    sendLaserEvent(LE_PROJECT_REPLACED);
+}
+
+void UndoChangePage::Undo()
+{
+    Project* project = PageStepRules::CurrentProject();
+    if (!project) return;
+    project->SetCurrentPage(previousPage);
+    PageStepRules::SetSelection(selection);
+    project->modified = true;
+    sendLaserEvent(LE_PROJECT_REPLACED);
+}

@@ -1,0 +1,17 @@
+#include "ui/widgets/UiWidgetsResources.h"
+
+#include "ui/common/UiCommonResources.h"
+
+#include <QtGlobal>
+
+void InitUiWidgetsResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(uiwidgets);
+        // The program's square mark, the operations library's default icon.
+        Q_INIT_RESOURCE(laser);
+        InitUiCommonResources();
+        return true;
+    }();
+    (void)done;
+}

@@ -1,0 +1,14 @@
+#include "undo/parametric/UndoCreateEllipse.h"
+
+#include "shapes/parametric/EllipseShape.h"
+
+UndoCreateEllipse::UndoCreateEllipse(const Point2& position, const Point2& size, Layer* layer)
+    : UndoCreateShape(new EllipseShape, position, size, layer, false)
+{
+    Redo();
+}
+
+QString UndoCreateEllipse::DisplayName() const
+{
+    return QStringLiteral("Create Ellipse");
+}

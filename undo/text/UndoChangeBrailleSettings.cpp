@@ -1,0 +1,34 @@
+#include "undo/text/UndoChangeBrailleSettings.h"
+
+#include "core/LaserEventDelivery.h"
+#include "core/LaserEventType.h"
+
+UndoChangeBrailleSettings::UndoChangeBrailleSettings(
+    BrailleShape* braille, const BrailleSettings& newSettings)
+    : braille(braille)
+    , oldSettings(braille->GetSettings())
+    , newSettings(newSettings)
+{
+    Apply(newSettings);
+}
+
+QString UndoChangeBrailleSettings::DisplayName() const
+{
+    return QStringLiteral("Edit Braille Settings");
+}
+
+void UndoChangeBrailleSettings::Apply(const BrailleSettings& settings)
+{
+    braille->ApplySettings(settings);
+    sendLaserEvent(LE_PROJECT_MODIFIED_NOREDRAW);
+}
+
+void UndoChangeBrailleSettings::Undo()
+{
+    Apply(oldSettings);
+}
+
+void UndoChangeBrailleSettings::Redo()
+{
+    Apply(newSettings);
+}
