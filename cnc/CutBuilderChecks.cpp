@@ -8,8 +8,8 @@
 #include "cnc/Cut_Profile.h"
 #include "cnc/Cut_Texturing.h"
 #include "cnc/Cut_VCarve.h"
-#include "cnc/PathCircle.h"
 #include "core/JsonMembers.h"
+#include "shapes/SelectionFacts.h"
 #include "shapes/Shape.h"
 
 #include <QHash>
@@ -73,7 +73,7 @@ void CutBuilder::FilterBoreShapes(OP_INFO& info) const
         Shape* s = info.shapes[i];
         const ShapeType type = s->GetType();
         if (type != ShapeType::Path && type != ShapeType::Ellipse) continue;
-        if (IsCircleOutline(*s)) continue;
+        if (IsCircleShape(*s)) continue;
         info.shapes.removeAt(i);
         ++removed;
     }

@@ -30,16 +30,59 @@ class UndoManager;
 class UserDeviceDef;
 class cncToolLibrary;
 
-// Facts about the design-view selection, recomputed by the main window each
-// time it updates its actions.
-struct SelectionSummary
+// Facts about the design-view selection, rewritten whole by
+// ShapeSelection::UpdateInfo after every selection change and read by the
+// main window's action update and the tools in between. "Last" is the last
+// shape of the selection list. The values below are those of the empty
+// selection.
+struct SelectionInfo
 {
-    int count = 0;
-    bool any = false;
-    bool multiple = false;
-    bool exactlyTwo = false;
-    bool moreThanTwo = false;
-    int kinds = 0; // bit set of the selected shape kinds
+    bool AnySelected = false;
+    bool MultipleSelected = false;
+    bool MoreThanTwoSelected = false;
+    // The last shape is a path of two vertices joined by one straight line.
+    bool LastIsStraightLine = false;
+    // Every shape is a source of one and the same array.
+    bool AllInOneArray = true;
+    // Every shape is locked or is a text set along a path.
+    bool NothingMovable = true;
+    bool AnyLocked = false;
+    bool AnyUnlocked = false;
+    bool AnyBitmap = false;
+    int MovableCount = 0;
+    // Different arrays the shapes are sources of.
+    int ArrayCount = 0;
+    // Selected nodes that are still valid (ValidNodeReferences).
+    int SelectedNodeCount = 0;
+    bool UngroupPossible = false;
+    bool ConvertToPathPossible = false;
+    bool AnyNonBitmap = false;
+    bool NoGroupOrBitmap = false;
+    bool AllBitmaps = true;
+    bool RefreshImagePossible = false;
+    bool ReplaceImagePossible = false;
+    bool ReplaceImageToFitPossible = false;
+    bool JoinPossible = false;
+    bool AnyOpenPath = false;
+    bool ApplyPathToTextPossible = false;
+    bool CopyAlongPathPossible = false;
+    bool WeldPossible = true;
+    bool BooleanPossible = false;
+    bool CutShapesPossible = false;
+    bool TangentCirclesPossible = false;
+    bool ShapeMakerPossible = false;
+
+    bool operator==(const SelectionInfo&) const = default;
+};
+
+// The design view's debug drawing, switched from the main window's debug
+// menu. The three details act only while enabled is set.
+struct DrawingDebug
+{
+    bool enabled = false;
+    bool bezierPoints = false;
+    bool boundingBoxes = false;
+    bool closingPrimitives = false;
 };
 
 // The one record of the application's shared state. Pointer members only
@@ -59,7 +102,7 @@ public:
     Layer* GetCutSetting(int index) const;
     Layer* GetCurrentCutSetting() const;
 
-    SelectionSummary selectionSummary;
+    SelectionInfo selectionInfo;
     qint32 currentLayerIndex = -1;
     Project* project = nullptr;
     Preferences* preferences = nullptr;
@@ -91,6 +134,7 @@ public:
     Core_Theme* theme = nullptr; // published by its library
     UiStyle* uiStyle = nullptr; // published by its library
     bool releaseMode = false;
+    DrawingDebug drawingDebug;
     bool mainWindowClosing = false;
     cncToolLibrary* toolLibrary = nullptr; // published by its library
     QList<OperationsLibrary*> operationsLibraries;

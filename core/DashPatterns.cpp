@@ -10,6 +10,9 @@ const std::array<QList<qreal>, DashPatternCount> BaseDashPatterns {
 
 std::array<QList<qreal>, DashPatternCount> WorkingDashPatterns = BaseDashPatterns;
 
+const QList<qreal> FullSpanCursorDashes { 3, 3 };
+const QList<qreal> CentreCrossDashes { 5, 5 };
+
 void RebuildDashPatterns(qreal devicePixelRatio)
 {
     const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1;

@@ -1,5 +1,6 @@
 #include "core/ShapeSelection.h"
 
+#include "core/AppContext.h"
 #include "core/ShapeServices.h"
 
 bool SelectionSlotInUse[2] = { false, false };
@@ -64,8 +65,8 @@ void ShapeSelection::Clear()
 
 void ShapeSelection::Set(const QList<Shape*>& list)
 {
-    QList<NodeSelection> kept;
-    for (const NodeSelection& n : std::as_const(nodeSelections)) {
+    NodeSelection kept;
+    for (const NodeRef& n : std::as_const(nodeSelections)) {
         if (list.contains(n.shape)) kept.append(n);
     }
     const bool valid = nodeSelectionValid && kept.size() == nodeSelections.size();
@@ -147,6 +148,16 @@ Rect2 ShapeSelection::GetBounds() const
         }
     }
     return r;
+}
+
+void ShapeSelection::UpdateInfo() const
+{
+    const ShapeServices& s = ShapeServices::Get();
+    // Without the shape model no shape can have been selected.
+    if (s.selectionInfo)
+        s.selectionInfo(*this, theApp.selectionInfo);
+    else
+        theApp.selectionInfo = SelectionInfo();
 }
 
 QList<Shape*> WithArrayOwners(const QList<Shape*>& shapes)

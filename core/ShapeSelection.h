@@ -1,19 +1,40 @@
 #pragma once
 
+#include "core/Point2.h"
 #include "core/Rect2.h"
 
 #include <QList>
 
 class Shape;
 
-// One node picked by the node-edit tool; only its shape matters here.
-struct NodeSelection
+// One node or control point of a path picked by the node-edit tool. Two
+// references name the same node when vertex and shape are equal.
+struct NodeRef
 {
-    int32_t a = 0;
-    int32_t b = 0;
+    // Parts of the vertex the reference moves.
+    enum Part : int32_t
+    {
+        Position = 1,
+        // The control point of the segment that starts at the vertex.
+        FirstControl = 2,
+        // The control point of the segment that ends at the vertex.
+        SecondControl = 4,
+        WholeVertex = 7,
+    };
+
+    int32_t vertex = 0;
+    int32_t parts = 0;
     Shape* shape = nullptr;
-    int32_t values[6] = {};
+    // The vertex when it was picked, in the path's own coordinates.
+    Point2 pos {};
+    Point2 c0 {};
+    Point2 c1 {};
+
+    bool SameNode(const NodeRef& o) const { return vertex == o.vertex && shape == o.shape; }
 };
+
+// The node-edit tool's picks, in order; the last one leads a drag.
+using NodeSelection = QList<NodeRef>;
 
 // An ordered list of shapes. Slot 0 is the design view's selection, whose
 // shapes carry their selected bit; slot 1 is the internal clipboard, which
@@ -37,12 +58,14 @@ public:
     void ReplaceShape(Shape* oldShape, Shape* newShape);
     void DropNodeSelections(const Shape* shape);
     Rect2 GetBounds() const;
+    // Rewrites theApp.selectionInfo from the shapes and the node picks.
+    void UpdateInfo() const;
 
     int Slot() const { return slot; }
     int Count() const { return int(shapes.size()); }
 
     QList<Shape*> shapes;
-    QList<NodeSelection> nodeSelections;
+    NodeSelection nodeSelections;
     bool nodeSelectionValid = false;
 
 private:

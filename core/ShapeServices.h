@@ -5,6 +5,8 @@
 #include <QList>
 
 class Shape;
+class ShapeSelection;
+struct SelectionInfo;
 
 // Core keeps shapes only as pointers; the few things its registries need to
 // ask of a shape come through these functions, which the shape model installs
@@ -20,6 +22,8 @@ struct ShapeServices
     void (*destroy)(Shape* shape) = nullptr;
     // The virtual array that uses the shape as a source, or null.
     Shape* (*arrayOwner)(const Shape* shape) = nullptr;
+    // Every fact of the selection record computed from the selection.
+    void (*selectionInfo)(const ShapeSelection& selection, SelectionInfo& info) = nullptr;
 
     static ShapeServices& Get();
 };

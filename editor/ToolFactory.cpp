@@ -2,6 +2,7 @@
 
 #include "editor/SelectionTool.h"
 #include "editor/ToolMode.h"
+#include "editor/ViewDragTool.h"
 #include "editor/shapetools/BarCodeTool.h"
 #include "editor/shapetools/BrailleTool.h"
 #include "editor/shapetools/DualStarTool.h"
@@ -38,6 +39,8 @@ UITool* CreateToolForMode(int mode, ToolView* view)
         return new BarCodeTool(view);
     case ToolMode_Braille:
         return new BrailleTool(view);
+    case ToolMode_ViewDrag:
+        return new ViewDragTool(view);
     default:
         return nullptr;
     }

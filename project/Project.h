@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Point2.h"
 #include "project/FeederPrefs.h"
 #include "project/PageSetup.h"
 #include "project/ProjectBitmapTable.h"
@@ -33,7 +34,6 @@ class QXmlStreamWriter;
 class Shape;
 class TextShape;
 class QXmlStreamAttributes;
-struct Point2;
 struct Rect2;
 
 // The open project. Its pages hold the shapes; it publishes itself to the
@@ -331,6 +331,15 @@ public:
 
     void SetCurrentPage(int index);
     void SaveCurrentPageState();
+
+    // The workpiece origin on the current page's stock, by the setup's
+    // origin code: 1 (W, 0), 2 (W/2, H/2), 3 (0, H), 4 (W, H), else (0, 0).
+    Point2 GetOriginOffset() const;
+    int OriginType() const;
+    // Makes the variable texts and bar codes of the current page build their
+    // outlines again, so that they follow EvaluateVariableText and the
+    // current date, serial and merge row.
+    void RefreshVariableShapes();
 
     PageSetup baseSetup;
     // Wired by the application: the CNC setup and the operations take the

@@ -3,6 +3,8 @@
 #include "project/ProjectPage.h"
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
+#include "shapes/barcode/BarCodeShape.h"
+#include "shapes/text/TextShape.h"
 
 #include <QFont>
 
@@ -24,6 +26,55 @@ bool Project::IsSharedGeometry(const SharedPrimTable& table, const QByteArray& k
 bool Project::IsSharedGeometry(const SharedVertTable& table, const QByteArray& key)
 {
     return IsSharedInTable(table, key);
+}
+
+Point2 Project::GetOriginOffset() const
+{
+    const PageSetup s = GetPageSetup(currentPage);
+    switch (s.origin) {
+    case 1: return Point2(s.width, 0);
+    case 2: return Point2(s.width / 2, s.height / 2);
+    case 3: return Point2(0, s.height);
+    case 4: return Point2(s.width, s.height);
+    default: return Point2(0, 0);
+    }
+}
+
+int Project::OriginType() const
+{
+    return GetPageSetup(currentPage).origin;
+}
+
+namespace {
+
+bool RefreshVariableTexts(Shape* shape)
+{
+    // Not a document edit: only the outline and the bounds follow the text
+    // now shown.
+    if (shape->GetType() == ShapeType::Group) {
+        bool changed = false;
+        for (MinNode* n = static_cast<GroupShape*>(shape)->Children.head; n; n = n->next)
+            changed = RefreshVariableTexts(static_cast<Shape*>(n)) || changed;
+        if (changed) shape->Flags |= Shape::BoundsDirty | Shape::HullBoundsDirty;
+        return changed;
+    }
+    const bool variable = (shape->GetType() == ShapeType::Text && static_cast<TextShape*>(shape)->VariableType != 0)
+        || (shape->GetType() == ShapeType::BarCode
+            && static_cast<BarCodeShape*>(shape)->VariableMode != BarCodeShape::FixedContent);
+    if (!variable) return false;
+    shape->Flags |= Shape::OutlineDirty | Shape::BoundsDirty | Shape::HullBoundsDirty;
+    shape->NotifyDependents();
+    return true;
+}
+
+} // namespace
+
+void Project::RefreshVariableShapes()
+{
+    const ProjectPage* page = CurrentPage();
+    if (!page) return;
+    for (MinNode* n = page->shapes.head; n; n = n->next)
+        RefreshVariableTexts(static_cast<Shape*>(n));
 }
 
 bool Project::IsEmpty() const

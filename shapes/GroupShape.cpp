@@ -214,6 +214,22 @@ void GroupShape::ClearModified()
     if (CutSetting* cut = GetFirstOperation()) ForEachLeafOf(cut, &Shape::ClearModified);
 }
 
+bool GroupShape::CanWeld()
+{
+    bool weldable = true;
+    ForEachChild([&](Shape* c) { weldable = weldable && c->CanWeld(); });
+    return weldable;
+}
+
+int GroupShape::CountDescendants() const
+{
+    int count = Children.count;
+    ForEachChild([&](Shape* c) {
+        if (c->GetType() == ShapeType::Group) count += static_cast<const GroupShape*>(c)->CountDescendants();
+    });
+    return count;
+}
+
 bool GroupShape::HasClosedOutline()
 {
     bool closed = true;

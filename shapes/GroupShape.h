@@ -40,6 +40,10 @@ public:
     void MarkModified() override;
     void ClearModified() override;
     bool HasClosedOutline() override;
+    bool CanWeld() override;
+    // Every shape below the group: its children, and the members of nested
+    // groups to any depth. Arrays count as one shape and are not entered.
+    int CountDescendants() const;
     void IncrementVariableText(int n) override;
 
     MinList Children;

@@ -45,6 +45,7 @@ public:
     bool HitTest(const Point2& p, float tolerance, Shape** hit, bool includeHidden) override;
     void CollectSnapPoints(const Point2& p, float tolerance, SnapList& list, int modeBits) override;
     bool HasClosedOutline() override { return IsClosed(); }
+    bool CanWeld() override { return IsClosed(); }
 
     // Convenience for builders: append a vertex or a primitive.
     int AddVert(const Vert& v);
@@ -99,6 +100,15 @@ public:
     // incoming first. RestoreVertex is its exact reverse and then sets StartV.
     bool DeleteVertex(int vertex, int& incoming, int& outgoing, Vert& copy, QList<Prim>& removed);
     void RestoreVertex(int vertex, int incoming, int outgoing, const Vert& copy, const QList<Prim>& removed, int startV);
+
+    // Whether the path is a circle about the centre of its bounds, in world
+    // coordinates: every primitive a Bezier arc about that centre, or every
+    // primitive a line whose start lies at one distance from it and which
+    // spans at most 24 degrees seen from it. Mixed paths are not circles.
+    bool IsCircle();
+    // The same test under a given world transform and centre, for outlines
+    // that are placed by the shape they belong to.
+    bool IsCircle(const Matrix2& world, const Point2& centre) const;
 
     // Replaces runs of lines that lie on a common circle (radius 0.1 to 5000,
     // at most a right angle each) by Bezier arcs. True when an arc was made;
@@ -156,6 +166,14 @@ private:
 // Turns nearly straight Beziers into lines and merges runs of nearly
 // collinear lines. True when anything changed.
 bool LineFit(PathShape& path, float tolerance);
+
+// The run of Bezier arcs on one circle (radius and centre within 0.001) that
+// holds the cubic primitive index, in world coordinates: its first primitive
+// (wrapping round the primitive list), its length and the circle. False when
+// the primitive is not a Bezier arc. A run never counts a primitive twice.
+bool FindArcRun(const PathShape& path, int index, int& first, int& count, Point2& centre, float& radius);
+bool FindArcRun(const PathShape& path, const Matrix2& world, int index, int& first, int& count, Point2& centre,
+    float& radius);
 
 // Shares both lists of the path with the project's tables (the project calls
 // this only while its geometry-sharing switch is on).

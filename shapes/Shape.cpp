@@ -6,6 +6,7 @@
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
+#include "shapes/SelectionFacts.h"
 #include "shapes/ShapeContext.h"
 
 #include <QCoreApplication>
@@ -39,6 +40,7 @@ bool InstallShapeServices()
     s.bounds = [](Shape* shape) { return shape->GetBounds(); };
     s.destroy = [](Shape* shape) { delete shape; };
     s.arrayOwner = [](const Shape* shape) { return shape->OwnerArray; };
+    s.selectionInfo = &ComputeSelectionInfo;
     return true;
 }
 
@@ -219,6 +221,13 @@ bool Shape::CanHaveTabs() const
 bool Shape::HasClosedOutline()
 {
     return false;
+}
+
+bool Shape::CanWeld()
+{
+    // Kinds without an answer of their own: bar codes always weld; bitmaps,
+    // Braille, 3D models and arrays never do.
+    return GetType() == ShapeType::BarCode;
 }
 
 void Shape::NotifyDependents()

@@ -151,6 +151,8 @@ public:
     virtual void ClearModified();
     virtual bool CanHaveTabs() const;
     virtual bool HasClosedOutline();
+    // Whether Weld may take the shape in.
+    virtual bool CanWeld();
     virtual void NotifyDependents();
     // The one shape this shape follows or is cut by (a text's path, a
     // bitmap's crop boundary); null for every other kind.

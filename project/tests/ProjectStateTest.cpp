@@ -1,5 +1,8 @@
 #include "project/Project.h"
 #include "project/ProjectPage.h"
+#include "shapes/GroupShape.h"
+#include "shapes/barcode/BarCodeShape.h"
+#include "shapes/text/TextShape.h"
 #include "shapes/tests/ShapeTestSupport.h"
 
 namespace {
@@ -44,6 +47,56 @@ TEST_F(ProjectStateTest, PageModifiedFlagOutsideThePagesIsFalse)
     EXPECT_TRUE(p.IsPageModified(1));
     EXPECT_FALSE(p.IsPageModified(-1));
     EXPECT_FALSE(p.IsPageModified(p.PageCount()));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProjectStateTest, OriginOffsetFollowsTheCurrentPagesOriginCorner)
+{
+    Project p;
+    struct Case
+    {
+        int origin;
+        Point2 offset;
+    } cases[] = { { 0, { 0, 0 } }, { 1, { 200, 0 } }, { 2, { 100, 50 } }, { 3, { 0, 100 } }, { 4, { 200, 100 } },
+        { 7, { 0, 0 } } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.origin);
+        PageSetup s = p.GetBaseSetup();
+        s.width = 200;
+        s.height = 100;
+        s.origin = c.origin;
+        p.SetBaseSetup(s);
+        EXPECT_EQ(p.GetOriginOffset(), c.offset);
+        EXPECT_EQ(p.OriginType(), c.origin);
+    }
+}
+
+TEST_F(ProjectStateTest, RefreshVariableShapesLaysOutOnlyVariableTexts)
+{
+    Project p;
+    auto* group = new GroupShape;
+    auto* variable = new TextShape;
+    variable->VariableType = 1;
+    auto* plain = new TextShape;
+    auto* code = new BarCodeShape;
+    code->VariableMode = BarCodeShape::SerialNumber;
+    group->AddChild(variable, false);
+    p.AddShape(group, false);
+    p.AddShape(plain, false);
+    p.AddShape(code, false);
+    for (Shape* s : { static_cast<Shape*>(group), static_cast<Shape*>(variable), static_cast<Shape*>(plain),
+             static_cast<Shape*>(code) })
+        s->Flags &= uint16_t(~(Shape::OutlineDirty | Shape::BoundsDirty | Shape::HullBoundsDirty));
+    p.modified = false;
+    p.RefreshVariableShapes();
+    EXPECT_TRUE(variable->HasFlag(Shape::OutlineDirty));
+    EXPECT_TRUE(group->HasFlag(Shape::BoundsDirty)) << "the group's bounds follow the text";
+    EXPECT_FALSE(plain->HasFlag(Shape::OutlineDirty));
+    EXPECT_TRUE(code->HasFlag(Shape::OutlineDirty));
+    EXPECT_FALSE(p.modified) << "showing other values is no edit";
 }
 
 } // namespace

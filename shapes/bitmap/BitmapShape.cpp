@@ -378,8 +378,12 @@ void BitmapShape::RemoveCrop()
     }
     CropShape = nullptr;
     SetFlag(UsesShape, false);
+    // Every derived raster is stale, so the next display request rebuilds
+    // the image without the crop.
+    NeedsAdjust = true;
     NeedsCrop = true;
     PixmapsDirty = true;
+    BlurDirty = true;
     MarkModified();
 }
 

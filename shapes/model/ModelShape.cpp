@@ -108,6 +108,15 @@ void ModelShape::UpdateModelBox()
     ModelBox = MappedBox(Vertices, GetCombinedTransform());
 }
 
+const Box3& ModelShape::GetBounds3D()
+{
+    if (ModelBoxDirty) {
+        UpdateModelBox();
+        ModelBoxDirty = false;
+    }
+    return ModelBox;
+}
+
 void ModelShape::SetTransform3D(const Matrix3& m)
 {
     const float* now = &Transform3D.m11;
@@ -134,10 +143,7 @@ void ModelShape::SetTransform3D(const Matrix3& m)
 void ModelShape::UpdateBounds(int)
 {
     const Matrix2 W = GetWorldTransform();
-    if (ModelBoxDirty) {
-        UpdateModelBox();
-        ModelBoxDirty = false;
-    }
+    GetBounds3D();
     const float dpmm = DepthSettings.dotsPerMillimetre;
     const float margin = dpmm > 0.0f ? 1.0f / dpmm : 0.0f;
     OutlineHalfSize = Point2(ModelBox.width * 0.5f + margin, ModelBox.height * 0.5f + margin);

@@ -129,6 +129,10 @@ public:
     void UpdatePlacement();
     const Matrix3& GetCombinedTransform();
     void UpdateModelBox();
+    // The mesh's box as placed in 3-D, recomputed only after a change (the
+    // model passing a change on, a new 3-D transform, a group rebuilt). A
+    // model without vertices gives a zero box at the origin.
+    const Box3& GetBounds3D();
 
     // Mesh building: a triangle whose corners enclose no area is dropped;
     // corners are merged on a grid of 1e-6 mm; a vanished normal is taken

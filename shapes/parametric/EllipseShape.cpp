@@ -56,6 +56,15 @@ void AddCurveNearestSnaps(
     }
 }
 
+bool EllipseShape::IsCircle() const
+{
+    float rotation = 0, shear = 0;
+    Point2 translation, scale;
+    Transform.Decompose(rotation, translation, scale, shear);
+    return std::fabs(Rx - Ry) <= 1e-5f && std::fabs(std::fabs(scale.x) - std::fabs(scale.y)) <= 1e-5f
+        && shear == 0.0f;
+}
+
 Shape* EllipseShape::Clone(ShapeCopyCallback* callback) const
 {
     auto* copy = new EllipseShape;

@@ -13,6 +13,8 @@ public:
     void UpdateBounds(int flags) override;
     void AddJobBounds(const Matrix2& extra, Rect2& bounds, bool& have, bool includeNotOutput,
         bool includeInactive) override;
+    // Equal radii under an unsheared transform of equal scales.
+    bool IsCircle() const;
 
 protected:
     void BuildOutline(PathShape& outline) override;

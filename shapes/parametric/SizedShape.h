@@ -20,6 +20,7 @@ public:
     PathShape* GetPath() override;
     bool IsClosed() override { return true; }
     bool HasClosedOutline() override { return true; }
+    bool CanWeld() override { return true; }
     bool CanHaveTabs() const override { return true; }
     void NotifyDependents() override;
     void CollectSnapPoints(const Point2& p, float tolerance, SnapList& list, int modeBits) override;

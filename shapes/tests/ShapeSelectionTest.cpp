@@ -63,7 +63,7 @@ TEST(ShapeSelection, SetKeepsNodeSelectionsOfKeptShapes)
     ShapeSelection sel(0);
     sel.Add(a.get());
     sel.Add(b.get());
-    NodeSelection na, nb;
+    NodeRef na, nb;
     na.shape = a.get();
     nb.shape = b.get();
     sel.nodeSelections = { na, nb };
@@ -88,7 +88,7 @@ TEST(ShapeSelection, ReplaceShapeMovesTheBit)
     sel.ReplaceShape(a.get(), b.get());
     EXPECT_EQ(sel.Count(), 0);
     sel.Add(a.get());
-    NodeSelection n;
+    NodeRef n;
     n.shape = a.get();
     sel.nodeSelections = { n };
     sel.nodeSelectionValid = true;

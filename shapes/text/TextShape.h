@@ -47,6 +47,8 @@ public:
     void SetTransform(const Matrix2& m) override;
     void Translate(const Point2& d) override;
     bool HasClosedOutline() override { return !font.isShx(); }
+    // Single-stroke fonts give open strokes that do not weld.
+    bool CanWeld() override { return !font.isShx(); }
     void NotifyDependents() override;
     Shape* LinkedShape() const override { return PathLink; }
     void SetLinkedShape(Shape* shape) override { PathLink = shape; }

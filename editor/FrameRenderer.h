@@ -1,0 +1,232 @@
+#pragma once
+
+#include "core/Matrix2.h"
+#include "core/Point2.h"
+#include "core/Rect2.h"
+#include "editor/HairlineRasterizer.h"
+
+#include <QFont>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <QPointF>
+#include <QRectF>
+#include <QSize>
+#include <QSizeF>
+#include <QSet>
+#include <QTransform>
+
+#include <functional>
+
+class BitmapShape;
+class CutSetting;
+class Layer;
+class ModelShape;
+class PathShape;
+class QPainter;
+class QPixmap;
+class Shape;
+class UITool;
+class ViewTransform;
+
+// Composes the design view's frames: background, overlay bitmaps, grid and
+// centre cross, work area, stock band, edge labels, the current page's
+// shapes, the full-span cursor, the machine and origin markers and the
+// tool's overlay, in that order, into one off-screen image. The same shape
+// walk prints the page (DrawShapeList and its relatives for the screen,
+// PrintShapes for a printer).
+//
+// It draws through the view's ViewTransform and reads the application's
+// project, layers, work area, units and preferences as they are when a
+// frame is made. The public fields are the view's drawing state, which the
+// design view keeps up to date between frames.
+class FrameRenderer
+{
+public:
+    // Counters of one frame, logged after the shapes with debug logging on.
+    struct Statistics
+    {
+        int shapes = 0;
+        int points = 0;
+        int runs = 0; // polylines drawn
+        int simple = 0; // shapes drawn with straight chords for curves
+        int pointShapes = 0; // shapes of a pixel or less, drawn as one point
+        int skipped = 0; // shapes outside the visible area
+        int bitmaps = 0;
+        qint64 penSetupNs = 0;
+    };
+
+    // One shape of the layer-by-layer order.
+    struct RenderItem
+    {
+        enum Flag
+        {
+            Selected = 1,
+            Nested = 2,
+            VirtualCopy = 4,
+        };
+        Shape* shape = nullptr;
+        Matrix2 transform;
+        int flags = 0;
+    };
+
+    explicit FrameRenderer(ViewTransform& view);
+
+    // One frame for a widget of the size in logical pixels; the image is
+    // remade only when the size or the ratio changes. The view's transform is
+    // rebuilt first; the tool, when given, paints its overlay last.
+    const QImage& Render(int width, int height, qreal devicePixelRatio, UITool* tool, CutSetting* focusedOperation);
+    const QImage& Frame() const { return frame; }
+
+    // Frame steps, in the frame's order.
+    void DrawOverlayImage(QPainter& painter, BitmapShape* overlay, float opacity);
+    void DrawGrid(QPainter& painter);
+    void DrawEdgeLabels(QPainter& painter);
+    void DrawMachinePosition(QPainter& painter);
+
+    // The current page's shapes in document order, culled by the bounds of
+    // the page's shape cache.
+    void DrawPage(QPainter& painter);
+    // Shapes in document order from the first shape of a list.
+    void DrawShapeList(QPainter& painter, Shape* first, const Matrix2& parent, int depth, bool selected,
+        bool insideCopy, bool highlighted);
+    // Uses shapeToWidget, which the caller sets to the shape's transform
+    // composed with the view's.
+    void DrawShapeOutline(QPainter& painter, Shape* shape, bool nested, bool selected, bool contrast, bool highlighted);
+    void DrawCubic(QPainter& painter, const PathShape& path, int primitive);
+    void FlushPolyline(QPainter& painter);
+    void DrawBitmapShape(QPainter& painter, Shape* shape, bool nested, bool selected, bool halfOpacity, bool highlighted);
+    void DrawModelShape(QPainter& painter, Shape* shape, bool nested, bool selected, bool halfOpacity);
+    // Layer-by-layer order (the preference FilledView).
+    void CollectShapesByLayer(Shape* first, const Matrix2& parent, int flags = 0, bool insideCopy = false);
+    void DrawShapesByLayer(QPainter& painter, Shape* first);
+
+    // The print renderer: the page's shapes per layer, in the layer colours
+    // as hairlines or black one-pixel lines, then its bitmaps.
+    void PrintShapes(QPainter& painter, Shape* first, const Matrix2& parent, bool colour);
+    void PrintShapeOutline(QPainter& painter, Shape* shape);
+    void PrintBitmapShape(QPainter& painter, Shape* shape);
+    // Prints the current page onto a painter open on a page of the pixel
+    // size and the size in millimetres, borrowing the view's transform and
+    // giving it back afterwards. Variable texts print their values.
+    void PrintPage(QPainter& painter, QSize pixels, QSizeF pageMm, bool colour);
+    // The union of the bounds of the page's shapes that are not hidden;
+    // false when there are none.
+    static bool PrintBounds(Rect2& bounds);
+    // The page transform: true size about the centre, scaled down only where
+    // the bounds exceed the page; y up unless mirrored in y.
+    static QTransform PrintTransform(
+        const Point2& centre, const Rect2& bounds, QSize pixels, QSizeF pageMm, bool mirrorX, bool mirrorY);
+    // The display pixmap for the screen pixels one image pixel covers.
+    static const QPixmap& ChooseBitmapPixmap(BitmapShape* bitmap, const QTransform& t, bool& smooth);
+
+    // Visible scene rectangle, widget rectangle and curve tolerance from the
+    // view's current transform, as a frame starts.
+    void BeginFrame(int width, int height);
+
+    // Drawing state kept by the view.
+    float antsPhase = 0.0f;
+    const Layer* flashingLayer = nullptr;
+    int flashCountdown = 0;
+    bool tabWizardOpen = false;
+    QSet<Shape*> highlightedShapes;
+    const Layer* highlightedLayer = nullptr;
+    BitmapShape* backgroundCapture = nullptr;
+    float backgroundCaptureOpacity = 0.5f;
+    BitmapShape* secondOverlay = nullptr;
+    float secondOverlayOpacity = 0.5f;
+    bool readoutValid = false;
+    Point2 readoutPoint {};
+    bool machineMarkerShown = false;
+    Point2 machinePosition {};
+    QFont font;
+    // The print-and-cut targets paint their markers after the edge labels,
+    // with the painter at the identity and the scene-to-widget transform.
+    std::function<void(QPainter&, const QTransform&)> paintTargets;
+    // Called for a 3D model whose depth map must be computed before it can
+    // be shown; the frame goes on without its picture.
+    std::function<void(ModelShape*)> queueDepthMap;
+
+    // Per-frame values.
+    Rect2 visibleSceneRect {};
+    QRectF widgetRect;
+    float toleranceSq = 1.0f;
+    qreal devicePixelRatio = 1.0;
+    QTransform shapeToWidget;
+    Statistics stats;
+
+private:
+    // What the outline pen was last set to, so that shapes drawn alike in a
+    // row set up the painter once.
+    struct PenKey
+    {
+        QRgb colour = 0;
+        float width = 0;
+        int dashes = -1;
+        qreal offset = 0;
+        bool operator==(const PenKey&) const = default;
+    };
+
+    void DrawListShape(QPainter& painter, Shape* shape, const Matrix2& parent, int depth, bool selected,
+        bool insideCopy, bool highlighted);
+    void SetShapeTransform(const Matrix2& combined);
+    // shapeToWidget applied to a point, without QTransform's type dispatch.
+    QPointF ToWidget(const Point2& p) const
+    {
+        return QPointF(shapeMap[0] * p.x + shapeMap[2] * p.y + shapeMap[4], shapeMap[1] * p.x + shapeMap[3] * p.y + shapeMap[5]);
+    }
+    void SetOpacity(QPainter& painter, qreal opacity);
+    void SetAntialiasing(QPainter& painter, bool on);
+    // The painter's pen was set by other code.
+    void ForgetPen()
+    {
+        penValid = false;
+        penApplied = false;
+    }
+    void ResetPainterState(QPainter& painter);
+    // Whether the current outline pen is a plain hairline that the
+    // rasterizer can draw into the frame by itself.
+    bool FastHairline() const { return hairlines.Active() && penValid && penKey.dashes < 0 && penKey.width == 0; }
+    void DrawOutlinePoint(QPainter& painter, const QPointF& p);
+    void DrawCopies(QPainter& painter, Shape* array, const Matrix2& parent);
+    void CollectShape(Shape* shape, const Matrix2& parent, int flags, bool insideCopy);
+    // Appends the point unless it repeats the last one.
+    __attribute__((always_inline)) void AppendPoint(const QPointF& p)
+    {
+        if (!polyline.isEmpty() && polyline.constLast() == p) return;
+        polyline.append(p);
+    }
+    // Gives the painter the outline pen before it draws an outline itself.
+    void ApplyPen(QPainter& painter);
+    void StrokeOutline(QPainter& painter, PathShape* path);
+    void DrawDebugBox(QPainter& painter, Shape* shape);
+    // The tab markers of a shape while the tab wizard is open.
+    void DrawShapeTabs(QPainter& painter, Shape* shape);
+    void CollectHighlights(CutSetting* focusedOperation);
+    // The print pen, or for the screen the pen and opacity of a shape; false
+    // when the shape is not to be drawn.
+    bool ChooseOutlinePen(QPainter& painter, Shape* shape, const PathShape& path, bool nested, bool selected,
+        bool contrast, bool highlighted);
+    void ClearLayerLists();
+
+    ViewTransform& view;
+    QImage frame;
+    QList<QPointF> polyline;
+    QHash<const Layer*, QList<RenderItem>> layerItems;
+    QMap<int, const Layer*> layersByIndex;
+    bool antialiasing = true;
+    double shapeMap[6] = { 1, 0, 0, 1, 0, 0 };
+    PenKey penKey;
+    bool penValid = false;
+    // The painter's pen is penKey's; the rasterizer needs no pen at all, so
+    // the painter gets one only when it draws an outline.
+    bool penApplied = false;
+    qreal opacityNow = 1.0;
+    bool antialiasNow = false;
+    HairlineRasterizer hairlines;
+    // The application's layer colours as RGBA, taken once a frame: a colour
+    // kept in another form would be converted for every shape.
+    QRgb layerColours[32] = {};
+    QRgb LayerColour(const Layer* layer) const;
+};

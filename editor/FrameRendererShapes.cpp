@@ -1,0 +1,632 @@
+// The shapes of a frame: outlines in layer colours with level of detail,
+// selection dashes, array copies, bitmaps, 3D model previews and the
+// layer-by-layer order.
+#include "editor/FrameRenderer.h"
+
+#include "app/DebugLog.h"
+#include "app/Preferences.h"
+#include "core/AppContext.h"
+#include "core/CutSettingServices.h"
+#include "core/DashPatterns.h"
+#include "editor/PageShapeCache.h"
+#include "editor/ToolHelpers.h"
+#include "editor/ToolPreferences.h"
+#include "editor/ViewTransform.h"
+#include "shapes/ArrayShape.h"
+#include "shapes/GroupShape.h"
+#include "shapes/Layer.h"
+#include "shapes/PathShape.h"
+#include "shapes/bitmap/BitmapShape.h"
+#include "project/Project.h"
+#include "shapes/model/ModelShape.h"
+
+#include <QElapsedTimer>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+const QColor NoLayerColour(255, 255, 0);
+const QColor DebugColour(255, 0, 255, 128);
+
+// Pen set-up is timed only for the debug log: a clock read per shape would
+// cost more than the pen.
+class PenTimer
+{
+public:
+    explicit PenTimer(qint64& total)
+        : total(total)
+        , on(DebugLogEnabled.load(std::memory_order_relaxed))
+    {
+        if (on) timer.start();
+    }
+    ~PenTimer()
+    {
+        if (on) total += timer.nsecsElapsed();
+    }
+    PenTimer(const PenTimer&) = delete;
+    PenTimer& operator=(const PenTimer&) = delete;
+
+private:
+    qint64& total;
+    bool on;
+    QElapsedTimer timer;
+};
+
+bool ValidPrim(const Prim& p, qsizetype vertexCount)
+{
+    return p.p0 >= 0 && p.p1 >= 0 && p.p0 < vertexCount && p.p1 < vertexCount;
+}
+
+// A rectangle of no width still meets the widget when it lies across it.
+bool Meets(const QPointF q[4], const QRectF& r)
+{
+    qreal x0 = q[0].x(), x1 = x0, y0 = q[0].y(), y1 = y0;
+    for (int i = 1; i < 4; ++i) {
+        x0 = std::min(x0, q[i].x());
+        x1 = std::max(x1, q[i].x());
+        y0 = std::min(y0, q[i].y());
+        y1 = std::max(y1, q[i].y());
+    }
+    return !(x0 > r.right() || x1 < r.left() || y0 > r.bottom() || y1 < r.top());
+}
+
+bool Nested(int depth)
+{
+    return depth > 0;
+}
+
+void PrefetchGeometry(Shape* shape)
+{
+    if (shape->GetType() != ShapeType::Path) return;
+    const auto* path = static_cast<const PathShape*>(shape);
+    __builtin_prefetch(path->prims().constData());
+    const char* verts = reinterpret_cast<const char*>(path->verts().constData());
+    const qsizetype bytes = path->verts().size() * qsizetype(sizeof(Vert));
+    for (qsizetype at = 0; at < bytes && at < 512; at += 64)
+        __builtin_prefetch(verts + at);
+}
+
+} // namespace
+
+void FrameRenderer::SetShapeTransform(const Matrix2& combined)
+{
+    shapeToWidget = combined.ToQTransform(view.sceneToWidget);
+    shapeMap[0] = shapeToWidget.m11();
+    shapeMap[1] = shapeToWidget.m12();
+    shapeMap[2] = shapeToWidget.m21();
+    shapeMap[3] = shapeToWidget.m22();
+    shapeMap[4] = shapeToWidget.dx();
+    shapeMap[5] = shapeToWidget.dy();
+}
+
+void FrameRenderer::SetOpacity(QPainter& painter, qreal opacity)
+{
+    if (opacity == opacityNow) return;
+    painter.setOpacity(opacity);
+    opacityNow = opacity;
+}
+
+void FrameRenderer::SetAntialiasing(QPainter& painter, bool on)
+{
+    if (on == antialiasNow) return;
+    painter.setRenderHint(QPainter::Antialiasing, on);
+    antialiasNow = on;
+}
+
+void FrameRenderer::ResetPainterState(QPainter& painter)
+{
+    penValid = false;
+    penApplied = false;
+    opacityNow = painter.opacity();
+    antialiasNow = painter.testRenderHint(QPainter::Antialiasing);
+}
+
+QRgb FrameRenderer::LayerColour(const Layer* layer) const
+{
+    const int i = layer->index;
+    if (i >= 0 && i < 32 && i < theApp.layers.size() && theApp.layers[i] == layer) return layerColours[i];
+    return layer->colour.rgba();
+}
+
+void FrameRenderer::ApplyPen(QPainter& painter)
+{
+    if (penApplied || !penValid) return;
+    QPen pen(QColor::fromRgba(penKey.colour), penKey.width);
+    if (penKey.width > 0) pen.setCapStyle(Qt::FlatCap);
+    if (penKey.dashes >= 0) {
+        pen.setDashPattern(WorkingDashPatterns[penKey.dashes]);
+        pen.setDashOffset(penKey.offset);
+    }
+    painter.setPen(pen);
+    penApplied = true;
+}
+
+void FrameRenderer::FlushPolyline(QPainter& painter)
+{
+    const qsizetype n = polyline.size();
+    if (n == 0) return;
+    if (FastHairline()) {
+        hairlines.SetColour(penKey.colour, opacityNow);
+        hairlines.SetAntialiased(antialiasNow);
+        hairlines.DrawPolyline(polyline.constData(), int(n));
+    } else if (n == 1) {
+        ApplyPen(painter);
+        painter.drawPoint(polyline.first());
+    } else {
+        ApplyPen(painter);
+        painter.drawPolyline(polyline.constData(), int(n));
+    }
+    stats.points += int(n);
+    ++stats.runs;
+    polyline.clear();
+}
+
+void FrameRenderer::DrawOutlinePoint(QPainter& painter, const QPointF& p)
+{
+    if (FastHairline()) {
+        hairlines.SetColour(penKey.colour, opacityNow);
+        hairlines.DrawPoint(p);
+    } else {
+        ApplyPen(painter);
+        painter.drawPoint(p);
+    }
+}
+
+void FrameRenderer::DrawPage(QPainter& painter)
+{
+    ResetPainterState(painter);
+    Project* project = theApp.project;
+    if (!project) return;
+    // The cache keeps the top-level shapes with their bounds in one array:
+    // culling a large page then reads no shape outside the view.
+    const std::vector<PageShapeCache::Entry>& entries = PageShapeCache::Shared().Entries(project);
+    const size_t n = entries.size();
+    constexpr size_t Ahead = 8;
+    for (size_t i = 0; i < n; ++i) {
+        // A large page's geometry does not fit the caches, and each shape is
+        // two pointer steps from its vertices: the shapes a few places ahead
+        // are fetched, then their primitives and vertices, while this one
+        // is drawn.
+        if (i + Ahead * 2 < n && entries[i + Ahead * 2].bounds.Intersects(visibleSceneRect))
+            __builtin_prefetch(entries[i + Ahead * 2].shape);
+        if (i + Ahead < n && entries[i + Ahead].bounds.Intersects(visibleSceneRect))
+            PrefetchGeometry(entries[i + Ahead].shape);
+        const PageShapeCache::Entry& e = entries[i];
+        if (!e.bounds.Intersects(visibleSceneRect)) {
+            ++stats.skipped;
+            continue;
+        }
+        DrawListShape(painter, e.shape, Matrix2(), 0, false, false, false);
+    }
+}
+
+void FrameRenderer::DrawShapeList(QPainter& painter, Shape* first, const Matrix2& parent, int depth, bool selected,
+    bool insideCopy, bool highlighted)
+{
+    for (Shape* r = first; r; r = static_cast<Shape*>(r->next)) {
+        if (!insideCopy && !r->GetBounds().Intersects(visibleSceneRect)) {
+            ++stats.skipped;
+            continue;
+        }
+        DrawListShape(painter, r, parent, depth, selected, insideCopy, highlighted);
+    }
+}
+
+void FrameRenderer::DrawListShape(QPainter& painter, Shape* r, const Matrix2& parent, int depth, bool selected,
+    bool insideCopy, bool highlighted)
+{
+    const Matrix2 combined = Matrix2::Multiply(r->Transform, parent);
+    const ShapeType type = r->GetType();
+    bool lit = highlighted;
+    if (!highlightedShapes.isEmpty() && highlightedShapes.contains(r))
+        lit = true;
+    else if (type != ShapeType::Group && highlightedLayer && r->GetLayer() == highlightedLayer)
+        lit = true;
+    const bool own = selected || r->IsSelected();
+    switch (type) {
+    case ShapeType::Group:
+        DrawShapeList(painter, static_cast<Shape*>(static_cast<GroupShape*>(r)->Children.head), combined, depth + 1,
+            own, insideCopy, lit);
+        break;
+    case ShapeType::Bitmap:
+        SetShapeTransform(combined);
+        DrawBitmapShape(painter, r, Nested(depth), own, insideCopy, lit);
+        break;
+    case ShapeType::Model:
+        SetShapeTransform(combined);
+        DrawModelShape(painter, r, Nested(depth), own, false);
+        break;
+    case ShapeType::VirtualArray: DrawCopies(painter, r, parent); break;
+    default:
+        SetShapeTransform(combined);
+        DrawShapeOutline(painter, r, Nested(depth), own, false, lit);
+        if (insideCopy) DrawShapeOutline(painter, r, Nested(depth), own, true, lit);
+        break;
+    }
+    if (theApp.drawingDebug.enabled && theApp.drawingDebug.boundingBoxes) DrawDebugBox(painter, r);
+}
+
+void FrameRenderer::DrawCopies(QPainter& painter, Shape* shape, const Matrix2& parent)
+{
+    auto* array = static_cast<ArrayShape*>(shape);
+    const QList<QList<Matrix2>> rows = array->GetTransformRows();
+    bool first = true;
+    for (const QList<Matrix2>& row : rows) {
+        for (const Matrix2& copy : row) {
+            // The first place is the sources' own, where they are drawn as
+            // the shapes they are.
+            if (first) {
+                first = false;
+                continue;
+            }
+            for (Shape* child : std::as_const(array->Sources)) {
+                // The child's transform, then the list's, then the copy's; the
+                // array's own transform plays no part.
+                const Matrix2 combined = Matrix2::Multiply(child->Transform, Matrix2::Multiply(parent, copy));
+                switch (child->GetType()) {
+                case ShapeType::Group:
+                    DrawShapeList(painter, static_cast<Shape*>(static_cast<GroupShape*>(child)->Children.head),
+                        combined, 1, false, true, false);
+                    break;
+                case ShapeType::Bitmap:
+                    SetShapeTransform(combined);
+                    DrawBitmapShape(painter, child, true, false, true, false);
+                    ++stats.bitmaps;
+                    break;
+                default:
+                    SetShapeTransform(combined);
+                    DrawShapeOutline(painter, child, true, false, false, false);
+                    DrawShapeOutline(painter, child, true, false, true, false);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+bool FrameRenderer::ChooseOutlinePen(QPainter& painter, Shape* shape, const PathShape& path, bool nested,
+    bool selected, bool contrast, bool highlighted)
+{
+    PenTimer timing(stats.penSetupNs);
+    PenKey key;
+    key.colour = NoLayerColour.rgba();
+    key.width = highlighted ? 2 : 0;
+    qreal opacity = 1.0;
+    bool dashedLayer = false;
+    if (const Layer* layer = shape->GetLayer()) {
+        if (layer->hide) return false;
+        opacity = layer->fade ? 0.2 : 1.0;
+        if (contrast) {
+            key.colour = layer->colour.value() > 80 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+            key.width = 0;
+            key.dashes = DashVirtualCopy;
+        } else {
+            dashedLayer = layer->type == 2;
+            if (antialiasing) SetAntialiasing(painter, !dashedLayer);
+            if (layer == flashingLayer)
+                key.colour = flashCountdown % 2 != 0 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+            else
+                key.colour = LayerColour(layer);
+            if (dashedLayer) key.dashes = DashLayer;
+        }
+    }
+    if (selected && !contrast) {
+        if (dashedLayer)
+            key.dashes = nested ? DashLayerNested : DashLayer;
+        else
+            key.dashes = nested ? DashSelectedNested : DashSelected;
+        // The dashes run along the path, whichever way it winds.
+        key.offset = (path.Direction == 1 ? 1 : -1) * antsPhase * devicePixelRatio;
+    }
+    if (!penValid || !(key == penKey)) {
+        penKey = key;
+        penValid = true;
+        penApplied = false;
+    }
+    SetOpacity(painter, opacity);
+    return true;
+}
+
+void FrameRenderer::DrawShapeOutline(
+    QPainter& painter, Shape* shape, bool nested, bool selected, bool contrast, bool highlighted)
+{
+    PathShape* path = shape->GetPath();
+    if (!path) return;
+    if (!ChooseOutlinePen(painter, shape, *path, nested, selected, contrast, highlighted)) return;
+    ++stats.shapes;
+    const auto restore = [&] {
+        SetOpacity(painter, 1.0);
+        if (antialiasing) SetAntialiasing(painter, true);
+    };
+
+    const Rect2 b = shape->GetBounds();
+    const float wpx = b.width * view.pixelsPerMillimetre;
+    const float hpx = b.height * view.pixelsPerMillimetre;
+    if (wpx <= 1 && hpx <= 1) {
+        ++stats.pointShapes;
+        DrawOutlinePoint(painter, view.MapFromScene(Point2(b.x + b.width / 2, b.y + b.height / 2)));
+        ++stats.points;
+        restore();
+        return;
+    }
+    const bool flatten = wpx > 3 && hpx > 3;
+    if (!flatten) ++stats.simple;
+
+    const QList<Prim>& prims = path->prims();
+    const QList<Vert>& verts = path->verts();
+    const bool debugClosing = theApp.drawingDebug.enabled && theApp.drawingDebug.closingPrimitives;
+    int previousEnd = -1;
+    QPointF last;
+    for (qsizetype i = 0; i < prims.size(); ++i) {
+        const Prim& p = prims[i];
+        if (!ValidPrim(p, verts.size())) continue;
+        if (p.p0 != previousEnd) {
+            FlushPolyline(painter);
+            last = ToWidget(verts[p.p0].pos);
+            polyline.append(last);
+        }
+        if (p.type == Prim::Bezier && flatten) {
+            DrawCubic(painter, *path, int(i));
+            last = polyline.last();
+        } else {
+            const QPointF e = ToWidget(verts[p.p1].pos);
+            // Lines closer than half a pixel to the last point add nothing.
+            if (p.type == Prim::Bezier || std::fabs(e.x() - last.x()) + std::fabs(e.y() - last.y()) >= 0.5) {
+                AppendPoint(e);
+                last = e;
+            }
+        }
+        if (debugClosing && p.p1 != p.p0 + 1) {
+            const QPen saved = painter.pen();
+            QPen pen(DebugColour, 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+            painter.setPen(pen);
+            painter.drawLine(ToWidget(verts[p.p0].pos), ToWidget(verts[p.p1].pos));
+            painter.setPen(saved);
+        }
+        previousEnd = p.p1;
+    }
+    FlushPolyline(painter);
+    if (tabWizardOpen) DrawShapeTabs(painter, shape);
+    restore();
+}
+
+void FrameRenderer::DrawShapeTabs(QPainter& painter, Shape* shape)
+{
+    const QList<Point2> tabs = shape->GetTabs(false);
+    if (tabs.isEmpty()) return;
+    const CutSettingServices& services = CutSettingServices::Get();
+    const CutSetting* cut = shape->GetFirstOperation();
+    const bool enabled = cut && services.tabsEnabled && services.tabsEnabled(cut);
+    const QPen saved = painter.pen();
+    painter.setPen(QPen(Qt::black, 0));
+    painter.setBrush(enabled ? QColor(255, 0, 0, 96) : QColor(0, 255, 0, 96));
+    for (const Point2& t : tabs)
+        painter.drawEllipse(ToWidget(t), 5, 5);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(saved);
+}
+
+void FrameRenderer::DrawCubic(QPainter& painter, const PathShape& path, int primitive)
+{
+    const Prim& p = path.prims()[primitive];
+    const Vert& a = path.verts()[p.p0];
+    const Vert& b = path.verts()[p.p1];
+    const QPointF q[4] = { ToWidget(a.pos), ToWidget(a.c0), ToWidget(b.c1), ToWidget(b.pos) };
+    if (!Meets(q, widgetRect)) {
+        // Nothing of the curve shows: the run ends here and the next one
+        // starts at the curve's end.
+        FlushPolyline(painter);
+        polyline.append(q[3]);
+        return;
+    }
+    AppendPoint(q[0]);
+    FlattenCubic(q[0], q[1], q[2], q[3], toleranceSq, polyline, 0);
+    AppendPoint(q[3]);
+    if (theApp.drawingDebug.enabled && theApp.drawingDebug.bezierPoints) {
+        const QPen saved = painter.pen();
+        painter.setPen(QPen(DebugColour, 3));
+        painter.drawPoint(q[0]);
+        painter.drawPoint(q[3]);
+        painter.setPen(saved);
+    }
+}
+
+void FrameRenderer::StrokeOutline(QPainter& painter, PathShape* path)
+{
+    if (!path) return;
+    const QList<Prim>& prims = path->prims();
+    const QList<Vert>& verts = path->verts();
+    int previousEnd = -1;
+    for (const Prim& p : prims) {
+        if (!ValidPrim(p, verts.size())) continue;
+        if (p.p0 != previousEnd) AppendPoint(ToWidget(verts[p.p0].pos));
+        if (p.type == Prim::Line) AppendPoint(ToWidget(verts[p.p1].pos));
+        previousEnd = p.p1;
+    }
+    FlushPolyline(painter);
+}
+
+const QPixmap& FrameRenderer::ChooseBitmapPixmap(BitmapShape* bitmap, const QTransform& t, bool& smooth)
+{
+    const QImage& image = bitmap->SourceImage;
+    const auto mmPerPixel = [](int dpm, float size, int pixels) {
+        if (dpm > 0) return 1000.0 / dpm;
+        return pixels > 0 ? double(size) / pixels : 1.0;
+    };
+    const double sx = mmPerPixel(image.dotsPerMeterX(), bitmap->WidthMm, image.width()) * std::hypot(t.m11(), t.m12());
+    const double sy = mmPerPixel(image.dotsPerMeterY(), bitmap->HeightMm, image.height()) * std::hypot(t.m21(), t.m22());
+    const bool reduced = sx <= 0.25 || sy < 0.25;
+    const bool tiny = sx < 0.125 || sy < 0.125;
+    smooth = (sx < 1 || sy < 1) && !reduced;
+    if (tiny) return bitmap->EighthPixmap;
+    if (reduced) return bitmap->QuarterPixmap;
+    return bitmap->FullPixmap;
+}
+
+namespace {
+
+bool LayerShown(const Shape* shape)
+{
+    const Layer* layer = shape->GetLayer();
+    return !layer || !layer->hide;
+}
+
+} // namespace
+
+void FrameRenderer::DrawBitmapShape(
+    QPainter& painter, Shape* shape, bool nested, bool selected, bool halfOpacity, bool highlighted)
+{
+    auto* bitmap = static_cast<BitmapShape*>(shape);
+    if (!bitmap->GetPath() || !LayerShown(bitmap)) return;
+    if (bitmap->PixmapsDirty) bitmap->UpdatePixmaps();
+    const QTransform saved = painter.transform();
+    const QTransform t = QTransform::fromTranslate(-bitmap->HalfWidth, -bitmap->HalfHeight) * shapeToWidget;
+    painter.setTransform(t);
+    if (!bitmap->SourceImage.isNull()) {
+        bool smooth = false;
+        const QPixmap& pixmap = ChooseBitmapPixmap(bitmap, t, smooth);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+        qreal opacity = halfOpacity ? 0.5 : 1.0;
+        if (bitmap->GetLayer() && bitmap->GetLayer()->fade) opacity = 0.2;
+        painter.setOpacity(opacity);
+        painter.drawPixmap(QRectF(0, 0, bitmap->WidthMm, bitmap->HeightMm), pixmap, QRectF(pixmap.rect()));
+        painter.setOpacity(1.0);
+    }
+    painter.setTransform(saved);
+    if (!selected && !highlighted) return;
+    QPen pen(bitmap->GetLayer() ? bitmap->GetLayer()->colour : NoLayerColour, 0);
+    if (selected) {
+        pen.setDashPattern(WorkingDashPatterns[nested ? DashSelectedNested : DashSelected]);
+        pen.setDashOffset(antsPhase * devicePixelRatio);
+    }
+    if (highlighted) {
+        pen.setWidthF(2);
+        pen.setCapStyle(Qt::FlatCap);
+    }
+    painter.setPen(pen);
+    ForgetPen();
+    StrokeOutline(painter, bitmap->GetPath());
+}
+
+void FrameRenderer::DrawModelShape(QPainter& painter, Shape* shape, bool nested, bool selected, bool halfOpacity)
+{
+    auto* model = static_cast<ModelShape*>(shape);
+    if (!model->GetPath() || !LayerShown(model)) return;
+    if (model->DepthMapDirty) {
+        // Depth maps take long; they are made after the frame, and the
+        // frame goes on without the picture.
+        if (queueDepthMap) queueDepthMap(model);
+    } else {
+        const QPixmap& preview = model->GetPreviewPixmap();
+        if (!preview.isNull()) {
+            // The preview has one pixel per depth-map dot.
+            const qreal dpmm = model->DepthMapDpmm > 0 ? model->DepthMapDpmm : 1.0;
+            const qreal w = preview.width() / dpmm;
+            const qreal h = preview.height() / dpmm;
+            const QTransform saved = painter.transform();
+            painter.setTransform(QTransform::fromTranslate(-w / 2, -h / 2) * shapeToWidget);
+            painter.setOpacity(halfOpacity ? 0.5 : 1.0);
+            painter.drawPixmap(QRectF(0, 0, w, h), preview, QRectF(preview.rect()));
+            painter.setOpacity(1.0);
+            painter.setTransform(saved);
+        }
+    }
+    if (!selected) return;
+    QPen pen(Qt::black, 1, nested ? Qt::DashDotLine : Qt::DashLine);
+    pen.setDashOffset(antsPhase * devicePixelRatio);
+    painter.setPen(pen);
+    ForgetPen();
+    StrokeOutline(painter, model->GetPath());
+}
+
+void FrameRenderer::DrawDebugBox(QPainter& painter, Shape* shape)
+{
+    const Rect2 b = shape->GetBounds();
+    const QPen saved = painter.pen();
+    painter.setPen(QPen(QColor(192, 0, 192, 128), 0));
+    const QPointF c[4] = { view.MapFromScene(Point2(b.x, b.y)), view.MapFromScene(Point2(b.Right(), b.y)),
+        view.MapFromScene(Point2(b.Right(), b.Bottom())), view.MapFromScene(Point2(b.x, b.Bottom())) };
+    painter.drawPolygon(c, 4);
+    const QString label = shape->OpIndex != -1 && shape->OpIndex != 0
+        ? QStringLiteral("%1 (%2)").arg(shape->LoadIndex).arg(shape->OpIndex, 0, 16)
+        : QString::number(shape->LoadIndex);
+    painter.drawText(view.MapFromScene(Point2(b.x + b.width / 2, b.y + b.height / 2)), label);
+    painter.setPen(saved);
+}
+
+void FrameRenderer::ClearLayerLists()
+{
+    layerItems.clear();
+    layersByIndex.clear();
+}
+
+void FrameRenderer::CollectShapesByLayer(Shape* first, const Matrix2& parent, int flags, bool insideCopy)
+{
+    for (Shape* r = first; r; r = static_cast<Shape*>(r->next))
+        CollectShape(r, parent, flags, insideCopy);
+}
+
+void FrameRenderer::CollectShape(Shape* r, const Matrix2& parent, int flags, bool insideCopy)
+{
+    if (!insideCopy && !r->GetBounds().Intersects(visibleSceneRect)) return;
+    const Matrix2 combined = Matrix2::Multiply(r->Transform, parent);
+    const int own = flags | (r->IsSelected() ? RenderItem::Selected : 0);
+    switch (r->GetType()) {
+    case ShapeType::Group:
+        CollectShapesByLayer(static_cast<Shape*>(static_cast<GroupShape*>(r)->Children.head), combined,
+            own | RenderItem::Nested, insideCopy);
+        break;
+    case ShapeType::VirtualArray: {
+        auto* array = static_cast<ArrayShape*>(r);
+        bool firstCopy = true;
+        for (const QList<Matrix2>& row : array->GetTransformRows()) {
+            for (const Matrix2& copy : row) {
+                if (firstCopy) {
+                    firstCopy = false;
+                    continue;
+                }
+                const Matrix2 placed = Matrix2::Multiply(parent, copy);
+                for (Shape* child : std::as_const(array->Sources))
+                    CollectShape(child, placed, RenderItem::Nested | RenderItem::VirtualCopy, true);
+            }
+        }
+        break;
+    }
+    default: {
+        const Layer* layer = r->GetLayer();
+        layerItems[layer].append(RenderItem { r, combined, own });
+        layersByIndex.insert(layer ? layer->index : -1, layer);
+        break;
+    }
+    }
+}
+
+void FrameRenderer::DrawShapesByLayer(QPainter& painter, Shape* first)
+{
+    ResetPainterState(painter);
+    ClearLayerLists();
+    CollectShapesByLayer(first, Matrix2());
+    for (const Layer* layer : std::as_const(layersByIndex)) {
+        const QList<RenderItem>& items = layerItems[layer];
+        if (antialiasing) SetAntialiasing(painter, true);
+        for (const RenderItem& item : items) {
+            SetShapeTransform(item.transform);
+            DrawShapeOutline(painter, item.shape, item.flags & RenderItem::Nested, item.flags & RenderItem::Selected,
+                false, false);
+        }
+        for (const RenderItem& item : items) {
+            if (!(item.flags & RenderItem::VirtualCopy)) continue;
+            SetShapeTransform(item.transform);
+            DrawShapeOutline(painter, item.shape, true, false, true, false);
+        }
+        for (const RenderItem& item : items) {
+            if (item.shape->GetType() != ShapeType::Bitmap) continue;
+            SetShapeTransform(item.transform);
+            DrawBitmapShape(painter, item.shape, false, item.flags & RenderItem::Selected,
+                item.flags & RenderItem::VirtualCopy, false);
+        }
+    }
+    ClearLayerLists();
+}

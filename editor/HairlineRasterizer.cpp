@@ -1,0 +1,171 @@
+#include "editor/HairlineRasterizer.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Each of the four bytes of x times a / 255, rounded.
+inline uint ByteMul(uint x, uint a)
+{
+    uint t = (x & 0xff00ff) * a;
+    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
+    t &= 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = x + ((x >> 8) & 0xff00ff) + 0x800080;
+    x &= 0xff00ff00;
+    return x | t;
+}
+
+// Clips the segment to the rectangle [lo, hi] on both axes (Liang-Barsky);
+// false when nothing of it is inside.
+bool Clip(double& x0, double& y0, double& x1, double& y1, double loX, double loY, double hiX, double hiY)
+{
+    double t0 = 0, t1 = 1;
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double p[4] = { -dx, dx, -dy, dy };
+    const double q[4] = { x0 - loX, hiX - x0, y0 - loY, hiY - y0 };
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        const double r = q[i] / p[i];
+        if (p[i] < 0) {
+            if (r > t1) return false;
+            t0 = std::max(t0, r);
+        } else {
+            if (r < t0) return false;
+            t1 = std::min(t1, r);
+        }
+    }
+    const double sx = x0, sy = y0;
+    x0 = sx + t0 * dx;
+    y0 = sy + t0 * dy;
+    x1 = sx + t1 * dx;
+    y1 = sy + t1 * dy;
+    return true;
+}
+
+// Floor and ceiling of values the clip keeps near the image.
+inline int Floor(double v)
+{
+    const int i = int(v);
+    return i - (v < i);
+}
+
+inline int Ceil(double v)
+{
+    const int i = int(v);
+    return i + (v > i);
+}
+
+} // namespace
+
+void HairlineRasterizer::Begin(QImage& image)
+{
+    if (image.format() != QImage::Format_ARGB32_Premultiplied || image.isNull()) {
+        bits = nullptr;
+        return;
+    }
+    bits = image.bits();
+    stride = image.bytesPerLine();
+    width = image.width();
+    height = image.height();
+    ratio = image.devicePixelRatio() > 0 ? image.devicePixelRatio() : 1.0;
+}
+
+void HairlineRasterizer::End()
+{
+    bits = nullptr;
+}
+
+void HairlineRasterizer::SetColour(QRgb c, qreal opacity)
+{
+    const uint alpha = uint(std::lround(qAlpha(c) * std::clamp(opacity, 0.0, 1.0)));
+    colour = qPremultiply(qRgba(qRed(c), qGreen(c), qBlue(c), int(alpha)));
+}
+
+inline void HairlineRasterizer::Blend(int x, int y, uint coverage)
+{
+    if (uint(x) >= uint(width) || uint(y) >= uint(height) || coverage == 0) return;
+    auto* p = reinterpret_cast<QRgb*>(bits + y * stride) + x;
+    const uint src = coverage >= 255 ? colour : ByteMul(colour, coverage);
+    const uint a = qAlpha(src);
+    *p = a == 255 ? src : src + ByteMul(*p, 255 - a);
+}
+
+void HairlineRasterizer::DrawPoint(const QPointF& point)
+{
+    const double x = point.x() * ratio, y = point.y() * ratio;
+    if (!bits || !(x >= 0 && y >= 0 && x < width && y < height)) return;
+    Blend(int(x), int(y), 255);
+}
+
+void HairlineRasterizer::DrawPolyline(const QPointF* points, int count)
+{
+    if (!bits || count <= 0) return;
+    if (count == 1) {
+        DrawPoint(points[0]);
+        return;
+    }
+    for (int i = 1; i < count; ++i)
+        Segment(points[i - 1].x() * ratio, points[i - 1].y() * ratio, points[i].x() * ratio, points[i].y() * ratio);
+    // The last point, which no segment drew.
+    const QPointF& last = points[count - 1];
+    const double lx = last.x() * ratio, ly = last.y() * ratio;
+    if (lx >= 0 && ly >= 0 && lx < width && ly < height) Blend(int(lx), int(ly), 255);
+}
+
+void HairlineRasterizer::Segment(double x0, double y0, double x1, double y1)
+{
+    bool clippedEnd = false;
+    const auto inside = [&](double x, double y) { return x >= 0 && y >= 0 && x <= width && y <= height; };
+    if (!inside(x0, y0) || !inside(x1, y1)) {
+        const double ex = x1, ey = y1;
+        if (!Clip(x0, y0, x1, y1, -1.0, -1.0, width + 1.0, height + 1.0)) return;
+        clippedEnd = x1 != ex || y1 != ey;
+    }
+    const double dx = x1 - x0, dy = y1 - y0;
+    if (std::fabs(dx) >= std::fabs(dy)) {
+        // The columns whose centres lie from the start up to (not at) the end.
+        const int step = dx < 0 ? -1 : 1;
+        const int a = step > 0 ? Ceil(x0 - 0.5) : Floor(x0 - 0.5);
+        const int b = (step > 0 ? Ceil(x1 - 0.5) : Floor(x1 - 0.5)) + (clippedEnd ? step : 0);
+        // Most segments of a small shape reach no further pixel centre.
+        if (a == b) return;
+        const double k = dy / dx;
+        for (int i = a; i != b; i += step) {
+            const double y = y0 + (i + 0.5 - x0) * k;
+            if (antialiased) {
+                const double c = y - 0.5;
+                const int row = Floor(c);
+                const uint lower = uint((c - row) * 255 + 0.5);
+                Blend(i, row, 255 - lower);
+                Blend(i, row + 1, lower);
+            } else {
+                Blend(i, Floor(y), 255);
+            }
+        }
+    } else {
+        const int step = dy < 0 ? -1 : 1;
+        const int a = step > 0 ? Ceil(y0 - 0.5) : Floor(y0 - 0.5);
+        const int b = (step > 0 ? Ceil(y1 - 0.5) : Floor(y1 - 0.5)) + (clippedEnd ? step : 0);
+        if (a == b) return;
+        const double k = dx / dy;
+        for (int j = a; j != b; j += step) {
+            const double x = x0 + (j + 0.5 - y0) * k;
+            if (antialiased) {
+                const double c = x - 0.5;
+                const int column = Floor(c);
+                const uint right = uint((c - column) * 255 + 0.5);
+                Blend(column, j, 255 - right);
+                Blend(column + 1, j, right);
+            } else {
+                Blend(Floor(x), j, 255);
+            }
+        }
+    }
+}

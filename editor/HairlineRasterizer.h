@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QPointF>
+#include <QRgb>
+
+class QImage;
+
+// Draws one-pixel solid lines straight into a premultiplied ARGB image:
+// the hairline outlines that make up almost all of a frame. The painter's
+// general stroker costs about a hundred nanoseconds a segment, most of it
+// set-up, which a page of a hundred thousand small shapes cannot afford;
+// this one walks the pixels of each segment and blends the colour in.
+//
+// Coordinates are logical pixels of the image (its device pixel ratio is
+// applied here). Like a cosmetic pen, a segment covers the pixels whose
+// centres its major axis passes; the end pixel of a segment is left to the
+// next one, so that joints are blended once, and a polyline closes with
+// its last point. With antialiasing each step covers the two pixels on
+// either side of the line by their distance.
+class HairlineRasterizer
+{
+public:
+    // The image must stay unshared and unmoved while lines are drawn.
+    void Begin(QImage& image);
+    void End();
+
+    // A colour with straight alpha, and the opacity it is drawn with.
+    void SetColour(QRgb colour, qreal opacity);
+    void SetAntialiased(bool on) { antialiased = on; }
+
+    void DrawPolyline(const QPointF* points, int count);
+    void DrawPoint(const QPointF& point);
+
+    bool Active() const { return bits != nullptr; }
+
+private:
+    void Segment(double x0, double y0, double x1, double y1);
+    void Blend(int x, int y, uint coverage);
+
+    uchar* bits = nullptr;
+    qsizetype stride = 0;
+    int width = 0;
+    int height = 0;
+    double ratio = 1.0;
+    // Premultiplied colour at full coverage.
+    QRgb colour = 0;
+    bool antialiased = false;
+};

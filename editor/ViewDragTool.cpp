@@ -1,0 +1,6 @@
+#include "editor/ViewDragTool.h"
+
+ViewDragTool::ViewDragTool(ToolView* view)
+    : UITool(view)
+{
+}
