@@ -87,7 +87,7 @@ QString toolItemText(const cncToolDef& tool, bool forSorting);
 // name; after 1000 numbered names the last is given, free or not.
 QString uniqueCategoryCopyName(const cncToolLibrary& library, const QString& name);
 
-// The page a tool's spec URL text opens: "https://" is put in front of a text
+// The page a tool's data-sheet address opens: "https://" is put in front of a text
 // without it; only an https address with a host is opened, so a text that
 // merely mentions "https://" opens nothing. Empty when there is nothing to open.
 QUrl specUrl(const QString& text);

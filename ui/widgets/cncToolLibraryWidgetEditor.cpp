@@ -1,5 +1,5 @@
 // The property panel of the library dialog: fields by tool kind, units,
-// the dimension rules, validation, feeds and speeds, stepover, the spec URL
+// the dimension rules, validation, feeds and speeds, stepover, the data-sheet address
 // and the tool picture.
 #include "ui/widgets/cncToolLibraryWidget.h"
 
