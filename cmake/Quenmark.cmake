@@ -5,6 +5,18 @@ set(QM_PCH_HEADERS <QtCore/QObject> <QtCore/QString> <QtCore/QList> <QtCore/QHas
                    <QtCore/QVariant> <QtCore/QJsonObject> <QtCore/QJsonArray>
                    <QtGui/QColor> <QtGui/QPainterPath> <vector> <memory> <functional>)
 
+# Every target compiles with the same flags, so all libraries share one
+# precompiled header and all test binaries another: one .gch each instead of
+# one per target (a build directory holds several gigabytes less).
+function(qm_shared_pch target)
+    if(TARGET ${target})
+        return()
+    endif()
+    add_library(${target} STATIC ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
+    target_link_libraries(${target} PRIVATE Qt6::Core Qt6::Gui ${ARGN})
+    target_precompile_headers(${target} PRIVATE ${QM_PCH_HEADERS})
+endfunction()
+
 # qm_library(NAME [SUBDIRS dirs...] DEPS...) : builds every .cpp directly in the
 # folder and in the named subfolders
 function(qm_library name)
@@ -31,7 +43,8 @@ function(qm_library name)
     add_library(${name} STATIC ${srcs} ${hdrs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-    target_precompile_headers(${name} PRIVATE ${QM_PCH_HEADERS})
+    qm_shared_pch(qm_pch)
+    target_precompile_headers(${name} REUSE_FROM qm_pch)
 endfunction()
 
 # qm_tests(LABEL [WIDGETS] [PLATFORM qpa] DEPS...) : every tests/*.cpp of the folder in one binary;
@@ -57,7 +70,11 @@ function(qm_tests label)
     endif()
     target_link_libraries(${tname} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
     target_compile_definitions(${tname} PRIVATE QM_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-    target_precompile_headers(${tname} PRIVATE ${QM_PCH_HEADERS} <gtest/gtest.h>)
+    if(NOT TARGET qm_pch_tests)
+        qm_shared_pch(qm_pch_tests GTest::gtest)
+        target_precompile_headers(qm_pch_tests PRIVATE <gtest/gtest.h>)
+    endif()
+    target_precompile_headers(${tname} REUSE_FROM qm_pch_tests)
     gtest_discover_tests(${tname}
         DISCOVERY_TIMEOUT 60
         NO_PRETTY_VALUES
