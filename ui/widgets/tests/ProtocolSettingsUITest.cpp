@@ -392,6 +392,7 @@ TEST(ProtocolSettingsPage, CustomProtocolOptions)
     const QImage picture = page.grab().toImage();
     EXPECT_FALSE(picture.isNull());
     const QString folder = qEnvironmentVariable("QM_SCREENSHOT_DIR");
-    if (!folder.isEmpty())
+    if (!folder.isEmpty()) {
         EXPECT_TRUE(picture.save(QDir(folder).filePath(QStringLiteral("protocol-settings.png"))));
+    }
 }
