@@ -12,6 +12,8 @@
 #include <QKeySequence>
 #include <QPainter>
 
+InputGlyphRenderer* TheInputGlyphRenderer = nullptr;
+
 static void initInputDeviceResources()
 {
     Q_INIT_RESOURCE(inputdevices);

@@ -58,3 +58,6 @@ private:
     QRect m_capFaces[3];
     QFont m_font;
 };
+
+// The one renderer while the main window exists; null before and after.
+extern InputGlyphRenderer* TheInputGlyphRenderer;

@@ -1,10 +1,15 @@
 #include "mainwindow/MainWindow.h"
 
+#include "ui_MainWindow.h"
+
 #include "app/BuildInfo.h"
+#include "app/CrashReport.h"
 #include "app/EnvSettings.h"
+#include "app/InputGlyphRenderer.h"
 #include "app/Preferences.h"
 #include "app/PreferencesStorage.h"
 #include "app/Profiles.h"
+#include "app/UiStyle.h"
 #include "app/widgets/MessageBoxes.h"
 #include "CoreGui/laser/DeviceProfileBinding.h"
 #include "CoreGui/laser/ProtocolHooks.h"
@@ -14,38 +19,82 @@
 #include "core/LaserEvent.h"
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
+#include "core/MinNode.h"
 #include "core/SharedConstants.h"
 #include "core/VariableTextSettings.h"
+#include "editor/widgets/EditWindow.h"
 #include "geometry/TextShapeGeometry.h"
 #include "geometry/arrangement/PlanarArrangementCache.h"
 #include "machine/Core_MachineControl.h"
 #include "machine/widgets/CNCControlDock.h"
 #include "machine/widgets/CNCControlWidget.h"
 #include "machine/widgets/MachineMessageBoxes.h"
+#include "mainwindow/DockPanels.h"
 #include "mainwindow/LayerTable.h"
+#include "net/Core_WebToolsLoader.h"
 #include "project/Project.h"
 #include "project/XmlValues.h"
 #include "shapes/ShapeContext.h"
+#include "ui/common/FoldedButton.h"
+#include "ui/common/QNumEdit.h"
+#include "ui/common/QNumEntry.h"
+#include "ui/common/QXYControl.h"
+#include "ui/widgets/OperationsLibrary.h"
 #include "undo/UndoManager.h"
+#include "undo/UndoNode.h"
 #include "undo/bitmap/UndoReplaceBitmap.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QRadioButton>
+#include <QShortcut>
 #include <QStatusBar>
+#include <QTimerEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 MainWindow* MainWindowObject = nullptr;
 
+namespace {
+
+// The undo history's step names for crash reports, newest first.
+void CollectHistoryNames(QStringList& undoNames, QStringList& redoNames)
+{
+    const UndoManager* history = theApp.undoManager;
+    if (!history) return;
+    for (MinNode* node = history->undoList.head; node; node = node->next)
+        undoNames << static_cast<UndoNode*>(node)->DisplayName();
+    for (MinNode* node = history->redoList.head; node; node = node->next)
+        redoNames << static_cast<UndoNode*>(node)->DisplayName();
+}
+
+} // namespace
+
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
+    , ui(std::make_unique<Ui::MainWindow>())
     , m_preferences(std::make_unique<Preferences>())
     , m_layers(std::make_unique<LayerTable>())
     , m_registry(std::make_unique<CutRegistry>())
     , m_arrangementCache(std::make_unique<PlanarArrangementCache>())
 {
+    // Nothing may use a connection of an earlier window.
+    theApp.connection = nullptr;
+    theApp.protocol = nullptr;
     MainWindowWidget = this;
     MainWindowObject = this;
     MainWindowReceiver = this;
+
+    QApplication::setWindowIcon(UsingCoreProfile || CurrentProfileIcon.isEmpty()
+            ? QIcon(QStringLiteral(":/res/icons/quenmark-square-256.png"))
+            : QIcon(QStringLiteral(":/res/icons/%1.svg").arg(CurrentProfileIcon)));
+    toolIdleTimer.start();
 
     theApp.preferences = m_preferences.get();
     theApp.cutRegistry = m_registry.get();
@@ -61,18 +110,386 @@ MainWindow::MainWindow(QWidget* parent)
     InstallBitmapReplaceStep();
     // The shape model reports what the user must know (a missing image file).
     ShapeContext::criticalMessage = [](const QString& title, const QString& text) { ShowCritical(title, text); };
+    SetCrashHistorySource(CollectHistoryNames);
     LoadPreferences();
     // Not stored in the preferences: the environment file decides them.
     const EnvSettings env = EnvSettings::Load();
     m_preferences->envHighDpiScaling = env.HighDpiScalingEnabled();
     m_preferences->envScaleRoundToNearest = env.HasScaleRoundingPolicy();
 
+    ui->setupUi(this);
     setStyleSheet(SwitchStyleSheet);
     setWindowTitle(MakeWindowTitle());
-    setCentralWidget(new QWidget(this));
-    resize(1280, 800);
+    UndoSelectionHost::SetCurrent(this);
+    MainWindowPanelHost::install(this);
+
+    connect(ui->actDrawFreehand, &QAction::triggered, this,
+            [this] { SelectTool(33, drawButton, ui->actDrawFreehand); });
+    connect(ui->actEraser, &QAction::triggered, this, [this] { SelectTool(35, drawButton, ui->actEraser); });
+
+    // The tool bars of the tools stand on the left, tools first.
+    removeToolBar(ui->tbTools);
+    removeToolBar(ui->tbBoolTools);
+    addToolBar(Qt::LeftToolBarArea, ui->tbTools);
+    addToolBar(Qt::LeftToolBarArea, ui->tbBoolTools);
+    ui->tbTools->show();
+    ui->tbBoolTools->show();
+
+    BuildToolButtons();
+    BuildFoldedButtons();
+
+    ui->operationsView->hide();
+    ui->splitterGandP->setStretchFactor(0, 1);
+    ui->splitterGandP->setStretchFactor(1, 8);
+    CurrentEditWindow = ui->ewEdit;
+    ui->ewEdit->setAttribute(Qt::WA_InputMethodEnabled);
+    ui->ewEdit->Attach(this, this);
+    addActions({ ui->actionStartLaser, ui->actionSend_to_Laser, ui->actionPause_Laser, ui->actionStop_Laser,
+                 ui->actionHome_Laser, ui->actionFrame_Laser, ui->actionRubber_Band_Frame_Laser });
+
+    ui->actionDelete_Overlapping_Lines->setVisible(false);
+    ui->actionTest_QNumEntry->setVisible(false);
+    ui->actionPathTree_Debug->setVisible(false);
+
+    BuildToolOptionField();
+
+    ui->actionHelp_and_Notes->setText(ui->actionHelp_and_Notes->text() + QStringLiteral("\tF1"));
+    f1Shortcut = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    f3Shortcut = new QShortcut(QKeySequence(Qt::Key_F3), this);
+
+    ui->listOperations->setFocusPolicy(Qt::StrongFocus);
+
+    fullNestAction = ui->menuCNC_Tools->addAction(QStringLiteral("FullNest"));
+    connect(ui->actShapeMaker, &QAction::triggered, this, [this] { SetToolMode(25); });
+    ui->tbArrangeLong->hide();
+
+    BuildDocks();
+    BuildWindowMenu();
+
+    ui->actionDebug_BezierPoints->setChecked(theApp.drawingDebug.bezierPoints);
+    ui->actionDebug_BoundingBox->setChecked(theApp.drawingDebug.boundingBoxes);
+    ui->actionDebug_ClosingPrim->setChecked(theApp.drawingDebug.closingPrimitives);
+    for (QAction* action : { ui->actionDebug_BezierPoints, ui->actionDebug_BoundingBox, ui->actionDebug_ClosingPrim })
+        action->setVisible(theApp.drawingDebug.enabled);
+
+    BuildViewShortcuts();
+    BuildNumericToolbar();
+    textOptions = new QWidget(ui->tbText);
+    textOptions->setObjectName(QStringLiteral("textOptions"));
+    textOptions->setEnabled(false);
+    ui->tbText->addWidget(textOptions);
+    BuildStatusBar();
+
+    currentToolMode = 1;
+    ui->ewEdit->setToolMode(1);
+    SyncToolActions();
+
     AdoptProject(std::make_unique<Project>());
+
+    ui->actionView_Style->setEnabled(false);
+    tickTimerId = startTimer(250, Qt::CoarseTimer);
+    initialising = false;
+    sendLaserEvent(LE_VIEW_OPTIONS);
+
+    ui->actionInspect_Project_Shapes->setEnabled(false);
+    ui->actionInspect_Project_Shapes->setVisible(false);
+
+    // The docking commands keep no key unless the user gives them one.
+    for (int i = 0; i < 4; ++i) {
+        if (i < ui->tbDocking->actions().size()) ui->tbDocking->actions().at(i)->setShortcut(QKeySequence());
+        if (i < ui->menuDock->actions().size()) ui->menuDock->actions().at(i)->setShortcut(QKeySequence());
+    }
+
+    ui->menuProfiles->menuAction()->setVisible(false);
+    ui->menuMove_Laser_to_Selection->menuAction()->setVisible(false);
+
+    if (!TheInputGlyphRenderer) {
+        TheInputGlyphRenderer = new InputGlyphRenderer(&UiStyle::global(), theApp.theme);
+        TheInputGlyphRenderer->prerenderKeys();
+        TheInputGlyphRenderer->loadMousePictures();
+        ownsGlyphRenderer = true;
+    }
+
+    UpdateSelectionInfo();
+    defaultWindowState = saveState(0);
+}
+
+void MainWindow::BuildToolButtons()
+{
+    const auto makeButton = [this](const char* name, const QList<QAction*>& actions, QAction* current) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(QLatin1String(name));
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+        auto* menu = new QMenu(button);
+        menu->addActions(actions);
+        button->setMenu(menu);
+        button->setDefaultAction(current);
+        return button;
+    };
+    shapeButton = makeButton("shapeButton",
+        { ui->actionRectangle, ui->actionEllipse, ui->actionTriangle, ui->actionPentagon, ui->actionPolygon,
+          ui->actionOctagon, ui->actionStar, ui->actionDualStar },
+        ui->actionRectangle);
+    ui->tbTools->insertWidget(ui->actionEditNodes, shapeButton);
+
+    drawButton = makeButton("drawButton", { ui->actionDraw_Lines, ui->actDrawFreehand, ui->actEraser },
+                            ui->actionDraw_Lines);
+    ui->tbTools->insertWidget(ui->actionDraw_Lines, drawButton);
+    ui->tbTools->removeAction(ui->actionDraw_Lines);
+
+    booleanButton = makeButton("booleanButton",
+        { ui->actionUnion, ui->actionSubtract, ui->actionIntersection, ui->actionBoolean_Tools },
+        ui->actionBoolean_Tools);
+    QAction* booleanEntry = ui->tbBoolTools->insertWidget(ui->actionWeld_Shapes, booleanButton);
+    ui->tbBoolTools->removeAction(ui->actionWeld_Shapes);
+    ui->tbBoolTools->insertAction(booleanEntry, ui->actionWeld_Shapes);
+    ui->tbBoolTools->insertAction(ui->actionWeld_Shapes, ui->actShapeMaker);
+
+    cornerButton = makeButton("cornerButton",
+        { ui->actionRound_Corners, ui->actionDogbone_Corners, ui->actionTbone_Corners }, ui->actionRound_Corners);
+    ui->tbBoolTools->addWidget(cornerButton);
+}
+
+void MainWindow::BuildFoldedButtons()
+{
+    struct Entry
+    {
+        const char* label;
+        QAction* action;
+    };
+    const auto fold = [this](QAction* iconOf, const char* title, const char* context, const QList<Entry>& entries,
+                             int rows, int columns, QAction* before) {
+        auto* button = new FoldedButton(ui->tbArrangement);
+        button->setIcon(iconOf->icon());
+        button->setTitle(tr(title));
+        for (const Entry& entry : entries) button->addPanelAction(entry.action, tr(entry.label, context));
+        button->setGrid(rows, columns);
+        if (before)
+            ui->tbArrangement->insertWidget(before, button);
+        else
+            ui->tbArrangement->addWidget(button);
+        foldedButtons.append(button);
+    };
+    fold(ui->actionFlip_Vertical, QT_TR_NOOP("Mirror"), "Mirror",
+         { { QT_TR_NOOP("Vertically"), ui->actionFlip_Vertical },
+           { QT_TR_NOOP("Horizontally"), ui->actionFlip_Horizontal },
+           { QT_TR_NOOP("Across Line"), ui->actionMirror_Across_Line } },
+         1, 3, ui->actionAlign_Centers);
+    fold(ui->actionAlign_Vertical_Centers, QT_TR_NOOP("Align"), "Align",
+         { { QT_TR_NOOP("Left"), ui->actionAlign_Left }, { QT_TR_NOOP("Center"), ui->actionAlign_Vertical_Centers },
+           { QT_TR_NOOP("Right"), ui->actionAlign_Right }, { QT_TR_NOOP("Top"), ui->actionAlign_Top },
+           { QT_TR_NOOP("Center"), ui->actionAlign_Horizontal_Centers },
+           { QT_TR_NOOP("Bottom"), ui->actionAlign_Bottom } },
+         3, 3, ui->actionMake_same_width);
+    fold(ui->actionDistribute_Vertical_Centered, QT_TR_NOOP("Distribute"), nullptr,
+         { { QT_TR_NOOP("V-Centered"), ui->actionDistribute_Vertical_Centered },
+           { QT_TR_NOOP("V-Spaced"), ui->actionDistribute_Vertical_Spaced },
+           { QT_TR_NOOP("H-Centered"), ui->actionDistribute_Horizontal_Centered },
+           { QT_TR_NOOP("H-Spaced"), ui->actionDistribute_Horizontal_Spaced } },
+         2, 2, ui->actionMake_same_width);
+    fold(ui->actionMove_to_Page_Center, QT_TR_NOOP("Move Selection To"), "Move selection to",
+         { { QT_TR_NOOP("Top Left"), ui->actionMove_to_Upper_Left }, { QT_TR_NOOP("Top"), ui->actionMove_to_Top },
+           { QT_TR_NOOP("Top Right"), ui->actionMove_to_Upper_Right }, { QT_TR_NOOP("Left"), ui->actionMove_to_Left },
+           { QT_TR_NOOP("Center"), ui->actionMove_to_Page_Center }, { QT_TR_NOOP("Right"), ui->actionMove_to_Right },
+           { QT_TR_NOOP("Bottom Left"), ui->actionMove_to_Lower_Left },
+           { QT_TR_NOOP("Bottom"), ui->actionMove_to_Bottom },
+           { QT_TR_NOOP("Bottom Right"), ui->actionMove_to_Lower_Right },
+           { QT_TR_NOOP("Machine Position"), ui->actionMove_to_Laser_Position } },
+         4, 3, nullptr);
+    fold(ui->actionMove_to_Laser_Position, QT_TR_NOOP("Move Machine to Selection Position"), "Move laser to",
+         { { QT_TR_NOOP("Top Left"), ui->actionMove_Laser_to_Upper_Left_of_Selection },
+           { QT_TR_NOOP("Top"), ui->actionMove_Laser_to_Top_of_Selection },
+           { QT_TR_NOOP("Top Right"), ui->actionMove_Laser_to_Upper_Right_of_Selection },
+           { QT_TR_NOOP("Left"), ui->actionMove_Laser_to_Left_of_Selection },
+           { QT_TR_NOOP("Center"), ui->actionMove_Laser_to_Selection_Center },
+           { QT_TR_NOOP("Right"), ui->actionMove_Laser_to_Right_of_Selection },
+           { QT_TR_NOOP("Bottom Left"), ui->actionMove_Laser_to_Lower_Left_of_Selection },
+           { QT_TR_NOOP("Bottom"), ui->actionMove_Laser_to_Bottom_of_Selection },
+           { QT_TR_NOOP("Bottom Right"), ui->actionMove_Laser_to_Lower_Right_of_Selection } },
+         4, 3, nullptr);
+}
+
+void MainWindow::BuildToolOptionField()
+{
+    toolOptionLabel = new QLabel(tr("Radius:"), ui->tbBoolTools);
+    toolOptionLabel->setObjectName(QStringLiteral("toolOptionLabel"));
+    toolOptionLabel->setAlignment(Qt::AlignCenter);
+    toolOptionField = new QNumEntry(ui->tbBoolTools);
+    toolOptionField->setObjectName(QStringLiteral("toolOptionField"));
+    toolOptionField->setAlignment(Qt::AlignCenter);
+    toolOptionField->setMinMax(-990.0f, 990.0f, 1.0f, 1, 0);
+    toolOptionField->setMinMax(-39.0f, 39.0f, 0.125f, 3, 1);
+    toolOptionField->setValue(5.0f, UnitMillimetres);
+    toolOptionLabelAction = ui->tbBoolTools->addWidget(toolOptionLabel);
+    toolOptionFieldAction = ui->tbBoolTools->addWidget(toolOptionField);
+    // Only the corner tools show it, while they are the current tool.
+    ShowToolOptionField(false);
+}
+
+void MainWindow::BuildDocks()
+{
+    dockPanels.clear();
+    dockPanelDefaults.clear();
+    const auto add = [](const char* key, QDockWidget* dock, bool visible) {
+        dockPanels.insert(QLatin1String(key), dock);
+        dockPanelDefaults.insert(QLatin1String(key), visible);
+    };
     SetupMachineControl();
+    add("DockState_Move", m_controlDock, true);
+    add("DockState_JobControl", ui->dwBottom, true);
+    add("DockState_OperationsView", ui->dwTop, true);
+    m_operationsLibraryDock = new OperationsLibrary(this);
+    addDockWidget(Qt::RightDockWidgetArea, m_operationsLibraryDock);
+    m_operationsLibraryDock->setHost(this);
+    m_operationsLibraryDock->setDevice(theApp.currentDevice);
+    add("DockState_OperationsLibrary", m_operationsLibraryDock, true);
+
+    for (QDockWidget* dock : { static_cast<QDockWidget*>(m_controlDock),
+                               static_cast<QDockWidget*>(m_operationsLibraryDock) })
+        tabifyDockWidget(ui->dwTop, dock);
+    m_controlDock->show();
+    ui->dwTop->raise();
+    ui->dwBottom->raise();
+}
+
+void MainWindow::BuildWindowMenu()
+{
+    QMenu* menu = ui->menuWindow;
+    menu->addAction(ui->tbArrangement->toggleViewAction());
+    menu->addAction(ui->tbArrangeLong->toggleViewAction());
+    menu->addAction(ui->tbBoolTools->toggleViewAction());
+    menu->addAction(ui->dwTop->toggleViewAction());
+    menu->addAction(ui->tbCutPalette->toggleViewAction());
+    menu->addAction(ui->tbDocking->toggleViewAction());
+    menu->addAction(ui->dwBottom->toggleViewAction());
+    menu->addAction(m_controlDock->toggleViewAction());
+    menu->addAction(ui->tbMain->toggleViewAction());
+    menu->addAction(ui->tbNumericEdits->toggleViewAction());
+    menu->addAction(ui->tbText->toggleViewAction());
+    menu->addAction(ui->tbTools->toggleViewAction());
+    menu->addAction(m_operationsLibraryDock->toggleViewAction());
+}
+
+void MainWindow::BuildViewShortcuts()
+{
+    // These keys mean something else in the fields and lists, so they act
+    // only while the design view has the focus.
+    EditWindow* view = ui->ewEdit;
+    const auto viewKey = [view](const QKeySequence& keys, const char* name) {
+        auto* shortcut = new QShortcut(keys, view);
+        shortcut->setObjectName(QLatin1String(name));
+        shortcut->setContext(Qt::WidgetShortcut);
+        return shortcut;
+    };
+    ui->actionInvert_Selection->setShortcutContext(Qt::WidgetShortcut);
+    viewKey(QKeySequence(Qt::Key_Tab), "selectNextShortcut");
+    viewKey(QKeySequence(Qt::SHIFT | Qt::Key_Backtab), "selectPreviousShortcut");
+    viewKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I), "invertSelectionShortcut");
+    for (QAction* rotate : { ui->actionRotate_90_Counter_Clockwise, ui->actionRotate_90_Clockwise }) {
+        rotate->setParent(view);
+        rotate->setShortcutContext(Qt::WidgetShortcut);
+        view->addAction(rotate);
+    }
+    ui->actionRotate_90_Counter_Clockwise->setShortcut(QKeySequence(Qt::Key_Comma));
+    ui->actionRotate_90_Clockwise->setShortcut(QKeySequence(Qt::Key_Period));
+    ui->actionPush_forward_in_draw_order->setShortcutContext(Qt::WidgetShortcut);
+    ui->actionPush_backward_in_draw_order->setShortcutContext(Qt::WidgetShortcut);
+    viewKey(QKeySequence(Qt::Key_PageUp), "pushForwardShortcut");
+    viewKey(QKeySequence(Qt::Key_PageDown), "pushBackwardShortcut");
+}
+
+void MainWindow::BuildNumericToolbar()
+{
+    QToolBar* bar = ui->tbNumericEdits;
+    positionFields = new QXYControl(bar, nullptr);
+    positionFields->setObjectName(QStringLiteral("positionFields"));
+    positionFields->setLabels(tr("XPos"), tr("YPos"));
+    positionFields->setMinMax(-9000.0f, 9000.0f, 1.0f, 3, 0);
+    positionFields->setMinMax(-354.0f, 354.0f, 0.0625f, 4, 1);
+    positionFields->setValue(0.0f, 0.0f, UnitMillimetres);
+    bar->insertWidget(ui->actionLock_Aspect, positionFields);
+
+    sizeFields = new QXYControl(bar, nullptr);
+    sizeFields->setObjectName(QStringLiteral("sizeFields"));
+    sizeFields->setLabels(tr("Width"), tr("Height"));
+    sizeFields->setMinMax(0.0f, 20000.0f, 1.0f, 3, 0);
+    sizeFields->setMinMax(0.0f, 780.0f, 0.0625f, 4, 1);
+    bar->addWidget(sizeFields);
+
+    scaleFields = new QXYControl(bar, nullptr);
+    scaleFields->setObjectName(QStringLiteral("scaleFields"));
+    scaleFields->setLabels(QStringLiteral(" "), QStringLiteral(" "));
+    scaleFields->setPostfix(QStringLiteral("%"));
+    scaleFields->setMinMax(0.0f, 9000.0f, 1.0f, 3, 0);
+    scaleFields->setMinMax(0.0f, 9000.0f, 1.0f, 3, 1);
+    scaleFields->setUnits(UnitNone);
+    scaleFields->setValue(100.0f, 100.0f, UnitNone);
+    bar->addWidget(scaleFields);
+
+    originWidget = new QToolButton(bar);
+    originWidget->setObjectName(QStringLiteral("originWidget"));
+    bar->addWidget(originWidget);
+
+    rotateField = new QNumEdit(bar, nullptr);
+    rotateField->setObjectName(QStringLiteral("rotateField"));
+    rotateField->setLabel(tr("Rotate"));
+    rotateField->setDecimals(2);
+    rotateField->setRange(-360.0f, 360.0f);
+    bar->addWidget(rotateField);
+    bar->addSeparator();
+
+    auto* units = new QWidget(bar);
+    units->setObjectName(QStringLiteral("UnitsContainer"));
+    auto* layout = new QVBoxLayout(units);
+    layout->setSpacing(2);
+    unitsMmButton = new QRadioButton(QStringLiteral("mm"), units);
+    unitsMmButton->setChecked(true);
+    unitsInButton = new QRadioButton(QStringLiteral("in"), units);
+    layout->addWidget(unitsMmButton);
+    layout->addWidget(unitsInButton);
+    bar->addWidget(units);
+
+    // Nothing to edit until something is selected.
+    for (QWidget* field : { static_cast<QWidget*>(positionFields), static_cast<QWidget*>(sizeFields),
+                            static_cast<QWidget*>(scaleFields), static_cast<QWidget*>(rotateField) })
+        field->setEnabled(false);
+}
+
+void MainWindow::BuildStatusBar()
+{
+    cursorReadout = new QLabel(this);
+    cursorReadout->setObjectName(QStringLiteral("cursorReadout"));
+    cursorReadout->setMinimumWidth(300);
+    statusLabel = new QLabel(this);
+    statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    modeIndicator = new QLabel(this);
+    modeIndicator->setObjectName(QStringLiteral("modeIndicator"));
+    const auto makeBox = [this](const QString& text, const QString& tip, const char* name,
+                                void (MainWindow::*slot)(bool)) {
+        auto* box = new QCheckBox(text, this);
+        box->setObjectName(QLatin1String(name));
+        box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Minimum);
+        box->setToolTip(tip);
+        box->setChecked(true);
+        connect(box, &QCheckBox::clicked, this, slot);
+        return box;
+    };
+    showMoveBox = makeBox(tr("Move") + QStringLiteral("  "), tr("Allow drag-movement of selected objects"),
+                          "showMoveBox", &MainWindow::ShowMove_Clicked);
+    showSizeBox = makeBox(tr("Size") + QStringLiteral("  "), tr("Allow drag-scaling of selected objects"),
+                          "showSizeBox", &MainWindow::ShowScale_Clicked);
+    showRotateBox = makeBox(tr("Rotate") + QStringLiteral("  "), tr("Allow drag-rotation of selected objects"),
+                            "showRotateBox", &MainWindow::ShowRotate_Clicked);
+    showShearBox = makeBox(tr("Shear") + QStringLiteral("     "), tr("Allow drag-shearing of selected objects"),
+                           "showShearBox", &MainWindow::ShowShear_Clicked);
+    QStatusBar* bar = ui->statusBar;
+    bar->addWidget(showMoveBox, 1);
+    bar->addWidget(showSizeBox, 2);
+    bar->addWidget(showRotateBox, 3);
+    bar->addWidget(showShearBox, 4);
+    bar->addWidget(cursorReadout, 5);
+    bar->addWidget(statusLabel, 6);
+    bar->addWidget(modeIndicator, 2);
 }
 
 void MainWindow::SetupMachineControl()
@@ -89,12 +506,46 @@ void MainWindow::SetupMachineControl()
     panel->UpdateForDevice(theApp.currentDevice);
 }
 
+void MainWindow::SetWebTools(Core_WebToolsLoader* loader)
+{
+    m_webTools = loader;
+    if (m_webTools) m_webTools->rebuildMenu = [this] { SetupWebTools(); };
+    SetupWebTools();
+}
+
+void MainWindow::SetupWebTools()
+{
+    // The tools themselves open in the web tool window, which is still to
+    // come; until then the menu holds nothing.
+    ui->menuWeb_Tools->clear();
+}
+
 MainWindow::~MainWindow()
 {
+    if (m_webTools) m_webTools->rebuildMenu = nullptr;
+    if (tickTimerId) killTimer(tickTimerId);
+    StopAutoSaveTimer();
+    // The tool goes first: its callback may still reach the window.
+    if (modelessTool) delete modelessTool.data();
+    modelessClosedCallback = nullptr;
+    if (UndoSelectionHost::Current() == this) UndoSelectionHost::SetCurrent(nullptr);
+    if (MainWindowPanelHost::instance() == this) MainWindowPanelHost::install(nullptr);
+    SetCrashHistorySource(nullptr);
+    if (ownsGlyphRenderer) {
+        delete TheInputGlyphRenderer;
+        TheInputGlyphRenderer = nullptr;
+    }
+    dockPanels.clear();
+    dockPanelDefaults.clear();
     ClearGlobalPointers();
+    if (CurrentEditWindow == ui->ewEdit) CurrentEditWindow = nullptr;
+    // The view's tool and the selection point at the project's shapes.
+    ui->ewEdit->setToolMode(12);
+    selection.shapes.clear();
     // The history and the operations point at the project's shapes.
     if (theApp.undoManager) theApp.undoManager->Clear();
     m_operations.reset();
+    ui->ewEdit->BindProject(nullptr);
     m_project.reset();
     if (theApp.cutRegistry == m_registry.get()) theApp.cutRegistry = nullptr;
     if (ThePlanarArrangementCache == m_arrangementCache.get()) ThePlanarArrangementCache = nullptr;
@@ -120,6 +571,16 @@ QString MainWindow::MakeWindowTitle()
     return title;
 }
 
+void MainWindow::retranslateUi()
+{
+    ui->retranslateUi(this);
+}
+
+EditWindow* MainWindow::editWindow() const
+{
+    return ui->ewEdit;
+}
+
 namespace {
 
 // Three dot-separated numbers each; false when either is not of that form.
@@ -133,15 +594,23 @@ bool IsNewerVersion(const QString& fileVersion, const QString& programVersion)
 
 void MainWindow::AdoptProject(std::unique_ptr<Project> project)
 {
+    // The view's tool and the selection hold shapes of the old project.
+    ui->ewEdit->CancelTool();
+    selection.Clear();
     if (theApp.undoManager) theApp.undoManager->Clear();
     m_operations.reset();
+    ui->ewEdit->BindProject(nullptr);
     // The old project goes first: it releases its shapes' layer and
     // operation counts before the new one counts its own.
     m_project.reset();
     m_project = std::move(project);
     m_project->MakeCurrent();
+    m_project->SetSharedPathData(true);
     ConnectProjectToProtocol(*m_project);
     m_operations = std::make_unique<ProjectOperationsBinding>(*m_project);
+    ui->ewEdit->BindProject(m_project.get());
+    ui->ewEdit->setToolMode(currentToolMode);
+    UpdateSelectionInfo();
 }
 
 bool MainWindow::LoadProject(const QString& path, bool asProject, bool showNotes)
@@ -192,6 +661,7 @@ bool MainWindow::LoadProject(const QString& path, bool asProject, bool showNotes
         ProjectLoadWarnings.clear();
     }
     if (loaded) m_project->AdaptMirrorToPreferences();
+    ui->ewEdit->ZoomToFit();
     return loaded;
 }
 
@@ -202,6 +672,32 @@ void MainWindow::ShowHighlitMessage(const QString& text, bool highlight)
     statusBar()->showMessage(text, 5000);
 }
 
+void MainWindow::ShowHighlitMessage(const QString& text, int style)
+{
+    Q_UNUSED(style);
+    statusBar()->showMessage(ExpandKeyNames(text));
+}
+
+void MainWindow::ClearHighlitMessage_Slot()
+{
+    statusBar()->clearMessage();
+}
+
+QString MainWindow::ExpandKeyNames(QString text)
+{
+    const auto keyName = [](Qt::KeyboardModifier modifier) {
+        // "Ctrl+A" without its key.
+        QString name = QKeySequence(QKeyCombination(modifier, Qt::Key_A)).toString(QKeySequence::NativeText);
+        name.chop(1);
+        if (name.endsWith(u'+')) name.chop(1);
+        return name;
+    };
+    text.replace(QLatin1String("{ctrl}"), keyName(Qt::ControlModifier));
+    text.replace(QLatin1String("{shift}"), keyName(Qt::ShiftModifier));
+    text.replace(QLatin1String("{alt}"), keyName(Qt::AltModifier));
+    return text;
+}
+
 bool MainWindow::event(QEvent* event)
 {
     const unsigned type = unsigned(event->type());
@@ -209,4 +705,187 @@ bool MainWindow::event(QEvent* event)
     if (type == LE_PROJECT_MODIFIED || type == LE_PROJECT_MODIFIED_NOREDRAW)
         m_arrangementCache->handleEvent(type);
     return QMainWindow::event(event);
+}
+
+void MainWindow::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != tickTimerId) {
+        QMainWindow::timerEvent(event);
+        return;
+    }
+    if (tickSuspended) return;
+    if (toolIdleTimeoutMs > 0 && toolIdleTimer.elapsed() > toolIdleTimeoutMs) SetToolMode(1);
+}
+
+// ---- What the design view and its tools ask of the window.
+
+void MainWindow::SetSelection(const QList<Shape*>& shapes)
+{
+    selection.Set(shapes);
+    UpdateSelectionInfo();
+    ui->ewEdit->RequestRepaint();
+    postLaserEvent(LE_SELECTION_CHANGED);
+}
+
+void MainWindow::FinishViewEdit()
+{
+    ui->ewEdit->CancelTool();
+}
+
+void MainWindow::SetCurrentLayer(int index)
+{
+    theApp.currentLayerIndex = index;
+}
+
+void MainWindow::SetCurrentTextFont(const KXFont& font)
+{
+    // The text options panel keeps the font new texts start with.
+    Q_UNUSED(font);
+}
+
+Point2 MainWindow::ProjectOriginOffset() const
+{
+    return m_project ? m_project->GetOriginOffset() : Point2();
+}
+
+qreal MainWindow::DevicePixelRatio() const
+{
+    return devicePixelRatioF();
+}
+
+void MainWindow::SetTextEditing(bool on)
+{
+    ui->ewEdit->SetTextEntryActive(on);
+}
+
+float MainWindow::ToolOptionValue() const
+{
+    return toolOptionField ? toolOptionField->currentValue() : 0.0f;
+}
+
+void MainWindow::AddToolToolBar(QToolBar* toolBar)
+{
+    if (toolBar) addToolBar(Qt::LeftToolBarArea, toolBar);
+}
+
+void MainWindow::ApplyToolButtonSize(int size, QToolBar* toolBar)
+{
+    if (toolBar) toolBar->setIconSize(QSize(size, size));
+}
+
+// The editors and the text options panel come with their dialogs; until
+// then a placed shape stays as placed and texts take the default font.
+void MainWindow::OpenBarCodeEditor(BarCodeShape* shape)
+{
+    Q_UNUSED(shape);
+}
+
+void MainWindow::OpenBrailleEditor(BrailleShape* shape)
+{
+    Q_UNUSED(shape);
+}
+
+TextShape* MainWindow::CreateTextShape()
+{
+    return nullptr;
+}
+
+void MainWindow::SetTextOptionsShape(TextShape* text, bool undoable)
+{
+    Q_UNUSED(text);
+    Q_UNUSED(undoable);
+}
+
+void MainWindow::MarkFontRecent(const KXFont& font)
+{
+    Q_UNUSED(font);
+}
+
+void MainWindow::ShowEditTextDialog() { }
+void MainWindow::EditBraille() { }
+void MainWindow::on_actionEditText_triggered()
+{
+    SetToolMode(11);
+}
+void MainWindow::on_actionEdit_BarCode_triggered() { }
+void MainWindow::on_actionEdit_Model_3D_triggered() { }
+void MainWindow::on_actionAlign_Bottom_triggered() { }
+void MainWindow::on_actionAlign_Vertical_Centers_triggered() { }
+void MainWindow::on_actionAlign_Horizontal_Centers_triggered() { }
+void MainWindow::on_actionFlip_Horizontal_triggered() { }
+void MainWindow::on_actionAlign_Left_triggered() { }
+void MainWindow::on_actionMove_to_Page_Center_triggered() { }
+void MainWindow::on_actionAlign_Right_triggered() { }
+void MainWindow::on_actionAlign_Top_triggered() { }
+void MainWindow::on_actionFlip_Vertical_triggered() { }
+void MainWindow::RotateSelection(float radians)
+{
+    Q_UNUSED(radians);
+}
+
+void MainWindow::UpdateSelectionInfo()
+{
+    selection.UpdateInfo();
+    const bool any = !selection.shapes.isEmpty();
+    for (QWidget* field : { static_cast<QWidget*>(positionFields), static_cast<QWidget*>(sizeFields),
+                            static_cast<QWidget*>(scaleFields), static_cast<QWidget*>(rotateField) })
+        if (field) field->setEnabled(any);
+    if (!any || !sizeFields || !positionFields) return;
+    const int units = unitsInButton && unitsInButton->isChecked() ? UnitInches : UnitMillimetres;
+    const Rect2 bounds = selection.GetBounds();
+    sizeFields->setValue(bounds.width, bounds.height, units);
+    const Point2 origin = ProjectOriginOffset();
+    positionFields->setValue(bounds.x + bounds.width * 0.5f - origin.x, bounds.y + bounds.height * 0.5f - origin.y,
+                             units);
+}
+
+void MainWindow::DeleteSelection(bool cut)
+{
+    // The Delete and Cut commands come with the edit commands.
+    Q_UNUSED(cut);
+}
+
+void MainWindow::FrameSelection()
+{
+    if (selection.shapes.isEmpty()) return;
+    const Rect2 bounds = selection.GetBounds();
+    ui->ewEdit->ZoomToRect(Point2(bounds.x, bounds.y), Point2(bounds.x + bounds.width, bounds.y + bounds.height));
+}
+
+void MainWindow::ShowCursorReadout(const QString& text)
+{
+    if (cursorReadout) cursorReadout->setText(text);
+}
+
+void MainWindow::SetBackgroundCaptureSaveEnabled(bool enabled)
+{
+    ui->actionSave_Background_Capture->setEnabled(enabled);
+}
+
+CutSetting* MainWindow::FocusedOperation() const
+{
+    return nullptr;
+}
+
+void MainWindow::EnableJobControls(bool enable)
+{
+    ui->dwBottom->widget()->setEnabled(enable || jobPanelHoming);
+}
+
+QList<Shape*> MainWindow::selectedShapes() const
+{
+    return selection.shapes;
+}
+
+CutSetting* MainWindow::firstSelectedOperation() const
+{
+    return nullptr;
+}
+
+bool MainWindow::editOperation(CutSetting* operation, QWidget* parent)
+{
+    // The operation editor comes with the operations list.
+    Q_UNUSED(operation);
+    Q_UNUSED(parent);
+    return false;
 }

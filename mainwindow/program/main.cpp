@@ -17,9 +17,13 @@
 #include "app/widgets/MessageBoxes.h"
 #include "app/widgets/ProfileManager.h"
 #include "core/AppContext.h"
+#include "formats/registry/TranslatorReporter.h"
+#include "formats/widgets/TranslatorMessageBoxes.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/QuitOnTerminate.h"
 #include "mainwindow/Startup.h"
+#include "net/Core_Docs.h"
+#include "net/Core_WebToolsLoader.h"
 #include "net/TelemetryStore.h"
 #include "ui/common/TouchOskFilter.h"
 
@@ -166,7 +170,16 @@ int main(int argc, char** argv)
 
     QImageReader::setAllocationLimit(0);
 
+    // Help and the Web Tools menu read the lists kept from earlier runs.
+    auto docs = std::make_unique<Core_Docs>();
+    TheDocs = docs.get();
+    docs->Load();
+    auto webTools = std::make_unique<Core_WebToolsLoader>();
+
     auto mainWindow = std::make_unique<MainWindow>();
+    mainWindow->SetWebTools(webTools.get());
+    auto translatorMessages = std::make_unique<TranslatorMessageBoxes>(mainWindow.get());
+    SetDefaultTranslatorReporter(translatorMessages.get());
     app->setFileOpenHandler([window = mainWindow.get()](const QString& path) {
         if (MainWindowObject)
             window->LoadProject(path, true, true);
@@ -196,7 +209,12 @@ int main(int argc, char** argv)
     instanceLock.release();
     UnloadTimerFunctions();
     app->setFileOpenHandler({});
+    SetDefaultTranslatorReporter(nullptr);
+    translatorMessages.reset();
     mainWindow.reset();
+    webTools.reset();
+    TheDocs = nullptr;
+    docs.reset();
     theApp.telemetryStore = nullptr;
     splash.reset();
     theApp.uiStyle = nullptr;

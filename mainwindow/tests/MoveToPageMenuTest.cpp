@@ -1,14 +1,12 @@
 #include "mainwindow/MoveToPageMenu.h"
 
 #include "core/AppContext.h"
-#include "core/ShapeSelection.h"
 #include "mainwindow/MainWindow.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
 #include "shapes/PathShape.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
 #include "undo/UndoManager.h"
-#include "undo/UndoShapeHost.h"
 
 #include <QMenu>
 #include <QStatusBar>
@@ -17,20 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class Window : public UndoSelectionHost
-{
-public:
-    Window() { UndoSelectionHost::SetCurrent(this); }
-    ~Window() override
-    {
-        selection.shapes.clear();
-        UndoSelectionHost::SetCurrent(nullptr);
-    }
-    ShapeSelection& Selection() override { return selection; }
-    void SetSelection(const QList<Shape*>& shapes) override { selection.Set(shapes); }
-    ShapeSelection selection { 0 };
-};
 
 class MoveToPageMenuTest : public ::testing::Test
 {
@@ -49,7 +33,6 @@ protected:
     }
     void TearDown() override
     {
-        selection.selection.shapes.clear();
         theApp.undoManager->Clear();
         main.reset();
         SetMessageBoxResponder(nullptr);
@@ -66,7 +49,6 @@ protected:
     }
     QTemporaryDir settings;
     RecordingMessageBoxResponder answers;
-    Window selection;
     std::unique_ptr<MainWindow> main;
     Project* project = nullptr;
 };
@@ -76,7 +58,7 @@ protected:
 TEST_F(MoveToPageMenuTest, OneActionForEveryOtherPageMovesTheSelection)
 {
     PathShape* shape = addLine();
-    selection.SetSelection({ shape });
+    main->SetSelection({ shape });
     QMenu menu;
     AddMoveToPageMenu(&menu);
     ASSERT_EQ(menu.actions().size(), 1);
@@ -97,7 +79,7 @@ TEST_F(MoveToPageMenuTest, ALockedSelectionIsRefusedWithAMessage)
 {
     PathShape* shape = addLine();
     shape->SetFlag(Shape::Locked, true);
-    selection.SetSelection({ shape });
+    main->SetSelection({ shape });
     QMenu menu;
     AddMoveToPageMenu(&menu);
     menu.actions().first()->menu()->actions().first()->trigger();
@@ -111,7 +93,7 @@ TEST_F(MoveToPageMenuTest, NoSubmenuWithoutASelectionOrASecondPage)
     QMenu menu;
     AddMoveToPageMenu(&menu);
     EXPECT_TRUE(menu.actions().isEmpty()) << "nothing selected";
-    selection.SetSelection({ addLine() });
+    main->SetSelection({ addLine() });
     delete project->TakePage(2);
     delete project->TakePage(0);
     project->currentPage = 0;

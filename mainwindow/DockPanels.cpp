@@ -1,0 +1,4 @@
+#include "mainwindow/DockPanels.h"
+
+QMap<QString, QDockWidget*> dockPanels;
+QMap<QString, bool> dockPanelDefaults;

@@ -1,0 +1,385 @@
+// Tool modes, the tool slots, the edit and control layouts, the simple
+// interface and the modeless tool dialogs.
+#include "mainwindow/MainWindow.h"
+
+#include "ui_MainWindow.h"
+
+#include "app/DebugLog.h"
+#include "app/Preferences.h"
+#include "app/widgets/MessageBoxes.h"
+#include "CoreGui/laser/Protocol.h"
+#include "core/AppContext.h"
+#include "editor/widgets/EditWindow.h"
+#include "machine/widgets/CNCControlDock.h"
+#include "ui/common/QNumEntry.h"
+#include "ui/widgets/OperationsLibrary.h"
+#include "ui/widgets/cncToolLibraryWidget.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QDebug>
+#include <QDialog>
+#include <QLabel>
+#include <QStatusBar>
+#include <QToolButton>
+
+namespace {
+
+// Tells when a modeless tool that is not a dialog closes.
+class CloseWatcher : public QObject
+{
+public:
+    CloseWatcher(QWidget* watched, std::function<void()> closed)
+        : QObject(watched)
+        , closed(std::move(closed))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close && closed) {
+            // Once only: the window deletes the tool afterwards.
+            const auto call = std::move(closed);
+            closed = nullptr;
+            call();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> closed;
+};
+
+} // namespace
+
+// ---- Tool modes.
+
+void MainWindow::SetToolMode(int mode)
+{
+    // The measure and troubleshooter windows belong to their modes.
+    if ((currentToolMode == 30 || currentToolMode == 28) && modelessTool) {
+        if (auto* dialog = qobject_cast<QDialog*>(modelessTool.data()))
+            dialog->done(QDialog::Rejected);
+        else
+            modeless_closed(QDialog::Rejected);
+    }
+    currentToolMode = mode;
+    toolIdleTimeoutMs = mode == 12 ? 15000 : 0;
+    toolIdleTimer.restart();
+    ui->ewEdit->setToolMode(mode);
+    SyncToolActions();
+    if ((mode == 30 || mode == 28) && makeToolWindow) {
+        if (QDialog* window = makeToolWindow(mode, this))
+            ShowModelessTool(window, centralWidget(), nullptr);
+    }
+}
+
+void MainWindow::SyncToolActions()
+{
+    const std::pair<int, QAction*> table[] = {
+        { 1, ui->actionSelect },          { 2, ui->actionDraw_Lines },       { 3, ui->actionRectangle },
+        { 4, ui->actionEllipse },         { 5, ui->actionTriangle },         { 6, ui->actionPentagon },
+        { 7, ui->actionPolygon },         { 8, ui->actionOctagon },          { 9, ui->actionStar },
+        { 10, ui->actionDualStar },       { 11, ui->actionEditText },        { 13, ui->actionRound_Corners },
+        { 14, ui->actionDogbone_Corners }, { 15, ui->actionTbone_Corners },  { 18, ui->actionPan_Drag_View },
+        { 19, ui->actionEditNodes },      { 21, ui->actionStart_Points },    { 25, ui->actShapeMaker },
+        { 26, ui->actionScissors },       { 28, ui->actionTroubleshooter },  { 29, ui->actionAddTabs },
+        { 30, ui->actionMeasure },        { 33, ui->actDrawFreehand },       { 35, ui->actEraser },
+    };
+    for (const auto& [mode, action] : table) action->setChecked(mode == currentToolMode);
+    const bool corners = currentToolMode >= 13 && currentToolMode <= 15;
+    toolOptionLabel->setEnabled(corners);
+    toolOptionField->setEnabled(corners);
+    if (currentToolMode == 11 && textOptions) textOptions->setEnabled(true);
+}
+
+void MainWindow::ShowToolOptionField(bool shown)
+{
+    // The tool bar shows a widget while its entry is visible.
+    toolOptionLabelAction->setVisible(shown);
+    toolOptionFieldAction->setVisible(shown);
+}
+
+void MainWindow::SelectTool(int mode, QToolButton* button, QAction* action)
+{
+    if (button && action) button->setDefaultAction(action);
+    SetToolMode(mode);
+}
+
+void MainWindow::on_actionSelect_triggered() { SetToolMode(1); }
+void MainWindow::on_actionDraw_Lines_triggered() { SelectTool(2, drawButton, ui->actionDraw_Lines); }
+void MainWindow::on_actionRectangle_triggered() { SelectTool(3, shapeButton, ui->actionRectangle); }
+void MainWindow::on_actionEllipse_triggered() { SelectTool(4, shapeButton, ui->actionEllipse); }
+void MainWindow::on_actionTriangle_triggered() { SelectTool(5, shapeButton, ui->actionTriangle); }
+void MainWindow::on_actionPentagon_triggered() { SelectTool(6, shapeButton, ui->actionPentagon); }
+void MainWindow::on_actionPolygon_triggered() { SelectTool(7, shapeButton, ui->actionPolygon); }
+void MainWindow::on_actionOctagon_triggered() { SelectTool(8, shapeButton, ui->actionOctagon); }
+void MainWindow::on_actionStar_triggered() { SelectTool(9, shapeButton, ui->actionStar); }
+void MainWindow::on_actionDualStar_triggered() { SelectTool(10, shapeButton, ui->actionDualStar); }
+void MainWindow::on_actionRound_Corners_triggered() { SelectTool(13, cornerButton, ui->actionRound_Corners); }
+void MainWindow::on_actionDogbone_Corners_triggered() { SelectTool(14, cornerButton, ui->actionDogbone_Corners); }
+void MainWindow::on_actionTbone_Corners_triggered() { SelectTool(15, cornerButton, ui->actionTbone_Corners); }
+void MainWindow::on_actionCreate_BarCode_triggered() { SetToolMode(16); }
+void MainWindow::on_actionPan_Drag_View_triggered() { SetToolMode(18); }
+void MainWindow::on_actionEditNodes_triggered() { SetToolMode(19); }
+void MainWindow::on_actionStart_Points_triggered() { SetToolMode(21); }
+void MainWindow::on_actionTwo_Point_Rotate_Scale_triggered() { SetToolMode(22); }
+void MainWindow::on_actionWarp_Selection_triggered() { SetToolMode(23); }
+void MainWindow::on_actionDeform_Selection_triggered() { SetToolMode(24); }
+void MainWindow::on_actionScissors_triggered() { SetToolMode(26); }
+void MainWindow::on_actionGenerate_Tangent_Circle_triggered() { SetToolMode(27); }
+void MainWindow::on_actionTroubleshooter_triggered() { SetToolMode(28); }
+void MainWindow::on_actionAddTabs_triggered() { SetToolMode(29); }
+void MainWindow::on_actionMeasure_triggered() { SetToolMode(30); }
+void MainWindow::on_actionPathTree_Debug_triggered() { SetToolMode(36); }
+
+// ---- View and print.
+
+void MainWindow::on_actionZoom_In_triggered() { ui->ewEdit->Zoom(1.25f); }
+void MainWindow::on_actionZoom_Out_triggered() { ui->ewEdit->Zoom(0.8f); }
+void MainWindow::on_actionZoom_to_Page_triggered() { ui->ewEdit->ZoomToFit(); }
+void MainWindow::on_actionFrame_Selection_triggered() { FrameSelection(); }
+void MainWindow::on_actionPrint_triggered() { ui->ewEdit->Print(false); }
+void MainWindow::on_actionPrint_Color_triggered() { ui->ewEdit->Print(true); }
+
+void MainWindow::on_actionTool_Library_triggered()
+{
+    cncToolLibraryWidget dialog(this);
+    dialog.manageMode = true;
+    dialog.exec();
+}
+
+// ---- The drag-handle switches of the status bar.
+
+void MainWindow::ShowMove_Clicked(bool checked)
+{
+    m_preferences->ShowMoveHandles = checked;
+    ui->ewEdit->RequestRepaint();
+}
+
+void MainWindow::ShowScale_Clicked(bool checked)
+{
+    m_preferences->ShowScaleHandles = checked;
+    ui->ewEdit->RequestRepaint();
+}
+
+void MainWindow::ShowRotate_Clicked(bool checked)
+{
+    m_preferences->ShowRotateHandles = checked;
+    ui->ewEdit->RequestRepaint();
+}
+
+void MainWindow::ShowShear_Clicked(bool checked)
+{
+    m_preferences->ShowShearHandles = checked;
+    ui->ewEdit->RequestRepaint();
+}
+
+// ---- Edit and control layouts.
+
+namespace {
+
+bool RefuseModeSwitch(QWidget* parent, bool toggleWhileBusy)
+{
+    if (!theApp.protocol) {
+        ShowCritical(MainWindow::tr("No device selected"),
+                     MainWindow::tr("In order to perform this operation, you need to set up and select a device."),
+                     false, false, parent);
+        return true;
+    }
+    return theApp.protocol->IsBusy() && !toggleWhileBusy;
+}
+
+} // namespace
+
+void MainWindow::SetControlMode(bool control)
+{
+    if (RefuseModeSwitch(this, modeToggleWhileBusy)) return;
+    if (control) {
+        SetToolMode(1);
+        SetSelection({});
+        editModeState = saveState(0);
+        statusBar()->hide();
+        m_controlDock->show();
+        m_controlDock->raise();
+        ui->dwBottom->show();
+        ui->dwBottom->raise();
+        for (QToolBar* bar : { ui->tbMain, ui->tbTools, ui->tbBoolTools, ui->tbArrangement, ui->tbArrangeLong,
+                               ui->tbNumericEdits, ui->tbText, ui->tbCutPalette, ui->tbDocking })
+            bar->hide();
+        ui->dwTop->hide();
+        m_operationsLibraryDock->hide();
+        ui->ewEditPageContainer->hide();
+        ui->operationsView->show();
+    } else {
+        statusBar()->show();
+        ui->operationsView->hide();
+        ui->listOperations->setModel(nullptr);
+        ui->ewEditPageContainer->show();
+        restoreState(editModeState, 0);
+    }
+    controlMode = control;
+
+    const bool edit = !control;
+    for (QAction* action : { ui->action_New, ui->action_Open, ui->actionSave_As, ui->actionSave_cut_file,
+                             ui->actionProject_Edit, ui->actionImport, ui->actionSave_As_Template })
+        action->setEnabled(edit);
+    for (QMenu* menu : { ui->menuFilePrefs, ui->menuFileBundles, ui->menuEdit, ui->menuCNC_Tools,
+                         ui->menuAlignArrange, ui->menuWindow, ui->menuLanguage, ui->menuProfiles })
+        menu->menuAction()->setEnabled(edit);
+    ui->actionExit->setEnabled(true);
+    EnableEditActions(edit);
+}
+
+void MainWindow::EnableEditActions(bool enabled)
+{
+    // The drawing tools; the document's commands follow the document.
+    for (QAction* action : ui->tbTools->actions()) action->setEnabled(enabled);
+    for (QAction* action : ui->menuDraw_Shape->actions()) action->setEnabled(enabled);
+    for (QToolButton* button : { shapeButton, drawButton, booleanButton, cornerButton }) button->setEnabled(enabled);
+}
+
+void MainWindow::ToggleControlOrEditMode()
+{
+    if (RefuseModeSwitch(this, modeToggleWhileBusy)) return;
+    // The G-code listing of the control layout is filled by the job
+    // dispatch once it generates the G-code view.
+    SetControlMode(!controlMode);
+    update();
+}
+
+void MainWindow::ApplySimpleMode(bool simple)
+{
+    Protocol* protocol = theApp.protocol;
+    const bool allow = protocol && protocol->AllowComms();
+
+    for (QCheckBox* box : { showMoveBox, showSizeBox, showRotateBox, showShearBox }) {
+        box->setVisible(!simple);
+        if (simple && !box->isChecked()) box->click();
+    }
+
+    const QList<QAction*> booleans { ui->actionUnion, ui->actionSubtract, ui->actionIntersection };
+    const QList<QAction*> alignments { ui->actionAlign_Centers, ui->actionAlign_Top, ui->actionAlign_Bottom,
+                                       ui->actionAlign_Left, ui->actionAlign_Right,
+                                       ui->actionAlign_Horizontal_Centers, ui->actionAlign_Vertical_Centers,
+                                       ui->actionAlign_Horizontally, ui->actionAlign_Vertically };
+    if (simple) {
+        if (!ui->tbBoolTools->actions().contains(ui->actionBoolean_Tools)) {
+            // Where the boolean commands stand on the tool bar.
+            QAction* before = nullptr;
+            for (QAction* entry : ui->tbBoolTools->actions())
+                if (ui->tbBoolTools->widgetForAction(entry) == booleanButton) before = entry;
+            ui->tbBoolTools->insertAction(before, ui->actionBoolean_Tools);
+            for (QAction* action : booleans) action->setVisible(false);
+        }
+        if (!ui->tbArrangement->actions().contains(ui->actionAlignment_Tools)) {
+            ui->tbArrangeLong->insertAction(ui->actionAlign_Centers, ui->actionAlignment_Tools);
+            ui->tbArrangement->insertAction(ui->actionAlign_Centers, ui->actionAlignment_Tools);
+            ui->menuAlignArrange->insertAction(ui->menuAlign->menuAction(), ui->actionAlignment_Tools);
+            ui->menuAlign->menuAction()->setVisible(false);
+            for (QAction* action : alignments) action->setVisible(false);
+        }
+    } else {
+        if (ui->tbBoolTools->actions().contains(ui->actionBoolean_Tools)) {
+            for (QAction* action : booleans) action->setVisible(true);
+            ui->tbBoolTools->removeAction(ui->actionBoolean_Tools);
+        }
+        if (ui->tbArrangement->actions().contains(ui->actionAlignment_Tools)) {
+            for (QAction* action : alignments) action->setVisible(true);
+            ui->menuAlign->menuAction()->setVisible(true);
+            ui->tbArrangeLong->removeAction(ui->actionAlignment_Tools);
+            ui->tbArrangement->removeAction(ui->actionAlignment_Tools);
+            ui->menuAlignArrange->removeAction(ui->actionAlignment_Tools);
+        }
+    }
+
+    m_controlDock->setVisible(allow);
+    m_controlDock->setEnabled(allow);
+    ui->menuMove_Laser_to_Selection->menuAction()->setEnabled(allow);
+    for (QAction* action : ui->menuMove_Laser_to_Selection->actions()) {
+        if (action->isSeparator() || action->objectName().startsWith(QLatin1String("actionJog_"))) continue;
+        action->setEnabled(allow);
+        action->setVisible(allow);
+    }
+    for (QAction* action : { ui->actionMove_to_Laser_Position, ui->actionPrint_and_Cut, ui->actionCenter_Finder }) {
+        action->setEnabled(allow);
+        action->setVisible(allow);
+    }
+    for (QAction* action : { ui->actionStart_Points, ui->actionMirror_Across_Line, ui->actionDistribute_Vertically,
+                             ui->actionDistribute_Horizontally, ui->actionDistribute_Vertical_Spaced,
+                             ui->actionDistribute_Vertical_Centered, ui->actionDistribute_Horizontal_Spaced,
+                             ui->actionDistribute_Horizontal_Centered, ui->actionAddTabs })
+        action->setVisible(!simple);
+}
+
+// ---- Modeless tools.
+
+void MainWindow::ShowModelessTool(QWidget* dialog, QWidget* attachedTo, std::function<void()> closed)
+{
+    std::function<void(int)> callback;
+    if (closed) callback = [closed = std::move(closed)](int) { closed(); };
+    OpenModelessTool(dialog, { attachedTo }, std::move(callback));
+}
+
+void MainWindow::OpenModelessTool(QWidget* dialog, const QList<QWidget*>& allowed,
+                                  std::function<void(int result)> closed)
+{
+    if (!dialog) return;
+    // One tool at a time: the open one closes first, so that its callback
+    // restores what it changed before the next tool starts.
+    if (modelessTool) {
+        if (auto* open = qobject_cast<QDialog*>(modelessTool.data()))
+            open->done(QDialog::Rejected);
+        else
+            modeless_closed(QDialog::Rejected);
+    }
+    modelessTool = dialog;
+    modelessClosedCallback = std::move(closed);
+    if (auto* box = qobject_cast<QDialog*>(dialog))
+        connect(box, &QDialog::finished, this, &MainWindow::modeless_closed);
+    else
+        new CloseWatcher(dialog, [this] { modeless_closed(QDialog::Rejected); });
+
+    // Children disabled for other reasons stay as they are, now and after.
+    modelessDisabled.clear();
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child == dialog || allowed.contains(child) || child->testAttribute(Qt::WA_Disabled)) continue;
+        child->setEnabled(false);
+        modelessDisabled.append(child);
+    }
+    dialog->show();
+}
+
+void MainWindow::modeless_closed(int result)
+{
+    if (!modelessTool) return;
+    if (DebugLogEnabled) qDebug() << "Modeless Closed" << result;
+    QWidget* tool = modelessTool.data();
+    tool->disconnect(this);
+    const auto callback = std::move(modelessClosedCallback);
+    modelessClosedCallback = nullptr;
+    modelessTool = nullptr;
+    for (const QPointer<QWidget>& child : std::as_const(modelessDisabled))
+        if (child) child->setEnabled(true);
+    modelessDisabled.clear();
+    if (callback) callback(result);
+    tool->deleteLater();
+}
+
+// ---- The auto-save check.
+
+void MainWindow::StartAutoSaveTimer()
+{
+    if (autoSaveTimerId || m_preferences->AutoSaveSeconds <= 0) return;
+    autoSaveTimerId = startTimer(10000, Qt::CoarseTimer);
+    autoSaveStart = QDateTime::currentMSecsSinceEpoch() / 1000;
+}
+
+void MainWindow::StopAutoSaveTimer()
+{
+    if (!autoSaveTimerId) return;
+    killTimer(autoSaveTimerId);
+    autoSaveTimerId = 0;
+}
