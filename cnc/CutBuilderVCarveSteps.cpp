@@ -192,7 +192,8 @@ void CutBuilder::EmitVCarveSteps(OP_INFO& info, MedialWalker& walker, double tol
                 const DPoint2 cross(q.x + (point.x - q.x) * t, q.y + (point.y - q.y) * t);
                 const float dx = float(cross.x) - w.vert.x, dy = float(cross.y) - w.vert.y;
                 if (dx * dx + dy * dy > LiftGapSq) {
-                    const float lifted = surface + info.retractZ;
+                    // The retract height is kept above the carving surface, as above the top.
+                    const float lifted = surface + (info.retractZ - info.stockTopZ);
                     w.vert.feed = 0.0f;
                     if (lifted > w.vert.z) {
                         w.vert.z = lifted;
