@@ -1,6 +1,7 @@
-// V-carve of a 40-character line of text set 100 mm wide with a 60 degree
-// V-bit: the intersection check, one medial axis per letter region and the
-// walk. The goal is under a second on one core.
+// V-carve of a 40-character line of text with a 60 degree V-bit, the line
+// set 100 mm wide (argument 0) or its letters 100 mm high (argument 1): the
+// intersection check, one medial axis per letter region and the walk. The
+// goal is under a second on one core.
 #include "cnc/CutBuilder.h"
 #include "cnc/Cut_VCarve.h"
 #include "cnc/ToolKind.h"
@@ -26,7 +27,7 @@ void EnsureApplication()
     static QGuiApplication app(argc, argv);
 }
 
-QList<Shape*> TextLine(const QString& text, float width)
+QList<Shape*> TextLine(const QString& text, float size, bool byHeight)
 {
     EnsureApplication();
     const int id = QFontDatabase::addApplicationFont(
@@ -37,7 +38,7 @@ QList<Shape*> TextLine(const QString& text, float width)
     QPainterPath outline;
     outline.addText(0, 0, font, text);
     const QRectF box = outline.boundingRect();
-    const double scale = width / box.width();
+    const double scale = size / (byHeight ? box.height() : box.width());
     QList<Shape*> out;
     for (const QPolygonF& polygon : outline.toSubpathPolygons()) {
         QList<Point2> pts;
@@ -61,7 +62,8 @@ QList<Shape*> TextLine(const QString& text, float width)
 
 void BM_VCarveText(benchmark::State& state)
 {
-    const QList<Shape*> text = TextLine(QStringLiteral("Quenmark carves forty letters of text ok"), 100.0f);
+    const QList<Shape*> text
+        = TextLine(QStringLiteral("Quenmark carves forty letters of text ok"), 100.0f, state.range(0) != 0);
     Cut_VCarve op;
     op.ToolDef.type = ToolKind_VBit;
     op.ToolDef.includedAngle = 60.0f;
@@ -106,4 +108,4 @@ void BM_VCarveText(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_VCarveText)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_VCarveText)->ArgName("high")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
