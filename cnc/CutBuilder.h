@@ -35,6 +35,15 @@ class PathShape;
 class QJsonObject;
 class Shape;
 class ToolpathWriter;
+// The V-carve family.
+class Cut_VCarve;
+class Cut_VCarveClear;
+class Cut_VCarveInlayPlug;
+class DepthPassList;
+class MedialOffsetter;
+class MedialWalker;
+class cncToolDef;
+struct VToolGeometry;
 
 // Turns a project's operations into toolpaths. Runs headless: progress,
 // cancel and the end-of-build questions go through a CutBuildReporter.
@@ -99,6 +108,46 @@ public:
     // the area its larger tool cleared (or null).
     void GeneratePocketOp(std::shared_ptr<OP_INFO> info, bool rest, ClearedArea* cleared);
     void GenerateRestPocketOp(std::shared_ptr<OP_INFO> info);
+
+    // V-bit work: chamfers, textures, V-carving, its clearing and inlays.
+    void GenerateChamferOp(std::shared_ptr<OP_INFO> info);
+    void GenerateTexturingOp(std::shared_ptr<OP_INFO> info);
+    void GenerateVCarveOp(std::shared_ptr<OP_INFO> info);
+    void GenerateVCarveClearOp(std::shared_ptr<OP_INFO> info);
+    void GenerateVCarveInlayPocketOp(std::shared_ptr<OP_INFO> info);
+    void GenerateVCarveInlayPlugOp(std::shared_ptr<OP_INFO> info);
+    // The number of crossings among the paths that are world copies of design shapes.
+    static int CountShapeIntersections(const QList<Shape*>& paths);
+    // The V-carve core of a V-carve or an inlay pocket; clearCut is the
+    // clearing operation in front of it or null. Restores cut's passDepth.
+    void GenerateVCarvePaths(const std::shared_ptr<OP_INFO>& info, Cut_VCarve& cut, Cut_VCarveClear* clearCut,
+        float limitDepth, bool useLimit);
+    // The rings of every depth pass of one island into passes; cut is the V-carve
+    // family operation whose tool and stepovers count.
+    void BuildDepthPassOffsets(OP_INFO& info, Cut_VCarve& cut, MedialOffsetter& medial, float maxRadius,
+        float extra, double passDepth, float depthLimit, bool ringsOnly, bool& made, int progressBase,
+        int progressSpan, DepthPassList& passes);
+    void EmitDepthPasses(OP_INFO& info, DepthPassList& passes, bool depthByDepth);
+    void GenerateVCarveClearing(const std::shared_ptr<OP_INFO>& info, Cut_VCarveClear& clearCut,
+        Cut_VCarve& partner, float limitDepth, bool useLimit);
+    void GeneratePlugClearing(const std::shared_ptr<OP_INFO>& info, Cut_VCarveClear& clearCut,
+        Cut_VCarveInlayPlug& plug);
+    // False when the tool has no included angle. Drops open paths; fills the
+    // islands (ordered from the tool position) when given.
+    bool PrepareVTool(OP_INFO& info, cncToolDef& tool, VToolGeometry& geometry, ShapePathTree* islands);
+    // One toolpath along the medial walk of an island at the depth each radius needs.
+    void EmitVCarveSteps(OP_INFO& info, MedialWalker& walker, double tolerance, float limitRadius,
+        float& deepest, bool first, bool last, const VToolGeometry& geometry);
+    // What the clearing tool cannot reach of a depth-limited V-carve's flat bottom, cut with the V-bit.
+    void ClearFlatRest(OP_INFO& info, Cut_VCarve& cut, const Cut_VCarveClear& clearCut, MedialOffsetter& medial,
+        float limitRadius, float limitDepth, int progressBase, int progressSpan);
+    void EmitFlatRestPasses(OP_INFO& info, const QList<PathShape*>& area, const QList<PathShape*>& boundary,
+        float stepover, float startDepth, float limitDepth, int progressBase, int progressSpan);
+    // One list of pass groups per region of area: rings a stepover apart from
+    // its medial axis, chained with bounds as their link region.
+    void BuildMedialPocketOffsets(OP_INFO& info, const QList<PathShape*>& area, const QList<PathShape*>& bounds,
+        float stepover, bool includeBoundary, int progressBase, int progressSpan,
+        std::vector<std::vector<PassGroup>>& out);
 
     // The pocket family's pass generators over tool-centre regions.
     using Region = ShapePathTree::Region;
