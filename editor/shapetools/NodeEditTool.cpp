@@ -98,6 +98,7 @@ NodeEditTool::NodeEditTool(ToolView* view)
     : UITool(view)
 {
     InitEditorResources();
+    BuildRotateHandlePictures(DevicePixelRatio());
     markerHalf = NodeMarkerHalfSizeFor(ToolPrefs().NodeCursorSize);
     using Slot = void (NodeEditTool::*)(bool);
     const Slot handlers[10] = { &NodeEditTool::actionSelectNodes_triggered, &NodeEditTool::actionInsertNode_triggered,

@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr qsizetype ManyMarkers = 2000;
+
 QRectF Box(const QPointF& p, qreal half)
 {
     return QRectF(p.x() - half, p.y() - half, 2 * half, 2 * half);
@@ -61,11 +63,22 @@ void NodeEditTool::Paint(QPainter* painter, const QTransform& sceneToWidget)
         PaintGuide(painter, MapPoint(sceneToWidget, c));
     }
 
+    QVarLengthArray<Shape*, 64> shown;
+    qsizetype markers = 0;
     for (Shape* shape : window->Selection().shapes) {
         if (!shape || shape->IsHidden() || shape->IsLocked()) continue;
         if (!shape->GetBounds().Intersects(visibleSceneRect)) continue;
-        PaintShapeNodes(painter, sceneToWidget, shape);
+        PathShape* path = shape->GetPath();
+        if (!path) continue;
+        shown.append(shape);
+        markers += path->verts().size();
     }
+    // Thousands of markers in view are drawn without antialiasing: at a few
+    // pixels each the difference does not show, and the frame stays fast.
+    if (markers > ManyMarkers) painter->setRenderHint(QPainter::Antialiasing, false);
+    for (Shape* shape : shown)
+        PaintShapeNodes(painter, sceneToWidget, shape);
+    painter->setRenderHint(QPainter::Antialiasing);
 
     painter->setPen(Qt::NoPen);
     for (const NodeRef& n : nodes) {

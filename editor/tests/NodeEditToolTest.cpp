@@ -397,6 +397,43 @@ TEST_F(NodeEditToolTest, ExtendMovesALineEndToTheNextCrossing)
     }
 }
 
+TEST_F(NodeEditToolTest, ExtendingACurveEndAddsALineInAReplacement)
+{
+    AddPolyline({ { 180, 0 }, { 180, 150 } });
+    auto* curve = new PathShape;
+    curve->AddVert(Vert(Point2(50, 75), Point2(80, 100), Point2(50, 75)));
+    curve->AddVert(Vert(Point2(150, 75), Point2(150, 75), Point2(140, 75)));
+    curve->AddPrim(Prim::Bezier, 0, 1);
+    Add(curve);
+    Select({ curve });
+    NodeEditTool tool(&view);
+    tool.MouseMove(Point2(150, 75));
+    EXPECT_TRUE(Key(tool, Qt::Key_E));
+    EXPECT_FALSE(project.HasShape(curve));
+    ASSERT_EQ(window.selection.Count(), 1);
+    PathShape* longer = window.selection.shapes.first()->GetPath();
+    ASSERT_EQ(longer->prims().size(), 2);
+    EXPECT_EQ(longer->prims()[1].type, Prim::Line);
+    EXPECT_NEAR(longer->verts()[longer->prims()[1].p1].pos.x, 180.0f, 0.01f);
+    EXPECT_EQ(UndoText(), QStringLiteral("Extend Path"));
+    UndoManager::Instance().Undo();
+    EXPECT_TRUE(project.HasShape(curve));
+}
+
+TEST_F(NodeEditToolTest, TrimCutsTheSegmentBetweenItsCrossings)
+{
+    AddPolyline({ { 60, 0 }, { 60, 150 } });
+    AddPolyline({ { 140, 0 }, { 140, 150 } });
+    PathShape* line = AddPolyline({ { 20, 75 }, { 180, 75 } });
+    Select({ line });
+    NodeEditTool tool(&view);
+    tool.MouseMove(Point2(100, 75));
+    EXPECT_TRUE(Key(tool, Qt::Key_T));
+    EXPECT_FALSE(project.HasShape(line));
+    EXPECT_EQ(UndoText(), QStringLiteral("Trim Path"));
+    EXPECT_EQ(PageShapeCount(), 4) << "the two walls and the two outer pieces";
+}
+
 TEST_F(NodeEditToolTest, HandlesOfSeveralNodesScaleThem)
 {
     PathShape* path = AddPolyline({ { 80, 60 }, { 100, 60 }, { 120, 60 }, { 120, 90 } });
