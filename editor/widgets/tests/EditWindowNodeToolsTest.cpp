@@ -3,6 +3,9 @@
 // takes from the view.
 #include "editor/widgets/tests/EditWindowTestSupport.h"
 
+#include "cnc/Cut_Profile.h"
+#include "core/CutRegistry.h"
+
 #include "editor/ToolFactory.h"
 #include "editor/ToolMode.h"
 #include "editor/shapetools/NodeEditTool.h"
@@ -66,6 +69,45 @@ TEST_F(EditWindowNodeTools, LineAndPathTreeModes)
     SetMode(ToolMode_PathTree);
     ASSERT_TRUE(edit->Tool());
     EXPECT_STREQ(edit->Tool()->ToolName(), "PathTree");
+}
+
+// Ends of paths cut by different first operations are never joined.
+TEST_F(EditWindowNodeTools, NodeDragJoinsOnlyPathsOfTheSameFirstOperation)
+{
+    CutRegistry registry;
+    theApp.cutRegistry = &registry;
+    auto* inside = new Cut_Profile;
+    auto* outside = new Cut_Profile;
+    registry.AddCut(inside);
+    registry.AddCut(outside);
+    struct Case
+    {
+        Cut_Profile* second;
+        bool joined;
+    };
+    const Case cases[] = { { inside, true }, { outside, false } };
+    for (const Case& c : cases) {
+        PathShape* a = AddPolyline({ { 20, 20 }, { 40, 20 } });
+        PathShape* b = AddPolyline({ { 60, 20 }, { 80, 30 } });
+        registry.AssignShape(a, inside);
+        registry.AssignShape(b, c.second);
+        Select({ a, b });
+        {
+            NodeEditTool tool(&view);
+            tool.MousePress(Point2(40, 20));
+            for (int i = 1; i <= 4; ++i)
+                tool.MouseMove(Point2(40 + 5.0f * i, 20));
+            tool.MouseRelease(Point2(60, 20));
+        }
+        EXPECT_EQ(project.HasShape(a), !c.joined);
+        EXPECT_EQ(project.HasShape(b), !c.joined);
+        if (!c.joined) {
+            EXPECT_NEAR(a->verts()[1].pos.x, 60.0f, 1e-4f) << "the node still moves";
+        }
+    }
+    UndoManager::Instance().Clear();
+    registry.Clear();
+    theApp.cutRegistry = nullptr;
 }
 
 } // namespace
