@@ -22,6 +22,14 @@ Matrix2 ScaleAbout(const Point2& centre, const Point2& factors)
         centre.y - factors.y * centre.y);
 }
 
+Matrix2 RotateAbout(const Point2& centre, float radians)
+{
+    Matrix2 m(Point2(-centre.x, -centre.y));
+    m.Rotate(radians);
+    m.Translate(centre);
+    return m;
+}
+
 Rect2 SelectedNodesBounds(const NodeSelection& nodes)
 {
     Rect2 r;

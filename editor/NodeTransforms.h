@@ -43,3 +43,6 @@ void PushNamedSteps(const QString& name, const QList<UndoNode*>& steps);
 
 // The world transform that scales by the factors about the point.
 Matrix2 ScaleAbout(const Point2& centre, const Point2& factors);
+// The world transform that turns by the angle about the point, as the
+// selection's rotation turns shapes (clockwise for a positive angle).
+Matrix2 RotateAbout(const Point2& centre, float radians);

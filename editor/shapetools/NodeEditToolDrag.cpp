@@ -269,9 +269,7 @@ void NodeEditTool::UpdateHandleDrag()
         const float angle = ComputeRotationAngle(
             centre, pressPoint, currentPoint, modifiers & Qt::ControlModifier, modifiers & Qt::ShiftModifier);
         statusText = QStringLiteral("%1 deg").arg(QString::number(DisplayDegrees(angle), 'f', 1));
-        m = Matrix2(Point2(-centre.x, -centre.y));
-        m.Rotate(angle);
-        m.Translate(centre);
+        m = RotateAbout(centre, angle);
         any = true;
         break;
     }

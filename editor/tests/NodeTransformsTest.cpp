@@ -61,6 +61,19 @@ TEST_F(NodeTransformsTest, FlipWithNodesSelectedMovesOnlyThem)
     EXPECT_EQ(UndoText(), QStringLiteral("Flip nodes vertically"));
 }
 
+TEST_F(NodeTransformsTest, RotatingNodesTurnsThemLikeTheSelection)
+{
+    PathShape* path = AddPolyline({ { 10, 10 }, { 20, 10 }, { 40, 30 } });
+    Select({ path });
+    window.selection.nodeSelections = { NodeOf(path, 1) };
+    // A quarter turn clockwise about (10, 10).
+    ASSERT_TRUE(TransformSelectedNodes(
+        window.selection, RotateAbout(Point2(10, 10), 1.5707964f), QStringLiteral("Rotate nodes")));
+    EXPECT_EQ(UndoText(), QStringLiteral("Rotate nodes"));
+    EXPECT_NEAR(path->verts()[1].pos.x, 10.0f, 1e-4f);
+    EXPECT_NEAR(path->verts()[1].pos.y, 0.0f, 1e-4f);
+}
+
 TEST_F(NodeTransformsTest, NothingValidPushesNothing)
 {
     RectShape* locked = AddRect(50, 75, 20, 10);
