@@ -74,6 +74,20 @@ int NodeMarkerSizeFor(int nodeCursorSize)
     }
 }
 
+int NodeMarkerHalfSizeFor(int nodeCursorSize)
+{
+    switch (nodeCursorSize) {
+    case 1:
+        return 4;
+    case 2:
+        return 5;
+    case 3:
+        return 7;
+    default:
+        return 3;
+    }
+}
+
 float CursorScaleFor(int nodeCursorSize)
 {
     switch (nodeCursorSize) {

@@ -14,6 +14,8 @@ class QCursor;
 // The preference NodeCursorSize (0 small to 3 large) as the node marker
 // side in pixels and as the cursor scale; other values count as 0.
 int NodeMarkerSizeFor(int nodeCursorSize);
+// The half-size of the node markers the path overlays draw: 3, 4, 5 or 7.
+int NodeMarkerHalfSizeFor(int nodeCursorSize);
 float CursorScaleFor(int nodeCursorSize);
 
 // Makes the table unless it is built; tool construction marks it for

@@ -7,6 +7,10 @@
 #include "editor/shapetools/BrailleTool.h"
 #include "editor/shapetools/DualStarTool.h"
 #include "editor/shapetools/EllipseTool.h"
+#include "editor/shapetools/LineTool.h"
+#include "editor/shapetools/NodeEditTool.h"
+#include "editor/shapetools/NodeHighlightTool.h"
+#include "editor/shapetools/PathTreeTool.h"
 #include "editor/shapetools/PolygonTool.h"
 #include "editor/shapetools/RectTool.h"
 #include "editor/shapetools/StarTool.h"
@@ -17,6 +21,8 @@ UITool* CreateToolForMode(int mode, ToolView* view)
     switch (mode) {
     case ToolMode_Select:
         return new SelectionTool(view);
+    case ToolMode_Line:
+        return new LineTool(view);
     case ToolMode_Rect:
         return new RectTool(view);
     case ToolMode_Ellipse:
@@ -41,6 +47,12 @@ UITool* CreateToolForMode(int mode, ToolView* view)
         return new BrailleTool(view);
     case ToolMode_ViewDrag:
         return new ViewDragTool(view);
+    case ToolMode_NodeEdit:
+        return new NodeEditTool(view);
+    case ToolMode_NodeHighlight:
+        return new NodeHighlightTool(view);
+    case ToolMode_PathTree:
+        return new PathTreeTool(view);
     default:
         return nullptr;
     }

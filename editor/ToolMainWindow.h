@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Point2.h"
+#include "core/ShapeSelection.h"
 #include "undo/UndoShapeHost.h"
 
 #include <QString>
@@ -45,7 +46,8 @@ public:
     // The tool-option number field ("Radius:"), millimetres.
     virtual void ShowToolOption(bool show) = 0;
     virtual float ToolOptionValue() const = 0;
-    // A tool's own toolbar, put in the left toolbar area.
+    // A tool's own toolbar, put in the left toolbar area after a toolbar
+    // break; the tool disposes of it when it goes.
     virtual void AddToolToolBar(QToolBar* toolBar) = 0;
 
     // The editor of a bar code or Braille shape a tool has just placed,
@@ -63,6 +65,10 @@ public:
     virtual TextShape* CreateTextShape() { return nullptr; }
     virtual void SetTextOptionsShape(TextShape* text, bool undoable) { }
     virtual void MarkFontRecent(const KXFont& font) { }
+
+    // The selection facts and the actions that depend on them after a tool
+    // changed the selection or the node selection.
+    virtual void RefreshSelectionUi() { Selection().UpdateInfo(); }
 
     // The editors a double-click opens.
     virtual void ShowEditTextDialog() = 0;

@@ -5,6 +5,7 @@
 
 #include <QPointF>
 #include <QSizeF>
+#include <QString>
 #include <QTransform>
 #include <Qt>
 
@@ -37,6 +38,9 @@ public:
     virtual void PanByPixels(float dx, float dy) = 0;
     // The modifier keys held now; the tools read them themselves.
     virtual Qt::KeyboardModifiers KeyboardModifiers() const = 0;
+
+    // The tooltip over the view; empty hides it.
+    virtual void SetToolTipText(const QString& text) { (void)text; }
 
     // Null while the view has no main window (the tool then works without
     // hints, editors and selection commands).

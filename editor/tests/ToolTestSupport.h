@@ -56,7 +56,7 @@ public:
     void ShowModelessTool(QWidget*, QWidget*, std::function<void()>) override { modelessOpen = true; }
     void ShowToolOption(bool show) override { toolOptionShown = show; }
     float ToolOptionValue() const override { return toolOption; }
-    void AddToolToolBar(QToolBar*) override { }
+    void AddToolToolBar(QToolBar* bar) override { toolBars << bar; }
     void ShowEditTextDialog() override { calls << QStringLiteral("ShowEditTextDialog"); }
     void on_actionEditText_triggered() override { calls << QStringLiteral("EditText"); }
     void on_actionEdit_BarCode_triggered() override { calls << QStringLiteral("EditBarCode"); }
@@ -107,6 +107,7 @@ public:
     bool toolOptionShown = false;
     float toolOption = 5.0f;
     QStringList calls;
+    QList<QToolBar*> toolBars;
     QList<float> rotations;
     Shape* editorShape = nullptr;
     TextShape* textOptionsShape = nullptr;

@@ -5,6 +5,7 @@
 
 #include "editor/SelectionTool.h"
 #include "editor/shapetools/BarCodeTool.h"
+#include "editor/shapetools/NodeEditTool.h"
 #include "editor/shapetools/PolygonTool.h"
 #include "editor/shapetools/TextTool.h"
 #include "shapes/text/TextShape.h"
@@ -12,7 +13,10 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QAction>
 #include <QLabel>
+#include <QToolBar>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <memory>
@@ -149,6 +153,61 @@ TEST_F(ToolViewScreenshot, CreationOverlays)
         EXPECT_TRUE(picture.save(path)) << path.toStdString();
     }
     typing.Cancel();
+}
+
+// The node tool over a path and a rectangle: smooth and corner nodes,
+// control arms, the selected nodes in red with the handles around them, and
+// the tool's toolbar beside it.
+TEST_F(ToolViewScreenshot, NodeOverlayWithHandles)
+{
+    view.size = QSize(480, 360);
+    view.scale = 3;
+    view.centre = Point2(80, 60);
+    prefs.NodeCursorSize = 2;
+    auto* path = new PathShape;
+    path->AddVert(Vert(Point2(20, 30), Point2(30, 50), Point2(20, 30), 1));
+    path->AddVert(Vert(Point2(60, 70), Point2(75, 70), Point2(45, 70), 1));
+    path->AddVert(Point2(100, 40));
+    path->AddVert(Point2(130, 80));
+    path->AddPrim(Prim::Bezier, 0, 1);
+    path->AddPrim(Prim::Bezier, 1, 2);
+    path->AddPrim(Prim::Line, 2, 3);
+    Add(path, 4);
+    RectShape* rect = AddRect(110, 95, 40, 16, 9);
+    Select({ path, rect });
+
+    NodeEditTool tool(&view);
+    // A band around the middle nodes selects them; their handles show.
+    tool.MousePress(Point2(50, 30));
+    tool.MouseMove(Point2(80, 50));
+    tool.MouseMove(Point2(110, 80));
+    const QImage band = view.Render(&tool, &project);
+    tool.MouseRelease(Point2(110, 80));
+    ASSERT_EQ(window.selection.nodeSelections.size(), 2);
+    const QImage handles = view.Render(&tool, &project);
+    EXPECT_FALSE(tool.Handles().isEmpty());
+
+    QWidget page;
+    auto* layout = new QHBoxLayout(&page);
+    auto* bar = new QToolBar(&page);
+    bar->setOrientation(Qt::Vertical);
+    bar->setIconSize(QSize(32, 32));
+    for (int i : { 0, 1, 2, 3, 4, 5, 8, 6, 7, 9 })
+        bar->addAction(tool.Action(i));
+    layout->addWidget(bar);
+    for (const QImage* image : { &band, &handles }) {
+        auto* label = new QLabel(&page);
+        label->setPixmap(QPixmap::fromImage(*image));
+        layout->addWidget(label);
+    }
+    page.adjustSize();
+    const QImage picture = page.grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+    const QString folder = qEnvironmentVariable("QM_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        const QString file = QDir(folder).filePath(QStringLiteral("tool-view-node-overlay.png"));
+        EXPECT_TRUE(picture.save(file)) << file.toStdString();
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "editor/ToolMode.h"
 #include "editor/ToolPreferences.h"
 #include "editor/UITool.h"
+#include "editor/widgets/ToolToolBar.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
 #include "shapes/GroupShape.h"
@@ -79,6 +80,7 @@ EditWindow::EditWindow(QWidget* parent)
     renderer.font = font();
     renderer.queueDepthMap = [this](ModelShape* model) { QueueModelDepthMap(model); };
     toolFactory = &CreateToolForMode;
+    RegisterToolToolBars();
     runPrintDialog = [this](QPrinter& printer, const QString& title, bool selection) {
         return RunPrintDialog(printer, title, selection, this);
     };
@@ -183,6 +185,11 @@ void EditWindow::PanByPixels(float dx, float dy)
 Qt::KeyboardModifiers EditWindow::KeyboardModifiers() const
 {
     return QGuiApplication::keyboardModifiers();
+}
+
+void EditWindow::SetToolTipText(const QString& text)
+{
+    if (toolTip() != text) setToolTip(text);
 }
 
 ToolMainWindow* EditWindow::MainWindow() const

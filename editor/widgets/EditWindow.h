@@ -62,6 +62,7 @@ public:
     void RequestRepaint() override;
     void PanByPixels(float dx, float dy) override;
     Qt::KeyboardModifiers KeyboardModifiers() const override;
+    void SetToolTipText(const QString& text) override;
     ToolMainWindow* MainWindow() const override;
 
     // State, transform, zoom and pan.

@@ -1,0 +1,199 @@
+// The node tool's overlay over a selection of 10 000 vertices in view
+// (100 paths of 100 vertices, every third a curve, a tenth of the vertices
+// selected) painted into an 800 x 600 image; the budget is 16 ms. A second
+// run adds 1000 selected paths outside the view, which must cost no vertex
+// visits: the time stays the same.
+#include "app/Preferences.h"
+#include "core/AppContext.h"
+#include "core/ShapeSelection.h"
+#include "editor/ToolMainWindow.h"
+#include "editor/ToolView.h"
+#include "editor/shapetools/NodeEditTool.h"
+#include "project/Project.h"
+#include "shapes/Layer.h"
+#include "shapes/PathShape.h"
+#include "undo/UndoShapeHost.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <array>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+class BenchWindow : public ToolMainWindow
+{
+public:
+    ShapeSelection& Selection() override { return selection; }
+    void SetSelection(const QList<Shape*>& shapes) override { selection.Set(shapes); }
+    Point2 ProjectOriginOffset() const override { return Point2(); }
+    qreal DevicePixelRatio() const override { return 1.0; }
+    void ShowHighlitMessage(const QString&, int) override { }
+    void ClearHighlitMessage_Slot() override { }
+    void SetTextEditing(bool) override { }
+    bool ModelessToolOpen() const override { return false; }
+    void ShowModelessTool(QWidget*, QWidget*, std::function<void()>) override { }
+    void ShowToolOption(bool) override { }
+    float ToolOptionValue() const override { return 0; }
+    void AddToolToolBar(QToolBar*) override { }
+    void ShowEditTextDialog() override { }
+    void on_actionEditText_triggered() override { }
+    void on_actionEdit_BarCode_triggered() override { }
+    void EditBraille() override { }
+    void on_actionEdit_Model_3D_triggered() override { }
+    void on_actionAlign_Bottom_triggered() override { }
+    void on_actionAlign_Vertical_Centers_triggered() override { }
+    void on_actionAlign_Horizontal_Centers_triggered() override { }
+    void on_actionFlip_Horizontal_triggered() override { }
+    void on_actionAlign_Left_triggered() override { }
+    void on_actionMove_to_Page_Center_triggered() override { }
+    void on_actionAlign_Right_triggered() override { }
+    void on_actionAlign_Top_triggered() override { }
+    void on_actionFlip_Vertical_triggered() override { }
+    void RotateSelection(float) override { }
+    ShapeSelection selection { 0 };
+};
+
+// 800 x 600 pixels at 4 pixels per millimetre: 200 x 150 mm.
+class BenchView : public ToolView
+{
+public:
+    QTransform Transform() const
+    {
+        QTransform t;
+        t.translate(400, 300);
+        t.scale(4, -4);
+        t.translate(-100, -75);
+        return t;
+    }
+    Point2 MapToScene(const QPointF& w) const override
+    {
+        const QPointF p = Transform().inverted().map(w);
+        return Point2(float(p.x()), float(p.y()));
+    }
+    QPointF MapFromScene(const Point2& p) const override { return Transform().map(QPointF(p.x, p.y)); }
+    QTransform SceneToWidget() const override { return Transform(); }
+    float ViewPixelSize() const override { return 0.25f; }
+    Rect2 VisibleSceneRect() const override { return Rect2::FromCoords(0, 0, 200, 150); }
+    QSizeF WidgetSize() const override { return QSizeF(800, 600); }
+    void SetViewCursor(const QCursor&) override { }
+    void RequestRepaint() override { }
+    void PanByPixels(float, float) override { }
+    Qt::KeyboardModifiers KeyboardModifiers() const override { return Qt::NoModifier; }
+    ToolMainWindow* MainWindow() const override { return window; }
+    ToolMainWindow* window = nullptr;
+};
+
+// A wavy open path of 100 vertices across the row.
+PathShape* MakeRow(float y0)
+{
+    auto* p = new PathShape;
+    for (int i = 0; i < 100; ++i) {
+        const Point2 pos(2.0f * i, y0 + std::sin(i * 0.7f));
+        p->AddVert(Vert(pos, pos + Point2(0.6f, 0.4f), pos - Point2(0.6f, 0.4f), uint8_t(i % 2)));
+    }
+    for (int i = 0; i + 1 < 100; ++i)
+        p->AddPrim(i % 3 == 0 ? Prim::Bezier : Prim::Line, i, i + 1);
+    return p;
+}
+
+struct Scene
+{
+    Scene()
+    {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "editor_node_overlay_bench";
+        static char* argv[] = { name, nullptr };
+        if (!QGuiApplication::instance()) app = std::make_unique<QGuiApplication>(argc, argv);
+        for (int i = 0; i < 32; ++i) {
+            layers[i].index = i;
+            theApp.layers.append(&layers[i]);
+        }
+        theApp.preferences = &prefs;
+        project.MakeCurrent();
+        UndoSelectionHost::SetCurrent(&window);
+        view.window = &window;
+        for (int row = 0; row < 100; ++row)
+            inView.append(AddShape(MakeRow(1.0f + row * 1.45f)));
+        for (int k = 0; k < 1000; ++k)
+            outOfView.append(AddShape(MakeRow(1000.0f + k * 3.0f)));
+        tool = std::make_unique<NodeEditTool>(&view);
+        tool->visibleSceneRect = view.VisibleSceneRect();
+    }
+    Shape* AddShape(PathShape* p)
+    {
+        p->SetLayer(&layers[0]);
+        p->InvalidateAll();
+        project.AddShape(p, false);
+        p->GetBounds();
+        return p;
+    }
+    void Select(bool withOutOfView)
+    {
+        QList<Shape*> shapes = inView;
+        if (withOutOfView) shapes.append(outOfView);
+        window.selection.Set(shapes);
+        NodeSelection nodes;
+        for (Shape* s : std::as_const(inView)) {
+            for (int v = 0; v < 100; v += 10) {
+                NodeRef n;
+                n.vertex = v;
+                n.parts = NodeRef::WholeVertex;
+                n.shape = s;
+                nodes.append(n);
+            }
+        }
+        window.selection.nodeSelections = nodes;
+    }
+
+    std::unique_ptr<QGuiApplication> app;
+    std::array<Layer, 32> layers;
+    Preferences prefs;
+    BenchWindow window;
+    Project project;
+    BenchView view;
+    QList<Shape*> inView;
+    QList<Shape*> outOfView;
+    std::unique_ptr<NodeEditTool> tool;
+};
+
+Scene& TheScene()
+{
+    static Scene scene;
+    return scene;
+}
+
+void PaintOverlay(benchmark::State& state, bool withOutOfView)
+{
+    Scene& scene = TheScene();
+    scene.Select(withOutOfView);
+    QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        scene.tool->Paint(&painter, scene.view.SceneToWidget());
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void BM_NodeOverlay10kVertices(benchmark::State& state)
+{
+    PaintOverlay(state, false);
+}
+BENCHMARK(BM_NodeOverlay10kVertices)->Unit(benchmark::kMillisecond);
+
+void BM_NodeOverlayWithShapesOutOfView(benchmark::State& state)
+{
+    PaintOverlay(state, true);
+}
+BENCHMARK(BM_NodeOverlayWithShapesOutOfView)->Unit(benchmark::kMillisecond);
+
+} // namespace
