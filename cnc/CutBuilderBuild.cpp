@@ -199,13 +199,13 @@ void CutBuilder::Generate(const std::shared_ptr<OP_INFO>& info)
     case OpType_Surfacing:
     case OpType_Face: GeneratePocketOp(info, false, nullptr); break;
     case OpType_RestPocket: GenerateRestPocketOp(info); break;
+    case OpType_Relief: GenerateReliefOp(info); break;
+    case OpType_Roughing: GenerateRoughingOp(info); break;
     // Female pockets and male inlays never produce toolpaths here; the other
     // kinds have no generator yet and produce none either.
     case OpType_Chamfer:
     case OpType_FemalePocket:
     case OpType_MaleInlay:
-    case OpType_Relief:
-    case OpType_Roughing:
     case OpType_Texturing:
     case OpType_VCarve:
     case OpType_VCarveClear:
