@@ -156,7 +156,10 @@ __attribute__((target("avx2"))) void RowAVX2(quint16* h, quint8* tags, const std
         const __m128i newTag = _mm_or_si128(vtag, _mm_and_si128(z8, bit7));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(tags + k), _mm_blendv_epi8(tg, newTag, m8));
     }
-    RowTail(h, tags, stamp, stampTags, k, n, dz, tag);
+    // Stamp rows are short (a 3 mm tool at 10 cells per mm is 31 cells): a
+    // remainder of 8 or more takes one 8-cell step before the single cells,
+    // which keeps the wide form ahead of the narrow one on such rows.
+    RowSSE2(h + k, tags + k, stamp + k, stampTags + k, n - k, dz, tag);
 }
 
 #endif
