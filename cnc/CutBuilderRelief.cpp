@@ -3,6 +3,7 @@
 #include "cnc/CutBuildReporter.h"
 #include "cnc/Cut_Pocket.h"
 #include "cnc/OperationMessages.h"
+#include "cnc/OrderRunsByNearest.h"
 #include "cnc/PassGroup.h"
 #include "cnc/PathOrderer.h"
 #include "cnc/RegionLinks.h"
@@ -15,7 +16,6 @@
 #include "geometry/PathTree.h"
 #include "geometry/ScanlineHatch.h"
 #include "geometry/ShapeOffsetter.h"
-#include "cnc/OrderRunsByNearest.h"
 #include "shapes/PathShape.h"
 #include "shapes/ShapeContext.h"
 #include "shapes/bitmap/BitmapShape.h"
@@ -91,7 +91,8 @@ struct ReliefEmitter
                 const float pz = last ? last->z : w.vert.z;
                 if (last && last->x == p.x && last->y == p.y && last->z == zt) continue;
                 const float d = std::hypot(p.x - px, p.y - py);
-                Point(p.x, p.y, zt, ReliefDescentFeed(pz - zt, d, alpha, op.feedRate, op.plungeRate, op.rampRate));
+                Point(p.x, p.y, zt,
+                    ReliefDescentFeed(pz - zt, d, alpha, op.feedRate, op.plungeRate, op.rampRate));
             }
         }
         if (ShapeContext::DebugLogEnabled() && w.path())
@@ -143,7 +144,8 @@ BitmapShape* CutBuilder::FindDepthMap(const std::shared_ptr<OP_INFO>& info)
         if (++candidates == 1) found = candidate;
     }
     if (candidates > 1) {
-        AddOperationWarning(info->operation->messages, tr("has more than one bitmap applied. This is not supported."));
+        AddOperationWarning(
+            info->operation->messages, tr("has more than one bitmap applied. This is not supported."));
         return nullptr;
     }
     if (!found) AddOperationWarning(info->operation->messages, tr("has no bitmap shape"));
@@ -161,9 +163,8 @@ void CutBuilder::GenerateReliefOp(std::shared_ptr<OP_INFO> info)
     RemoveBitmaps(info->workingShapes);
 
     // The area: the image, or the user's closed shapes within it.
-    DropOpenShapes(info->workingShapes, [&] {
-        AddOperationWarning(op->messages, tr("contains one or more open shapes"), true);
-    });
+    DropOpenShapes(info->workingShapes,
+        [&] { AddOperationWarning(op->messages, tr("contains one or more open shapes"), true); });
     PathShape* outline = map->ToWorldPathShape(ShapeContext::OutputTolerance(), Matrix2());
     if (!outline) return;
     if (!info->workingShapes.isEmpty()) {
@@ -174,7 +175,8 @@ void CutBuilder::GenerateReliefOp(std::shared_ptr<OP_INFO> info)
         delete outline;
         qDeleteAll(boundary);
         if (!overlaps) {
-            AddOperationWarning(op->messages, tr("has a user-supplied boundary that doesn't overlap the depth map image"));
+            AddOperationWarning(
+                op->messages, tr("has a user-supplied boundary that doesn't overlap the depth map image"));
             return;
         }
         info->workingShapes = area;
@@ -187,7 +189,8 @@ void CutBuilder::GenerateReliefOp(std::shared_ptr<OP_INFO> info)
     QImage image = map->GetProcessedImage();
     if (image.isNull()) image = map->SourceImage;
     const Rect2 bounds = map->GetBounds();
-    const float r = bounds.width > 0.0f ? std::min(float(image.width()) / bounds.width, MaxCellsPerMm) : MaxCellsPerMm;
+    const float r
+        = bounds.width > 0.0f ? std::min(float(image.width()) / bounds.width, MaxCellsPerMm) : MaxCellsPerMm;
     DepthBuffer grid;
     if (!grid.Init(Point3(bounds.x, bounds.y, -D), Point3(bounds.width, bounds.height, D), r)) {
         AddOperationError(op->messages, tr("could not make the height grid of its depth map"));
@@ -195,8 +198,8 @@ void CutBuilder::GenerateReliefOp(std::shared_ptr<OP_INFO> info)
     }
     const bool is16 = map->Is16BitImage();
     if (ShapeContext::DebugLogEnabled()) qDebug() << "Is16:" << is16;
-    if (!FillReliefGrid(grid, image, is16, map->GetWorldTransform().Inverted(), map->HalfWidth, map->HalfHeight,
-            bounds)) {
+    if (!FillReliefGrid(grid, image, is16, map->GetWorldTransform().Inverted(), map->HalfWidth,
+            map->HalfHeight, bounds)) {
         AddOperationWarning(op->messages, tr("has an invalid bitmap image"));
         return;
     }
@@ -229,7 +232,8 @@ void CutBuilder::GenerateReliefOp(std::shared_ptr<OP_INFO> info)
     // Samples one path, the progress running over [base, base + span).
     auto sample = [&](const PathShape& path, int base, int span, std::vector<float>& heights) {
         const auto poll = [&](int done, int total) {
-            if (progress && total > 0) progress->SetValue(base + int(double(done) * double(span) / double(total)));
+            if (progress && total > 0)
+                progress->SetValue(base + int(double(done) * double(span) / double(total)));
             return CancelRequested();
         };
         return sampler.Sample(path, heights, poll) && !cancelled;
@@ -258,7 +262,8 @@ void CutBuilder::GenerateReliefOp(std::shared_ptr<OP_INFO> info)
             offsetter.iterate = op->stepOver > 0.0f;
             offsetter.Offset(false, false);
             std::vector<PassGroup> groups;
-            if (offsetter.levelTree) ChainRings(*offsetter.levelTree, groups, double(op->ToolDef.diameter), *region, true);
+            if (offsetter.levelTree)
+                ChainRings(*offsetter.levelTree, groups, double(op->ToolDef.diameter), *region, true);
             {
                 QSet<Shape*> taken;
                 for (const PassGroup& pg : groups)
@@ -331,7 +336,8 @@ void CutBuilder::GenerateReliefOp(std::shared_ptr<OP_INFO> info)
                     QElapsedTimer t;
                     t.start();
                     out.Emit(*ring, Z0, F, heights[k][size_t(i)]);
-                    if (ShapeContext::DebugLogEnabled()) qDebug() << "ZProf:" << t.nsecsElapsed() / 1000 << "uSec";
+                    if (ShapeContext::DebugLogEnabled())
+                        qDebug() << "ZProf:" << t.nsecsElapsed() / 1000 << "uSec";
                 }
 
                 // Stay down to the next group when it starts near and the move stays inside.
@@ -340,7 +346,8 @@ void CutBuilder::GenerateReliefOp(std::shared_ptr<OP_INFO> info)
                 if (k + 1 == groups.size()) {
                     out.Rapid(lastRegion ? info->safeZ : info->retractZ);
                 } else {
-                    const PathShape* next = groups[k + 1].paths.isEmpty() ? nullptr : groups[k + 1].paths.first();
+                    const PathShape* next
+                        = groups[k + 1].paths.isEmpty() ? nullptr : groups[k + 1].paths.first();
                     if (!HasPrims(next) || LinkLeavesRegion(here, FirstPoint(*next), region->shapes)) {
                         out.Rapid(info->retractZ);
                     } else {
@@ -384,7 +391,8 @@ void CutBuilder::GenerateReliefOp(std::shared_ptr<OP_INFO> info)
                     QElapsedTimer t;
                     t.start();
                     out.Emit(*paths[i], Z0, F, heights[size_t(i)]);
-                    if (ShapeContext::DebugLogEnabled()) qDebug() << "ZProf:" << t.nsecsElapsed() / 1000 << "uSec";
+                    if (ShapeContext::DebugLogEnabled())
+                        qDebug() << "ZProf:" << t.nsecsElapsed() / 1000 << "uSec";
                     P = lastRegion && i == paths.size() - 1 ? info->safeZ : info->retractZ;
                     out.Rapid(P);
                     currentPoint = Point2(writer.vert.x, writer.vert.y);

@@ -147,7 +147,8 @@ void CutBuilder::GenerateRoughingOp(std::shared_ptr<OP_INFO> info)
             op->finalDepth = relief->finalDepth;
         }
     }
-    const QList<RoughingLevel> levelList = RoughingLevels(op->startDepth, op->finalDepth, op->passDepth, op->stockToLeave);
+    const QList<RoughingLevel> levelList
+        = RoughingLevels(op->startDepth, op->finalDepth, op->passDepth, op->stockToLeave);
     const int N = int(levelList.size());
     if (N == 0) {
         AddOperationWarning(op->messages, tr("produced no toolpath regions."));
@@ -184,8 +185,8 @@ void CutBuilder::GenerateRoughingOp(std::shared_ptr<OP_INFO> info)
                 tracer.optimize = 1.0f;
                 tracer.traceTransparency = false;
                 tracer.background = Qt::black;
-                pass.ok = tracer.Trace(image, world, 2.0f * halfWidth, 2.0f * halfHeight, Point2(halfWidth, halfHeight),
-                    pass.traced);
+                pass.ok = tracer.Trace(image, world, 2.0f * halfWidth, 2.0f * halfHeight,
+                    Point2(halfWidth, halfHeight), pass.traced);
                 done.fetch_add(1);
             }
         };
@@ -231,7 +232,8 @@ void CutBuilder::GenerateRoughingOp(std::shared_ptr<OP_INFO> info)
         if (!pass.ok || pass.traced.isEmpty()) continue;
         if (progress) progress->SetValue(B + 300 + S * j);
         const float r = op->ToolDef.RadiusAtHeight(pass.level.depth);
-        const QList<Shape*> grown = boundary.isEmpty() ? QList<Shape*>() : OffsetOnce(boundary, r, arcTolerance);
+        const QList<Shape*> grown
+            = boundary.isEmpty() ? QList<Shape*>() : OffsetOnce(boundary, r, arcTolerance);
         QList<Shape*> regionList;
         for (Shape* traced : std::as_const(pass.traced)) {
             Shape* area = traced;
@@ -278,7 +280,8 @@ void CutBuilder::GenerateRoughingOp(std::shared_ptr<OP_INFO> info)
     const int K = int(order.size());
     for (int k = 0; k < K; ++k) {
         if (CancelRequested()) break;
-        if (progress) progress->SetValue(B + 1000 + int(std::trunc(double(k) * 1000.0 / double(std::max(K, 1)))));
+        if (progress)
+            progress->SetValue(B + 1000 + int(std::trunc(double(k) * 1000.0 / double(std::max(K, 1)))));
         const Region* group = order[k];
         const int L = levels.IndexOf(group);
         const float Q = levels.levelZ.value(group, 0.0f);

@@ -88,10 +88,15 @@ bool FillReliefGrid(DepthBuffer& grid, const QImage& source, bool is16Bit, const
     QImage image = source;
     PixelReader reader;
     switch (image.format()) {
-    case QImage::Format_Grayscale8: break;
-    case QImage::Format_Grayscale16: reader.wide = true; break;
+    case QImage::Format_Grayscale8:
+        break;
+    case QImage::Format_Grayscale16:
+        reader.wide = true;
+        break;
     case QImage::Format_ARGB32:
-    case QImage::Format_RGB32: reader.channels = 4; break;
+    case QImage::Format_RGB32:
+        reader.channels = 4;
+        break;
     case QImage::Format_RGBA64:
     case QImage::Format_RGBX64:
         reader.channels = 4;

@@ -51,8 +51,8 @@ bool FillReliefGrid(DepthBuffer& grid, const QImage& image, bool is16Bit, const 
 // Marks the samples between first and last whose height deviates more than
 // the tolerance from the chord of the kept ones, recursively, the largest
 // deviation first (the earliest on ties). first and last are left as they are.
-void SimplifyHeights(const float* z, int first, int last, std::vector<char>& keep,
-    float tolerance = ReliefSimplifyTolerance);
+void SimplifyHeights(
+    const float* z, int first, int last, std::vector<char>& keep, float tolerance = ReliefSimplifyTolerance);
 
 // The feed of a move descending dz (positive down) over the horizontal
 // distance d: level or climbing moves and descents flatter than the ramp

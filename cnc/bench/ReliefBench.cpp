@@ -134,7 +134,13 @@ void BM_SimulateRelief(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ReliefFinish)->ArgName("threads")->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ReliefFinish)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 BENCHMARK(BM_SimulateRelief)
     ->ArgName("form")
     ->Arg(int(DepthBuffer::RowForm::Scalar))

@@ -24,7 +24,8 @@ constexpr float CutFeed = 20.0f;
 constexpr float PlungeFeed = 4.0f;
 constexpr float RampFeed = 8.0f;
 
-std::unique_ptr<Cut_Relief> MakeReliefOp(int method, float stepOver, int toolKind = ToolKind_BallMill, float diameter = 3.0f)
+std::unique_ptr<Cut_Relief> MakeReliefOp(
+    int method, float stepOver, int toolKind = ToolKind_BallMill, float diameter = 3.0f)
 {
     auto op = std::make_unique<Cut_Relief>();
     op->ToolDef = ReliefTool(toolKind, diameter);
@@ -104,8 +105,10 @@ TEST(ReliefSamplingTest, SimplifyKeepsOnlyWhatLeavesTheChord)
         if (keep[size_t(i)]) continue;
         // Every dropped sample lies within the tolerance of the polyline of the kept ones.
         int a = i, b = i;
-        while (!keep[size_t(a)]) --a;
-        while (!keep[size_t(b)]) ++b;
+        while (!keep[size_t(a)])
+            --a;
+        while (!keep[size_t(b)])
+            ++b;
         const float chord = v[size_t(a)] + (v[size_t(b)] - v[size_t(a)]) * float(i - a) / float(b - a);
         EXPECT_LE(std::fabs(v[size_t(i)] - chord), ReliefSimplifyTolerance + 1e-6f) << i;
     }
@@ -126,8 +129,11 @@ TEST(ReliefSamplingTest, DescentFeeds)
         { 1.0f, 1.0f, RampFeed + (PlungeFeed - RampFeed) * (45.0f - 22.5f) / (180.0f - 22.5f) },
     };
     for (const auto& c : cases)
-        EXPECT_NEAR(ReliefDescentFeed(c.dz, c.d, alpha, CutFeed, PlungeFeed, RampFeed), c.feed, 1e-4f) << c.dz << " " << c.d;
-    EXPECT_NEAR((ReliefDescentFeed(1, 1, alpha, CutFeed, PlungeFeed, RampFeed) - RampFeed) / (PlungeFeed - RampFeed), 0.142857f, 1e-4f);
+        EXPECT_NEAR(ReliefDescentFeed(c.dz, c.d, alpha, CutFeed, PlungeFeed, RampFeed), c.feed, 1e-4f)
+            << c.dz << " " << c.d;
+    EXPECT_NEAR(
+        (ReliefDescentFeed(1, 1, alpha, CutFeed, PlungeFeed, RampFeed) - RampFeed) / (PlungeFeed - RampFeed),
+        0.142857f, 1e-4f);
 }
 
 TEST(ReliefSamplingTest, GridFillReadsEveryLayout)
@@ -211,7 +217,9 @@ TEST(ReliefSamplingTest, ThreadsAgreeAndCancelStopsAtTheNextSample)
     std::unique_ptr<PathShape> longPath(MakePolyline(zigzag, false));
     std::vector<float> cut;
     int polls = 0;
-    EXPECT_FALSE(ReliefSampler(*grid, *stamp, cell, 2).Sample(*longPath, cut, [&](int, int) { return ++polls > 0; }, 0));
+    EXPECT_FALSE(ReliefSampler(*grid, *stamp, cell, 2)
+                     .Sample(
+                         *longPath, cut, [&](int, int) { return ++polls > 0; }, 0));
     EXPECT_EQ(polls, 1);
     const auto missing = std::count_if(cut.begin(), cut.end(), [](float v) { return std::isnan(v); });
     EXPECT_GT(missing, 0);
@@ -261,7 +269,8 @@ TEST_F(ReliefOpTest, FlatImageGivesStraightMovesWithOnlyPrimitiveEnds)
             cutting += int(cut.size());
             // No point between two others on one straight line.
             for (qsizetype i = 1; i + 1 < cut.size(); ++i) {
-                const Point2 a(cut[i - 1].x, cut[i - 1].y), b(cut[i].x, cut[i].y), c(cut[i + 1].x, cut[i + 1].y);
+                const Point2 a(cut[i - 1].x, cut[i - 1].y), b(cut[i].x, cut[i].y),
+                    c(cut[i + 1].x, cut[i + 1].y);
                 const Point2 ab = b - a, bc = c - b;
                 const float cross = ab.x * bc.y - ab.y * bc.x;
                 const float dot = ab.x * bc.x + ab.y * bc.y;
@@ -363,7 +372,8 @@ TEST_F(ReliefOpTest, BoundariesLimitTheAreaOrAreReported)
         auto op = MakeReliefOp(1, 1.0f);
         auto info = MakeReliefInfo(op.get(), { map, square });
         builder.GenerateReliefOp(info);
-        EXPECT_EQ(op->messages.warnings, QStringList { "has a user-supplied boundary that doesn't overlap the depth map image" });
+        EXPECT_EQ(op->messages.warnings,
+            QStringList { "has a user-supplied boundary that doesn't overlap the depth map image" });
         EXPECT_TRUE(info->toolpaths.isEmpty());
     }
     // Without a bitmap, or with two.
@@ -378,7 +388,8 @@ TEST_F(ReliefOpTest, BoundariesLimitTheAreaOrAreReported)
         auto op2 = MakeReliefOp(1, 1.0f);
         auto info2 = MakeReliefInfo(op2.get(), { Map(image), Map(image) });
         builder.GenerateReliefOp(info2);
-        EXPECT_EQ(op2->messages.warnings, QStringList { "has more than one bitmap applied. This is not supported." });
+        EXPECT_EQ(op2->messages.warnings,
+            QStringList { "has more than one bitmap applied. This is not supported." });
         EXPECT_FALSE(op2->messages.troubleshoot);
     }
 }
@@ -423,7 +434,8 @@ TEST_F(ReliefOpTest, ModelsComeThroughTheirDepthMapBitmap)
     ModelShape model;
     static QImage image;
     image = DepthImage(40, 5.0f, [](float, float) { return 100; });
-    CutBuilder::makeDepthMapBitmap = [](ModelShape*, Layer*) -> BitmapShape* { return MakeDepthMap(image, Point2()); };
+    CutBuilder::makeDepthMapBitmap
+        = [](ModelShape*, Layer*) -> BitmapShape* { return MakeDepthMap(image, Point2()); };
     model.SetTransform(Matrix2(Point2(30, 10)));
     auto op = MakeReliefOp(1, 1.0f);
     auto info = MakeReliefInfo(op.get(), { &model });
@@ -466,7 +478,8 @@ TEST_F(ReliefBuildTest, BuildRunsReliefAndRoughingAndMachinesModelsThroughTheHoo
 
     ModelShape* model = Own(new ModelShape);
     model->SetTransform(Matrix2(Point2(50, 20)));
-    CutBuilder::makeDepthMapBitmap = [](ModelShape*, Layer*) -> BitmapShape* { return MakeDepthMap(image, Point2()); };
+    CutBuilder::makeDepthMapBitmap
+        = [](ModelShape*, Layer*) -> BitmapShape* { return MakeDepthMap(image, Point2()); };
     auto* fromModel = AddOp<Cut_Relief>({ model });
     fromModel->ToolDef = ReliefTool(ToolKind_BallMill, 2.0f);
     fromModel->stepOver = 1.0f;
@@ -488,4 +501,21 @@ TEST_F(ReliefBuildTest, BuildRunsReliefAndRoughingAndMachinesModelsThroughTheHoo
             if (HasXY(v)) {
                 EXPECT_NEAR(v.x, 50.0f, 6.01f);
             }
+}
+
+TEST_F(ReliefOpTest, AGridOrStampThatCannotBeMadeFailsTheOperation)
+{
+    // No depth range gives the grid no height scale; a tool of no length no stamp.
+    for (int c = 0; c < 2; ++c) {
+        auto op = MakeReliefOp(1, 1.0f);
+        if (c == 0)
+            op->finalDepth = op->startDepth;
+        else
+            op->ToolDef.length = 0.0f;
+        auto info = MakeReliefInfo(op.get(), { Map(HemisphereImage(60, 5.0f, 4.0f)) });
+        builder.GenerateReliefOp(info);
+        EXPECT_EQ(op->messages.errors, QStringList { "could not make the height grid of its depth map" })
+            << c;
+        EXPECT_TRUE(info->toolpaths.isEmpty()) << c;
+    }
 }

@@ -131,7 +131,8 @@ TEST_F(RoughingOpTest, HemisphereLeavesTheAllowanceAndTerracesOfAtMostOnePass)
                 float lowNear = surface;
                 for (int dr = -2; dr <= 2; ++dr)
                     for (int dc = -2; dc <= 2; ++dc)
-                        lowNear = std::min(lowNear, reference->SurfaceHeight(reference->HeightAt(rc + dc, rr + dr)));
+                        lowNear = std::min(
+                            lowNear, reference->SurfaceHeight(reference->HeightAt(rc + dc, rr + dr)));
                 // Near the dome's top the allowance lies above the stock.
                 if (left < std::min(lowNear + 0.5f, 0.0f) - tolerance) ++gouges;
                 const float nearby = reference->ToolHeightAt(*wideStamp, x, y);
@@ -244,7 +245,8 @@ TEST_F(RoughingOpTest, RampEntriesAndPocketLiftsBetweenPassGroups)
     for (const Toolpath& t : info->toolpaths)
         for (const ToolpathVert& v : t.verts)
             if (HasXY(v) && v.z < 0.0f) {
-                const float d = std::min(std::hypot(v.x - 27.0f, v.y - 20.0f), std::hypot(v.x - 13.0f, v.y - 20.0f));
+                const float d
+                    = std::min(std::hypot(v.x - 27.0f, v.y - 20.0f), std::hypot(v.x - 13.0f, v.y - 20.0f));
                 EXPECT_LT(d, 5.0f) << v.x << "," << v.y;
             }
 }
