@@ -21,6 +21,9 @@
 #include <vector>
 
 class ArrayShape;
+class BitmapShape;
+class Layer;
+class ModelShape;
 struct ClearedArea;
 class DepthLevels;
 struct PassParams;
@@ -108,6 +111,12 @@ public:
     // the area its larger tool cleared (or null).
     void GeneratePocketOp(std::shared_ptr<OP_INFO> info, bool rest, ClearedArea* cleared);
     void GenerateRestPocketOp(std::shared_ptr<OP_INFO> info);
+    // Relief finishing and roughing from the operation's depth-map image.
+    void GenerateReliefOp(std::shared_ptr<OP_INFO> info);
+    void GenerateRoughingOp(std::shared_ptr<OP_INFO> info);
+    // The operation's one depth map (a model's goes to the record's temporary
+    // shapes); null after a warning when it has none or more than one.
+    BitmapShape* FindDepthMap(const std::shared_ptr<OP_INFO>& info);
 
     // V-bit work: chamfers, textures, V-carving, its clearing and inlays.
     void GenerateChamferOp(std::shared_ptr<OP_INFO> info);
@@ -236,6 +245,15 @@ public:
     const Region* previousGroup = nullptr;
     // Per operation type, replaces the built-in generator (tests).
     QHash<int, Generator> generatorOverrides;
+    // Threads of relief sampling and of roughing's level tracing; 0 takes
+    // them from the ideal thread count.
+    int reliefThreads = 0;
+
+    // Makes a new bitmap (owned by the caller) of a model's depth map on the
+    // layer, with the model's transform; null when the model has none. The
+    // main window installs it; without it models are not machined.
+    using DepthMapBitmapMaker = BitmapShape* (*)(ModelShape* model, Layer* layer);
+    static inline DepthMapBitmapMaker makeDepthMapBitmap = nullptr;
 
 private:
     // Number of down steps of depth in steps of step. A depth of nothing

@@ -205,12 +205,12 @@ void CutBuilder::Generate(const std::shared_ptr<OP_INFO>& info)
     case OpType_VCarveClear: GenerateVCarveClearOp(info); break;
     case OpType_VCarveInlayPlug: GenerateVCarveInlayPlugOp(info); break;
     case OpType_VCarveInlayPocket: GenerateVCarveInlayPocketOp(info); break;
+    case OpType_Relief: GenerateReliefOp(info); break;
+    case OpType_Roughing: GenerateRoughingOp(info); break;
     // Female pockets and male inlays never produce toolpaths here; the other
     // kinds have no generator yet and produce none either.
     case OpType_FemalePocket:
     case OpType_MaleInlay:
-    case OpType_Relief:
-    case OpType_Roughing:
     default: break;
     }
 }

@@ -3,6 +3,8 @@
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
 #include "shapes/ShapeContext.h"
+#include "shapes/bitmap/BitmapShape.h"
+#include "shapes/model/ModelShape.h"
 
 #include <QDebug>
 
@@ -23,11 +25,20 @@ void CutBuilder::FlattenShape(Shape* shape, QList<Shape*>& workingShapes, Shape*
         AddWorkingShape(clone, shape, workingShapes);
         return;
     }
-    case ShapeType::Model:
-        // A model is cut through the depth-map bitmap it makes; without one
-        // there is nothing to cut.
-        qDebug() << "Model shape without a depth map skipped";
+    case ShapeType::Model: {
+        // A model is cut through a bitmap of its depth map; without one there
+        // is nothing to cut.
+        auto* model = static_cast<ModelShape*>(shape);
+        Shape* bitmap = makeDepthMapBitmap ? makeDepthMapBitmap(model, model->GetLayer()) : nullptr;
+        if (!bitmap) {
+            qDebug() << "Model shape without a depth map skipped";
+            return;
+        }
+        bitmap->UsedBy = shape->Parent;
+        bitmap->SetTransform(shape->GetWorldTransform());
+        AddWorkingShape(bitmap, shape, workingShapes);
         return;
+    }
     case ShapeType::Group:
         // The copies carry the link to the group; the design children stay as they are.
         for (MinNode* n = static_cast<GroupShape*>(shape)->Children.head; n; n = n->next)

@@ -70,6 +70,11 @@ __attribute__((target("sse2"))) void RowSSE2(quint16* h, quint8* tags, const std
     const __m128i flip = _mm_set1_epi16(short(0x8000));
     int k = 0;
     for (; k + 8 <= n; k += 8) {
+        const __m128i st = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(stampTags + k));
+        const __m128i tg = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tags + k));
+        const __m128i blocked8 = _mm_cmpeq_epi8(_mm_and_si128(_mm_or_si128(st, tg), bit7), bit7);
+        // A block wholly outside the tool or cut through: nothing to read.
+        if ((_mm_movemask_epi8(blocked8) & 0xFF) == 0xFF) continue;
         __m128i c0 = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(stamp + k)), vdz);
         __m128i c1 = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(stamp + k + 4)), vdz);
         const __m128i over0 = _mm_cmpgt_epi32(c0, limit);
@@ -80,9 +85,6 @@ __attribute__((target("sse2"))) void RowSSE2(quint16* h, quint8* tags, const std
         const __m128i h0 = _mm_unpacklo_epi16(hv, zero);
         const __m128i h1 = _mm_unpackhi_epi16(hv, zero);
 
-        const __m128i st = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(stampTags + k));
-        const __m128i tg = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tags + k));
-        const __m128i blocked8 = _mm_cmpeq_epi8(_mm_and_si128(_mm_or_si128(st, tg), bit7), bit7);
         const __m128i blocked16 = _mm_unpacklo_epi8(blocked8, blocked8);
         const __m128i b0 = _mm_unpacklo_epi16(blocked16, blocked16);
         const __m128i b1 = _mm_unpackhi_epi16(blocked16, blocked16);
@@ -118,6 +120,11 @@ __attribute__((target("avx2"))) void RowAVX2(quint16* h, quint8* tags, const std
     const __m128i vtag = _mm_set1_epi8(char(tag));
     int k = 0;
     for (; k + 16 <= n; k += 16) {
+        const __m128i st = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stampTags + k));
+        const __m128i tg = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tags + k));
+        const __m128i blocked8 = _mm_cmpeq_epi8(_mm_and_si128(_mm_or_si128(st, tg), bit7), bit7);
+        // A block wholly outside the tool or cut through: nothing to read.
+        if (_mm_movemask_epi8(blocked8) == 0xFFFF) continue;
         __m256i c0 = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(stamp + k)), vdz);
         __m256i c1 = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(stamp + k + 8)), vdz);
         const __m256i over0 = _mm256_cmpgt_epi32(c0, limit);
@@ -128,9 +135,6 @@ __attribute__((target("avx2"))) void RowAVX2(quint16* h, quint8* tags, const std
         const __m256i h0 = _mm256_cvtepu16_epi32(_mm256_castsi256_si128(hv));
         const __m256i h1 = _mm256_cvtepu16_epi32(_mm256_extracti128_si256(hv, 1));
 
-        const __m128i st = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stampTags + k));
-        const __m128i tg = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tags + k));
-        const __m128i blocked8 = _mm_cmpeq_epi8(_mm_and_si128(_mm_or_si128(st, tg), bit7), bit7);
         const __m256i b0 = _mm256_cvtepi8_epi32(blocked8);
         const __m256i b1 = _mm256_cvtepi8_epi32(_mm_srli_si128(blocked8, 8));
 
@@ -152,8 +156,9 @@ __attribute__((target("avx2"))) void RowAVX2(quint16* h, quint8* tags, const std
         const __m128i newTag = _mm_or_si128(vtag, _mm_and_si128(z8, bit7));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(tags + k), _mm_blendv_epi8(tg, newTag, m8));
     }
-    // Stamp rows are short (a 6 mm tool at 10 cells per mm is 61 cells), so
-    // the remainder takes 8-cell steps before the scalar loop.
+    // Stamp rows are short (a 3 mm tool at 10 cells per mm is 31 cells): a
+    // remainder of 8 or more takes one 8-cell step before the single cells,
+    // which keeps the wide form ahead of the narrow one on such rows.
     RowSSE2(h + k, tags + k, stamp + k, stampTags + k, n - k, dz, tag);
 }
 
@@ -169,9 +174,33 @@ RowFn RowFor(DepthBuffer::RowForm form)
     return RowScalar;
 }
 
-std::atomic<DepthBuffer::RowForm> rowForm { DepthBuffer::BestRowForm() };
+// Chosen on first use; the initialisation of a function-local static is
+// safe against concurrent first callers.
+std::atomic<DepthBuffer::RowForm>& ChosenRowForm()
+{
+    static std::atomic<DepthBuffer::RowForm> form { DepthBuffer::BestRowForm() };
+    return form;
+}
 
 } // namespace
+
+void DepthBuffer::StampRow(RowForm form, quint16* heights, quint8* marks, const std::int32_t* offsets,
+    const quint8* stampMarks, int count, quint8 toolId, std::int32_t base)
+{
+    if (count <= 0) return;
+    static const RowForm best = BestRowForm();
+    if ((form == RowForm::AVX2 && best != RowForm::AVX2) || (form == RowForm::SSE2 && best == RowForm::Scalar))
+        form = RowForm::Scalar;
+    RowFor(form)(heights, marks, offsets, stampMarks, count, base, toolId);
+}
+
+float DepthBuffer::ProfileMinimum(const DepthBuffer& stamp, float u)
+{
+    float m = 1.0f;
+    for (const Profile& p : stamp.m_profiles)
+        m = std::min(m, p(u));
+    return m;
+}
 
 DepthBuffer::RowForm DepthBuffer::BestRowForm()
 {
@@ -185,7 +214,7 @@ DepthBuffer::RowForm DepthBuffer::BestRowForm()
 
 DepthBuffer::RowForm DepthBuffer::CurrentRowForm()
 {
-    return rowForm.load(std::memory_order_relaxed);
+    return ChosenRowForm().load(std::memory_order_relaxed);
 }
 
 void DepthBuffer::SetRowForm(RowForm form)
@@ -193,7 +222,7 @@ void DepthBuffer::SetRowForm(RowForm form)
     const RowForm best = BestRowForm();
     if (form == RowForm::AVX2 && best != RowForm::AVX2) form = RowForm::Scalar;
     if (form == RowForm::SSE2 && best == RowForm::Scalar) form = RowForm::Scalar;
-    rowForm.store(form, std::memory_order_relaxed);
+    ChosenRowForm().store(form, std::memory_order_relaxed);
 }
 
 DepthBuffer::DepthBuffer()
@@ -320,13 +349,7 @@ void DepthBuffer::SetOrigin(float x, float y, float z)
 
 float DepthBuffer::ProfileAt(float u) const
 {
-    float v = 1.0f;
-    bool any = false;
-    for (const Profile& p : m_profiles) {
-        const float pv = p(u);
-        v = any ? std::min(v, pv) : pv;
-        any = true;
-    }
+    const float v = ProfileMinimum(*this, u);
     return std::isfinite(v) ? v : 1.0f;
 }
 

@@ -60,6 +60,7 @@ public:
     void Clear(); // the same, on whichever arrays exist
 
     void SetOrigin(float x, float y, float z);
+    void SetOrigin(const Point3& origin) { SetOrigin(origin.x, origin.y, origin.z); }
     Point3 Origin() const { return m_origin; }
     Point3 InitialOrigin() const { return m_initialOrigin; }
     Point3 Size() const { return Point3(m_width, m_height, m_depth); }
@@ -96,13 +97,27 @@ public:
     // The lowest tip height at (x, y) at which the tool touches the surface.
     float ToolHeightAt(const DepthBuffer& stamp, float x, float y);
 
+    // The lower envelope of the stamp's profiles at u, never above 1 (the
+    // stamp's full height); 1 for a stamp without profiles.
+    static float ProfileMinimum(const DepthBuffer& stamp, float u);
+
+    // Lowers count stock cells under one stamp row: a cell outside the tool
+    // (stamp mark bit 7) or already cut through (stock mark bit 7) is
+    // skipped; else c = base + offsets[j], and a c above 65535 changes
+    // nothing, a c below 0 counts as 0, and a c below the stock height
+    // replaces it, the mark becoming toolId (with bit 7 when c is 0).
+    static void StampRow(RowForm form, quint16* heights, quint8* marks, const std::int32_t* offsets,
+        const quint8* stampMarks, int count, quint8 toolId, std::int32_t base);
+
     static RowForm BestRowForm();
     static RowForm CurrentRowForm();
     // For tests and benchmarks; a form the processor lacks falls back to scalar.
     static void SetRowForm(RowForm form);
 
-private:
+    // Releases the arrays and tool tables; size, resolution and origin stay.
     void Free();
+
+private:
     void SetFields(const Point3& origin, const Point3& size, float resolution);
     // Index of the cell at offset x from the grid origin along one axis.
     int CellIndex(float offset, int count) const;

@@ -28,6 +28,18 @@ void M3d_Worker::WaitDone()
         m_doneCondition.wait(&m_mutex);
 }
 
+bool M3d_Worker::IsDone()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_done;
+}
+
+bool M3d_Worker::IsIdle()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_idle;
+}
+
 void M3d_Worker::Stop()
 {
     {
@@ -51,11 +63,13 @@ void M3d_Worker::run()
             break;
         }
         m_startRequest = false;
+        m_idle = false;
         m_mutex.unlock();
 
         RenderRows();
 
         m_mutex.lock();
+        m_idle = true;
         m_done = true;
         m_doneCondition.wakeAll();
         m_mutex.unlock();

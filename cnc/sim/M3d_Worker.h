@@ -23,6 +23,11 @@ public:
     // Wakes the worker with a count of 0 and waits for its thread to end.
     void Stop();
 
+    // Under the mutex: the last frame handed over is finished; the worker
+    // is not rendering.
+    bool IsDone();
+    bool IsIdle();
+
     // Workers whose loop is running, over the whole process.
     static int Running() { return s_running.load(); }
 
@@ -42,6 +47,7 @@ private:
     QWaitCondition m_doneCondition;
     bool m_startRequest = false;
     bool m_done = true;
+    bool m_idle = true;
     Map3dRenderer::Frame m_frame;
 
     static std::atomic<int> s_running;

@@ -96,6 +96,7 @@ public:
     // Two cores are left free, at most 16 workers.
     static int WorkerCountFor(int idealThreads);
     int WorkerCount() const { return int(m_workers.size()); }
+    M3d_Worker* Worker(int i) const { return m_workers[size_t(i)].get(); }
 
     void Resize(int width, int height, bool withDepthBuffer);
     void SetCameraToWorld(const Matrix3& m) { m_cameraToWorld = m; }

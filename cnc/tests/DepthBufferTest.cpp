@@ -304,3 +304,151 @@ TEST(DepthBufferTest, RowFormsGiveIdenticalGrids)
         through += (grids[0]->Tags()[i] & DepthBuffer::ThroughCut) ? 1 : 0;
     EXPECT_GT(through, 100);
 }
+
+namespace {
+
+// The row rule one cell at a time.
+void ReferenceRow(quint16* h, quint8* marks, const std::int32_t* offsets, const quint8* stampMarks, int count,
+    quint8 toolId, std::int32_t base)
+{
+    for (int j = 0; j < count; ++j) {
+        if ((stampMarks[j] | marks[j]) & 0x80) continue;
+        std::int64_t c = std::int64_t(base) + offsets[j];
+        if (c > 65535) continue;
+        if (c < 0) c = 0;
+        if (c < h[j]) {
+            h[j] = quint16(c);
+            marks[j] = c == 0 ? quint8(toolId | 0x80) : toolId;
+        }
+    }
+}
+
+struct Row
+{
+    std::vector<quint16> heights;
+    std::vector<quint8> marks;
+    std::vector<std::int32_t> offsets;
+    std::vector<quint8> stampMarks;
+};
+
+} // namespace
+
+TEST(DepthBufferTest, RowFormsAgreeWithTheCellRuleOnRandomRows)
+{
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> height(0, 65535);
+    std::uniform_int_distribution<int> offset(-70000, 70000);
+    std::uniform_int_distribution<int> percent(0, 99);
+    const DepthBuffer::RowForm forms[] = { DepthBuffer::RowForm::Scalar, DepthBuffer::RowForm::SSE2,
+        DepthBuffer::RowForm::AVX2 };
+    for (int trial = 0; trial < 600; ++trial) {
+        // Every count up to 40, then longer rows; blocks of all-outside cells now and then.
+        const int count = trial < 41 ? trial : 1 + int(rng() % 200);
+        Row row;
+        for (int j = 0; j < count; ++j) {
+            row.heights.push_back(quint16(percent(rng) < 5 ? 0 : height(rng)));
+            row.marks.push_back(quint8((percent(rng) < 10 ? 0x80 : 0) | (rng() % 100)));
+            const int o = percent(rng) < 10 ? 65536 + int(rng() % 100) : offset(rng);
+            row.offsets.push_back(o);
+            const bool outside = trial % 7 == 0 ? (j / 16) % 2 == 0 : percent(rng) < 15;
+            row.stampMarks.push_back(outside ? 0x80 : 0);
+        }
+        const std::int32_t base = std::uniform_int_distribution<int>(-40000, 40000)(rng);
+        const quint8 id = quint8(1 + trial % 120);
+        Row expected = row;
+        ReferenceRow(expected.heights.data(), expected.marks.data(), expected.offsets.data(),
+            expected.stampMarks.data(), count, id, base);
+        for (DepthBuffer::RowForm form : forms) {
+            Row got = row;
+            DepthBuffer::StampRow(form, got.heights.data(), got.marks.data(), got.offsets.data(), got.stampMarks.data(),
+                count, id, base);
+            ASSERT_EQ(got.heights, expected.heights) << int(form) << " count " << count;
+            ASSERT_EQ(got.marks, expected.marks) << int(form) << " count " << count;
+        }
+    }
+}
+
+TEST(DepthBufferTest, RowRuleEdgeCases)
+{
+    const DepthBuffer::RowForm forms[] = { DepthBuffer::RowForm::Scalar, DepthBuffer::RowForm::SSE2,
+        DepthBuffer::RowForm::AVX2 };
+    for (DepthBuffer::RowForm form : forms) {
+        SCOPED_TRACE(int(form));
+        // 20 cells: a block of 16 and 4 singles; 7 cells: singles only in the 8-cell form.
+        for (int count : { 0, 7, 20 }) {
+            std::vector<quint16> h(size_t(count) + 1, 1000);
+            std::vector<quint8> m(size_t(count) + 1, 3);
+            std::vector<std::int32_t> o(size_t(count) + 1, 0);
+            std::vector<quint8> sm(size_t(count) + 1, 0);
+            // Cell 0: equal to c, unchanged with its mark; cell 1: below 0 becomes a
+            // through cut; cell 2: outside the stamp; the last: 65536 and more.
+            if (count > 3) {
+                o[0] = 500;
+                o[1] = -600;
+                sm[2] = 0x80;
+                o[2] = -900;
+                o[size_t(count) - 1] = 65536 - 500;
+            }
+            DepthBuffer::StampRow(form, h.data(), m.data(), o.data(), sm.data(), count, 9, 500);
+            if (count == 0) {
+                EXPECT_EQ(h[0], 1000);
+                EXPECT_EQ(m[0], 3);
+                continue;
+            }
+            EXPECT_EQ(h[0], 1000);
+            EXPECT_EQ(m[0], 3);
+            EXPECT_EQ(h[1], 0);
+            EXPECT_EQ(m[1], 9 | 0x80);
+            EXPECT_EQ(h[2], 1000);
+            EXPECT_EQ(m[2], 3);
+            EXPECT_EQ(h[size_t(count) - 1], 1000);
+            for (int j = 3; j < count - 1; ++j) {
+                EXPECT_EQ(h[size_t(j)], 500) << j;
+                EXPECT_EQ(m[size_t(j)], 9) << j;
+            }
+            EXPECT_EQ(h[size_t(count)], 1000); // past the row
+            // A cell cut through is never touched again.
+            o.assign(o.size(), -2000);
+            DepthBuffer::StampRow(form, h.data(), m.data(), o.data(), sm.data(), count, 10, 0);
+            EXPECT_EQ(m[1], 9 | 0x80);
+            EXPECT_EQ(m[2], 3); // still outside the stamp
+            EXPECT_EQ(m[3], 10 | 0x80);
+        }
+    }
+}
+
+TEST(DepthBufferTest, AccessorsFreeAndProfileMinimum)
+{
+    DepthBuffer grid(Point3(1, 2, -3), Point3(30, 20, 3), 10.0f);
+    EXPECT_EQ(grid.CellCounts(), std::make_pair(301.0f, 201.0f));
+    EXPECT_FLOAT_EQ(grid.Resolution(), 10.0f);
+    grid.SetOrigin(Point3(5, 6, 7));
+    EXPECT_EQ(grid.Origin(), Point3(5, 6, 7));
+    EXPECT_FLOAT_EQ(grid.Top(), 10.0f);
+    EXPECT_EQ(grid.InitialOrigin(), Point3(1, 2, -3));
+    grid.Free();
+    EXPECT_EQ(grid.Heights(), nullptr);
+    EXPECT_EQ(grid.Tags(), nullptr);
+    EXPECT_EQ(grid.Columns(), 301);
+    EXPECT_FLOAT_EQ(grid.Resolution(), 10.0f);
+    EXPECT_EQ(grid.Origin(), Point3(5, 6, 7));
+    // A freed grid takes queries without touching memory.
+    cncToolDef mill = Tool(ToolKind_EndMill, 2, 10);
+    EXPECT_NEAR(grid.ToolHeightAt(*mill.toolMap()->Stamp(10), 10, 10), 7.0f, 1e-4f);
+
+    const QList<DepthBuffer::Profile> none;
+    DepthBuffer bare(Point3(), Point3(2, 2, 2), 10.0f, none);
+    for (float u : { 0.0f, 0.5f, 1.0f })
+        EXPECT_FLOAT_EQ(DepthBuffer::ProfileMinimum(bare, u), 1.0f);
+    const QList<DepthBuffer::Profile> high { [](float) { return 1.5f; }, [](float) { return 2.0f; } };
+    DepthBuffer above(Point3(), Point3(2, 2, 2), 10.0f, high);
+    EXPECT_FLOAT_EQ(DepthBuffer::ProfileMinimum(above, 0.3f), 1.0f);
+    EXPECT_FLOAT_EQ(above.CentreHeight(), 1.0f);
+    // A ball tip under a cone: the lower of the two wherever they cross.
+    const QList<DepthBuffer::Profile> both { [](float u) { return 0.5f - 0.5f * std::sqrt(1.0f - u * u); },
+        [](float u) { return 0.3f * u; } };
+    DepthBuffer tool(Point3(), Point3(2, 2, 2), 10.0f, both);
+    EXPECT_FLOAT_EQ(DepthBuffer::ProfileMinimum(tool, 0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(DepthBuffer::ProfileMinimum(tool, 1.0f), 0.3f);
+    EXPECT_FLOAT_EQ(tool.RimHeight(), 0.3f);
+}

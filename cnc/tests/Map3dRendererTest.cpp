@@ -117,6 +117,11 @@ TEST(Map3dRendererTest, WorkerPool)
             m->Render(0);
         }
         EXPECT_EQ(many.Picture(), one.Picture());
+        // A frame returns only when every worker has finished its bands.
+        for (int i = 0; i < many.WorkerCount(); ++i) {
+            EXPECT_TRUE(many.Worker(i)->IsDone()) << i;
+            EXPECT_TRUE(many.Worker(i)->IsIdle()) << i;
+        }
     }
     EXPECT_EQ(M3d_Worker::Running(), before);
 }
