@@ -23,12 +23,14 @@ enum LaserEventType : unsigned
     LE_FOCUS_VIEW = 1020,
     LE_PROJECT_MODIFIED_QUIET = 1023,
     LE_SELECT_TOOL = 1024,
+    LE_JOB_COMPLETED = 1025,
     LE_SAVE_PREFS = 1026,
     LE_MACHINE_MOVED = 1027,
     LE_LAYER_CHANGED = 1028, // arg: the layer
     LE_REDRAW2 = 1029,
     LE_FIT_WORKAREA = 1030,
     LE_PREFS_RELOAD = 1031,
+    LE_FEEDER = 1033,
     LE_SELECT_LAYER_SHAPES = 1036,
     LE_RESET_DEVICE = 1039,
     LE_LASER_SOURCE_CHANGED = 1042, // the receiver needs do nothing

@@ -31,6 +31,7 @@
 #include "machine/widgets/MachineMessageBoxes.h"
 #include "mainwindow/DockPanels.h"
 #include "mainwindow/LayerTable.h"
+#include "mainwindow/SoundPlayback.h"
 #include "net/Core_WebToolsLoader.h"
 #include "project/Project.h"
 #include "project/XmlValues.h"
@@ -39,7 +40,9 @@
 #include "ui/common/QNumEdit.h"
 #include "ui/common/QNumEntry.h"
 #include "ui/common/QXYControl.h"
+#include "ui/widgets/MultiActionButton.h"
 #include "ui/widgets/OperationsLibrary.h"
+#include "ui/widgets/OriginWidget.h"
 #include "undo/UndoManager.h"
 #include "undo/UndoNode.h"
 #include "undo/bitmap/UndoReplaceBitmap.h"
@@ -152,6 +155,7 @@ MainWindow::MainWindow(QWidget* parent)
     ui->actionPathTree_Debug->setVisible(false);
 
     BuildToolOptionField();
+    BuildDockOptionsPanel();
 
     ui->actionHelp_and_Notes->setText(ui->actionHelp_and_Notes->text() + QStringLiteral("\tF1"));
     f1Shortcut = new QShortcut(QKeySequence(Qt::Key_F1), this);
@@ -183,6 +187,11 @@ MainWindow::MainWindow(QWidget* parent)
     currentToolMode = 1;
     ui->ewEdit->setToolMode(1);
     SyncToolActions();
+    SyncUnitControls();
+    UpdateSelectionActions();
+    UpdateSelectionInfo();
+    UpdateUndoRedoTexts();
+    EnableDocumentActions(true);
 
     AdoptProject(std::make_unique<Project>());
 
@@ -210,20 +219,19 @@ MainWindow::MainWindow(QWidget* parent)
         ownsGlyphRenderer = true;
     }
 
-    UpdateSelectionInfo();
+    playSound = [this](const QString& resource) { PlaySoundOnce(this, resource); };
+    UpdateShortcutToolTips();
     defaultWindowState = saveState(0);
 }
 
 void MainWindow::BuildToolButtons()
 {
     const auto makeButton = [this](const char* name, const QList<QAction*>& actions, QAction* current) {
-        auto* button = new QToolButton(this);
+        auto* button = new MultiActionButton(this);
         button->setObjectName(QLatin1String(name));
-        button->setPopupMode(QToolButton::MenuButtonPopup);
-        auto* menu = new QMenu(button);
-        menu->addActions(actions);
-        button->setMenu(menu);
-        button->setDefaultAction(current);
+        for (QAction* action : actions)
+            button->addMenuAction(action);
+        button->setCurrentAction(current);
         return button;
     };
     shapeButton = makeButton("shapeButton",
@@ -419,15 +427,19 @@ void MainWindow::BuildNumericToolbar()
     scaleFields = new QXYControl(bar, nullptr);
     scaleFields->setObjectName(QStringLiteral("scaleFields"));
     scaleFields->setLabels(QStringLiteral(" "), QStringLiteral(" "));
-    scaleFields->setPostfix(QStringLiteral("%"));
     scaleFields->setMinMax(0.0f, 9000.0f, 1.0f, 3, 0);
     scaleFields->setMinMax(0.0f, 9000.0f, 1.0f, 3, 1);
     scaleFields->setUnits(UnitNone);
+    // After the unit mode, which writes a length unit into the captions.
+    scaleFields->setPostfix(QStringLiteral("%"));
     scaleFields->setValue(100.0f, 100.0f, UnitNone);
     bar->addWidget(scaleFields);
 
-    originWidget = new QToolButton(bar);
+    originWidget = new OriginWidget(bar);
     originWidget->setObjectName(QStringLiteral("originWidget"));
+    originWidget->setAlignment(ALIGN_HCENTER, ALIGN_VCENTER);
+    originWidget->hideTitle();
+    connect(originWidget, &OriginWidget::originChanged, this, &MainWindow::on_EditOriginChanged);
     bar->addWidget(originWidget);
 
     rotateField = new QNumEdit(bar, nullptr);
@@ -574,6 +586,8 @@ QString MainWindow::MakeWindowTitle()
 void MainWindow::retranslateUi()
 {
     ui->retranslateUi(this);
+    originWidget->retranslate();
+    UpdateUndoRedoTexts();
 }
 
 EditWindow* MainWindow::editWindow() const
@@ -698,15 +712,6 @@ QString MainWindow::ExpandKeyNames(QString text)
     return text;
 }
 
-bool MainWindow::event(QEvent* event)
-{
-    const unsigned type = unsigned(event->type());
-    // The shape maker's last arrangement is stale once the project changed.
-    if (type == LE_PROJECT_MODIFIED || type == LE_PROJECT_MODIFIED_NOREDRAW)
-        m_arrangementCache->handleEvent(type);
-    return QMainWindow::event(event);
-}
-
 void MainWindow::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() != tickTimerId) {
@@ -821,22 +826,6 @@ void MainWindow::on_actionFlip_Vertical_triggered() { }
 void MainWindow::RotateSelection(float radians)
 {
     Q_UNUSED(radians);
-}
-
-void MainWindow::UpdateSelectionInfo()
-{
-    selection.UpdateInfo();
-    const bool any = !selection.shapes.isEmpty();
-    for (QWidget* field : { static_cast<QWidget*>(positionFields), static_cast<QWidget*>(sizeFields),
-                            static_cast<QWidget*>(scaleFields), static_cast<QWidget*>(rotateField) })
-        if (field) field->setEnabled(any);
-    if (!any || !sizeFields || !positionFields) return;
-    const int units = unitsInButton && unitsInButton->isChecked() ? UnitInches : UnitMillimetres;
-    const Rect2 bounds = selection.GetBounds();
-    sizeFields->setValue(bounds.width, bounds.height, units);
-    const Point2 origin = ProjectOriginOffset();
-    positionFields->setValue(bounds.x + bounds.width * 0.5f - origin.x, bounds.y + bounds.height * 0.5f - origin.y,
-                             units);
 }
 
 void MainWindow::DeleteSelection(bool cut)

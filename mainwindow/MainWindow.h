@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Alignment.h"
 #include "core/ShapeSelection.h"
 #include "editor/EditWindowHost.h"
 #include "editor/ToolMainWindow.h"
@@ -18,10 +19,13 @@
 class CNCControlDock;
 class Core_WebToolsLoader;
 class CutRegistry;
+class DockOptionsPanel;
 class EditWindow;
 class FoldedButton;
 class LayerTable;
+class MultiActionButton;
 class OperationsLibrary;
+class OriginWidget;
 class PlanarArrangementCache;
 class Preferences;
 class Project;
@@ -108,10 +112,11 @@ public:
     bool AutoSaveTimerRunning() const { return autoSaveTimerId != 0; }
 
     // The widgets the construction adds to the form, by role.
-    QToolButton* ShapeButton() const { return shapeButton; }
-    QToolButton* DrawButton() const { return drawButton; }
-    QToolButton* BooleanButton() const { return booleanButton; }
-    QToolButton* CornerButton() const { return cornerButton; }
+    MultiActionButton* ShapeButton() const { return shapeButton; }
+    MultiActionButton* DrawButton() const { return drawButton; }
+    MultiActionButton* BooleanButton() const { return booleanButton; }
+    MultiActionButton* CornerButton() const { return cornerButton; }
+    OriginWidget* Origin() const { return originWidget; }
     const QList<FoldedButton*>& FoldedButtons() const { return foldedButtons; }
     QXYControl* PositionFields() const { return positionFields; }
     QXYControl* SizeFields() const { return sizeFields; }
@@ -128,6 +133,23 @@ public:
     // Every text, tool tip and default shortcut of the form again, in the
     // current language; the user's hotkeys must be applied afterwards.
     void retranslateUi();
+
+    // Action enabling and toolbar read-outs; the application events call
+    // them (MainWindowEnabling.cpp, MainWindowReadouts.cpp; the rules
+    // themselves are in ActionEnablingRules.h and ToolbarReadouts.h).
+    void EnableDocumentActions(bool enable);
+    void UpdateSelectionActions();
+    void UpdateUndoRedoTexts();
+    void UpdateShortcutToolTips();
+    void UpdateWindowTitle();
+    // The text defaults and docking options of the preferences into the toolbars.
+    void SyncToolbarOptions();
+    // The design units on the unit switch and the unit-aware toolbar fields.
+    void SyncUnitControls();
+    DockOptionsPanel* DockOptions() const { return m_dockOptions; }
+
+    // Plays a sound of the resources once; tests replace it.
+    std::function<void(const QString& resource)> playSound;
 
     // The kept web-tools list (not owned); its downloads rebuild the Web
     // Tools menu while the window exists.
@@ -251,6 +273,9 @@ private slots:
 
     void modeless_closed(int result);
 
+    void on_EditOriginChanged(ALIGN_H AlignH, ALIGN_V AlignV);
+    void onSetPositionModeRequested(bool on);
+
 private:
     // Construction steps, in their order.
     void BuildToolButtons();
@@ -267,8 +292,21 @@ private:
     // The machine-control object and the "Move" dock over it.
     void SetupMachineControl();
     // A tool slot: the action becomes the current one of its button first.
-    void SelectTool(int mode, QToolButton* button, QAction* action);
+    void SelectTool(int mode, MultiActionButton* button, QAction* action);
     void EnableEditActions(bool enabled);
+
+    // Application events (MainWindowEvents.cpp): true when the type has a
+    // row of the routing table, whatever it did.
+    bool RouteLaserEvent(QEvent* event);
+    void CheckClipboardOnActivation();
+    void MarkProjectModified(bool markPage);
+    void StorePreferences();
+    // The design view is shown and its tool lets selection commands run.
+    bool SelectionActionsAllowed() const;
+    bool HasSelectedLayer() const;
+    void BuildDockOptionsPanel();
+    // The position fields at the origin selector's anchor of the bounds.
+    void ShowSelectionPosition(const Rect2& bounds);
 
     std::unique_ptr<Ui::MainWindow> ui;
 
@@ -295,7 +333,7 @@ private:
     QXYControl* sizeFields = nullptr;
     QXYControl* scaleFields = nullptr;
     QXYControl* positionFields = nullptr;
-    QWidget* originWidget = nullptr;
+    OriginWidget* originWidget = nullptr;
     QRadioButton* unitsMmButton = nullptr;
     QRadioButton* unitsInButton = nullptr;
     QNumEdit* rotateField = nullptr;
@@ -313,10 +351,10 @@ private:
     QAction* toolOptionFieldAction = nullptr;
     QShortcut* f1Shortcut = nullptr;
     QShortcut* f3Shortcut = nullptr;
-    QToolButton* shapeButton = nullptr;
-    QToolButton* drawButton = nullptr;
-    QToolButton* booleanButton = nullptr;
-    QToolButton* cornerButton = nullptr;
+    MultiActionButton* shapeButton = nullptr;
+    MultiActionButton* drawButton = nullptr;
+    MultiActionButton* booleanButton = nullptr;
+    MultiActionButton* cornerButton = nullptr;
     QList<FoldedButton*> foldedButtons;
 
     // The open modeless tool, the children it disabled and its callback.
@@ -334,6 +372,7 @@ private:
     CNCControlDock* m_controlDock = nullptr;
     OperationsLibrary* m_operationsLibraryDock = nullptr;
     Core_WebToolsLoader* m_webTools = nullptr;
+    DockOptionsPanel* m_dockOptions = nullptr;
 };
 
 extern MainWindow* MainWindowObject;

@@ -11,7 +11,9 @@
 #include "core/AppContext.h"
 #include "editor/widgets/EditWindow.h"
 #include "machine/widgets/CNCControlDock.h"
+#include "mainwindow/ActionEnablingRules.h"
 #include "ui/common/QNumEntry.h"
+#include "ui/widgets/MultiActionButton.h"
 #include "ui/widgets/OperationsLibrary.h"
 #include "ui/widgets/cncToolLibraryWidget.h"
 
@@ -102,9 +104,9 @@ void MainWindow::ShowToolOptionField(bool shown)
     toolOptionFieldAction->setVisible(shown);
 }
 
-void MainWindow::SelectTool(int mode, QToolButton* button, QAction* action)
+void MainWindow::SelectTool(int mode, MultiActionButton* button, QAction* action)
 {
-    if (button && action) button->setDefaultAction(action);
+    if (button && action) button->setCurrentAction(action);
     SetToolMode(mode);
 }
 
@@ -223,14 +225,9 @@ void MainWindow::SetControlMode(bool control)
     controlMode = control;
 
     const bool edit = !control;
-    for (QAction* action : { ui->action_New, ui->action_Open, ui->actionSave_As, ui->actionSave_cut_file,
-                             ui->actionProject_Edit, ui->actionImport, ui->actionSave_As_Template })
-        action->setEnabled(edit);
-    for (QMenu* menu : { ui->menuFilePrefs, ui->menuFileBundles, ui->menuEdit, ui->menuCNC_Tools,
-                         ui->menuAlignArrange, ui->menuWindow, ui->menuLanguage, ui->menuProfiles })
-        menu->menuAction()->setEnabled(edit);
-    ui->actionExit->setEnabled(true);
+    ApplyActionStates(this, ControlModeStates(control));
     EnableEditActions(edit);
+    EnableDocumentActions(edit && m_project);
 }
 
 void MainWindow::EnableEditActions(bool enabled)

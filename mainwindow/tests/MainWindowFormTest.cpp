@@ -14,6 +14,7 @@
 #include "ui/common/QNumEdit.h"
 #include "ui/common/QNumEntry.h"
 #include "ui/common/QXYControl.h"
+#include "ui/widgets/MultiActionButton.h"
 #include "ui/widgets/OperationsLibrary.h"
 #include "ui/widgets/cncToolLibraryWidget.h"
 
@@ -262,8 +263,10 @@ TEST_F(MainWindowFormTest, ActionsCarryTheirTextsShortcutsFlagsAndPlaces)
     EXPECT_TRUE(action("actionStart_Points")->toolTip().startsWith("Set shape start point ({shift} + Click"));
     EXPECT_TRUE(action("actionEditNodes")->toolTip().contains("Insert Node at midpoint"));
     EXPECT_TRUE(action("actionLock_Aspect")->isChecked());
-    for (const char* name : { "actionCopy", "actionCut", "actionPaste", "actionExport", "actionGenerate_Tangent_Circle" })
+    // Nothing is selected; the open project allows the document commands.
+    for (const char* name : { "actionCopy", "actionCut", "actionPaste", "actionGenerate_Tangent_Circle" })
         EXPECT_FALSE(action(name)->isEnabled()) << name;
+    EXPECT_TRUE(action("actionExport")->isEnabled());
     for (const char* name : { "actionCapture_Camera_Image", "actionSave_Processed_Bitmap", "actionSave_Background_Capture",
                               "actionCamera_Chooser", "actionInspect_Project_Shapes", "actionPathTree_Debug" })
         EXPECT_FALSE(action(name)->isVisible()) << name;
@@ -381,8 +384,8 @@ TEST_F(MainWindowFormTest, ToolbarsHoldTheToolButtonsInPlace)
     EXPECT_EQ(tools->widgetForAction(entries[1]), window->DrawButton());
     EXPECT_EQ(tools->widgetForAction(entries[2]), window->ShapeButton());
     EXPECT_EQ(entries[3], action("actionEditNodes"));
-    EXPECT_EQ(window->ShapeButton()->defaultAction(), action("actionRectangle"));
-    EXPECT_EQ(window->ShapeButton()->menu()->actions().size(), 8);
+    EXPECT_EQ(window->ShapeButton()->currentAction(), action("actionRectangle"));
+    EXPECT_EQ(window->ShapeButton()->menuActions().size(), 8);
 
     // Offset, -, ShapeMaker, Weld, boolean button, -, ...
     const QList<QAction*> modifiers = child<QToolBar>("tbBoolTools")->actions();
@@ -390,8 +393,8 @@ TEST_F(MainWindowFormTest, ToolbarsHoldTheToolButtonsInPlace)
     ASSERT_GT(weld, 0);
     EXPECT_EQ(modifiers[weld - 1], action("actShapeMaker"));
     EXPECT_EQ(child<QToolBar>("tbBoolTools")->widgetForAction(modifiers[weld + 1]), window->BooleanButton());
-    EXPECT_EQ(window->BooleanButton()->defaultAction(), action("actionBoolean_Tools"));
-    EXPECT_EQ(window->CornerButton()->defaultAction(), action("actionRound_Corners"));
+    EXPECT_EQ(window->BooleanButton()->currentAction(), action("actionBoolean_Tools"));
+    EXPECT_EQ(window->CornerButton()->currentAction(), action("actionRound_Corners"));
 
     ASSERT_EQ(window->FoldedButtons().size(), 5);
     EXPECT_EQ(window->FoldedButtons()[0]->panelActions().size(), 3);
@@ -430,7 +433,7 @@ TEST_F(MainWindowFormTest, ToolSlotsSetTheirModeAndCheckTheirAction)
     QList<QAction*> toolActions;
     for (const ToolRow& row : rows)
         if (row.checked) toolActions << action(row.action);
-    QToolButton* buttons[] = { nullptr, window->ShapeButton(), window->DrawButton(), window->CornerButton() };
+    MultiActionButton* buttons[] = { nullptr, window->ShapeButton(), window->DrawButton(), window->CornerButton() };
     for (const ToolRow& row : rows) {
         SCOPED_TRACE(row.action);
         QAction* a = action(row.action);
@@ -442,7 +445,7 @@ TEST_F(MainWindowFormTest, ToolSlotsSetTheirModeAndCheckTheirAction)
         for (QAction* other : std::as_const(toolActions))
             EXPECT_EQ(other->isChecked(), row.checked && other == a) << other->objectName().toStdString();
         if (row.button) {
-            EXPECT_EQ(buttons[row.button]->defaultAction(), a);
+            EXPECT_EQ(buttons[row.button]->currentAction(), a);
         }
         // Only the corner tools have a radius.
         EXPECT_EQ(window->ToolOptionField()->isEnabled(), row.mode >= 13 && row.mode <= 15);
@@ -506,6 +509,8 @@ TEST_F(MainWindowFormTest, ViewKeysActOnlyWhileTheDesignViewHasTheFocus)
     }
     QSignalSpy tabs(next, &QShortcut::activated);
     QSignalSpy turns(clockwise, &QAction::triggered);
+    // Rotating needs a selection; here only the keys' reach matters.
+    clockwise->setEnabled(true);
 
     QWidget* other = child<QWidget>("btnAddPage");
     other->setFocus();

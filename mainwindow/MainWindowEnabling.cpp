@@ -1,0 +1,71 @@
+// Enabling the window's actions by document, selection and mode; the rules
+// themselves are in ActionEnablingRules.
+
+#include "mainwindow/MainWindow.h"
+
+#include "ui_MainWindow.h"
+
+#include "app/Preferences.h"
+#include "core/AppContext.h"
+#include "editor/UITool.h"
+#include "editor/widgets/EditWindow.h"
+#include "mainwindow/ActionEnablingRules.h"
+#include "project/Project.h"
+#include "ui/common/QNumEdit.h"
+#include "ui/common/QNumEntry.h"
+#include "ui/common/QXYControl.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+
+bool MainWindow::HasSelectedLayer() const
+{
+    // The layers panel holds the selected layer; without it there is none.
+    return false;
+}
+
+bool MainWindow::SelectionActionsAllowed() const
+{
+    const EditWindow* view = ui->ewEdit;
+    if (!view || !view->isVisible()) return false;
+    UITool* tool = view->Tool();
+    return !tool || tool->AllowSelectionActions();
+}
+
+void MainWindow::EnableDocumentActions(bool enable)
+{
+    ApplyActionStates(this,
+        DocumentActionStates(enable, SelectionActionsAllowed(), theApp.selectionInfo.ShapeMakerPossible));
+    toolOptionLabel->setEnabled(enable);
+    toolOptionField->setEnabled(ToolOptionFieldEnabled(currentToolMode));
+}
+
+void MainWindow::UpdateSelectionActions()
+{
+    selection.UpdateInfo();
+    SelectionEnablingFacts facts = SelectionFactsOf(selection);
+    facts.allowed = SelectionActionsAllowed();
+    // The internal clipboard comes with the clipboard commands; until then
+    // only the system clipboard has something to paste.
+    if (m_preferences->UseSystemClipboard)
+        facts.pasteAvailable = ClipboardHoldsPasteable(QGuiApplication::clipboard()->mimeData(), false);
+    facts.layerSelected = HasSelectedLayer();
+    facts.pageHasShapes = m_project && m_project->FirstShapeOfCurrentPage() != nullptr;
+    ApplyActionStates(this, SelectionActionStates(facts));
+    const bool fields = SelectionFieldsEnabled(facts);
+    for (QWidget* field : { static_cast<QWidget*>(positionFields), static_cast<QWidget*>(sizeFields),
+             static_cast<QWidget*>(scaleFields), static_cast<QWidget*>(rotateField) })
+        field->setEnabled(fields);
+}
+
+void MainWindow::onSetPositionModeRequested(bool on)
+{
+    if (on) {
+        SetToolMode(12);
+        EnableDocumentActions(false);
+    } else {
+        SetToolMode(0);
+        EnableDocumentActions(m_project != nullptr);
+    }
+}

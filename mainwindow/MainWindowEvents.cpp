@@ -1,0 +1,224 @@
+// The application events: what the main window refreshes for each type that
+// tools, panels, undo steps and the device code send it.
+
+#include "mainwindow/MainWindow.h"
+
+#include "ui_MainWindow.h"
+
+#include "app/DebugLog.h"
+#include "app/Preferences.h"
+#include "app/UserDeviceDef.h"
+#include "core/AppContext.h"
+#include "core/LaserEventType.h"
+#include "core/LaserEvent_Arg.h"
+#include "editor/widgets/EditWindow.h"
+#include "geometry/arrangement/PlanarArrangementCache.h"
+#include "machine/widgets/CNCControlDock.h"
+#include "machine/widgets/CNCControlWidget.h"
+#include "mainwindow/ActionEnablingRules.h"
+#include "project/Project.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace {
+
+// Types without a name: 1018 and 1021 need nothing here; 1043 asks the tool
+// to refresh at the last pointer position.
+constexpr unsigned LE_UNUSED_1018 = 1018;
+constexpr unsigned LE_UNUSED_1021 = 1021;
+constexpr unsigned LE_TOOL_REFRESH = 1043;
+
+const QString JobCompletedSound = QStringLiteral(":/res/audio/JobCompleted.wav");
+
+} // namespace
+
+bool MainWindow::event(QEvent* event)
+{
+    const unsigned type = unsigned(event->type());
+    if (type == QEvent::WindowActivate) {
+        CheckClipboardOnActivation();
+        return QMainWindow::event(event);
+    }
+    if (type >= LE_REDRAW && type <= LE_CONTROL_UNITS_CHANGED) {
+        if (RouteLaserEvent(event)) return true;
+        // Qt answers every user event type as handled once customEvent ran;
+        // an application event without a row is not handled here.
+        QMainWindow::event(event);
+        return false;
+    }
+    return QMainWindow::event(event);
+}
+
+void MainWindow::CheckClipboardOnActivation()
+{
+    if (!m_preferences->UseSystemClipboard) return;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (DebugLogEnabled && data) qDebug() << "Clipboard data present:" << data->formats();
+    const bool paste = ClipboardHoldsPasteable(data, true);
+    ui->actionPaste->setEnabled(paste);
+    ui->actionPaste_in_place->setEnabled(paste);
+    // The art browser reloads libraries changed on disk while the window was
+    // in the background; the message covers the time that takes.
+    statusBar()->showMessage(tr("Checking for modified art libraries..."));
+    statusBar()->clearMessage();
+}
+
+void MainWindow::MarkProjectModified(bool markPage)
+{
+    if (!m_project) return;
+    m_project->modified = true;
+    if (markPage) m_project->MarkPageModified(m_project->CurrentPageIndex());
+}
+
+bool MainWindow::RouteLaserEvent(QEvent* event)
+{
+    const unsigned type = unsigned(event->type());
+    // Every step below skips a target that does not exist (yet); the event
+    // still counts as handled.
+    EditWindow* view = ui->ewEdit;
+    switch (type) {
+    case LE_REDRAW:
+        if (view) view->update();
+        return true;
+    case LE_REDRAW2:
+        if (view) {
+            view->FollowDeviceOrigin();
+            view->update();
+        }
+        return true;
+    case LE_VIEW_OPTIONS: {
+        const WorkArea& area = theApp.workArea;
+        if (view)
+            view->ZoomAtPoint(
+                view->MapFromScene(Point2(area.viewSize.width / 2, area.viewSize.height / 2)), 1.0f);
+        m_preferences->FilledView = false;
+        const bool antialiasing = m_preferences->Antialiasing;
+        ui->actionView_Wireframe_Coarse->setChecked(!antialiasing);
+        ui->actionView_Wireframe_Smooth->setChecked(antialiasing);
+        return true;
+    }
+    case LE_UNITS_CHANGED:
+        SyncUnitControls();
+        StorePreferences();
+        UpdateWindowTitle();
+        return true;
+    case LE_TOOL_NOTIFY:
+    case LE_TOOL_REFRESH:
+        if (view) view->NotifyModifiersChanged();
+        return true;
+    case LE_SHAPES_EDITED:
+        if (view) view->NotifyDocumentChanged();
+        return true;
+    case LE_UNDO_CHANGED:
+        UpdateUndoRedoTexts();
+        return true;
+    case LE_UNDO_APPLIED:
+        if (view && view->Tool()) view->NotifyUndoApplied();
+        UpdateUndoRedoTexts();
+        return true;
+    case LE_PROJECT_REPLACED:
+        if (view) view->update();
+        UpdateWindowTitle();
+        EnableDocumentActions(m_project != nullptr);
+        return true;
+    case LE_PROJECT_MODIFIED:
+    case LE_PROJECT_MODIFIED_NOREDRAW:
+        // The shape maker's last arrangement is stale once the project changed.
+        m_arrangementCache->handleEvent(type);
+        MarkProjectModified(true);
+        UpdateWindowTitle();
+        StartAutoSaveTimer();
+        UpdateSelectionInfo();
+        return true;
+    case LE_SELECTION_CHANGED:
+        if (view) view->NotifyDocumentChanged();
+        UpdateSelectionActions();
+        UpdateSelectionInfo();
+        return true;
+    case LE_SHAPES_CHANGED:
+        MarkProjectModified(true);
+        UpdateWindowTitle();
+        StartAutoSaveTimer();
+        UpdateSelectionInfo();
+        UpdateSelectionActions();
+        if (view) view->NotifyDocumentChanged();
+        return true;
+    case LE_PROJECT_MODIFIED_QUIET:
+        MarkProjectModified(false);
+        UpdateWindowTitle();
+        StartAutoSaveTimer();
+        return true;
+    case LE_FOCUS_VIEW:
+        if (view) view->setFocus();
+        return true;
+    case LE_SELECT_TOOL:
+        SetToolMode(1);
+        return true;
+    case LE_JOB_COMPLETED:
+        if (theApp.currentDevice
+            && theApp.currentDevice->Settings.value(QLatin1String("PlayCompletionSound")).toBool()
+            && playSound)
+            playSound(JobCompletedSound);
+        return true;
+    case LE_SAVE_PREFS:
+        StorePreferences();
+        return true;
+    case LE_FIT_WORKAREA:
+        if (view) view->ZoomToFit();
+        return true;
+    case LE_LAYER_SELECTED:
+        ui->actionSelect_layer_vectors->setEnabled(HasSelectedLayer());
+        return true;
+    case LE_OPEN_TROUBLESHOOTER:
+        QTimer::singleShot(10, this, [this] { on_actionTroubleshooter_triggered(); });
+        return true;
+    case LE_MACHINE_MOVED:
+        toolIdleTimer.restart();
+        return true;
+    case LE_TOOL_SETTINGS_CHANGED: {
+        // Sent with the changing object by the tool model, without one by the
+        // others; then every panel refreshes every field. A plain event of
+        // this type carries no sender either.
+        const auto* withArg = dynamic_cast<const LaserEvent_Arg*>(event);
+        void* sender = withArg ? withArg->arg : nullptr;
+        theApp.toolModel.NotifyListeners(sender);
+        if (theApp.currentDevice) theApp.toolModel.settings().SaveToDevice(theApp.currentDevice->Settings);
+        return true;
+    }
+    case LE_TOOL_STATE_CHANGED: {
+        const AxisPosition p = theApp.toolModel.state().GetPosition(2);
+        if (view) view->SetMachinePosition(p.x.hasValue ? p.x.value : 0.0f, p.y.hasValue ? p.y.value : 0.0f);
+        return true;
+    }
+    case LE_CONTROL_UNITS_CHANGED:
+        SyncUnitControls();
+        if (m_controlDock) m_controlDock->controlWidget()->UpdateUnitLabels();
+        return true;
+    // Rows whose targets are panels and docks still to come (layers,
+    // operations list, job control, preferences reload): handled, and their
+    // refreshes join here with the panels.
+    case LE_LAYERS_CHANGED:
+    case LE_OPERATION_CHANGED:
+    case LE_UNUSED_1018:
+    case LE_DEVICES_CHANGED:
+    case LE_UNUSED_1021:
+    case LE_LAYER_CHANGED:
+    case LE_PREFS_RELOAD:
+    case LE_FEEDER:
+    case LE_SELECT_LAYER_SHAPES:
+    case LE_RESET_DEVICE:
+    case LE_OPERATIONS_RELOAD:
+    case LE_OPERATION_ADDED:
+    case LE_OPERATION_REMOVED:
+    case LE_PORT_CHANGED:
+        return true;
+    default:
+        return false;
+    }
+}

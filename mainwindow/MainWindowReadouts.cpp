@@ -1,0 +1,129 @@
+// The toolbar panels and read-outs of the selection, the units and the
+// history; the computations are in ToolbarReadouts.
+
+#include "mainwindow/MainWindow.h"
+
+#include "ui_MainWindow.h"
+
+#include "app/Preferences.h"
+#include "app/PreferencesStorage.h"
+#include "core/AppContext.h"
+#include "editor/UITool.h"
+#include "editor/widgets/EditWindow.h"
+#include "mainwindow/DockOptionsPanel.h"
+#include "mainwindow/ToolbarReadouts.h"
+#include "project/Project.h"
+#include "ui/common/NumberText.h"
+#include "ui/common/QNumEdit.h"
+#include "ui/common/QNumEntry.h"
+#include "ui/common/QXYControl.h"
+#include "ui/widgets/OriginWidget.h"
+
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QToolBar>
+
+void MainWindow::BuildDockOptionsPanel()
+{
+    m_dockOptions = new DockOptionsPanel(ui->tbDocking);
+    m_dockOptions->setObjectName(QStringLiteral("dockOptions"));
+    ui->tbDocking->addWidget(m_dockOptions);
+    m_dockOptions->setInches(theApp.designUnits.type > 1);
+    m_dockOptions->syncFromPreferences();
+}
+
+void MainWindow::SyncToolbarOptions()
+{
+    // The text options and the page tabs join here with their panels.
+    m_dockOptions->syncFromPreferences();
+}
+
+void MainWindow::SyncUnitControls()
+{
+    const bool inches = theApp.designUnits.type > 1;
+    {
+        const QSignalBlocker mm(unitsMmButton);
+        const QSignalBlocker in(unitsInButton);
+        unitsMmButton->setChecked(!inches);
+        unitsInButton->setChecked(inches);
+    }
+    const int mode = inches ? UnitInches : UnitMillimetres;
+    toolOptionField->setUnits(mode);
+    m_dockOptions->setInches(inches);
+    sizeFields->setUnits(mode);
+    positionFields->setUnits(mode);
+}
+
+void MainWindow::StorePreferences()
+{
+    ALIGN_H h;
+    ALIGN_V v;
+    originWidget->alignment(h, v);
+    m_preferences->AnchorH = h;
+    m_preferences->AnchorV = v;
+    m_preferences->LockAspect = ui->actionLock_Aspect->isChecked();
+    SavePreferences();
+}
+
+void MainWindow::UpdateWindowTitle()
+{
+    setWindowTitle(MakeWindowTitle());
+}
+
+void MainWindow::ShowSelectionPosition(const Rect2& bounds)
+{
+    ALIGN_H h = ALIGN_HCENTER;
+    ALIGN_V v = ALIGN_VCENTER;
+    if (originWidget) originWidget->alignment(h, v);
+    const SelectionReadout readout = SelectionReadoutOf(bounds, h, v, m_preferences.get(), ProjectOriginOffset());
+    positionFields->setValue(readout.position.x, readout.position.y, UnitMillimetres);
+}
+
+void MainWindow::UpdateSelectionInfo()
+{
+    // The design view asks for this after its own edits of the selection.
+    selection.UpdateInfo();
+    UITool* tool = ui->ewEdit->Tool();
+    const bool allow = !tool || tool->AllowSelectionActions();
+    const bool shown = !selection.shapes.isEmpty() && allow;
+    ui->actionLock_Aspect->setEnabled(shown);
+    originWidget->setEnabled(shown);
+    ui->actionOptimize_selected_shapes->setEnabled(shown);
+    if (!shown) return;
+    const Rect2 bounds = selection.GetBounds();
+    sizeFields->setValue(bounds.width, bounds.height, UnitMillimetres);
+    scaleFields->setValue(100.0f, 100.0f, UnitNone);
+    ShowSelectionPosition(bounds);
+    rotateField->setValue(0.0f);
+}
+
+void MainWindow::on_EditOriginChanged(ALIGN_H AlignH, ALIGN_V AlignV)
+{
+    Q_UNUSED(AlignH);
+    Q_UNUSED(AlignV);
+    if (selection.shapes.isEmpty()) return;
+    ShowSelectionPosition(selection.GetBounds());
+}
+
+void MainWindow::UpdateUndoRedoTexts()
+{
+    const UndoRedoTexts texts = UndoRedoActionTexts(theApp.undoManager);
+    ui->actionUndo->setText(texts.undo);
+    ui->actionUndo->setEnabled(texts.canUndo);
+    ui->actionRedo->setText(texts.redo);
+    ui->actionRedo->setEnabled(texts.canRedo);
+}
+
+void MainWindow::UpdateShortcutToolTips()
+{
+    static const char* const Pairs[][2] = {
+        { "pbStart", "actionStartLaser" },
+        { "pbSendFile", "actionSend_to_Laser" },
+        { "pbFrame", "actionFrame_Laser" },
+        { "pbOFrame", "actionRubber_Band_Frame_Laser" },
+        { "pbSaveToUFile", "actionSave_cut_file" },
+    };
+    // The job panel's buttons are found by name: the panel builds them.
+    for (const auto& pair : Pairs)
+        ApplyShortcutToolTip(findChild<QWidget*>(QLatin1String(pair[0])), findChild<QAction*>(QLatin1String(pair[1])));
+}

@@ -1,0 +1,486 @@
+#include "mainwindow/MainWindow.h"
+
+#include "app/Preferences.h"
+#include "app/UserDeviceDef.h"
+#include "core/AppContext.h"
+#include "core/LaserEventDelivery.h"
+#include "core/LaserEventType.h"
+#include "core/ShapeSelection.h"
+#include "core/ToolSettingsListener.h"
+#include "editor/UITool.h"
+#include "editor/widgets/EditWindow.h"
+#include "mainwindow/DockOptionsPanel.h"
+#include "project/Project.h"
+#include "project/ProjectPage.h"
+#include "shapes/parametric/RectShape.h"
+#include "testsupport/RecordingMessageBoxResponder.h"
+#include "ui/common/QNumEntry.h"
+#include "ui/common/QXYControl.h"
+#include "ui/widgets/MultiActionButton.h"
+#include "ui/widgets/OriginWidget.h"
+#include "undo/UndoManager.h"
+#include "undo/UndoNode.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A tool that only answers whether selection commands may run.
+class PermissionTool : public UITool
+{
+public:
+    PermissionTool(ToolView* view, bool allows)
+        : UITool(view)
+        , allows(allows)
+    {
+    }
+    void MousePress(const Point2&) override { }
+    void ModifiersChanged() override { }
+    void MouseMove(const Point2&) override { }
+    void MouseRelease(const Point2&) override { }
+    void Paint(QPainter*, const QTransform&) override { }
+    bool AllowSelectionActions() override { return allows; }
+    void UndoApplied() override { ++undoApplied; }
+    const char* ToolName() const override { return "Permission"; }
+    bool allows;
+    int undoApplied = 0;
+};
+
+class NamedStep : public UndoNode
+{
+public:
+    explicit NamedStep(QString name)
+        : name(std::move(name))
+    {
+    }
+    QString DisplayName() const override { return name; }
+    void Undo() override { }
+    void Redo() override { }
+    QString name;
+};
+
+class CountingListener : public ToolSettingsListener
+{
+public:
+    void ToolSettingsChanged(void* sender) override { senders.append(sender); }
+    QList<void*> senders;
+};
+
+// The window over a temporary settings folder.
+struct MainWindowRouting : testing::Test
+{
+    void SetUp() override
+    {
+        ASSERT_TRUE(settings.isValid());
+        theApp.settingsDir = settings.path();
+        SetMessageBoxResponder(&answers);
+        window = std::make_unique<MainWindow>();
+        window->playSound = [this](const QString& resource) { sounds << resource; };
+    }
+    void TearDown() override
+    {
+        window.reset();
+        owned.clear();
+        theApp.currentDevice = nullptr;
+        theApp.selectionInfo = SelectionInfo();
+        if (theApp.undoManager) theApp.undoManager->Clear();
+        SetMessageBoxResponder(nullptr);
+        theApp.settingsDir.clear();
+        QGuiApplication::clipboard()->clear();
+    }
+    QAction* Action(const char* name) const
+    {
+        // Two actions live on the design view; none of those is read here.
+        auto* a = window->findChild<QAction*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+        EXPECT_NE(a, nullptr) << name;
+        return a;
+    }
+    // The window shown, its design view's tool allowing or refusing
+    // selection commands.
+    PermissionTool* ShowView(bool allows)
+    {
+        EditWindow* view = window->editWindow();
+        view->toolFactory = [allows](int, ToolView* v) { return new PermissionTool(v, allows); };
+        window->show();
+        window->SetToolMode(1);
+        return static_cast<PermissionTool*>(view->Tool());
+    }
+    // A rectangle of 20 x 10 about (cx, cy), selected.
+    RectShape* SelectRectangle(float cx = 0, float cy = 0)
+    {
+        auto* r = new RectShape;
+        r->Rx = 10;
+        r->Ry = 5;
+        r->Transform = Matrix2(Point2(cx, cy));
+        r->InvalidateAll();
+        owned.emplace_back(r);
+        QList<Shape*> shapes = window->Selection().shapes;
+        shapes.append(r);
+        window->SetSelection(shapes);
+        return r;
+    }
+
+    QTemporaryDir settings;
+    RecordingMessageBoxResponder answers;
+    std::vector<std::unique_ptr<Shape>> owned;
+    std::unique_ptr<MainWindow> window;
+    QStringList sounds;
+};
+
+TEST_F(MainWindowRouting, EveryTypeWithARowIsHandledEvenWithoutItsTargets)
+{
+    // No tool, no device, no protocol, the panels of later work missing:
+    // each row skips what is not there.
+    window->editWindow()->toolFactory = [](int, ToolView*) { return nullptr; };
+    window->SetToolMode(1);
+    ASSERT_EQ(window->editWindow()->Tool(), nullptr);
+    const unsigned rows[] = { 1001, 1002, 1003, 1005, 1006, 1007, 1008, 1009, 1010, 1012, 1013, 1014, 1015, 1017,
+        1018, 1019, 1020, 1021, 1023, 1024, 1025, 1026, 1027, 1028, 1029, 1030, 1031, 1033, 1036, 1039, 1043, 1044,
+        1045, 1046, 1047, 1048, 1049, 1050, 1051, 1052 };
+    for (unsigned type : rows) {
+        EXPECT_TRUE(sendLaserEvent(type)) << type;
+        EXPECT_TRUE(sendLaserEventArg(type, nullptr)) << type;
+    }
+    const unsigned withoutRow[] = { 1004, 1011, 1016, 1022, 1032, 1034, 1035, 1037, 1038, 1040, 1041, 1042 };
+    for (unsigned type : withoutRow)
+        EXPECT_FALSE(sendLaserEvent(type)) << type;
+    EXPECT_TRUE(sounds.isEmpty());
+}
+
+TEST_F(MainWindowRouting, TheRowsReachTheDesignView)
+{
+    PermissionTool* tool = ShowView(true);
+    EditWindow* view = window->editWindow();
+    theApp.toolModel.state().UpdatePosition(AxisPosition(12.5f, 7.0f), 2, nullptr);
+    EXPECT_TRUE(sendLaserEvent(LE_TOOL_STATE_CHANGED));
+    EXPECT_FLOAT_EQ(view->Renderer().machinePosition.x, 12.5f);
+    EXPECT_FLOAT_EQ(view->Renderer().machinePosition.y, 7.0f);
+    // An axis the state lacks reads as 0.
+    theApp.toolModel.state().Clear();
+    EXPECT_TRUE(sendLaserEvent(LE_TOOL_STATE_CHANGED));
+    EXPECT_FLOAT_EQ(view->Renderer().machinePosition.x, 0.0f);
+
+    EXPECT_TRUE(sendLaserEvent(LE_UNDO_APPLIED));
+    EXPECT_EQ(tool->undoApplied, 1);
+    window->SetToolMode(3);
+    EXPECT_TRUE(sendLaserEvent(LE_SELECT_TOOL));
+    EXPECT_EQ(window->ToolMode(), 1);
+    EXPECT_EQ(view->ToolMode(), 1);
+
+    // The focus and the fit of the work area.
+    EXPECT_TRUE(sendLaserEvent(LE_FOCUS_VIEW));
+    EXPECT_TRUE(sendLaserEvent(LE_FIT_WORKAREA));
+    theApp.toolModel.state().Clear();
+}
+
+TEST_F(MainWindowRouting, ViewOptionsLeaveFilledViewOffAndCheckTheWireframeStyle)
+{
+    QAction* coarse = Action("actionView_Wireframe_Coarse");
+    QAction* smooth = Action("actionView_Wireframe_Smooth");
+    Preferences& prefs = *theApp.preferences;
+    for (const bool antialiasing : { true, false, true }) {
+        SCOPED_TRACE(antialiasing);
+        prefs.FilledView = true;
+        prefs.Antialiasing = antialiasing;
+        EXPECT_TRUE(sendLaserEvent(LE_VIEW_OPTIONS));
+        EXPECT_FALSE(prefs.FilledView);
+        EXPECT_EQ(smooth->isChecked(), antialiasing);
+        EXPECT_EQ(coarse->isChecked(), !antialiasing);
+    }
+}
+
+TEST_F(MainWindowRouting, AJobCompletedPlaysTheSoundOnlyWhenTheDeviceAsksForIt)
+{
+    EXPECT_TRUE(QFile::exists(QStringLiteral(":/res/audio/JobCompleted.wav")));
+    EXPECT_TRUE(sendLaserEvent(LE_JOB_COMPLETED));
+    EXPECT_TRUE(sounds.isEmpty());
+
+    UserDeviceDef device;
+    theApp.currentDevice = &device;
+    EXPECT_TRUE(sendLaserEvent(LE_JOB_COMPLETED));
+    device.Settings.insert(QStringLiteral("PlayCompletionSound"), false);
+    EXPECT_TRUE(sendLaserEvent(LE_JOB_COMPLETED));
+    EXPECT_TRUE(sounds.isEmpty());
+    device.Settings.insert(QStringLiteral("PlayCompletionSound"), true);
+    EXPECT_TRUE(sendLaserEvent(LE_JOB_COMPLETED));
+    EXPECT_EQ(sounds, QStringList { QStringLiteral(":/res/audio/JobCompleted.wav") });
+    theApp.currentDevice = nullptr;
+}
+
+TEST_F(MainWindowRouting, ActivationEnablesPasteByTheClipboardsFormats)
+{
+    QAction* paste = Action("actionPaste");
+    QAction* pasteInPlace = Action("actionPaste_in_place");
+    QEvent activate(QEvent::WindowActivate);
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("plain words"));
+    paste->setEnabled(false);
+    QApplication::sendEvent(window.get(), &activate);
+    EXPECT_TRUE(paste->isEnabled());
+    EXPECT_TRUE(pasteInPlace->isEnabled());
+
+    auto* other = new QMimeData;
+    other->setData(QStringLiteral("application/x-unlisted"), "1");
+    QGuiApplication::clipboard()->setMimeData(other);
+    QApplication::sendEvent(window.get(), &activate);
+    EXPECT_FALSE(paste->isEnabled());
+    EXPECT_FALSE(pasteInPlace->isEnabled());
+
+    // Without the system clipboard nothing is looked at.
+    theApp.preferences->UseSystemClipboard = false;
+    QGuiApplication::clipboard()->setText(QStringLiteral("plain words"));
+    QApplication::sendEvent(window.get(), &activate);
+    EXPECT_FALSE(paste->isEnabled());
+    theApp.preferences->UseSystemClipboard = true;
+}
+
+TEST_F(MainWindowRouting, UndoAndRedoReadTheNewestStepsName)
+{
+    QAction* undo = Action("actionUndo");
+    QAction* redo = Action("actionRedo");
+    ASSERT_NE(theApp.undoManager, nullptr);
+    theApp.undoManager->Clear();
+    window->UpdateUndoRedoTexts();
+    EXPECT_EQ(undo->text(), QStringLiteral("Undo"));
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_EQ(redo->text(), QStringLiteral("Redo"));
+    EXPECT_FALSE(redo->isEnabled());
+
+    // The history reports its changes as events; the window follows them.
+    theApp.undoManager->Push(new NamedStep(QStringLiteral("Move")));
+    theApp.undoManager->Push(new NamedStep(QStringLiteral("Rotate")));
+    sendLaserEvent(LE_UNDO_CHANGED);
+    EXPECT_EQ(undo->text(), QStringLiteral("Undo Rotate"));
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+
+    theApp.undoManager->Undo();
+    sendLaserEvent(LE_UNDO_APPLIED); // without a tool: only the texts
+    EXPECT_EQ(undo->text(), QStringLiteral("Undo Move"));
+    EXPECT_EQ(redo->text(), QStringLiteral("Redo Rotate"));
+    EXPECT_TRUE(redo->isEnabled());
+}
+
+TEST_F(MainWindowRouting, ToolSettingsReachEveryPanelWithoutASender)
+{
+    CountingListener a;
+    CountingListener b;
+    theApp.toolModel.AddListener(&a);
+    theApp.toolModel.AddListener(&b);
+    EXPECT_TRUE(sendLaserEventArg(LE_TOOL_SETTINGS_CHANGED, nullptr));
+    EXPECT_TRUE(sendLaserEvent(LE_TOOL_SETTINGS_CHANGED)); // a plain event: no sender either
+    EXPECT_TRUE(sendLaserEventArg(LE_TOOL_SETTINGS_CHANGED, &a));
+    theApp.toolModel.RemoveListener(&a);
+    theApp.toolModel.RemoveListener(&b);
+    const QList<void*> expected { nullptr, nullptr, &a };
+    EXPECT_EQ(a.senders, expected);
+    EXPECT_EQ(b.senders, expected);
+}
+
+TEST_F(MainWindowRouting, SelectionChangesRefreshTheSelectionActions)
+{
+    QAction* copy = Action("actionCopy");
+    QAction* cut = Action("actionCut");
+    QAction* del = Action("actionDelete");
+    QAction* paste = Action("actionPaste");
+    QAction* laser = Action("actionMove_Laser_to_Selection_Center");
+    QAction* lockAspect = Action("actionLock_Aspect");
+    QGuiApplication::clipboard()->setText(QStringLiteral("words"));
+    PermissionTool* tool = ShowView(true);
+    SelectRectangle();
+
+    EXPECT_TRUE(sendLaserEvent(LE_SELECTION_CHANGED));
+    EXPECT_TRUE(copy->isEnabled());
+    EXPECT_TRUE(cut->isEnabled());
+    EXPECT_TRUE(del->isEnabled());
+    EXPECT_TRUE(paste->isEnabled());
+    EXPECT_TRUE(lockAspect->isEnabled());
+
+    // The tool refuses selection commands: Copy and the machine moves stay.
+    tool->allows = false;
+    EXPECT_TRUE(sendLaserEvent(LE_SHAPES_CHANGED));
+    EXPECT_TRUE(copy->isEnabled());
+    EXPECT_TRUE(laser->isEnabled());
+    EXPECT_FALSE(cut->isEnabled());
+    EXPECT_FALSE(del->isEnabled());
+    EXPECT_FALSE(paste->isEnabled());
+    EXPECT_FALSE(lockAspect->isEnabled());
+
+    // A hidden design view allows nothing either.
+    tool->allows = true;
+    window->editWindow()->hide();
+    window->UpdateSelectionActions();
+    EXPECT_FALSE(cut->isEnabled());
+    EXPECT_TRUE(copy->isEnabled());
+}
+
+TEST_F(MainWindowRouting, ModificationEventsMarkTheProjectAndItsPage)
+{
+    Project* project = window->project();
+    ASSERT_NE(project, nullptr);
+    ProjectPage* page = project->CurrentPage();
+    ASSERT_NE(page, nullptr);
+    // The quiet kind leaves the page's thumbnail alone.
+    project->modified = false;
+    page->thumbnailStale = false;
+    EXPECT_TRUE(sendLaserEvent(LE_PROJECT_MODIFIED_QUIET));
+    EXPECT_TRUE(project->modified);
+    EXPECT_FALSE(page->thumbnailStale);
+    EXPECT_TRUE(window->AutoSaveTimerRunning() || theApp.preferences->AutoSaveSeconds <= 0);
+    for (const unsigned type : { unsigned(LE_SHAPES_CHANGED), unsigned(LE_PROJECT_MODIFIED),
+             unsigned(LE_PROJECT_MODIFIED_NOREDRAW) }) {
+        SCOPED_TRACE(type);
+        project->modified = false;
+        page->thumbnailStale = false;
+        EXPECT_TRUE(sendLaserEvent(type));
+        EXPECT_TRUE(project->modified);
+        EXPECT_TRUE(page->thumbnailStale);
+    }
+}
+
+TEST_F(MainWindowRouting, TheNumericToolbarShowsTheSelectionAtTheChosenAnchor)
+{
+    ShowView(true);
+    SelectRectangle(50, 30); // bounds 40..60 by 25..35
+    sendLaserEvent(LE_SELECTION_CHANGED);
+    const Point2 origin = window->ProjectOriginOffset();
+    EXPECT_TRUE(window->SizeFields()->isEnabled());
+    EXPECT_TRUE(window->Origin()->isEnabled());
+    EXPECT_FLOAT_EQ(window->SizeFields()->xValue(), 20.0f);
+    EXPECT_FLOAT_EQ(window->SizeFields()->yValue(), 10.0f);
+    EXPECT_FLOAT_EQ(window->ScaleFields()->xValue(), 100.0f);
+    EXPECT_EQ(window->ScaleFields()->findChild<QLabel*>(QStringLiteral("lblXPostfix"))->text(), QStringLiteral("%"));
+    EXPECT_EQ(window->SizeFields()->findChild<QLabel*>(QStringLiteral("lblXPostfix"))->text(), QStringLiteral("mm"));
+    // The selector starts at the centre.
+    EXPECT_NEAR(window->PositionFields()->xValue(), 50.0f - origin.x, 1e-3);
+    EXPECT_NEAR(window->PositionFields()->yValue(), 30.0f - origin.y, 1e-3);
+
+    auto* left = window->Origin()->findChild<QRadioButton*>(QStringLiteral("rb_BL"));
+    ASSERT_NE(left, nullptr);
+    QTest::mouseClick(left, Qt::LeftButton);
+    EXPECT_NEAR(window->PositionFields()->xValue(), 40.0f - origin.x, 1e-3);
+    EXPECT_NEAR(window->PositionFields()->yValue(), 25.0f - origin.y, 1e-3);
+
+    // Mirrored in X the left anchor reads at the right edge; y stays.
+    theApp.preferences->mirrorX = true;
+    QTest::mouseClick(left, Qt::LeftButton);
+    EXPECT_NEAR(window->PositionFields()->xValue(), 60.0f - origin.x, 1e-3);
+    EXPECT_NEAR(window->PositionFields()->yValue(), 25.0f - origin.y, 1e-3);
+    theApp.preferences->mirrorX = false;
+
+    // Nothing selected: the selector and the fields have nothing to show.
+    window->SetSelection({});
+    sendLaserEvent(LE_SELECTION_CHANGED);
+    EXPECT_FALSE(window->Origin()->isEnabled());
+    EXPECT_FALSE(window->SizeFields()->isEnabled());
+    EXPECT_FALSE(Action("actionLock_Aspect")->isEnabled());
+}
+
+TEST_F(MainWindowRouting, TheToolbarOriginSelectorKeepsNoTitleAfterRetranslation)
+{
+    OriginWidget* origin = window->Origin();
+    ALIGN_H h;
+    ALIGN_V v;
+    origin->alignment(h, v);
+    EXPECT_EQ(h, ALIGN_HCENTER);
+    EXPECT_EQ(v, ALIGN_VCENTER);
+    window->retranslateUi();
+    EXPECT_TRUE(origin->findChild<QGroupBox*>(QStringLiteral("grpOrigin"))->title().isEmpty());
+    EXPECT_EQ(origin->frameShape(), QFrame::NoFrame);
+    // The retranslated Undo text is the history's again.
+    EXPECT_EQ(Action("actionUndo")->text(), QStringLiteral("Undo"));
+}
+
+TEST_F(MainWindowRouting, TheShapeButtonRunsItsCurrentToolAndTakesTheLastPicked)
+{
+    ShowView(true);
+    MultiActionButton* shapes = window->ShapeButton();
+    EXPECT_EQ(shapes->currentAction(), Action("actionRectangle"));
+    EXPECT_EQ(shapes->menuActions().size(), 8);
+    QTest::mouseClick(shapes, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(window->ToolMode(), 3);
+    Action("actionStar")->trigger();
+    EXPECT_EQ(window->ToolMode(), 9);
+    EXPECT_EQ(shapes->currentAction(), Action("actionStar"));
+    EXPECT_EQ(shapes->toolTip(), Action("actionStar")->toolTip());
+    window->SetToolMode(1);
+    QTest::mouseClick(shapes, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(window->ToolMode(), 9);
+}
+
+TEST_F(MainWindowRouting, PaddingTypedWithinAThousandthOfTheStoredValueIsNotStored)
+{
+    DockOptionsPanel* dock = window->DockOptions();
+    ASSERT_NE(dock, nullptr);
+    EXPECT_EQ(dock->parentWidget(), window->findChild<QToolBar*>(QStringLiteral("tbDocking")));
+    theApp.preferences->DockPadding = 1.5f;
+    window->SyncToolbarOptions();
+    QLineEdit* text = dock->paddingField()->lineEdit();
+    text->selectAll();
+    QTest::keyClicks(text, QStringLiteral("1.5005"));
+    EXPECT_FLOAT_EQ(theApp.preferences->DockPadding, 1.5f);
+    text->selectAll();
+    QTest::keyClicks(text, QStringLiteral("2.5"));
+    EXPECT_FLOAT_EQ(theApp.preferences->DockPadding, 2.5f);
+}
+
+TEST_F(MainWindowRouting, ADrawnRectangleEnablesTheSelectionCommandsAndShowsItsSize)
+{
+    window->resize(1400, 900);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EditWindow* view = window->editWindow();
+    QTest::keyClick(window.get(), Qt::Key_R, Qt::ControlModifier);
+    if (window->ToolMode() != 3) Action("actionRectangle")->trigger();
+    ASSERT_EQ(window->ToolMode(), 3);
+    const QPoint from = view->rect().center() - QPoint(80, 50);
+    const QPoint to = view->rect().center() + QPoint(80, 50);
+    QTest::mousePress(view, Qt::LeftButton, {}, from);
+    for (int i = 1; i <= 8; ++i)
+        QTest::mouseMove(view, from + (to - from) * i / 8);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, to);
+    QCoreApplication::processEvents();
+
+    QList<Shape*> shapes;
+    window->project()->ListCurrentPageShapes(shapes, false);
+    ASSERT_EQ(shapes.size(), 1);
+    if (window->Selection().shapes.isEmpty()) window->SetSelection(shapes);
+    QCoreApplication::processEvents();
+    for (const char* name : { "actionCopy", "actionCut", "actionDelete", "actionFlip_Horizontal", "actionGrid_Array",
+             "actionLock_Selected_Shapes" })
+        EXPECT_TRUE(Action(name)->isEnabled()) << name;
+    EXPECT_FALSE(Action("actionUnlock_Selected_Shapes")->isEnabled());
+    const Rect2 bounds = window->Selection().GetBounds();
+    EXPECT_GT(bounds.width, 0.0f);
+    EXPECT_NEAR(window->SizeFields()->xValue(), bounds.width, 1e-3);
+    EXPECT_NEAR(window->SizeFields()->yValue(), bounds.height, 1e-3);
+    EXPECT_TRUE(window->SizeFields()->isEnabled());
+    EXPECT_TRUE(Action("actionUndo")->isEnabled());
+    EXPECT_TRUE(Action("actionUndo")->text().startsWith(QStringLiteral("Undo ")));
+
+    const QImage picture = window->grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+    const QString folder = qEnvironmentVariable("QM_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(picture.save(QDir(folder).filePath(QStringLiteral("main-window-selection.png"))));
+    }
+}
+
+} // namespace
