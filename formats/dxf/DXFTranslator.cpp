@@ -86,7 +86,8 @@ int DXFTranslator::UnitForInsUnits(int insUnits)
 
 bool DXFTranslator::ReadLine(QByteArray& line)
 {
-    line.clear();
+    // Emptied, not freed: the readers reuse their buffers line after line.
+    line.resize(0);
     while (pos < size && (data[pos] == ' ' || data[pos] == '\t'))
         ++pos;
     if (pos >= size) return false;
@@ -94,12 +95,12 @@ bool DXFTranslator::ReadLine(QByteArray& line)
     while (pos < size && data[pos] != '\r' && data[pos] != '\n')
         ++pos;
     if (pos >= size) {
-        line = QByteArray(data + start, qsizetype(pos - start));
+        line.append(data + start, qsizetype(pos - start));
         return false;
     }
     const char end = data[pos++];
     if (pos < size && (data[pos] == '\r' || data[pos] == '\n') && data[pos] != end) ++pos;
-    line = QByteArray(data + start, qsizetype(pos - start));
+    line.append(data + start, qsizetype(pos - start));
     return true;
 }
 
