@@ -3,6 +3,7 @@
 #include "app/Preferences.h"
 #include "core/AppContext.h"
 #include "shapes/LayerPalette.h"
+#include "shapes/GroupShape.h"
 #include "shapes/Shape.h"
 
 namespace {
@@ -52,6 +53,20 @@ void ImportLayerMap::AddShapeLike(const Shape* existing, Shape* shape)
     shapeMap.insert(shape, n);
     entries[n].shapes.append(shape);
     shape->UserField = quintptr(n + 1);
+}
+
+void ImportLayerMap::AddShapeTree(Shape* root)
+{
+    if (root->GetType() == ShapeType::Group) {
+        for (MinNode* c = static_cast<GroupShape*>(root)->Children.head; c; c = c->next)
+            AddShapeTree(static_cast<Shape*>(c));
+        return;
+    }
+    const quintptr field = root->UserField;
+    if (field == 0 || field > quintptr(entries.size())) return;
+    const int n = int(field - 1);
+    shapeMap.insert(root, n);
+    entries[n].shapes.append(root);
 }
 
 void ImportLayerMap::RemoveFirst(QList<Shape*>& list, const Shape* shape)

@@ -41,6 +41,10 @@ public:
     int RemoveShape(const Shape* shape);
     int RemoveShapeOfColor(const QColor& colour, const Shape* shape);
     bool Contains(const Shape* shape) const { return shapeMap.contains(shape); }
+    // Files the leaves of a copied tree with the shapes they were copied
+    // from, by the entry number their user fields carry; leaves without one
+    // are left out. Before AssignLayers, which clears the fields.
+    void AddShapeTree(Shape* root);
 
     // Gives every group its layer and every shape in it that layer; once per
     // import, after the last shape was added.

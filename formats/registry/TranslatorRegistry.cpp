@@ -2,6 +2,7 @@
 
 #include "core/MinList.h"
 #include "formats/registry/Translator.h"
+#include "formats/dxf/DXFTranslator.h"
 #include "formats/mesh/AMFTranslator.h"
 #include "formats/mesh/OBJTranslator.h"
 #include "formats/mesh/PLYTranslator.h"
@@ -30,6 +31,18 @@ Translator* MakeSvgTranslator()
     return new SVGTranslator;
 }
 
+// One reader serves both flavours; the description says which the writer
+// writes.
+Translator* MakeLegacyDxfTranslator()
+{
+    return new DXFTranslator(QStringLiteral("AutoCAD Legacy DXF"));
+}
+
+Translator* MakeModernDxfTranslator()
+{
+    return new DXFTranslator(QStringLiteral("AutoCAD Modern DXF"));
+}
+
 template <class T>
 Translator* Make()
 {
@@ -47,8 +60,8 @@ struct Registry
         { "SignCut", { "sc" }, true, false, nullptr },
         { "AMF File", { "amf" }, true, false, Make<AMFTranslator> },
         { "EPS", { "eps" }, true, false, nullptr },
-        { "AutoCAD Legacy DXF", { "dxf" }, true, true, nullptr },
-        { "AutoCAD Modern DXF", { "dxf" }, true, true, nullptr },
+        { "AutoCAD Legacy DXF", { "dxf" }, true, true, MakeLegacyDxfTranslator },
+        { "AutoCAD Modern DXF", { "dxf" }, true, true, MakeModernDxfTranslator },
         { "Excellon Drill", { "drl", "xln", "exc", "xnc" }, true, false, nullptr },
         { "GCode File", { "gc", "gcode", "nc" }, true, false, nullptr },
         { "Gerber",

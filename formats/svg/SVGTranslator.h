@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QString>
 
+class BitmapShape;
 class GroupShape;
 class PathShape;
 class QDomNode;
@@ -140,6 +141,14 @@ public:
     void ImportPolyline(const QDomElement& element, const Matrix2& matrix, GroupShape* group,
         const QColor& colour, bool closed);
 
+    // Pictures embedded as data and text; PlaceImage owns the bitmap.
+    void ImportImage(
+        const QDomElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour);
+    void PlaceImage(const QDomElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour,
+        BitmapShape* bitmap);
+    void ImportText(
+        const QDomElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour);
+
     // Millimetres per point, fixed.
     float pointSize = 0.35277778f;
     // Millimetres per user unit: 1/96 inch, or 1/72 with "Svg96dpi" off;
@@ -167,6 +176,7 @@ public:
     qint64 maxVisits = MaxVisits;
 
 private:
+    friend class SvgTextImporter;
     // Reads the transform (logging a bad one) and composes it with the parent
     // matrix; false when the result is degenerate.
     bool ComposeTransform(const QDomElement& element, const Matrix2& parent, Matrix2& out) const;

@@ -137,9 +137,13 @@ void SVGTranslator::ImportElement(
             throughTemporaryGroup([&](GroupShape* g) { ImportUse(element, matrix, g, colour); });
         else
             ImportUse(element, matrix, group, colour);
+    } else if (name == QLatin1String("image")) {
+        ImportImage(element, matrix, group, colour);
+    } else if (name == QLatin1String("text")) {
+        ImportText(element, matrix, group, colour);
     }
-    // Everything else (defs, titles, metadata, gradients, markers, images
-    // and text among them here) is passed over with its content.
+    // Everything else (defs, titles, metadata, gradients, markers among
+    // them here) is passed over with its content.
 
     if (!fontSizes.isEmpty()) fontSizes.removeLast();
     --depth;

@@ -66,7 +66,7 @@ TEST_F(SvgElementsTest, OtherElementsLeaveNoTrace)
         QStringLiteral("<title>Drawing</title><desc>x</desc><metadata><rect width='5' height='5'/></metadata>"
                        "<linearGradient id='g'><stop offset='0'/></linearGradient><clipPath id='c'><rect "
                        "width='5' height='5'/></clipPath>"
-                       "<mask><rect width='5' height='5'/></mask><text x='1' y='1'>hello</text><rect x='50' "
+                       "<mask><rect width='5' height='5'/></mask><rect x='50' "
                        "width='1' height='1'/>"));
     ASSERT_EQ(r.Leaves().size(), 1);
     EXPECT_NEAR(ExactBounds(r.shape.get()).x, 50.0f, 1e-4f);

@@ -17,12 +17,12 @@ TEST(SvgFuzz, DamagedFixturesComeThroughWhole)
         [] { return std::make_unique<SVGTranslator>(); }, { QStringLiteral("Error parsing SVG") });
     harness.flipCopies = 300;
     QStringList paths;
-    for (const char* folder : { "/svg", "/svg/sources" }) {
+    for (const char* folder : { "/svg", "/svg/sources", "/svg/text" }) {
         const QDir dir(QStringLiteral(QM_TEST_DATA_DIR) + QLatin1String(folder));
         for (const QString& f : dir.entryList({ "*.svg" }, QDir::Files, QDir::Name))
             paths.append(dir.filePath(f));
     }
-    ASSERT_GE(paths.size(), 9);
+    ASSERT_GE(paths.size(), 11);
     int groups = 0;
     uint32_t seed = 20240601;
     for (const QString& path : paths) {

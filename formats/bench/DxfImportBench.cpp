@@ -1,0 +1,117 @@
+// Import time of large DXF drawings: n entities, a mix of lines, bulged
+// lightweight polylines, arcs and inserts of one small block.
+#include "formats/dxf/DXFTranslator.h"
+
+#include "core/AppContext.h"
+#include "shapes/Layer.h"
+#include "shapes/Shape.h"
+
+#include <QByteArray>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+void Pair(QByteArray& out, int code, const QByteArray& value)
+{
+    out += QByteArray::number(code);
+    out += '\n';
+    out += value;
+    out += '\n';
+}
+
+void Pair(QByteArray& out, int code, double value)
+{
+    Pair(out, code, QByteArray::number(value, 'g', 10));
+}
+
+QByteArray Drawing(int entities)
+{
+    QByteArray text;
+    text.reserve(qsizetype(entities) * 110);
+    Pair(text, 0, "SECTION");
+    Pair(text, 2, "BLOCKS");
+    Pair(text, 0, "BLOCK");
+    Pair(text, 2, "MARK");
+    Pair(text, 10, 0.0);
+    Pair(text, 20, 0.0);
+    Pair(text, 0, "CIRCLE");
+    Pair(text, 10, 0.0);
+    Pair(text, 20, 0.0);
+    Pair(text, 40, 1.0);
+    Pair(text, 0, "LINE");
+    Pair(text, 10, -1.0);
+    Pair(text, 20, 0.0);
+    Pair(text, 11, 1.0);
+    Pair(text, 21, 0.0);
+    Pair(text, 0, "ENDBLK");
+    Pair(text, 0, "ENDSEC");
+    Pair(text, 0, "SECTION");
+    Pair(text, 2, "ENTITIES");
+    for (int i = 0; i < entities; ++i) {
+        const double x = (i % 1000) * 3.0;
+        const double y = (i / 1000) * 3.0;
+        switch (i % 4) {
+        case 0:
+            Pair(text, 0, "LINE");
+            Pair(text, 62, double(1 + i % 7));
+            Pair(text, 10, x);
+            Pair(text, 20, y);
+            Pair(text, 11, x + 2);
+            Pair(text, 21, y + 1);
+            break;
+        case 1:
+            Pair(text, 0, "LWPOLYLINE");
+            Pair(text, 70, 1.0);
+            Pair(text, 10, x);
+            Pair(text, 20, y);
+            Pair(text, 42, 0.5);
+            Pair(text, 10, x + 2);
+            Pair(text, 20, y);
+            Pair(text, 10, x + 2);
+            Pair(text, 20, y + 2);
+            break;
+        case 2:
+            Pair(text, 0, "ARC");
+            Pair(text, 10, x);
+            Pair(text, 20, y);
+            Pair(text, 40, 1.2);
+            Pair(text, 50, 10.0);
+            Pair(text, 51, 200.0);
+            break;
+        default:
+            Pair(text, 0, "INSERT");
+            Pair(text, 2, "MARK");
+            Pair(text, 10, x);
+            Pair(text, 20, y);
+            Pair(text, 50, 30.0);
+            break;
+        }
+    }
+    Pair(text, 0, "ENDSEC");
+    Pair(text, 0, "EOF");
+    return text;
+}
+
+void BM_DxfImport(benchmark::State& state)
+{
+    static Layer layers[32];
+    if (theApp.layers.isEmpty())
+        for (Layer& l : layers)
+            theApp.layers.append(&l);
+    const QByteArray text = Drawing(int(state.range(0)));
+    for (auto _ : state) {
+        DXFTranslator t;
+        std::unique_ptr<Shape> shape(t.Import(text.constData(), size_t(text.size())));
+        benchmark::DoNotOptimize(shape.get());
+    }
+    state.counters["entities"] = double(state.range(0));
+    state.counters["us_per_entity"] = benchmark::Counter(
+        double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+} // namespace
+
+BENCHMARK(BM_DxfImport)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);

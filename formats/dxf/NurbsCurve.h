@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/DPoint2.h"
+#include "core/Point2.h"
+
+#include <QList>
+
+// A NURBS curve as a DXF SPLINE gives it, with the two ways of turning it into
+// path geometry: exact conversion into cubic Beziers for the common kind
+// (degree 2 or 3, unit weights, evenly spaced knots), and sampling into a
+// polyline within a tolerance for the rest.
+class NurbsCurve
+{
+public:
+    // Clamps the knot vector at both ends, sets the domain, falls back on unit
+    // weights when their count does not match, and wraps a periodic curve.
+    void Prepare(bool periodic);
+
+    // Cox-de Boor basis value N(i, q, u) over the knots.
+    double Basis(int i, int q, double u) const;
+    // The point at t in [0, 1] over the domain. At t = 1 every half-open basis
+    // interval is empty and the answer is (0, 0): samplers take the end point
+    // themselves.
+    DPoint2 PointAt(double t) const;
+
+    // Fills output with four points per cubic segment; false when the curve
+    // is not of the kind that converts exactly.
+    bool ToBezier();
+    // Boehm's knot insertion; false when u lies in no knot span.
+    bool InsertKnot(double u);
+
+    // Appends the sampled polyline to points.
+    void Flatten(double tolerance, bool closed);
+    void Subdivide(const DPoint2& p0, const DPoint2& p1, double t0, double t1, double tolerance);
+
+    int degree = 0;
+    bool periodic = false;
+    double domainStart = 0.0;
+    double domainLength = 0.0;
+    QList<DPoint2> controlPoints;
+    QList<double> weights;
+    QList<double> knots;
+    // ToBezier: start, first control, second control, end per segment.
+    QList<Point2> output;
+    // Flatten: the polyline.
+    QList<Point2> points;
+
+private:
+    int subdivisionDepth = 0;
+};
+
+// In knots[lo..hi]: the first of a run of knots equal to x, else the first
+// index whose knot is greater than x.
+int FindKnotIndex(double x, const QList<double>& knots, int lo, int hi);

@@ -1,0 +1,164 @@
+#include "DxfTestSupport.h"
+
+#include "app/DebugLog.h"
+#include "shapes/text/TextShape.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DxfTexts : public ::testing::Test
+{
+protected:
+    DxfImportFixture fixture;
+
+    QList<TextShape*> Texts(const DxfResult& r)
+    {
+        QList<TextShape*> out;
+        for (Shape* s : r.Leaves())
+            if (s->GetType() == ShapeType::Text) out.append(static_cast<TextShape*>(s));
+        return out;
+    }
+};
+
+TEST_F(DxfTexts, TextHeightIsTheHeightOfCapitals)
+{
+    ASSERT_FALSE(fixture.family.isEmpty());
+    const DxfResult r = ImportDxf(DxfFile(QStringLiteral("0~TEXT~10~5~20~5~40~2.5~1~HEH")));
+    const QList<TextShape*> texts = Texts(r);
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts[0]->font.name, fixture.family) << "the default font";
+    EXPECT_EQ(texts[0]->Text, QStringLiteral("HEH"));
+    EXPECT_EQ(texts[0]->AlignV, 2);
+    const Rect2 box = ExactBounds(texts[0]);
+    EXPECT_NEAR(box.height, 2.5f, 0.05f);
+    EXPECT_NEAR(box.y, 5.0f, 0.05f) << "on the baseline";
+}
+
+TEST_F(DxfTexts, JustificationOfTextsAndAttributes)
+{
+    const DxfResult r = ImportDxf(DxfFile(QStringLiteral("0~TEXT~10~0~20~0~11~20~21~0~40~2~72~4~1~Mid~"
+                                                         "0~ATTRIB~10~0~20~0~11~20~21~0~40~2~72~4~1~Att~2~TAG~"
+                                                         "0~TEXT~10~3~20~0~40~2~72~1~1~One")));
+    const QList<TextShape*> texts = Texts(r);
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_EQ(texts[0]->AlignH, 1) << "72 = 4 centres a text";
+    EXPECT_EQ(texts[0]->GetWorldTransform().dx, 20.0f) << "at the second point";
+    EXPECT_EQ(texts[1]->AlignH, 0) << "but not an attribute";
+    EXPECT_EQ(texts[2]->AlignH, 1);
+    EXPECT_EQ(texts[2]->GetWorldTransform().dx, 3.0f) << "without a second point, at the first";
+}
+
+TEST_F(DxfTexts, UnknownFontsFallBackOnTheDefault)
+{
+    const QString tables = QStringLiteral("0~TABLE~2~STYLE~0~STYLE~2~Odd~3~nosuch.ttf~1000~No Such Family~0~ENDTAB");
+    const DxfResult r = ImportDxf(DxfFile(QStringLiteral("0~TEXT~10~0~20~0~40~2~7~Odd~1~x"), tables));
+    ASSERT_EQ(Texts(r).size(), 1);
+    EXPECT_EQ(Texts(r)[0]->font.name, fixture.family);
+    EXPECT_EQ(ResolveDxfFont(fixture.family.toUpper()).name, fixture.family) << "names in any case";
+    EXPECT_EQ(ResolveDxfFont(fixture.family + QStringLiteral(".TTF")).name, fixture.family);
+    EXPECT_EQ(ResolveDxfFont(QStringLiteral("romans.shx")).name, fixture.family) << "no SHX fonts loaded";
+}
+
+TEST_F(DxfTexts, MTextLinesAndAttachment)
+{
+    const DxfResult r = ImportDxf(DxfFile(QStringLiteral(
+        "0~MTEXT~10~50~20~20~40~2.5~41~30~71~5~72~1~1~First\\PSecond")));
+    const QList<TextShape*> texts = Texts(r);
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts[0]->Text, QStringLiteral("First\nSecond"));
+    EXPECT_EQ(texts[0]->LineCount, 2);
+    const Rect2 box = texts[0]->GetBounds();
+    EXPECT_NEAR(box.x + box.width / 2, 50.0f, 0.01f) << "attachment 5 centres the bounds";
+    EXPECT_NEAR(box.y + box.height / 2, 20.0f, 0.01f);
+}
+
+TEST_F(DxfTexts, MTextTakesTheExtensionRecordsString)
+{
+    const QByteArray file = DxfText(QStringLiteral(
+        "0~SECTION~2~OBJECTS~"
+        "0~DICTIONARY~5~A1~3~ACAD_MTEXT_2008_RT~360~A2~"
+        "0~XRECORD~5~A3~1~From the record~"
+        "0~DICTIONARY~5~A2~3~ACAD_XREC_ROUNDTRIP~360~A3~"
+        "0~ENDSEC~"
+        "0~SECTION~2~ENTITIES~"
+        "0~MTEXT~102~{ACAD_XDICTIONARY~360~A1~102~}~10~0~20~0~40~2~41~20~71~1~72~1~1~Plain~"
+        "0~ENDSEC~0~EOF"));
+    // The extension dictionary of the MTEXT names the roundtrip dictionary,
+    // whose entry is the record.
+    DXFTranslator t;
+    const DxfResult r = ImportDxf(file, &t);
+    EXPECT_EQ(t.mtextDictionaryEntries.value(QStringLiteral("A1")), QStringLiteral("A2"));
+    ASSERT_EQ(Texts(r).size(), 1);
+    EXPECT_EQ(Texts(r)[0]->Text, QStringLiteral("Plain")) << "A2 is not a record";
+
+    const DxfResult direct = ImportDxf(QByteArray(file).replace("5\nA3\n", "5\nA2\n"));
+    ASSERT_EQ(Texts(direct).size(), 1);
+    EXPECT_EQ(Texts(direct)[0]->Text, QStringLiteral("From the record"));
+}
+
+TEST_F(DxfTexts, IgnoringTextsKeepsAttributes)
+{
+    fixture.prefs->DxfIgnoreText = true;
+    const DxfResult r = ImportDxf(DxfFile(QStringLiteral("0~TEXT~10~0~20~0~40~2~1~T~"
+                                                         "0~MTEXT~10~0~20~0~40~2~41~20~71~1~72~1~1~M~"
+                                                         "0~ATTRIB~10~0~20~0~40~2~1~A~2~TAG")));
+    ASSERT_EQ(Texts(r).size(), 1);
+    EXPECT_EQ(Texts(r)[0]->Text, QStringLiteral("A"));
+}
+
+TEST_F(DxfTexts, InlineCodes)
+{
+    QString text = QStringLiteral("\\H2.5;word\\H3x;");
+    StripMTextCode(QLatin1Char('H'), text);
+    EXPECT_EQ(text, QStringLiteral("word"));
+    text = QStringLiteral("\\h1;x\\Hrest");
+    StripMTextCode(QLatin1Char('H'), text);
+    EXPECT_EQ(text, QStringLiteral("\\h1;x")) << "a code without ';' runs to the end";
+
+    struct Case
+    {
+        const char* text;
+        int alignment;
+    } cases[] = {
+        { "\\pxqr;\\pxql;Both", 0 },
+        { "\\pxqc;x", 1 },
+        { "\\pxqr;x", 2 },
+        { "\\W0.8; x", 1 },
+        { "\\W0.8;x", -1 },
+        { "\\W1; x", -1 },
+        { "\\pi1.5;x", 1 },
+        { "plain", -1 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MTextAlignment(QLatin1String(c.text)), c.alignment) << c.text;
+
+    QString grouped = QStringLiteral("{\\fArial|b1|i0|c0|p34;Hello}");
+    QString font;
+    bool bold = false, italic = false;
+    ParseFontGroups(grouped, font, bold, italic);
+    EXPECT_EQ(grouped, QStringLiteral("Hello"));
+    EXPECT_EQ(font, QStringLiteral("Arial"));
+    EXPECT_TRUE(bold);
+    EXPECT_FALSE(italic);
+
+    QString twice = QStringLiteral("\\fArial|b0|i1;A\\FTimes|b1|i0;B");
+    font.clear();
+    ParseFontGroups(twice, font, bold, italic);
+    EXPECT_EQ(twice, QStringLiteral("AB"));
+    EXPECT_EQ(font, QStringLiteral("Arial"));
+    EXPECT_FALSE(bold);
+    EXPECT_TRUE(italic);
+
+    QColor colour;
+    ParseTextColourCode(QStringLiteral("\\c255;x"), colour);
+    EXPECT_EQ(colour, QColor(255, 0, 0));
+    ParseTextColourCode(QStringLiteral("\\c16711680;x"), colour);
+    EXPECT_EQ(colour, QColor(0, 0, 255));
+    float height = 0.0f;
+    EXPECT_TRUE(ParseTextHeightCode(QStringLiteral("a\\H4.5;b"), height));
+    EXPECT_FLOAT_EQ(height, 4.5f);
+    EXPECT_FALSE(ParseTextHeightCode(QStringLiteral("\\H2x;b"), height));
+}
+
+} // namespace

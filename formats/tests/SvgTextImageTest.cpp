@@ -1,0 +1,197 @@
+#include "FormatsTestSupport.h"
+
+#include "shapes/bitmap/BitmapShape.h"
+#include "shapes/text/FontRegistry.h"
+#include "shapes/text/TextShape.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFontDatabase>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray PngData(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray ReadFixture(const char* name)
+{
+    QFile f(QStringLiteral(QM_TEST_DATA_DIR "/svg/text/") + QLatin1String(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class SvgTextImage : public ::testing::Test
+{
+protected:
+    SvgTextImage()
+    {
+        const int id = QFontDatabase::addApplicationFont(
+            QStringLiteral("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"));
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        family = families.isEmpty() ? QString() : families.first();
+        FontRegistry::Instance().removeSystemFonts();
+        FontRegistry::Instance().addSystemFamilies();
+        prefs->DefaultFontName = family;
+    }
+
+    static QList<TextShape*> Texts(const SvgResult& r)
+    {
+        QList<TextShape*> out;
+        for (Shape* s : r.Leaves())
+            if (s->GetType() == ShapeType::Text) out.append(static_cast<TextShape*>(s));
+        return out;
+    }
+    static QList<BitmapShape*> Bitmaps(const SvgResult& r)
+    {
+        QList<BitmapShape*> out;
+        for (Shape* s : r.Leaves())
+            if (s->GetType() == ShapeType::Bitmap) out.append(static_cast<BitmapShape*>(s));
+        return out;
+    }
+    // The pen position of a text, in the document's user units.
+    static float PenX(TextShape* t) { return t->GetWorldTransform().dx; }
+
+    ScopedLayerTable layers;
+    ScopedPreferences prefs;
+    QString family;
+};
+
+TEST_F(SvgTextImage, TspansFollowOnInNormalFlow)
+{
+    ASSERT_FALSE(family.isEmpty());
+    const SvgResult r = ImportSvg(SvgDocument(QStringLiteral(
+        "<text x=\"10\" y=\"20\" font-family=\"'%1', sans-serif\" font-size=\"5\">Hello<tspan>World</tspan></text>")
+                                                  .arg(family)));
+    const QList<TextShape*> texts = Texts(r);
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_EQ(texts[0]->Text, QStringLiteral("Hello"));
+    EXPECT_EQ(texts[1]->Text, QStringLiteral("World"));
+    EXPECT_EQ(texts[0]->font.name, family) << "the first family of the list, quotes gone";
+    EXPECT_FLOAT_EQ(texts[0]->Height, 5.0f);
+    const QString measured = QStringLiteral("Hello ");
+    float advance = 0.0f;
+    for (int i = 0; i < measured.size(); ++i)
+        advance += texts[0]->CharAdvance(measured, i);
+    EXPECT_NEAR(PenX(texts[1]) - PenX(texts[0]), advance, 1e-4) << "one space after the first";
+    EXPECT_NEAR(PenX(texts[0]), 10.0f, 1e-4);
+}
+
+TEST_F(SvgTextImage, PositionListsPlaceEachCharacter)
+{
+    const SvgResult r = ImportSvg(SvgDocument(QStringLiteral("<text x=\"10 20 30\" y=\"5\">abc</text>"
+                                                             "<text x=\"0 50\" y=\"9\"><tspan x=\"60\">d</tspan>ef</text>")));
+    const QList<TextShape*> texts = Texts(r);
+    ASSERT_EQ(texts.size(), 5);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(texts[i]->Text, QString(QChar('a' + i)));
+        EXPECT_NEAR(PenX(texts[i]), 10.0f * (i + 1), 1e-4) << i;
+    }
+    // Text after a tspan with a single position follows on from the pen.
+    EXPECT_EQ(texts[3]->Text, QStringLiteral("d"));
+    EXPECT_NEAR(PenX(texts[3]), 60.0f, 1e-4);
+    EXPECT_EQ(texts[4]->Text, QStringLiteral("ef"));
+    EXPECT_GT(PenX(texts[4]), 60.0f);
+}
+
+TEST_F(SvgTextImage, StyleOfTexts)
+{
+    const SvgResult r = ImportSvg(SvgDocument(QStringLiteral(
+        "<text x=\"1\" y=\"1\" text-anchor=\"end\">a</text>"
+        "<text x=\"1\" y=\"1\" dominant-baseline=\"middle\" font-weight=\"700\">b</text>"
+        "<text x=\"1\" y=\"1\" font-weight=\"bold\" font-family=\"No Such Family\">c</text>"
+        "<text x=\"1\" y=\"1\" font-size=\"20\">d<tspan font-size=\"50%\">e</tspan></text>"
+        "<text x=\"1\" y=\"1\" fill=\"none\">hidden</text>"
+        "<text x=\"1\" y=\"1\"><tspan>x</tspan>\n  <tspan>y</tspan></text>")));
+    const QList<TextShape*> texts = Texts(r);
+    ASSERT_EQ(texts.size(), 7);
+    EXPECT_EQ(texts[0]->AlignH, 2);
+    EXPECT_EQ(texts[1]->AlignV, 1);
+    EXPECT_FALSE(texts[1]->Bold) << "numeric weights are not bold";
+    EXPECT_TRUE(texts[2]->Bold);
+    EXPECT_EQ(texts[2]->font.name, family) << "unknown families take the default font";
+    EXPECT_FLOAT_EQ(texts[3]->Height, 20.0f);
+    EXPECT_FLOAT_EQ(texts[4]->Height, 10.0f);
+    EXPECT_EQ(texts[5]->Text, QStringLiteral("x"));
+    EXPECT_EQ(texts[6]->Text, QStringLiteral("y")) << "white space with a line feed makes nothing";
+}
+
+TEST_F(SvgTextImage, EmbeddedPicturesFillTheirBox)
+{
+    const QByteArray png = PngData(100, 50).toBase64();
+    auto image = [&](const QString& attributes) {
+        return QStringLiteral("<image %1/>").arg(attributes);
+    };
+    const QString data = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.left(40)) + QLatin1Char('\n')
+        + QString::fromLatin1(png.mid(40));
+    const SvgResult r = ImportSvg(SvgDocument(
+        image(QStringLiteral("x=\"10\" y=\"10\" width=\"20\" height=\"20\" href=\"%1\" xlink:href=\"nothing.png\"").arg(data))
+        + image(QStringLiteral("width=\"20\" height=\"20\" href=\"\" xlink:href=\"%1\"").arg(data))
+        + image(QStringLiteral("height=\"20\" href=\"%1\"").arg(data))
+        + image(QStringLiteral("width=\"20\" height=\"20\" href=\"data:image/png,%1\"").arg(QString::fromLatin1(png)))
+        + image(QStringLiteral("width=\"20\" height=\"20\" href=\"picture.png\""))));
+    const QList<BitmapShape*> pictures = Bitmaps(r);
+    ASSERT_EQ(pictures.size(), 2) << "only embedded Base64 data with a size";
+    const Rect2 box = pictures[0]->GetBounds();
+    EXPECT_NEAR(box.width, 20.0f, 1e-3) << "stretched to the square";
+    EXPECT_NEAR(box.height, 20.0f, 1e-3);
+    EXPECT_NEAR(box.x, 10.0f, 1e-3);
+    EXPECT_NEAR(box.y, -30.0f, 1e-3) << "y downwards in the document";
+}
+
+TEST_F(SvgTextImage, MirroredPicturesStayInTheirBox)
+{
+    prefs->mirrorX = true;
+    const QByteArray png = PngData(10, 10).toBase64();
+    const SvgResult r = ImportSvg(SvgDocument(
+        QStringLiteral("<image x=\"10\" y=\"10\" width=\"20\" height=\"20\" href=\"data:image/png;base64,%1\"/>")
+            .arg(QString::fromLatin1(png))));
+    const QList<BitmapShape*> pictures = Bitmaps(r);
+    ASSERT_EQ(pictures.size(), 1);
+    const Rect2 box = pictures[0]->GetBounds();
+    EXPECT_NEAR(box.width, 20.0f, 1e-3);
+    EXPECT_LT(box.x, 0.0f) << "the drawing is mirrored";
+    // The picture turns within its box, so it reads as it did before.
+    EXPECT_GT(pictures[0]->GetWorldTransform().m11, 0.0f);
+}
+
+TEST_F(SvgTextImage, InkscapeFileWithTextAndAClippedPicture)
+{
+    const SvgResult r = ImportSvg(ReadFixture("inkscape-text-image.svg"));
+    ASSERT_TRUE(r.group());
+    const QList<TextShape*> texts = Texts(r);
+    ASSERT_EQ(texts.size(), 5) << "Hello, World and a b c";
+    EXPECT_EQ(texts[0]->font.name, family);
+    const QList<Shape*> leaves = r.Leaves();
+    const QList<BitmapShape*> pictures = Bitmaps(r);
+    ASSERT_EQ(pictures.size(), 1);
+    BitmapShape* picture = pictures[0];
+    ASSERT_TRUE(picture->CropShape);
+    EXPECT_EQ(picture->CropShape->UsedBy, picture);
+    EXPECT_EQ(layers.IndexOf(picture->CropShape->GetLayer()), 30);
+    EXPECT_EQ(leaves.indexOf(picture->CropShape) + 1, leaves.indexOf(picture)) << "the boundary comes first";
+    const Rect2 clip = ExactBounds(picture->CropShape);
+    EXPECT_NEAR(clip.width, 18.0f, 1e-2);
+    const Rect2 box = picture->GetBounds();
+    EXPECT_NEAR(box.width, 20.0f, 1e-3);
+    EXPECT_NEAR(box.height, 20.0f, 1e-3);
+}
+
+TEST_F(SvgTextImage, PicturesInPatternsAreSkipped)
+{
+    const SvgResult r = ImportSvg(ReadFixture("rsvg-text-image.svg"));
+    ASSERT_TRUE(r.group());
+    EXPECT_TRUE(Bitmaps(r).isEmpty()) << "the picture lives in a pattern";
+    EXPECT_TRUE(Texts(r).isEmpty()) << "cairo draws text as outlines";
+}
+
+} // namespace
