@@ -862,7 +862,8 @@ void Core_MachineControl::ResetOverridePercents()
         Qt::QueuedConnection);
 }
 
-int Core_MachineControl::probeMove(const cncProbeDef& probe, char axis, float direction, const AxisPosition& start)
+int Core_MachineControl::probeMove(
+    const cncProbeDef& probe, char axis, float direction, const AxisPosition& start)
 {
     Protocol* protocol = theApp.protocol;
     auto* custom = qobject_cast<Protocol_GCode_Custom*>(protocol);

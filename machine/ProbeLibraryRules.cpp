@@ -133,8 +133,8 @@ ToolProbeOffer ToolLengthProbeOffer()
         offer.reason = QCoreApplication::translate(
             "CNCProbeLibraryWidget", "Tool Length Probe is only available for GRBL devices currently.");
     else if (!hasToolProbe)
-        offer.reason = QCoreApplication::translate(
-            "CNCProbeLibraryWidget", "Must check 'Has Tool Length Probe' in device settings to use this probe type.");
+        offer.reason = QCoreApplication::translate("CNCProbeLibraryWidget",
+            "Must check 'Has Tool Length Probe' in device settings to use this probe type.");
     else
         offer.available = true;
     return offer;

@@ -68,17 +68,19 @@ ProbeActionView ProbeActionsFor(const ProbeActionInputs& in)
 
 QString ProbeInstructionX(float searchMm, bool withNote)
 {
-    const QString text = fill(tr("For the X axis the probing distance is %x_search% mm (or %x_s_in%\")",
-                                  "Keep the values between %% exact - these will be replaced by numerical values."),
-        "%x_search%", "%x_s_in%", searchMm);
+    const QString text
+        = fill(tr("For the X axis the probing distance is %x_search% mm (or %x_s_in%\")",
+                   "Keep the values between %% exact - these will be replaced by numerical values."),
+            "%x_search%", "%x_s_in%", searchMm);
     return withNote ? text + note() : text;
 }
 
 QString ProbeInstructionY(float searchMm, bool withNote)
 {
-    const QString text = fill(tr("For the Y axis the probing distance is %y_search% mm (or %y_s_in%\")",
-                                  "Keep the values between %% exact - these will be replaced by numerical values."),
-        "%y_search%", "%y_s_in%", searchMm);
+    const QString text
+        = fill(tr("For the Y axis the probing distance is %y_search% mm (or %y_s_in%\")",
+                   "Keep the values between %% exact - these will be replaced by numerical values."),
+            "%y_search%", "%y_s_in%", searchMm);
     return withNote ? text + note() : text;
 }
 

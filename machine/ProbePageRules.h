@@ -14,7 +14,7 @@ struct ProbeParameterRows
     bool searchXY = false; // Search X, Search Y and XY Probe Depth
     bool goToSpeed = false;
     bool searchZ = false; // Search Z, both probe speeds, the precise and back-off distances
-    bool gcode = false;   // the caption and text of the "tool_probe" block
+    bool gcode = false; // the caption and text of the "tool_probe" block
 };
 ProbeParameterRows ProbeParameterRowsFor(int probeType);
 

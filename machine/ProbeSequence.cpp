@@ -64,11 +64,9 @@ bool ProbeSequence::RunAll(const AxisPosition& selection, const AxisPosition& st
         if (ok && surfaceFound) surfaceFound();
     }
     settleNow();
-    if (ok && !alarm() && selection.x.hasValue)
-        ok = probe('x', selection.x.value > 0 ? 1 : -1, start, sent);
+    if (ok && !alarm() && selection.x.hasValue) ok = probe('x', selection.x.value > 0 ? 1 : -1, start, sent);
     settleNow();
-    if (ok && !alarm() && selection.y.hasValue)
-        ok = probe('y', selection.y.value > 0 ? 1 : -1, start, sent);
+    if (ok && !alarm() && selection.y.hasValue) ok = probe('y', selection.y.value > 0 ? 1 : -1, start, sent);
     settleNow();
     if (!ok || alarm()) return false;
     if (returnToStart) returnToStart(start);

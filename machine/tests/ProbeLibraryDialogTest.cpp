@@ -5,12 +5,12 @@
 #include "CoreGui/laser/DeviceProbes.h"
 #include "CoreGui/laser/GCodeTemplateEngine.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
-#include "testsupport/RecordingMessageBoxResponder.h"
 #include "machine/widgets/CNCProbeLibraryDialog.h"
 #include "machine/widgets/CNCProbeLibraryWidget.h"
 #include "machine/widgets/CNCProbeSettingsWidget.h"
 #include "machine/widgets/HomingAxisWidget.h"
 #include "machine/widgets/MachineMessageBoxes.h"
+#include "testsupport/RecordingMessageBoxResponder.h"
 #include "ui/common/QNumEntry.h"
 
 #include <QCheckBox>
@@ -225,7 +225,10 @@ class CornerWidgetTest : public ::testing::Test
 protected:
     void SetUp() override { SetMessageBoxResponder(&boxes); }
     void TearDown() override { SetMessageBoxResponder(nullptr); }
-    template<typename T> T* on(const char* name) const { return widget.findChild<T*>(QString::fromLatin1(name)); }
+    template<typename T> T* on(const char* name) const
+    {
+        return widget.findChild<T*>(QString::fromLatin1(name));
+    }
     QImage pictureOf(const char* label) const { return on<QLabel>(label)->pixmap().toImage(); }
 
     RecordingMessageBoxResponder boxes;
@@ -317,7 +320,8 @@ TEST_F(CornerWidgetTest, DetectionFlagsReachTheSettingsOnlyWhenWritten)
     on<QCheckBox>("cbIgnoreAutodetect")->setChecked(true);
     EXPECT_EQ(settings, (QJsonObject { { "DeviceOriginDetected", true } }));
     widget.WriteDetectionFlags(settings);
-    EXPECT_EQ(settings, (QJsonObject { { "DeviceOriginDetected", false }, { "DisableOriginDetection", true } }));
+    EXPECT_EQ(
+        settings, (QJsonObject { { "DeviceOriginDetected", false }, { "DisableOriginDetection", true } }));
 }
 
 TEST_F(CornerWidgetTest, Screenshot)

@@ -70,7 +70,8 @@ TEST(ProbeLibraryRules, TheLastProbeOfAKindIsEditedAndADefaultNameChangesKind)
 TEST(ProbeLibraryRules, ProblemsNameDuplicateNamesAndSecondToolProbes)
 {
     EXPECT_EQ(ProbeListProblems({ Probe("A", PT_BLOCK), Probe("T", PT_TOOL) }), QString());
-    EXPECT_EQ(ProbeListProblems({ Probe("A", PT_BLOCK), Probe("A", PT_ZBLOCK) }), "All probe names must be unique.\n");
+    EXPECT_EQ(ProbeListProblems({ Probe("A", PT_BLOCK), Probe("A", PT_ZBLOCK) }),
+        "All probe names must be unique.\n");
     EXPECT_EQ(ProbeListProblems({ Probe("T1", PT_TOOL), Probe("T2", PT_TOOL) }),
         "Only one probe of type Tool Length is permitted.");
     EXPECT_EQ(ProbeListProblems({ Probe("T", PT_TOOL), Probe("T", PT_TOOL) }),
@@ -201,7 +202,8 @@ TEST(ProbePageRules, ActionsFollowSelectionDiameterAndSurface)
 TEST(ProbePageRules, InstructionsCarryTheDistanceInMillimetresAndInches)
 {
     EXPECT_EQ(ProbeInstructionX(12.7f, false), "For the X axis the probing distance is 12.7 mm (or 0.5\")");
-    EXPECT_EQ(ProbeInstructionX(10.0f, false), "For the X axis the probing distance is 10 mm (or 0.393701\")");
+    EXPECT_EQ(
+        ProbeInstructionX(10.0f, false), "For the X axis the probing distance is 10 mm (or 0.393701\")");
     EXPECT_EQ(ProbeInstructionY(30.0f, true),
         "For the Y axis the probing distance is 30 mm (or 1.1811\") Requires Tool Diameter.");
     EXPECT_EQ(ProbeInstructionZ(25.4f), "For the Z axis the probing distance is 25.4 mm (or 1\").");
@@ -230,7 +232,10 @@ struct SequenceRecorder
     SequenceRecorder()
     {
         sequence.send = [this](char axis, int direction, const AxisPosition& start) {
-            log << QStringLiteral("send %1%2 from %3").arg(QChar::fromLatin1(axis)).arg(direction).arg(start.x.value);
+            log << QStringLiteral("send %1%2 from %3")
+                       .arg(QChar::fromLatin1(axis))
+                       .arg(direction)
+                       .arg(start.x.value);
             return sendResult;
         };
         sequence.wait = [this](const QString& text, const QString& title) {
@@ -242,9 +247,8 @@ struct SequenceRecorder
         };
         sequence.settle = [this] { log << "settle"; };
         sequence.alarmPending = [this] { return alarm; };
-        sequence.returnToStart = [this](const AxisPosition& start) {
-            log << QStringLiteral("return %1").arg(start.x.value);
-        };
+        sequence.returnToStart
+            = [this](const AxisPosition& start) { log << QStringLiteral("return %1").arg(start.x.value); };
         sequence.surfaceFound = [this] { log << "surface"; };
     }
 };
@@ -264,17 +268,19 @@ TEST(ProbeSequence, AllProbesZThenXThenYAndReturns)
 {
     SequenceRecorder r;
     EXPECT_TRUE(r.sequence.RunAll(Selection(true, true, true, -1, 1), AxisPosition(5, 6, 7)));
-    EXPECT_EQ(r.log, (QStringList { "send z-1 from 5", "wait Probing Z... / Probe Z failed", "surface", "settle",
-                         "send x-1 from 5", "wait Probing X... / Probe X failed", "settle", "send y1 from 5",
-                         "wait Probing Y... / Probe Y failed", "settle", "return 5" }));
+    EXPECT_EQ(r.log,
+        (QStringList { "send z-1 from 5", "wait Probing Z... / Probe Z failed", "surface", "settle",
+            "send x-1 from 5", "wait Probing X... / Probe X failed", "settle", "send y1 from 5",
+            "wait Probing Y... / Probe Y failed", "settle", "return 5" }));
 }
 
 TEST(ProbeSequence, WithoutZOnlyTheEdgesRun)
 {
     SequenceRecorder r;
     EXPECT_TRUE(r.sequence.RunAll(Selection(true, true, false), AxisPosition(1, 2, 3)));
-    EXPECT_EQ(r.log, (QStringList { "settle", "send x1 from 1", "wait Probing X... / Probe X failed", "settle",
-                         "send y1 from 1", "wait Probing Y... / Probe Y failed", "settle", "return 1" }));
+    EXPECT_EQ(r.log,
+        (QStringList { "settle", "send x1 from 1", "wait Probing X... / Probe X failed", "settle",
+            "send y1 from 1", "wait Probing Y... / Probe Y failed", "settle", "return 1" }));
 }
 
 TEST(ProbeSequence, AFailureEndsTheSequenceWithoutReturning)
@@ -290,8 +296,9 @@ TEST(ProbeSequence, AFailureEndsTheSequenceWithoutReturning)
     SequenceRecorder unsent;
     unsent.sendResult = 3;
     EXPECT_FALSE(unsent.sequence.RunAll(Selection(true, false, true), AxisPosition(1, 2, 3)));
-    EXPECT_EQ(unsent.log, (QStringList { "send z-1 from 1", "critical Probe Z failed: Failed to send probe command.",
-                              "settle", "settle", "settle" }));
+    EXPECT_EQ(unsent.log,
+        (QStringList { "send z-1 from 1", "critical Probe Z failed: Failed to send probe command.", "settle",
+            "settle", "settle" }));
 
     // An alarm raised by a probe stops before the next one.
     SequenceRecorder alarm;
@@ -313,5 +320,6 @@ TEST(ProbeSequence, ASingleProbeReportsItsWait)
     r.sendResult = 5;
     r.log.clear();
     EXPECT_FALSE(r.sequence.RunSingle('z', -1, AxisPosition(4, 0, 0)));
-    EXPECT_EQ(r.log, (QStringList { "send z-1 from 4", "critical Probe Z failed: Failed to send probe command." }));
+    EXPECT_EQ(
+        r.log, (QStringList { "send z-1 from 4", "critical Probe Z failed: Failed to send probe command." }));
 }

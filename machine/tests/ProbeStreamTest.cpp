@@ -6,7 +6,6 @@
 #include "CoreGui/laser/Connection_Serial_Async.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
 #include "CoreGui/laser/Protocol_GCode_Thread.h"
-#include "testsupport/RecordingMessageBoxResponder.h"
 #include "app/DeviceProfile.h"
 #include "app/UserDeviceDef.h"
 #include "core/AppContext.h"
@@ -16,6 +15,7 @@
 #include "machine/widgets/CNCProbeWizardSelectAxes.h"
 #include "machine/widgets/CNCProbeWizardSelectProbe.h"
 #include "machine/widgets/ProbeProgressPopup.h"
+#include "testsupport/RecordingMessageBoxResponder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,7 +35,8 @@ struct ProbeStream : ::testing::Test
         fake.statusReport = "<Idle|MPos:100.000,50.000,-5.000|FS:0,0>";
         const QString path = fake.OpenPty();
         ASSERT_FALSE(path.isEmpty());
-        DeviceProfile::FromJson(device, QJsonObject { { "Width", 300 }, { "Height", 200 }, { "XYOrigin", 0 } });
+        DeviceProfile::FromJson(
+            device, QJsonObject { { "Width", 300 }, { "Height", 200 }, { "XYOrigin", 0 } });
         device.Settings.insert("GCodeFlavor", "grbl");
         device.Settings.insert("TargetPort", path);
         device.Settings.insert("SuppressComments", true);
@@ -120,7 +121,8 @@ TEST_F(ProbeStream, ExecuteOnAllProbesXThenYThenReturnsToTheStart)
     CNCProbeWizardExecute* page = probingPage(true, true);
     const int before = fake.LineCount();
     page->probeAll();
-    ASSERT_TRUE(FakeController::WaitFor([&] { return !protocol.IsBusy() && protocol.commandSlotFree; }, 8000));
+    ASSERT_TRUE(
+        FakeController::WaitFor([&] { return !protocol.IsBusy() && protocol.commandSlotFree; }, 8000));
     const int x = firstLine("G38.2 X", before);
     ASSERT_GE(x, 0) << Lines().toStdString() << " / " << boxes.requests.value(0).title.toStdString() << ": "
                     << boxes.requests.value(0).text.toStdString();

@@ -5,7 +5,6 @@
 
 #include "CoreGui/laser/DeviceProbes.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
-#include "testsupport/RecordingMessageBoxResponder.h"
 #include "cnc/Cut_Profile.h"
 #include "cnc/ProjectOperationsBinding.h"
 #include "core/CutRegistry.h"
@@ -16,6 +15,7 @@
 #include "machine/widgets/ProbeProgressPopup.h"
 #include "machine/widgets/RunProbeWizard.h"
 #include "project/Project.h"
+#include "testsupport/RecordingMessageBoxResponder.h"
 #include "ui/common/FieldWarning.h"
 #include "ui/common/QNumEntry.h"
 
@@ -24,9 +24,9 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
-#include <QSignalSpy>
 #include <QtTest/QTest>
 
 #include <functional>
@@ -247,7 +247,8 @@ TEST_F(ProbeWizardTest, AxisBoxesExcludeTheirOppositeAndGateNext)
     EXPECT_NE(axes->diagram(), withX) << "the X layer follows the box";
     // All ticks the visible boxes only.
     on(axes, "pbAllAxes")->click();
-    EXPECT_TRUE(axes->box("cbXPos")->isChecked() && axes->box("cbYPos")->isChecked() && axes->box("cbZPos")->isChecked());
+    EXPECT_TRUE(axes->box("cbXPos")->isChecked() && axes->box("cbYPos")->isChecked()
+        && axes->box("cbZPos")->isChecked());
     EXPECT_FALSE(axes->box("cbXNeg")->isChecked());
 }
 
@@ -373,8 +374,9 @@ TEST_F(ProbeWizardTest, APendingAlarmStopsEveryActionBeforeItSends)
     enter("neToolDiameter", "3");
     LastDeviceAlarm = QStringLiteral("ALARM:4");
     protocol.calls.clear();
-    const std::function<void()> actions[] = { [this] { probing()->probeZ(); }, [this] { probing()->probeXPos(); },
-        [this] { probing()->probeYPos(); }, [this] { probing()->probeAll(); }, [this] { probing()->probeTool(); } };
+    const std::function<void()> actions[] = { [this] { probing()->probeZ(); },
+        [this] { probing()->probeXPos(); }, [this] { probing()->probeYPos(); },
+        [this] { probing()->probeAll(); }, [this] { probing()->probeTool(); } };
     for (const auto& action : actions)
         action();
     ASSERT_EQ(boxes.requests.size(), 5);
@@ -438,7 +440,8 @@ CNCProbeWizardWidget* WizardOf(QWidget* modal)
 TEST_F(ProbeWizardTest, ARunThatSetsZAsksForTheToolLengthAndStoresItsAxes)
 {
     device.Settings.insert("HasToolLengthProbe", true);
-    SetDeviceProbeMap(device, { { "Block", MakeProbe("Block", PT_BLOCK) }, { "Tool", MakeProbe("Tool", PT_TOOL) } });
+    SetDeviceProbeMap(
+        device, { { "Block", MakeProbe("Block", PT_BLOCK) }, { "Tool", MakeProbe("Tool", PT_TOOL) } });
     QString secondProbe;
     int secondPage = -1;
     ModalScript script({ [](QWidget* modal) {
@@ -460,7 +463,8 @@ TEST_F(ProbeWizardTest, ARunThatSetsZAsksForTheToolLengthAndStoresItsAxes)
     EXPECT_EQ(script.seen, (QStringList { "Probing Wizard", "Probing Wizard" }));
     ASSERT_EQ(boxes.requests.size(), 1);
     EXPECT_EQ(boxes.requests[0].title, "Tool Length Probing Required");
-    EXPECT_EQ(boxes.requests[0].text, "Setting the WCO for the Z axis requires also probing the tool length.");
+    EXPECT_EQ(
+        boxes.requests[0].text, "Setting the WCO for the Z axis requires also probing the tool length.");
     EXPECT_EQ(secondProbe, "Tool");
     EXPECT_EQ(secondPage, 3);
     const AxisPosition stored = DeviceProbeMap(device)["Block"].AxesSelection();
@@ -481,7 +485,8 @@ TEST_F(ProbeWizardTest, NoSecondRunInAlarmWithTheToolProbeOrWithoutOne)
         w->goNext();
     };
     // In alarm.
-    SetDeviceProbeMap(device, { { "Block", MakeProbe("Block", PT_BLOCK) }, { "Tool", MakeProbe("Tool", PT_TOOL) } });
+    SetDeviceProbeMap(
+        device, { { "Block", MakeProbe("Block", PT_BLOCK) }, { "Tool", MakeProbe("Tool", PT_TOOL) } });
     LastDeviceAlarm = QStringLiteral("ALARM:1");
     {
         ModalScript script({ runBlockZ });

@@ -48,7 +48,8 @@ void CNCProbeLibraryDialog::ValidateAndAccept()
         const QString block = QStringLiteral("tool_probe");
         if (custom->Engine()->HasBlock(block)
             && !ShowWarning(tr("Overwrite Tool Length Probe G-code Block?"),
-                tr("Applying these settings will overwrite the current Tool Length Probe G-code block.\nDo you "
+                tr("Applying these settings will overwrite the current Tool Length Probe G-code block.\nDo "
+                   "you "
                    "want to continue?"),
                 true, true, this))
             return;

@@ -9,7 +9,8 @@
 #include "machine/widgets/ProbePictures.h"
 #include "ui/common/StyleSheetNamed.h"
 
-CNCProbeLibraryWidget::CNCProbeLibraryWidget(QList<cncProbeDef>* probes, bool* toolProbeEdited, QWidget* parent)
+CNCProbeLibraryWidget::CNCProbeLibraryWidget(
+    QList<cncProbeDef>* probes, bool* toolProbeEdited, QWidget* parent)
     : QWidget(parent)
     , ui(std::make_unique<Ui::CNCProbeLibraryWidget>())
     , m_probes(probes)

@@ -26,13 +26,15 @@ CNCProbeSettingsWidget::CNCProbeSettingsWidget(QWidget* parent)
     ui->setupUi(this);
     ui->lblName->setStyleSheet(StyleSheetNamed(QStringLiteral("LabelSettingsItemName")));
     ui->lblDescription->setStyleSheet(StyleSheetNamed(QStringLiteral("SettingLabelHeadGroup")));
-    ui->lblDescription->setText(
-        tr("XYZ Probe Blocks are used to set the X, Y, or Z coordinate offset: the workpiece origin. They are a "
-           "portable touch-off plate that can be positioned by hand. In some cases they are designed only for Z "
-           "offset.\n\nZ Probe Blocks work the same way but only set the Z coordinate offset, ideal for entry-level "
-           "machines.\n\nTool Length Probes are fixed-mounted to the machine bed, typically in a corner of the work "
-           "area. They are used only to measure tool length offsets during automated tool changes. They are not "
-           "used to set the workpiece origin (work coordinate zero)."));
+    ui->lblDescription->setText(tr(
+        "XYZ Probe Blocks are used to set the X, Y, or Z coordinate offset: the workpiece origin. They are a "
+        "portable touch-off plate that can be positioned by hand. In some cases they are designed only for Z "
+        "offset.\n\nZ Probe Blocks work the same way but only set the Z coordinate offset, ideal for "
+        "entry-level "
+        "machines.\n\nTool Length Probes are fixed-mounted to the machine bed, typically in a corner of the "
+        "work "
+        "area. They are used only to measure tool length offsets during automated tool changes. They are not "
+        "used to set the workpiece origin (work coordinate zero)."));
     ui->lblDescription->setMinimumWidth(ui->lblName->sizeHint().width());
 
     struct Row
@@ -44,12 +46,18 @@ CNCProbeSettingsWidget::CNCProbeSettingsWidget(QWidget* parent)
         const char* tip;
     };
     const Row rows[] = {
-        { ui->lblPositionX, ui->sbPositionX, QT_TRANSLATE_NOOP("CNCProbeSettingsWidget", "Position X"), nullptr,
-            QT_TRANSLATE_NOOP("CNCProbeSettingsWidget", "Machine (G53) coordinates of the probe on the X axis.") },
-        { ui->lblPositionY, ui->sbPositionY, QT_TRANSLATE_NOOP("CNCProbeSettingsWidget", "Position Y"), nullptr,
-            QT_TRANSLATE_NOOP("CNCProbeSettingsWidget", "Machine (G53) coordinates of the probe on the Y axis.") },
-        { ui->lblPositionZ, ui->sbPositionZ, QT_TRANSLATE_NOOP("CNCProbeSettingsWidget", "Position Z"), nullptr,
-            QT_TRANSLATE_NOOP("CNCProbeSettingsWidget", "Machine (G53) coordinates of the probe on the Z axis.") },
+        { ui->lblPositionX, ui->sbPositionX, QT_TRANSLATE_NOOP("CNCProbeSettingsWidget", "Position X"),
+            nullptr,
+            QT_TRANSLATE_NOOP(
+                "CNCProbeSettingsWidget", "Machine (G53) coordinates of the probe on the X axis.") },
+        { ui->lblPositionY, ui->sbPositionY, QT_TRANSLATE_NOOP("CNCProbeSettingsWidget", "Position Y"),
+            nullptr,
+            QT_TRANSLATE_NOOP(
+                "CNCProbeSettingsWidget", "Machine (G53) coordinates of the probe on the Y axis.") },
+        { ui->lblPositionZ, ui->sbPositionZ, QT_TRANSLATE_NOOP("CNCProbeSettingsWidget", "Position Z"),
+            nullptr,
+            QT_TRANSLATE_NOOP(
+                "CNCProbeSettingsWidget", "Machine (G53) coordinates of the probe on the Z axis.") },
         { ui->lblOffsetX, ui->sbOffsetX, QT_TRANSLATE_NOOP("CNCProbeSettingsWidget", "Offset X"),
             "How far off from the detection point the value should be (noun)",
             QT_TRANSLATE_NOOP("CNCProbeSettingsWidget",
@@ -79,12 +87,14 @@ CNCProbeSettingsWidget::CNCProbeSettingsWidget(QWidget* parent)
             QT_TRANSLATE_NOOP("CNCProbeSettingsWidget", "Detection error for the Z axis.") },
         { ui->lblProbeDepth, ui->neProbeDepth, QT_TRANSLATE_NOOP("CNCProbeSettingsWidget", "Probe Depth"),
             "Depth to move the toolhead by to be able to detect the edges on X and Y moves",
-            QT_TRANSLATE_NOOP("CNCProbeSettingsWidget", "Distance below the probe surface to probe on the X/Y axes.") },
+            QT_TRANSLATE_NOOP(
+                "CNCProbeSettingsWidget", "Distance below the probe surface to probe on the X/Y axes.") },
         { ui->lblGoToSpeed, ui->sbGoToSpeed, QT_TRANSLATE_NOOP("CNCProbeSettingsWidget", "Go To Speed"),
             "Speed to for the toolhead to approach the probing location.",
-            QT_TRANSLATE_NOOP(
-                "CNCProbeSettingsWidget", "Speed at which the toolhead moves to the initial probing location.") },
-        { ui->lblFastProbeFeed, ui->sbFastProbeFeed, QT_TRANSLATE_NOOP("CNCProbeSettingsWidget", "Fast Probe Feed"),
+            QT_TRANSLATE_NOOP("CNCProbeSettingsWidget",
+                "Speed at which the toolhead moves to the initial probing location.") },
+        { ui->lblFastProbeFeed, ui->sbFastProbeFeed,
+            QT_TRANSLATE_NOOP("CNCProbeSettingsWidget", "Fast Probe Feed"),
             "Fast speed for a probing/searching move",
             QT_TRANSLATE_NOOP("CNCProbeSettingsWidget", "Fast speed for a probing move.") },
         { ui->lblPreciseProbeFeed, ui->sbPreciseProbeFeed,
@@ -96,13 +106,15 @@ CNCProbeSettingsWidget::CNCProbeSettingsWidget(QWidget* parent)
             "The second search distance to probe for before giving an error after the back off.",
             QT_TRANSLATE_NOOP("CNCProbeSettingsWidget",
                 "The second search distance to probe for before giving an error after the back off.") },
-        { ui->lblBackoffDistance, ui->neBackoffDistance, QT_TRANSLATE_NOOP("CNCProbeSettingsWidget", "Backoff Distance"),
+        { ui->lblBackoffDistance, ui->neBackoffDistance,
+            QT_TRANSLATE_NOOP("CNCProbeSettingsWidget", "Backoff Distance"),
             "How far to back off after the first contact with the probe.",
-            QT_TRANSLATE_NOOP("CNCProbeSettingsWidget", "How far to back off after the first contact with the probe.") },
+            QT_TRANSLATE_NOOP(
+                "CNCProbeSettingsWidget", "How far to back off after the first contact with the probe.") },
         { ui->lblZLiftOffset, ui->sbZLiftOffset, QT_TRANSLATE_NOOP("CNCProbeSettingsWidget", "Z Lift Offset"),
             "How far away from Z=0 to move the axis to",
-            QT_TRANSLATE_NOOP(
-                "CNCProbeSettingsWidget", "Distance from Z=0 to move the Z axis at start of tool length probing") },
+            QT_TRANSLATE_NOOP("CNCProbeSettingsWidget",
+                "Distance from Z=0 to move the Z axis at start of tool length probing") },
     };
     for (const Row& row : rows) {
         row.label->setText(tr(row.text, row.comment));
@@ -125,7 +137,8 @@ void CNCProbeSettingsWidget::configureFields()
     };
     for (QDoubleSpinBox* box : { ui->sbPositionX, ui->sbPositionY, ui->sbPositionZ })
         distance(box, -3000, 3000, 5, 4);
-    for (QDoubleSpinBox* box : { ui->sbOffsetX, ui->sbOffsetY, ui->sbOffsetZ, ui->sbThresholdXY, ui->sbThresholdZ })
+    for (QDoubleSpinBox* box :
+        { ui->sbOffsetX, ui->sbOffsetY, ui->sbOffsetZ, ui->sbThresholdXY, ui->sbThresholdZ })
         distance(box, 0, 1000, 5, 4);
     distance(ui->sbZLiftOffset, 0, 100, 1, 2);
 
@@ -216,8 +229,8 @@ void CNCProbeSettingsWidget::SetProbe(const cncProbeDef& probe)
 
 float CNCProbeSettingsWidget::speedToStore(const QDoubleSpinBox* box, int index) const
 {
-    return SpeedToStore(
-        m_loadedSpeed[index], float(m_shownSpeed[index]), float(box->value()), theApp.controlUnits.speedScale);
+    return SpeedToStore(m_loadedSpeed[index], float(m_shownSpeed[index]), float(box->value()),
+        theApp.controlUnits.speedScale);
 }
 
 cncProbeDef CNCProbeSettingsWidget::GetProbe() const

@@ -102,11 +102,12 @@ void CNCProbeWizardExecute::configureFields()
 
 void CNCProbeWizardExecute::updateTexts()
 {
-    ui->lblReminder->setText(
-        tr("Reminder: To be able to execute the probing commands, you need the tip of your bit within the probing "
-           "distance of the workpiece or tool length probe for the given direction."));
-    ui->lblGCodeCaption->setText(tr("The following G-code will be run.\nIt can be regenerated via the Tool Probe "
-                                    "Configuration\nor manually edited in the Custom G-code settings."));
+    ui->lblReminder->setText(tr("Reminder: To be able to execute the probing commands, you need the tip of "
+                                "your bit within the probing "
+                                "distance of the workpiece or tool length probe for the given direction."));
+    ui->lblGCodeCaption->setText(
+        tr("The following G-code will be run.\nIt can be regenerated via the Tool Probe "
+           "Configuration\nor manually edited in the Custom G-code settings."));
     struct Row
     {
         QLabel* label;
@@ -115,9 +116,12 @@ void CNCProbeWizardExecute::updateTexts()
         const char* tip;
     };
     const Row rows[] = {
-        { ui->lblSearchX, ui->neSearchX, QT_TR_NOOP("Search X"), QT_TR_NOOP("Probing search distance on the X axis.") },
-        { ui->lblSearchY, ui->neSearchY, QT_TR_NOOP("Search Y"), QT_TR_NOOP("Probing search distance on the Y axis.") },
-        { ui->lblSearchZ, ui->neSearchZ, QT_TR_NOOP("Search Z"), QT_TR_NOOP("Probing search distance on the Z axis.") },
+        { ui->lblSearchX, ui->neSearchX, QT_TR_NOOP("Search X"),
+            QT_TR_NOOP("Probing search distance on the X axis.") },
+        { ui->lblSearchY, ui->neSearchY, QT_TR_NOOP("Search Y"),
+            QT_TR_NOOP("Probing search distance on the Y axis.") },
+        { ui->lblSearchZ, ui->neSearchZ, QT_TR_NOOP("Search Z"),
+            QT_TR_NOOP("Probing search distance on the Z axis.") },
         { ui->lblProbeDepth, ui->neProbeDepth, QT_TR_NOOP("XY Probe Depth"),
             QT_TR_NOOP("Distance below the probe surface to probe on the X/Y axes.") },
         { ui->lblGoToSpeed, ui->sbGoToSpeed, QT_TR_NOOP("Go To Speed"),
@@ -219,14 +223,15 @@ void CNCProbeWizardExecute::loadFields()
         m_loadedSpeed[i] = stored[i];
         m_shownSpeed[i] = boxes[i]->value();
     }
-    ui->nePreciseProbeDistance->setValue(orValue(p.PreciseProbeDistance(), kDefaultPreciseDistance), UnitMillimetres);
+    ui->nePreciseProbeDistance->setValue(
+        orValue(p.PreciseProbeDistance(), kDefaultPreciseDistance), UnitMillimetres);
     ui->neBackoffDistance->setValue(orValue(p.BackoffDistance(), kDefaultBackoffDistance), UnitMillimetres);
 }
 
 float CNCProbeWizardExecute::speedToStore(const QDoubleSpinBox* box, int index) const
 {
-    return SpeedToStore(
-        m_loadedSpeed[index], float(m_shownSpeed[index]), float(box->value()), theApp.controlUnits.speedScale);
+    return SpeedToStore(m_loadedSpeed[index], float(m_shownSpeed[index]), float(box->value()),
+        theApp.controlUnits.speedScale);
 }
 
 void CNCProbeWizardExecute::applyFields()
@@ -311,7 +316,8 @@ bool CNCProbeWizardExecute::checkDeviceAlarm()
 {
     if (LastDeviceAlarm.isEmpty()) return true;
     ShowCritical(tr("Probe Sequence"),
-        tr("Probe sequence cannot continue as device is in error or alarm state.\nPlease exit this window and "
+        tr("Probe sequence cannot continue as device is in error or alarm state.\nPlease exit this window "
+           "and "
            "clear the alarm or error first.\n%1")
             .arg(LastDeviceAlarm),
         false, false, this);

@@ -24,7 +24,8 @@ CNCProbeWizardSelectAxes::CNCProbeWizardSelectAxes(cncProbeDef* probe, CNCProbeW
     ui->cbXNeg->hide();
     ui->cbYNeg->hide();
     ui->lblHeader->setStyleSheet(StyleSheetNamed(QStringLiteral("LabelWizardMoveWarning")));
-    ui->pbAllAxes->setStyleSheet(ui->pbAllAxes->styleSheet() + QStringLiteral("QPushButton { font-weight: bold; }"));
+    ui->pbAllAxes->setStyleSheet(
+        ui->pbAllAxes->styleSheet() + QStringLiteral("QPushButton { font-weight: bold; }"));
     ui->lblDiagram->setStyleSheet(StyleSheetNamed(QStringLiteral("Diagram")));
     connect(ui->pbAllAxes, &QPushButton::clicked, this, &CNCProbeWizardSelectAxes::_onBtnAllAxes);
     // Qt 6.4 has no checkStateChanged yet; stateChanged carries the same state.
@@ -50,7 +51,8 @@ QImage CNCProbeWizardSelectAxes::diagram() const
 void CNCProbeWizardSelectAxes::updateTexts()
 {
     ui->lblHeader->setText(tr("Probe axes"));
-    ui->lblHeader->setToolTip(tr("Probe axes in the default, X and Y towards positive, but Z will probe only down."));
+    ui->lblHeader->setToolTip(
+        tr("Probe axes in the default, X and Y towards positive, but Z will probe only down."));
     ui->pbAllAxes->setText(tr("All"));
 }
 
@@ -123,8 +125,10 @@ void CNCProbeWizardSelectAxes::updateDiagram()
     {
         QPainter painter(&picture);
         const QRect all = picture.rect();
-        painter.drawImage(all, QImage(ProbeAxesLayer('X', ui->cbXPos->isChecked() || ui->cbXNeg->isChecked(), dark)));
-        painter.drawImage(all, QImage(ProbeAxesLayer('Y', ui->cbYPos->isChecked() || ui->cbYNeg->isChecked(), dark)));
+        painter.drawImage(
+            all, QImage(ProbeAxesLayer('X', ui->cbXPos->isChecked() || ui->cbXNeg->isChecked(), dark)));
+        painter.drawImage(
+            all, QImage(ProbeAxesLayer('Y', ui->cbYPos->isChecked() || ui->cbYNeg->isChecked(), dark)));
         painter.drawImage(all, QImage(ProbeAxesLayer('Z', ui->cbZPos->isChecked(), dark)));
     }
     QPixmap pixmap = QPixmap::fromImage(picture);

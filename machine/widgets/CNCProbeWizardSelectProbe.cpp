@@ -37,9 +37,12 @@ CNCProbeWizardSelectProbe::CNCProbeWizardSelectProbe(
     }
 
     refreshProbeNames();
-    connect(ui->pbProbeLibrary, &QPushButton::clicked, this, &CNCProbeWizardSelectProbe::_on_pbProbeLibraryClicked);
-    connect(ui->pbProbeBlock, &QToolButton::clicked, this, &CNCProbeWizardSelectProbe::_on_pbProbeBlockClicked);
-    connect(ui->pbProbeZBlock, &QToolButton::clicked, this, &CNCProbeWizardSelectProbe::_on_pbProbeZBlockClicked);
+    connect(ui->pbProbeLibrary, &QPushButton::clicked, this,
+        &CNCProbeWizardSelectProbe::_on_pbProbeLibraryClicked);
+    connect(
+        ui->pbProbeBlock, &QToolButton::clicked, this, &CNCProbeWizardSelectProbe::_on_pbProbeBlockClicked);
+    connect(
+        ui->pbProbeZBlock, &QToolButton::clicked, this, &CNCProbeWizardSelectProbe::_on_pbProbeZBlockClicked);
     connect(ui->pbProbeTool, &QToolButton::clicked, this, &CNCProbeWizardSelectProbe::_on_pbProbeToolClicked);
 }
 
@@ -72,13 +75,16 @@ void CNCProbeWizardSelectProbe::updateTexts()
 {
     ui->lblTitle->setText(tr("Please select the probe type to use:"));
     ui->pbProbeLibrary->setText(tr("Manage Probe Configuration"));
-    ui->lblDescription->setText(
-        tr("\n\nXYZ Probe Blocks are used to set the X, Y, or Z coordinate offset: the workpiece origin. They are a "
-           "portable touch-off plate that can be positioned by hand. In some cases they are designed only for Z "
-           "offset.\n\nZ Probe Blocks work the same way but only set the Z coordinate offset, ideal for entry-level "
-           "machines.\n\nTool Length Probes are fixed-mounted to the machine bed, typically in a corner of the work "
-           "area. They are used only to measure tool length offsets during automated tool changes. They are not "
-           "used to set the workpiece origin (work coordinate zero)."));
+    ui->lblDescription->setText(tr(
+        "\n\nXYZ Probe Blocks are used to set the X, Y, or Z coordinate offset: the workpiece origin. They "
+        "are a "
+        "portable touch-off plate that can be positioned by hand. In some cases they are designed only for Z "
+        "offset.\n\nZ Probe Blocks work the same way but only set the Z coordinate offset, ideal for "
+        "entry-level "
+        "machines.\n\nTool Length Probes are fixed-mounted to the machine bed, typically in a corner of the "
+        "work "
+        "area. They are used only to measure tool length offsets during automated tool changes. They are not "
+        "used to set the workpiece origin (work coordinate zero)."));
 }
 
 void CNCProbeWizardSelectProbe::activate()

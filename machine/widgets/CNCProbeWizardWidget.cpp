@@ -52,8 +52,10 @@ QPushButton* CNCProbeWizardWidget::previousButton() const
 
 void CNCProbeWizardWidget::addStep(CNCProbeWizardStepBase* step)
 {
-    connect(step, &CNCProbeWizardStepBase::requestNextEnabled, this, &CNCProbeWizardWidget::_onNextEnabledRequest);
-    connect(step, &CNCProbeWizardStepBase::requestPrevEnabled, this, &CNCProbeWizardWidget::_onPrevEnabledRequest);
+    connect(step, &CNCProbeWizardStepBase::requestNextEnabled, this,
+        &CNCProbeWizardWidget::_onNextEnabledRequest);
+    connect(step, &CNCProbeWizardStepBase::requestPrevEnabled, this,
+        &CNCProbeWizardWidget::_onPrevEnabledRequest);
     connect(step, &CNCProbeWizardStepBase::showNext, this, &CNCProbeWizardWidget::_onShowNext);
     connect(step, &CNCProbeWizardStepBase::doNext, this, &CNCProbeWizardWidget::goNext);
     m_steps.append(step);

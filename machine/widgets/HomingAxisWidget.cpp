@@ -45,12 +45,13 @@ HomingAxisWidget::HomingAxisWidget(QWidget* parent)
     m_zDown = picture("arrow_z_down", 32, 64);
     m_empty = QPixmap(32, 32);
     m_empty.fill(Qt::transparent);
-    ui->cbIgnoreAutodetect->setToolTip(
-        tr("Have %1 not run the automatic detection of the machine's zero point after homing.\nOnly use if you're "
-           "absolutely certain it will get it wrong.")
-            .arg(QCoreApplication::applicationName()));
+    ui->cbIgnoreAutodetect->setToolTip(tr("Have %1 not run the automatic detection of the machine's zero "
+                                          "point after homing.\nOnly use if you're "
+                                          "absolutely certain it will get it wrong.")
+                                           .arg(QCoreApplication::applicationName()));
     // Qt 6.4 has no checkStateChanged yet; stateChanged carries the same state.
-    connect(ui->cbIgnoreAutodetect, &QCheckBox::stateChanged, this, &HomingAxisWidget::on_cbIgnoreAutodetect_checked);
+    connect(ui->cbIgnoreAutodetect, &QCheckBox::stateChanged, this,
+        &HomingAxisWidget::on_cbIgnoreAutodetect_checked);
 }
 
 HomingAxisWidget::~HomingAxisWidget() = default;
@@ -71,7 +72,8 @@ void HomingAxisWidget::WriteDetectionFlags(QJsonObject& settings) const
 
 void HomingAxisWidget::UpdateDisplay()
 {
-    for (QWidget* widget : std::initializer_list<QWidget*> { ui->lblZAxis, ui->pbZTop, ui->pbZ, ui->pbZBottom })
+    for (QWidget* widget :
+        std::initializer_list<QWidget*> { ui->lblZAxis, ui->pbZTop, ui->pbZ, ui->pbZBottom })
         widget->hide();
     ui->pbZTop->setIcon(zEnd == 0 ? m_zTopChosen : m_zTop);
     ui->pbZBottom->setIcon(zEnd == 1 ? m_zBottomChosen : m_zBottom);
@@ -96,7 +98,8 @@ void HomingAxisWidget::UpdateDisplay()
         ui->pbZ->setPixmap(m_zUp);
 
     if (xyCorner >= 0 && xyCorner <= 3) {
-        QToolButton* buttons[4] = { ui->pbXYBottomLeft, ui->pbXYBottomRight, ui->pbXYTopLeft, ui->pbXYTopRight };
+        QToolButton* buttons[4]
+            = { ui->pbXYBottomLeft, ui->pbXYBottomRight, ui->pbXYTopLeft, ui->pbXYTopRight };
         for (int i = 0; i < 4; ++i)
             buttons[i]->setIcon(i == xyCorner ? m_cornerChosen[i] : m_corner[i]);
         const bool bottom = xyCorner == 0 || xyCorner == 1;
@@ -122,7 +125,8 @@ bool HomingAxisWidget::ConfirmOriginChange()
         if (originDetectionDisabled) return true;
         const QString name = QCoreApplication::applicationName();
         const bool yes = ShowWarning(tr("Origin change"),
-            tr("%1 has previously auto-detected your origin position. Are you sure you want to change this? %1 may "
+            tr("%1 has previously auto-detected your origin position. Are you sure you want to change this? "
+               "%1 may "
                "no longer function correctly")
                 .arg(name),
             true, false, this);

@@ -32,7 +32,8 @@ bool RunProbeWizard(Core_MachineControl* control, QWidget* parent)
     if (!hasToolProbe || !axes.z.hasValue || !LastDeviceAlarm.isEmpty()) return true;
     CNCProbeWizardDialog toolRun(&probes, parent);
     if (!toolRun.selectFirstProbeOfType(PT_TOOL)) return true;
-    ShowMessage(AlertIcon::Warning, QCoreApplication::translate("RunProbeWizard", "Tool Length Probing Required"),
+    ShowMessage(AlertIcon::Warning,
+        QCoreApplication::translate("RunProbeWizard", "Tool Length Probing Required"),
         QCoreApplication::translate(
             "RunProbeWizard", "Setting the WCO for the Z axis requires also probing the tool length."),
         false, false, parent);

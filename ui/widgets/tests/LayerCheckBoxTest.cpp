@@ -1,10 +1,10 @@
 // The Show and Fade boxes of the layers panel and their undo steps.
+#include "ui/widgets/LayerCheckBox.h"
 #include "core/AppContext.h"
 #include "core/LaserEventDelivery.h"
 #include "core/ShapeSelection.h"
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
-#include "ui/widgets/LayerCheckBox.h"
 #include "undo/UndoManager.h"
 #include "undo/UndoShapeHost.h"
 
