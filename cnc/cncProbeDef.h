@@ -66,8 +66,19 @@ public:
     void SetType(int type) { m_type = type; }
     void SetGoToSpeed(float speed) { m_goToSpeed = speed; }
     void SetPreciseProbeSpeed(float speed) { m_preciseProbeSpeed = speed; }
-    void SetPreciseProbeDistance(float distance) { m_preciseProbeDistance = OptionalFloat(distance); }
+    void SetPreciseProbeDistance(OptionalFloat distance) { m_preciseProbeDistance = distance; }
     void SetTipDiameter(OptionalFloat diameter) { m_tipDiameter = diameter; }
+    void SetRapidProbeSpeed(float speed) { m_rapidProbeSpeed = speed; }
+    void SetXSearch(OptionalFloat distance) { m_xSearch = distance; }
+    void SetYSearch(OptionalFloat distance) { m_ySearch = distance; }
+    void SetZSearch(OptionalFloat distance) { m_zSearch = distance; }
+    void SetProbeDepth(OptionalFloat depth) { m_probeDepth = depth; }
+    void SetBackoffDistance(OptionalFloat distance) { m_backoffDistance = distance; }
+    void SetTLOZLiftOffset(OptionalFloat lift) { m_tloZLiftOffset = lift; }
+    void SetFixedPosition(const AxisPosition& position) { m_fixedPosition = position; }
+    void SetProbeOffset(const AxisPosition& offset) { m_probeOffset = offset; }
+    void SetXYThreshold(OptionalFloat threshold) { m_xyThreshold = threshold; }
+    void SetZThreshold(OptionalFloat threshold) { m_zThreshold = threshold; }
     // x, y and z become valid (0 where the argument has none); u is kept.
     void SetAxesSelection(const AxisPosition& axes);
 

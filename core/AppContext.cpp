@@ -27,6 +27,7 @@ void* PanelStateA = nullptr;
 void* PanelStateB = nullptr;
 void* ModelWizardSupport = nullptr;
 bool CutEditorOpen = false;
+QString LastDeviceAlarm;
 
 AppContext::AppContext() = default;
 AppContext::~AppContext() = default;

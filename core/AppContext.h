@@ -176,6 +176,10 @@ extern void* PanelStateB;
 extern void* ModelWizardSupport;
 // While the operation editor is open the REST interface refuses operation updates.
 extern bool CutEditorOpen;
+// The text of the device's last "error:" or "ALARM:" message until the user
+// dismisses it; empty while none is pending. Probing and other machine
+// actions refuse to start while it is set.
+extern QString LastDeviceAlarm;
 
 // Constructed before any other object of the program's static initialisation
 // and destroyed after all of them.

@@ -861,3 +861,56 @@ void Core_MachineControl::ResetOverridePercents()
         },
         Qt::QueuedConnection);
 }
+
+int Core_MachineControl::probeMove(
+    const cncProbeDef& probe, char axis, float direction, const AxisPosition& start)
+{
+    Protocol* protocol = theApp.protocol;
+    auto* custom = qobject_cast<Protocol_GCode_Custom*>(protocol);
+    if (!custom || !protocol->SupportsProbing()) return 5;
+    if (!CheckMachineReady()) return 3;
+    return custom->ProbeMove(probe, axis, direction, start);
+}
+
+int Core_MachineControl::ProbeXNeg(const cncProbeDef& probe, const AxisPosition& start)
+{
+    return probeMove(probe, 'x', -1, start);
+}
+
+int Core_MachineControl::ProbeXPos(const cncProbeDef& probe, const AxisPosition& start)
+{
+    return probeMove(probe, 'x', +1, start);
+}
+
+int Core_MachineControl::ProbeYNeg(const cncProbeDef& probe, const AxisPosition& start)
+{
+    return probeMove(probe, 'y', -1, start);
+}
+
+int Core_MachineControl::ProbeYPos(const cncProbeDef& probe, const AxisPosition& start)
+{
+    return probeMove(probe, 'y', +1, start);
+}
+
+int Core_MachineControl::ProbeZ(const cncProbeDef& probe, const AxisPosition& start)
+{
+    return probeMove(probe, 'z', -1, start);
+}
+
+int Core_MachineControl::ProbeToolLength(const std::function<bool()>& keepGoing)
+{
+    Protocol* protocol = theApp.protocol;
+    auto* custom = qobject_cast<Protocol_GCode_Custom*>(protocol);
+    if (!custom || !protocol->SupportsProbing()) return 5;
+    if (!CheckMachineReady()) return 3;
+    return custom->TLOMove(keepGoing);
+}
+
+bool Core_MachineControl::EditProbeLibrary(QWidget* parent)
+{
+    if (!probeLibraryEditor) {
+        qDebug() << "Core_MachineControl::EditProbeLibrary: no probe library dialog.";
+        return false;
+    }
+    return probeLibraryEditor(parent);
+}

@@ -9,6 +9,8 @@
 #include <functional>
 
 class Protocol;
+class QWidget;
+class cncProbeDef;
 
 // The one object through which panels, tools, the probing wizard and the REST
 // bridge drive the connected machine directly: jogs, homing, zeroing, go-to
@@ -59,6 +61,22 @@ public:
     // measured from the device origin; true when the protocol took the move.
     bool SetLaserPosition(const QPointF& target);
 
+    // The probing wizard's jobs. Results: 0 sent (the tool length probe: the
+    // offset was set), 2 cancelled, 3 machine not ready or not sent, 4 tool
+    // length offset not set, 5 the protocol cannot probe, 6 no probe result
+    // in time.
+    int ProbeXNeg(const cncProbeDef& probe, const AxisPosition& start);
+    int ProbeXPos(const cncProbeDef& probe, const AxisPosition& start);
+    int ProbeYNeg(const cncProbeDef& probe, const AxisPosition& start);
+    int ProbeYPos(const cncProbeDef& probe, const AxisPosition& start);
+    int ProbeZ(const cncProbeDef& probe, const AxisPosition& start);
+    // Runs the tool length probe to its end; keepGoing is asked while it waits.
+    int ProbeToolLength(const std::function<bool()>& keepGoing);
+
+    // The probe library dialog on the current device's probes; true when it
+    // was accepted and the probes were written back.
+    bool EditProbeLibrary(QWidget* parent);
+
     // The last percentages the controller accepted.
     int speedOverridePercent() const { return m_speedOverride.load(); }
     int powerOverridePercent() const { return m_powerOverride.load(); }
@@ -69,6 +87,8 @@ public:
     // Where the user-visible messages go; without them they are logged.
     std::function<void(const QString& title, const QString& text)> showCritical;
     std::function<void(const QString& title, const QString& text)> showWarning;
+    // Shows the probe library dialog; installed by the machine widgets.
+    std::function<bool(QWidget* parent)> probeLibraryEditor;
     // The modifiers held now; tests replace it.
     std::function<Qt::KeyboardModifiers()> keyboardModifiers;
 
@@ -156,6 +176,7 @@ private:
     bool isZeroDistance(float a, float b);
     void stepOverride(int code, bool power);
     void showMissingCommand(const QString& text);
+    int probeMove(const cncProbeDef& probe, char axis, float direction, const AxisPosition& start);
 
     std::atomic<int> m_speedOverride { 100 };
     std::atomic<int> m_powerOverride { 100 };

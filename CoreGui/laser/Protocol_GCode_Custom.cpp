@@ -245,6 +245,12 @@ bool Protocol_GCode_Custom::IsGrblFamily()
     return f >= Flavor_Grbl && f <= Flavor_FluidNC;
 }
 
+bool Protocol_GCode_Custom::IsGrblFlavor() const
+{
+    const int f = Flavor();
+    return f >= Flavor_Grbl && f <= Flavor_GerbilStm;
+}
+
 bool Protocol_GCode_Custom::SupportsJogCommand()
 {
     const int f = Flavor();

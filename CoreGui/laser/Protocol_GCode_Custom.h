@@ -33,6 +33,9 @@ public:
     bool Init() override;
     QString GetName() override { return QStringLiteral("Custom GCode"); }
     bool IsGrblFamily() override;
+    // The Grbl flavours, Gerbil included: the ones whose probe reports the
+    // tool length probe can read.
+    bool IsGrblFlavor() const;
     bool IsCustomGCode() override { return true; }
     int GetToolCount() override;
     bool HasFirmwareSettings() override;

@@ -2,6 +2,7 @@
 
 #include "app/widgets/MessageBoxes.h"
 #include "machine/Core_MachineControl.h"
+#include "machine/widgets/CNCProbeLibraryDialog.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -15,4 +16,5 @@ void UseMessageBoxes(Core_MachineControl& control, QWidget* parent)
     control.showWarning = [owner](const QString& title, const QString& text) {
         ShowWarning(title, text, false, false, owner.data());
     };
+    control.probeLibraryEditor = [](QWidget* dialogParent) { return EditDeviceProbes(dialogParent); };
 }

@@ -3,5 +3,6 @@
 class Core_MachineControl;
 class QWidget;
 
-// The machine-control object's messages go to message boxes over parent.
+// The machine-control object's messages go to message boxes over parent, and
+// its probe library to the probe configuration dialog.
 void UseMessageBoxes(Core_MachineControl& control, QWidget* parent);
