@@ -210,8 +210,24 @@ MainWindow::MainWindow(QWidget* parent)
         ownsGlyphRenderer = true;
     }
 
+    UseTextForMissingIcons();
     UpdateSelectionInfo();
     defaultWindowState = saveState(0);
+}
+
+void MainWindow::UseTextForMissingIcons()
+{
+    // A tool bar button whose picture is missing would be blank.
+    const auto pictureMissing = [](const QAction* action) {
+        return action && action->icon().pixmap(QSize(16, 16)).isNull();
+    };
+    for (QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) {
+        for (QAction* action : bar->actions()) {
+            auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+            if (button && !action->isSeparator() && pictureMissing(button->defaultAction()))
+                button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        }
+    }
 }
 
 void MainWindow::BuildToolButtons()
@@ -406,6 +422,7 @@ void MainWindow::BuildNumericToolbar()
     positionFields->setLabels(tr("XPos"), tr("YPos"));
     positionFields->setMinMax(-9000.0f, 9000.0f, 1.0f, 3, 0);
     positionFields->setMinMax(-354.0f, 354.0f, 0.0625f, 4, 1);
+    positionFields->setUnits(UnitMillimetres);
     positionFields->setValue(0.0f, 0.0f, UnitMillimetres);
     bar->insertWidget(ui->actionLock_Aspect, positionFields);
 
@@ -414,15 +431,16 @@ void MainWindow::BuildNumericToolbar()
     sizeFields->setLabels(tr("Width"), tr("Height"));
     sizeFields->setMinMax(0.0f, 20000.0f, 1.0f, 3, 0);
     sizeFields->setMinMax(0.0f, 780.0f, 0.0625f, 4, 1);
+    sizeFields->setUnits(UnitMillimetres);
     bar->addWidget(sizeFields);
 
     scaleFields = new QXYControl(bar, nullptr);
     scaleFields->setObjectName(QStringLiteral("scaleFields"));
     scaleFields->setLabels(QStringLiteral(" "), QStringLiteral(" "));
-    scaleFields->setPostfix(QStringLiteral("%"));
     scaleFields->setMinMax(0.0f, 9000.0f, 1.0f, 3, 0);
     scaleFields->setMinMax(0.0f, 9000.0f, 1.0f, 3, 1);
     scaleFields->setUnits(UnitNone);
+    scaleFields->setPostfix(QStringLiteral("%"));
     scaleFields->setValue(100.0f, 100.0f, UnitNone);
     bar->addWidget(scaleFields);
 
