@@ -155,7 +155,9 @@ MainWindow::MainWindow(QWidget* parent)
 
     ui->actionHelp_and_Notes->setText(ui->actionHelp_and_Notes->text() + QStringLiteral("\tF1"));
     f1Shortcut = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    f1Shortcut->setObjectName(QStringLiteral("f1Shortcut"));
     f3Shortcut = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    f3Shortcut->setObjectName(QStringLiteral("f3Shortcut"));
 
     ui->listOperations->setFocusPolicy(Qt::StrongFocus);
 
@@ -278,6 +280,10 @@ void MainWindow::BuildFoldedButtons()
         auto* button = new FoldedButton(ui->tbArrangement);
         button->setIcon(iconOf->icon());
         button->setTitle(tr(title));
+        if (iconOf->icon().pixmap(QSize(16, 16)).isNull()) {
+            button->setText(tr(title));
+            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        }
         for (const Entry& entry : entries) button->addPanelAction(entry.action, tr(entry.label, context));
         button->setGrid(rows, columns);
         if (before)
@@ -400,7 +406,8 @@ void MainWindow::BuildViewShortcuts()
     ui->actionInvert_Selection->setShortcutContext(Qt::WidgetShortcut);
     viewKey(QKeySequence(Qt::Key_Tab), "selectNextShortcut");
     viewKey(QKeySequence(Qt::SHIFT | Qt::Key_Backtab), "selectPreviousShortcut");
-    viewKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I), "invertSelectionShortcut");
+    connect(viewKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I), "invertSelectionShortcut"), &QShortcut::activated,
+            ui->actionInvert_Selection, &QAction::trigger);
     for (QAction* rotate : { ui->actionRotate_90_Counter_Clockwise, ui->actionRotate_90_Clockwise }) {
         rotate->setParent(view);
         rotate->setShortcutContext(Qt::WidgetShortcut);
@@ -410,8 +417,17 @@ void MainWindow::BuildViewShortcuts()
     ui->actionRotate_90_Clockwise->setShortcut(QKeySequence(Qt::Key_Period));
     ui->actionPush_forward_in_draw_order->setShortcutContext(Qt::WidgetShortcut);
     ui->actionPush_backward_in_draw_order->setShortcutContext(Qt::WidgetShortcut);
-    viewKey(QKeySequence(Qt::Key_PageUp), "pushForwardShortcut");
-    viewKey(QKeySequence(Qt::Key_PageDown), "pushBackwardShortcut");
+    connect(viewKey(QKeySequence(Qt::Key_PageUp), "pushForwardShortcut"), &QShortcut::activated,
+            ui->actionPush_forward_in_draw_order, &QAction::trigger);
+    connect(viewKey(QKeySequence(Qt::Key_PageDown), "pushBackwardShortcut"), &QShortcut::activated,
+            ui->actionPush_backward_in_draw_order, &QAction::trigger);
+
+    // Anywhere in the window: the machine focuses its Z axis.
+    auto* focusZ = new QShortcut(QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Z), this);
+    focusZ->setObjectName(QStringLiteral("focusZShortcut"));
+    connect(focusZ, &QShortcut::activated, this, [] {
+        if (TheMachineControl) TheMachineControl->Focus_clicked();
+    });
 }
 
 void MainWindow::BuildNumericToolbar()
