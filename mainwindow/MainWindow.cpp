@@ -159,7 +159,9 @@ MainWindow::MainWindow(QWidget* parent)
 
     ui->actionHelp_and_Notes->setText(ui->actionHelp_and_Notes->text() + QStringLiteral("\tF1"));
     f1Shortcut = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    f1Shortcut->setObjectName(QStringLiteral("f1Shortcut"));
     f3Shortcut = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    f3Shortcut->setObjectName(QStringLiteral("f3Shortcut"));
 
     ui->listOperations->setFocusPolicy(Qt::StrongFocus);
 
@@ -220,8 +222,25 @@ MainWindow::MainWindow(QWidget* parent)
     }
 
     playSound = [this](const QString& resource) { PlaySoundOnce(this, resource); };
+    UseTextForMissingIcons();
     UpdateShortcutToolTips();
+    UpdateSelectionInfo();
     defaultWindowState = saveState(0);
+}
+
+void MainWindow::UseTextForMissingIcons()
+{
+    // A tool bar button whose picture is missing would be blank.
+    const auto pictureMissing = [](const QAction* action) {
+        return action && action->icon().pixmap(QSize(16, 16)).isNull();
+    };
+    for (QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) {
+        for (QAction* action : bar->actions()) {
+            auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+            if (button && !action->isSeparator() && pictureMissing(button->defaultAction()))
+                button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        }
+    }
 }
 
 void MainWindow::BuildToolButtons()
@@ -270,6 +289,10 @@ void MainWindow::BuildFoldedButtons()
         auto* button = new FoldedButton(ui->tbArrangement);
         button->setIcon(iconOf->icon());
         button->setTitle(tr(title));
+        if (iconOf->icon().pixmap(QSize(16, 16)).isNull()) {
+            button->setText(tr(title));
+            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        }
         for (const Entry& entry : entries) button->addPanelAction(entry.action, tr(entry.label, context));
         button->setGrid(rows, columns);
         if (before)
@@ -392,7 +415,8 @@ void MainWindow::BuildViewShortcuts()
     ui->actionInvert_Selection->setShortcutContext(Qt::WidgetShortcut);
     viewKey(QKeySequence(Qt::Key_Tab), "selectNextShortcut");
     viewKey(QKeySequence(Qt::SHIFT | Qt::Key_Backtab), "selectPreviousShortcut");
-    viewKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I), "invertSelectionShortcut");
+    connect(viewKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I), "invertSelectionShortcut"), &QShortcut::activated,
+            ui->actionInvert_Selection, &QAction::trigger);
     for (QAction* rotate : { ui->actionRotate_90_Counter_Clockwise, ui->actionRotate_90_Clockwise }) {
         rotate->setParent(view);
         rotate->setShortcutContext(Qt::WidgetShortcut);
@@ -402,8 +426,17 @@ void MainWindow::BuildViewShortcuts()
     ui->actionRotate_90_Clockwise->setShortcut(QKeySequence(Qt::Key_Period));
     ui->actionPush_forward_in_draw_order->setShortcutContext(Qt::WidgetShortcut);
     ui->actionPush_backward_in_draw_order->setShortcutContext(Qt::WidgetShortcut);
-    viewKey(QKeySequence(Qt::Key_PageUp), "pushForwardShortcut");
-    viewKey(QKeySequence(Qt::Key_PageDown), "pushBackwardShortcut");
+    connect(viewKey(QKeySequence(Qt::Key_PageUp), "pushForwardShortcut"), &QShortcut::activated,
+            ui->actionPush_forward_in_draw_order, &QAction::trigger);
+    connect(viewKey(QKeySequence(Qt::Key_PageDown), "pushBackwardShortcut"), &QShortcut::activated,
+            ui->actionPush_backward_in_draw_order, &QAction::trigger);
+
+    // Anywhere in the window: the machine focuses its Z axis.
+    auto* focusZ = new QShortcut(QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Z), this);
+    focusZ->setObjectName(QStringLiteral("focusZShortcut"));
+    connect(focusZ, &QShortcut::activated, this, [] {
+        if (TheMachineControl) TheMachineControl->Focus_clicked();
+    });
 }
 
 void MainWindow::BuildNumericToolbar()
@@ -414,6 +447,7 @@ void MainWindow::BuildNumericToolbar()
     positionFields->setLabels(tr("XPos"), tr("YPos"));
     positionFields->setMinMax(-9000.0f, 9000.0f, 1.0f, 3, 0);
     positionFields->setMinMax(-354.0f, 354.0f, 0.0625f, 4, 1);
+    positionFields->setUnits(UnitMillimetres);
     positionFields->setValue(0.0f, 0.0f, UnitMillimetres);
     bar->insertWidget(ui->actionLock_Aspect, positionFields);
 
@@ -422,6 +456,7 @@ void MainWindow::BuildNumericToolbar()
     sizeFields->setLabels(tr("Width"), tr("Height"));
     sizeFields->setMinMax(0.0f, 20000.0f, 1.0f, 3, 0);
     sizeFields->setMinMax(0.0f, 780.0f, 0.0625f, 4, 1);
+    sizeFields->setUnits(UnitMillimetres);
     bar->addWidget(sizeFields);
 
     scaleFields = new QXYControl(bar, nullptr);

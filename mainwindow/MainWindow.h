@@ -286,6 +286,7 @@ private:
     void BuildViewShortcuts();
     void BuildNumericToolbar();
     void BuildStatusBar();
+    void UseTextForMissingIcons();
 
     // The window's project replaced by another, its operations with it.
     void AdoptProject(std::unique_ptr<Project> project);

@@ -324,6 +324,10 @@ void MainWindow::OpenModelessTool(QWidget* dialog, const QList<QWidget*>& allowe
                                   std::function<void(int result)> closed)
 {
     if (!dialog) return;
+    if (dialog == modelessTool) {
+        dialog->raise();
+        return;
+    }
     // One tool at a time: the open one closes first, so that its callback
     // restores what it changed before the next tool starts.
     if (modelessTool) {

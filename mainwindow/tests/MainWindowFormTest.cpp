@@ -509,22 +509,41 @@ TEST_F(MainWindowFormTest, ViewKeysActOnlyWhileTheDesignViewHasTheFocus)
     }
     QSignalSpy tabs(next, &QShortcut::activated);
     QSignalSpy turns(clockwise, &QAction::triggered);
-    // Rotating needs a selection; here only the keys' reach matters.
-    clockwise->setEnabled(true);
+    QSignalSpy inverts(action("actionInvert_Selection"), &QAction::triggered);
+    QSignalSpy forwards(action("actionPush_forward_in_draw_order"), &QAction::triggered);
+    // These need a selection or a document; here only the keys' reach matters.
+    for (QAction* needed : { clockwise, action("actionInvert_Selection"),
+                             action("actionPush_forward_in_draw_order") })
+        needed->setEnabled(true);
 
     QWidget* other = child<QWidget>("btnAddPage");
     other->setFocus();
     QTest::keyClick(other, Qt::Key_Period);
     QTest::keyClick(other, Qt::Key_Tab);
+    QTest::keyClick(other, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(other, Qt::Key_PageUp);
     EXPECT_EQ(turns.count(), 0);
     EXPECT_EQ(tabs.count(), 0);
+    EXPECT_EQ(inverts.count(), 0);
+    EXPECT_EQ(forwards.count(), 0);
 
     view()->setFocus();
     ASSERT_TRUE(view()->hasFocus());
     QTest::keyClick(view(), Qt::Key_Period);
     QTest::keyClick(view(), Qt::Key_Tab);
+    QTest::keyClick(view(), Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(view(), Qt::Key_PageUp);
     EXPECT_EQ(turns.count(), 1);
     EXPECT_EQ(tabs.count(), 1);
+    EXPECT_EQ(inverts.count(), 1);
+    EXPECT_EQ(forwards.count(), 1);
+
+    // These act anywhere in the window.
+    for (const char* name : { "f1Shortcut", "f3Shortcut", "focusZShortcut" }) {
+        auto* shortcut = window->findChild<QShortcut*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(shortcut, nullptr) << name;
+        EXPECT_EQ(shortcut->context(), Qt::WindowShortcut) << name;
+    }
 }
 
 TEST_F(MainWindowFormTest, ModeCommandsWithoutADeviceSayNoDeviceSelected)
