@@ -99,6 +99,9 @@ public:
     // the area its larger tool cleared (or null).
     void GeneratePocketOp(std::shared_ptr<OP_INFO> info, bool rest, ClearedArea* cleared);
     void GenerateRestPocketOp(std::shared_ptr<OP_INFO> info);
+    // A profile cut with trochoidal loops, and the pocket family cleared by them.
+    void GenerateTrochoidalProfileOp(std::shared_ptr<OP_INFO> info);
+    void GenerateTrochoidalPocket(std::shared_ptr<OP_INFO> info);
 
     // The pocket family's pass generators over tool-centre regions.
     using Region = ShapePathTree::Region;
