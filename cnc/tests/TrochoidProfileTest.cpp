@@ -207,6 +207,38 @@ TEST_F(TrochoidProfile, SideNoneAndOpenPathsAreRefused)
     EXPECT_NEAR(maxX, 10.5f, 0.01f);
 }
 
+TEST_F(TrochoidProfile, TabsKeepTheirMaterialInEveryTabType)
+{
+    // Two tabs on the long sides of an outside profile cut 2 deep: the final
+    // pass leaves the tabs' thickness standing under them.
+    op->finalDepth = 2.0f;
+    op->tabs.enabled = true;
+    op->tabs.size = 4.0f;
+    op->tabs.thickness = 1.0f;
+    for (int type : { 0, 1, 2 }) {
+        SCOPED_TRACE(type);
+        op->tabs.tabType = type;
+        op->messages.Clear();
+        PathShape* plate = MakeRectangle(0, 0, 40, 20);
+        plate->SetTabs({ Point2(20, 0), Point2(20, 20) }, true);
+        auto info = Build({ plate });
+        ASSERT_EQ(info->toolpaths.size(), 1);
+        const QList<ToolpathVert>& v = info->toolpaths[0].verts;
+        int overTabs = 0, atBottom = 0;
+        for (const ToolpathVert& p : v) {
+            if (p.x == Toolpath::NotGiven) continue;
+            const bool besideTab = std::fabs(p.x - 20.0f) < 0.5f && (p.y < 0.0f || p.y > 20.0f);
+            if (besideTab && p.z > -1.0f - 1e-4f && p.z < 0.0f) ++overTabs;
+            if (besideTab) {
+                EXPECT_GT(p.z, -2.0f + 1e-4f) << p.x << ", " << p.y;
+            }
+            if (p.z == -2.0f) ++atBottom;
+        }
+        EXPECT_GT(atBottom, 50);
+        EXPECT_GT(overTabs + (type == 0 ? 1 : 0), 0);
+    }
+}
+
 TEST_F(TrochoidProfile, InsideContourNarrowerThanALoopIsClearedAsARegion)
 {
     op->whichSide = 1;
