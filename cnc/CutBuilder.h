@@ -157,6 +157,9 @@ public:
     void BuildMedialPocketOffsets(OP_INFO& info, const QList<PathShape*>& area, const QList<PathShape*>& bounds,
         float stepover, bool includeBoundary, int progressBase, int progressSpan,
         std::vector<std::vector<PassGroup>>& out);
+    // A profile cut with trochoidal loops, and the pocket family cleared by them.
+    void GenerateTrochoidalProfileOp(std::shared_ptr<OP_INFO> info);
+    void GenerateTrochoidalPocket(std::shared_ptr<OP_INFO> info);
 
     // The pocket family's pass generators over tool-centre regions.
     using Region = ShapePathTree::Region;

@@ -185,7 +185,8 @@ void CutBuilder::Generate(const std::shared_ptr<OP_INFO>& info)
     switch (type) {
     case OpType_Profile: {
         const auto* profile = dynamic_cast<const Cut_Profile*>(info->operation);
-        if (!profile || !profile->useTrochoidal) GenerateProfileOp(info, false);
+        if (profile && profile->useTrochoidal) GenerateTrochoidalProfileOp(info);
+        else GenerateProfileOp(info, false);
         break;
     }
     case OpType_Bore: GenerateProfileOp(info, true); break;

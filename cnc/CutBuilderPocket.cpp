@@ -57,7 +57,10 @@ void CutBuilder::GeneratePocketOp(std::shared_ptr<OP_INFO> info, bool rest, Clea
 
     // Trochoidal clearing has a generator of its own; a pocket set to it is
     // not cleared by rings or rasters.
-    if (op->useTrochoidal) return;
+    if (op->useTrochoidal) {
+        GenerateTrochoidalPocket(info);
+        return;
+    }
 
     const QList<Shape*> shapes = info->workingShapes;
     info->workingShapes.clear();

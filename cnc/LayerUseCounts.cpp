@@ -9,20 +9,16 @@
 #include <QDebug>
 #include <QHash>
 
-namespace {
-
-void countUses(const MinList& shapes, QHash<const Layer*, int>& counts)
+void CountLayerUses(const MinList& shapes, QHash<const Layer*, int>& counts)
 {
     for (const MinNode* n = shapes.head; n; n = n->next) {
         const auto* shape = static_cast<const Shape*>(n);
         if (shape->GetType() == ShapeType::Group)
-            countUses(static_cast<const GroupShape*>(shape)->Children, counts);
+            CountLayerUses(static_cast<const GroupShape*>(shape)->Children, counts);
         else if (const Layer* layer = shape->GetLayer())
             ++counts[layer];
     }
 }
-
-} // namespace
 
 void ResetLayerUseCounts()
 {
@@ -35,7 +31,7 @@ void CheckLayerUseCounts()
     if (!theApp.project) return;
     QHash<const Layer*, int> counts;
     for (int i = 0; i < theApp.project->PageCount(); ++i)
-        if (const ProjectPage* page = theApp.project->Page(i)) countUses(page->shapes, counts);
+        if (const ProjectPage* page = theApp.project->Page(i)) CountLayerUses(page->shapes, counts);
     for (const Layer* layer : std::as_const(theApp.layers)) {
         if (!layer) continue;
         const int recount = counts.value(layer);

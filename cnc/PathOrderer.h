@@ -35,6 +35,11 @@ public:
     PathOrderer() = default;
 
     void OrderShapes();
+    // Appends a pass unless it is listed already.
+    void AddPass(int pass)
+    {
+        if (!passes.contains(pass)) passes.append(pass);
+    }
 
     QList<PathShape*> paths;
     QList<int> passes;

@@ -51,6 +51,18 @@ int ExcludedToolKindsForOperation(int operationType)
     }
 }
 
+bool cncToolLibrary::FirstToolNotOfKinds(unsigned mask, cncToolDef& tool) const
+{
+    for (const ToolGroup& group : groups)
+        for (const cncToolDef& candidate : group.tools) {
+            const int kind = candidate.type;
+            if (kind >= 0 && kind < 32 && (mask & (1u << kind)) != 0) continue;
+            tool = candidate;
+            return true;
+        }
+    return false;
+}
+
 bool cncToolLibrary::Load(const QString& filePath, QString* error)
 {
     if (!QFileInfo::exists(filePath)) {

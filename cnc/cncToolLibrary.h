@@ -40,6 +40,9 @@ public:
     void IndexTool(cncToolDef& tool);
 
     bool AddGroup(const QString& name);
+    // Copies the first tool (groups in name order, tools in guid order) whose
+    // kind's bit is clear in the mask; false, tool unchanged, when none fits.
+    bool FirstToolNotOfKinds(unsigned mask, cncToolDef& tool) const;
     bool RenameGroup(const QString& oldName, const QString& newName);
     bool DeleteGroup(const QString& name);
     bool CopyGroup(const QString& fromName, const QString& toName);

@@ -128,6 +128,17 @@ public:
     // Fraction of the block's length covered at the playback time.
     float BlockFraction(const PlannerBlock& block) const;
 
+    // The playback position of the oldest pending move: its toolpath, pass
+    // and vertex. False, outputs unchanged, with no move pending.
+    bool CurrentStep(int& pathIndex, int& pass, int& vertex) const
+    {
+        if (m_head == m_tail) return false;
+        const PlannerBlock& b = m_ring[size_t(m_tail)];
+        pathIndex = b.PathIndex();
+        pass = b.pass;
+        vertex = b.primitive;
+        return true;
+    }
     int QueuedBlocks() const { return (m_head - m_tail + RingSize) % RingSize; }
     const PlannerBlock& OldestBlock() const { return m_ring[size_t(m_tail)]; }
     const PlannerBlock& QueuedBlock(int i) const { return m_ring[size_t((m_tail + i) % RingSize)]; }

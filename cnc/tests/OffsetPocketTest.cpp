@@ -211,8 +211,8 @@ TEST_F(OffsetPocket, EntryTypesOtherThanPlungeOrRampAreRefused)
         EXPECT_EQ(op->messages.warnings.contains(
                       QStringLiteral("has an unsupported entry type and will be skipped")),
             c.refused);
-        // Trochoidal clearing is not done by rings or rasters.
-        EXPECT_EQ(info->toolpaths.isEmpty(), c.refused || c.trochoidal);
+        // A helical entry is taken by trochoidal clearing, which cuts the pocket.
+        EXPECT_EQ(info->toolpaths.isEmpty(), c.refused);
     }
 }
 

@@ -1,0 +1,115 @@
+// Trochoidal builds with a 6 mm end mill, loops of 2 mm diameter advancing
+// 0.5 mm, two depth levels: a pocket of 120 by 80 mm round six islands (the
+// offset and the raster method) and an outside profile of the same outline
+// with its islands as holes.
+#include "cnc/CutBuilder.h"
+#include "cnc/Cut_Pocket.h"
+#include "cnc/Cut_Profile.h"
+#include "cnc/ToolKind.h"
+#include "shapes/PathShape.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace {
+
+PathShape* Polygon(const QList<Point2>& pts)
+{
+    auto* path = new PathShape;
+    for (const Point2& p : pts)
+        path->AddVert(p);
+    const int n = int(pts.size());
+    for (int i = 0; i < n; ++i)
+        path->AddPrim(Prim::Line, i, (i + 1) % n);
+    return path;
+}
+
+QList<Shape*> Layout()
+{
+    QList<Shape*> out { Polygon({ { 0, 0 }, { 120, 0 }, { 120, 80 }, { 0, 80 } }) };
+    for (int i = 0; i < 6; ++i) {
+        const float cx = 25.0f + float(i % 3) * 35.0f;
+        const float cy = 22.0f + float(i / 3) * 36.0f;
+        QList<Point2> pts;
+        const int sides = i % 2 ? 4 : 32;
+        for (int k = 0; k < sides; ++k) {
+            const float a = 6.2831853f * float(k) / float(sides) + 0.4f * float(i);
+            pts.append(Point2(cx + 7.0f * std::cos(a), cy + 7.0f * std::sin(a)));
+        }
+        out.append(Polygon(pts));
+    }
+    return out;
+}
+
+template<typename Op> void Setup(Op& op)
+{
+    op.ToolDef.type = ToolKind_EndMill;
+    op.ToolDef.diameter = 6.0f;
+    op.startDepth = 0.0f;
+    op.finalDepth = 4.0f;
+    op.passDepth = 2.0f;
+    op.cutEntryType = 0;
+    op.feedRate = 20.0f;
+    op.plungeRate = 5.0f;
+    op.spindleSpeed = 18000.0f;
+    op.useTrochoidal = true;
+    op.trochoidDiameter = 2.0f;
+    op.trochoidStepSize = 0.5f;
+    op.halfCircle = true;
+}
+
+template<typename Op, typename Run> void Measure(benchmark::State& state, Op& op, Run run)
+{
+    const QList<Shape*> layout = Layout();
+    qsizetype points = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto info = std::make_shared<OP_INFO>();
+        info->operation = &op;
+        info->type = op.GetType();
+        info->retractZ = 5.0f;
+        info->safeZ = 20.0f;
+        info->liftHeight = 1.0f;
+        for (Shape* s : layout)
+            info->workingShapes.append(s->Clone(nullptr));
+        CutBuilder builder;
+        state.ResumeTiming();
+
+        run(builder, info);
+
+        state.PauseTiming();
+        points = 0;
+        for (const Toolpath& t : std::as_const(info->toolpaths))
+            points += t.verts.size();
+        info.reset();
+        builder.DeleteGenerated();
+        state.ResumeTiming();
+    }
+    qDeleteAll(layout);
+    state.counters["toolpath_points"] = double(points);
+}
+
+void BM_TrochoidalPocket(benchmark::State& state)
+{
+    Cut_Pocket op;
+    Setup(op);
+    op.stepOver = 2.4f;
+    op.pocketMethod = int(state.range(0));
+    op.outlinePass = 0;
+    Measure(state, op, [](CutBuilder& b, std::shared_ptr<OP_INFO>& info) { b.GeneratePocketOp(info, false, nullptr); });
+}
+
+void BM_TrochoidalProfile(benchmark::State& state)
+{
+    Cut_Profile op;
+    Setup(op);
+    op.whichSide = 2;
+    op.stockToLeave = 0.0f;
+    Measure(state, op, [](CutBuilder& b, std::shared_ptr<OP_INFO>& info) { b.GenerateTrochoidalProfileOp(info); });
+}
+
+} // namespace
+
+BENCHMARK(BM_TrochoidalPocket)->ArgName("raster")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TrochoidalProfile)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,0 +1,597 @@
+#include "cnc/CutBuilder.h"
+
+#include "cnc/CutBuildReporter.h"
+#include "cnc/Cut_Profile.h"
+#include "cnc/PathOrderer.h"
+#include "cnc/ToolKind.h"
+#include "cnc/ToolpathWriter.h"
+#include "cnc/trochoid/TrochoidEntry.h"
+#include "cnc/trochoid/TrochoidPass.h"
+#include "cnc/trochoid/TrochoidProfile.h"
+#include "cnc/trochoid/TrochoidSpans.h"
+#include "geometry/PathRTree.h"
+#include "geometry/PathTree.h"
+#include "geometry/ShapeOffsetter.h"
+#include "shapes/PathShape.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int SideOn = 0;
+constexpr int SideInside = 1;
+constexpr int SideOutside = 2;
+constexpr int EntrySpiral = 2;
+constexpr int EntryHelical = 3;
+constexpr float KeepRelocatedTabs = -1.0f;
+
+PathShape* AsPath(Shape* s)
+{
+    return s && s->GetType() == ShapeType::Path ? static_cast<PathShape*>(s) : nullptr;
+}
+
+std::shared_ptr<PathRTree> TreeOver(const PathShape& path)
+{
+    auto tree = std::make_shared<PathRTree>(8);
+    const QList<Prim>& P = path.prims();
+    for (int i = 0; i < P.size(); ++i)
+        tree->Insert(path.verts()[P[i].p0].pos, path.verts()[P[i].p1].pos, i);
+    return tree;
+}
+
+// Whether the primitives form one closed chain, each starting where the one
+// before it ends.
+bool IsOneClosedChain(const PathShape& path)
+{
+    const QList<Prim>& P = path.prims();
+    if (P.isEmpty()) return false;
+    for (qsizetype i = 0; i < P.size(); ++i)
+        if (P[i].p0 != P[(i + P.size() - 1) % P.size()].p1) return false;
+    return true;
+}
+
+int PassCount(float depth, float step)
+{
+    if (!(depth > 0.0f) || !(step > 0.0f)) return 0;
+    return std::max(1, int(std::ceil(depth / step - 1e-6f)));
+}
+
+// Cuts one row in all depth passes into a new toolpath.
+class TrochoidRowCutter
+{
+public:
+    TrochoidRowCutter(CutBuilder& builder, OP_INFO& info, Cut_Profile& op, ToolpathWriter& writer, int passes)
+        : builder(builder)
+        , info(info)
+        , op(op)
+        , writer(writer)
+        , passes(passes)
+    {
+    }
+
+    void CutRow(PathShape* wall, PathShape* row, int rowIndex, bool last, const PathRTreeHolder& tree);
+
+    bool firstRow = true;
+
+private:
+    CutBuilder& builder;
+    OP_INFO& info;
+    Cut_Profile& op;
+    ToolpathWriter& writer;
+    int passes;
+};
+
+void TrochoidRowCutter::CutRow(PathShape* wall, PathShape* row, int rowIndex, bool last, const PathRTreeHolder& tree)
+{
+    TrochoidState& T = Trochoid();
+    if (!row || row->prims().isEmpty()) return;
+    const float Z0 = info.stockTopZ - op.startDepth;
+    const float Zf = info.stockTopZ - op.finalDepth;
+    const Point2 first = row->verts()[row->prims().first().p0].pos;
+    writer.BeginPath();
+    writer.vert.x = first.x;
+    writer.vert.y = first.y;
+    writer.vert.spindle = op.spindleSpeed;
+    writer.vert.z = firstRow ? info.safeZ : info.retractZ;
+    writer.vert.feed = 0.0f;
+    firstRow = false;
+    writer.AddPoint();
+    if (writer.vert.z > T.clearZ) {
+        writer.vert.z = T.clearZ;
+        writer.AddPoint();
+    }
+    writer.vert.z = Z0;
+    writer.vert.feed = op.plungeRate;
+    writer.AddPoint();
+    float Zp = Z0;
+    const bool open = !row->IsClosed();
+    const QList<PathSpan> corners = T.cornerSpans;
+    PathShape* entryContour = wall == row ? wall : nullptr;
+
+    if (op.cutEntryType == EntrySpiral) {
+        int g = 0, e = 0;
+        for (int i = 1; i <= passes; ++i) {
+            const float Zi = std::max(Zf, Z0 - float(i) * op.passDepth);
+            writer.vert.feed = op.feedRate;
+            if (i > 1 && T.tabSpans.isEmpty() && writer.path() && e > g) {
+                // Later passes repeat the first one's points, descending evenly.
+                const QList<ToolpathVert> firstPass = writer.path()->verts.mid(g, e - g);
+                const float w = std::fabs(Zi - Zp) > 1e-6f ? (Zi - Zp) / float(e - g) : 0.0f;
+                for (qsizetype m = 0; m < firstPass.size(); ++m) {
+                    writer.vert.x = firstPass[m].x;
+                    writer.vert.y = firstPass[m].y;
+                    writer.vert.z = Zp + float(m + 1) * w;
+                    writer.AddPoint();
+                }
+            } else {
+                if (i > 1) T.cornerSpans = corners;
+                g = writer.path() ? int(writer.path()->verts.size()) : 0;
+                TrochoidPass(wall, row, rowIndex, writer, Zp, Zi, op, tree);
+                e = writer.path() ? int(writer.path()->verts.size()) : 0;
+            }
+            if (open && i < passes) {
+                const float level = writer.vert.z;
+                writer.vert.z = info.retractZ;
+                writer.vert.feed = 0.0f;
+                writer.AddPoint();
+                writer.vert.x = first.x;
+                writer.vert.y = first.y;
+                writer.AddPoint();
+                writer.vert.z = level;
+            }
+            Zp = writer.vert.z;
+        }
+    } else {
+        for (int i = 1; i <= passes; ++i) {
+            const float Zi = std::max(Zf, Z0 - float(i) * op.passDepth);
+            writer.vert.x = first.x;
+            writer.vert.y = first.y;
+            if (i == 1 && op.cutEntryType == EntryHelical && writer.path()) {
+                TrochoidRow R = TrochoidRow::Of(row);
+                const float a = NormalAngle(R.segmentDirections.value(0, Point2(1.0f, 0.0f)));
+                const Point2 at = first + Point2(std::cos(a), std::sin(a)) * T.loopRadius;
+                for (ToolpathVert& v : writer.path()->verts) {
+                    v.x = at.x;
+                    v.y = at.y;
+                }
+            }
+            if (i > 1) T.cornerSpans = corners;
+            TrochoidEntry(rowIndex, 0.0f, Zp, Zi, op, writer, entryContour);
+            writer.vert.feed = op.feedRate;
+            TrochoidPass(wall, row, rowIndex, writer, Zp, Zi, op, tree);
+            if (open && i < passes) {
+                writer.vert.z = info.retractZ;
+                writer.vert.feed = 0.0f;
+                writer.AddPoint();
+                writer.vert.x = first.x;
+                writer.vert.y = first.y;
+                writer.AddPoint();
+            }
+            Zp = writer.vert.z;
+        }
+    }
+    writer.vert.z = last ? info.safeZ : info.retractZ;
+    writer.vert.feed = 0.0f;
+    writer.AddPoint();
+    builder.currentPoint = Point2(writer.vert.x, writer.vert.y);
+}
+
+void RebuildRows(const QList<PathShape*>& paths)
+{
+    QList<TrochoidRow>& rows = Trochoid().rows;
+    rows.clear();
+    for (PathShape* p : paths)
+        rows.append(TrochoidRow::Of(p));
+}
+
+// Reverses every tag list, mirroring the primitive indices of a wall of n
+// primitives; tags of other sources, or mirrored below 0, empty them all.
+void ReverseTags(QList<QList<int32_t>>& tags, int n)
+{
+    bool bad = false;
+    for (QList<int32_t>& list : tags) {
+        std::reverse(list.begin(), list.end());
+        for (int32_t& t : list) {
+            if (t >= 0x10000 || n - t - 1 < 0) bad = true;
+            else t = n - t - 1;
+        }
+    }
+    if (bad)
+        for (QList<int32_t>& list : tags)
+            list.clear();
+}
+
+} // namespace
+
+PathPos WalkRow(const TrochoidRow& row, int seg, float frac, float distance, bool forward)
+{
+    const int n = int(row.segmentLengths.size());
+    PathPos p { seg, frac, {} };
+    if (n == 0 || !row.path) return p;
+    float left = distance;
+    for (int guard = 0; guard < 4 * n + 4; ++guard) {
+        const float len = row.segmentLengths[p.segment];
+        const float room = forward ? len * (1.0f - p.fraction) : len * p.fraction;
+        if (left <= room || len <= 0.0f) {
+            if (len > 0.0f) p.fraction += (forward ? left : -left) / len;
+            break;
+        }
+        left -= room;
+        if (forward) {
+            p.segment = (p.segment + 1) % n;
+            p.fraction = 0.0f;
+        } else {
+            p.segment = (p.segment + n - 1) % n;
+            p.fraction = 1.0f;
+        }
+    }
+    p.fraction = std::clamp(p.fraction, 0.0f, 1.0f);
+    if (p.fraction > 1.0f - 1e-6f) p.fraction = 1.0f;
+    if (p.fraction < 1e-6f) p.fraction = 0.0f;
+    p.point = PointOnPrim(*row.path, p.segment, p.fraction);
+    return p;
+}
+
+bool BuildCornerSpan(int k, int j, const TrochoidRow& row, const PathShape& rowPath, const PathRTree& wallTree,
+    const PathShape& wall, PathSpan& span)
+{
+    const TrochoidState& T = Trochoid();
+    const int n = int(rowPath.prims().size());
+    if (n == 0 || j < 0 || j >= n) return false;
+    const Point2 c = rowPath.verts()[rowPath.prims()[j].p0].pos;
+    const Point2 prev = row.segmentDirections[(j + n - 1) % n];
+    const Point2 cur = row.segmentDirections[j];
+    const float h = T.loopRadius * 1.1f;
+    const Rect2 box = Rect2::FromCoords(c.x - h, c.y - h, c.x + h, c.y + h);
+    TabRecord A, C;
+    float best = 1.0e6f;
+    if (!FindNearestOnPath(c, box, wallTree, wall, best, A, &prev, nullptr, true)) return false;
+    if (std::fabs(std::sqrt(best) - T.loopRadius) > 0.01f) return false;
+    best = 1.0e6f;
+    if (!FindNearestOnPath(c, box, wallTree, wall, best, C, &cur, &A.pos, true)) return false;
+    if (std::fabs(std::sqrt(best) - T.loopRadius) > 0.01f) return false;
+    const Point2 dA = PrimDirection(wall, A.index), dC = PrimDirection(wall, C.index);
+    const bool swap = prev.Dot(dC) > prev.Dot(dA) && cur.Dot(dA) > cur.Dot(dC);
+    const TabRecord& s = swap ? C : A;
+    const TabRecord& e = swap ? A : C;
+    span = PathSpan {};
+    span.SetStart({ s.index, s.value, s.pos });
+    span.SetEnd({ e.index, e.value, e.pos });
+    span.row = k;
+    span.corner = j;
+    span.next = -1;
+    return true;
+}
+
+void BuildTabSpans(float distance, int k, const QList<TabRecord>* relocated, PathRTreeHolder& treeHolder)
+{
+    TrochoidState& T = Trochoid();
+    if (k < 0 || k >= T.rows.size() || !T.rows[k].path) return;
+    const TrochoidRow& row = T.rows[k];
+    PathShape& path = *row.path;
+    const QList<Point2> tabs = path.GetTabs(false);
+    if (tabs.isEmpty() && !(relocated && !relocated->isEmpty())) return;
+    if (row.length < 4.0f * (T.toolRadius + T.loopRadius) + T.tabLength) return;
+    QList<PathPos> positions;
+    if (relocated) {
+        for (const TabRecord& r : *relocated)
+            positions.append({ r.index, r.value, r.pos });
+    } else {
+        if (!treeHolder) treeHolder = TreeOver(path);
+        const Matrix2 world = path.GetWorldTransform();
+        const float half = std::max(1.0f, 1.5f * std::fabs(distance));
+        for (const Point2& local : tabs) {
+            const Point2 p = world.Map(local);
+            const Rect2 box = Rect2::FromCoords(p.x - half, p.y - half, p.x + half, p.y + half);
+            float best = 1.0e26f;
+            TabRecord rec;
+            if (FindNearestOnPath(p, box, *treeHolder, path, best, rec)) positions.append({ rec.index, rec.value, rec.pos });
+        }
+    }
+    std::sort(positions.begin(), positions.end(), [](const PathPos& a, const PathPos& b) {
+        return a.segment != b.segment ? a.segment < b.segment : a.fraction < b.fraction;
+    });
+    const float t = T.tabLength * 0.5f + T.toolRadius + T.loopRadius;
+    for (const PathPos& p : std::as_const(positions)) {
+        PathSpan span;
+        span.SetStart(WalkRow(row, p.segment, p.fraction, t, false));
+        span.SetEnd(WalkRow(row, p.segment, p.fraction, t, true));
+        span.row = k;
+        span.corner = 0;
+        span.next = -1;
+        T.tabSpans.append(span);
+    }
+}
+
+void MoveRowStartOutOfTabs(int k)
+{
+    TrochoidState& T = Trochoid();
+    if (k < 0 || k >= T.rows.size() || !T.rows[k].path) return;
+    const int m = int(T.rows[k].path->prims().size());
+    if (m == 0) return;
+    int wrapping = -1;
+    QList<std::pair<int, int>> pairs;
+    for (const PathSpan& s : std::as_const(T.tabSpans)) {
+        if (s.row != k) continue;
+        if (wrapping < 0 && s.Start() > s.End()) wrapping = int(pairs.size());
+        pairs.append({ s.startSegment, s.endSegment });
+    }
+    if (wrapping < 0) return;
+    int start = -1;
+    if (pairs.size() == 1) {
+        start = pairs[0].second + 1;
+    } else {
+        const std::pair<int, int> wrap = pairs[wrapping];
+        pairs.removeAt(wrapping);
+        std::sort(pairs.begin(), pairs.end());
+        int covered = wrap.second;
+        for (const auto& p : std::as_const(pairs)) {
+            if (p.second < covered && p.first < covered) continue;
+            if (p.first > covered + 1) {
+                start = covered + 1;
+                break;
+            }
+            covered = std::max(covered, p.second);
+        }
+        if (start < 0 && covered + 1 < wrap.first) start = covered + 1;
+    }
+    if (start < 0) return;
+    start %= m;
+    if (start != 0) RotateTrochoidRow(start, k, T.cornerSpans, T.tabSpans, T.rows);
+}
+
+void CutBuilder::GenerateTrochoidalProfileOp(std::shared_ptr<OP_INFO> info)
+{
+    if (!info) return;
+    auto* op = dynamic_cast<Cut_Profile*>(info->operation);
+    if (!op) return;
+    TrochoidState& T = Trochoid();
+    const cncToolDef& tool = op->ToolDef;
+    const float r = tool.type == ToolKind_RoundOver ? tool.diameter * 0.5f - tool.radius
+                                                    : tool.RadiusAtHeight(op->finalDepth);
+    const float Z0 = info->stockTopZ - op->startDepth;
+    const float Zf = info->stockTopZ - op->finalDepth;
+    T.tabLength = op->tabs.size;
+    T.bottomZ = Zf;
+    if (op->tabs.thickness >= Z0 - Zf) {
+        T.tabType = 0;
+        T.tabTopZ = Z0;
+    } else {
+        T.tabType = op->tabs.tabType;
+        T.tabTopZ = T.tabType != 0 ? Zf + op->tabs.thickness : Z0;
+    }
+    T.clearZ = Z0 + info->liftHeight;
+    T.halfCircle = op->halfCircle;
+    T.loopRadius = op->trochoidDiameter * 0.5f;
+    T.stepSize = op->trochoidStepSize;
+    T.minAdvance = op->trochoidStepSize * 0.1f;
+    T.toolRadius = r;
+    T.chordSine = TrochoidState::ChordSine(T.loopRadius);
+    T.reverseLoops = op->cutDirection == 1;
+    T.cornerSpans.clear();
+    T.tabSpans.clear();
+    T.islandSpans.clear();
+    T.rows.clear();
+
+    const int side = op->whichSide;
+    if (side != SideOn && side != SideInside && side != SideOutside) {
+        AddOperationWarning(op->messages, tr("Has the 'side' option set to 'None' and will be skipped"));
+        return;
+    }
+    for (qsizetype i = info->workingShapes.size() - 1; i >= 0; --i) {
+        PathShape* p = AsPath(info->workingShapes[i]);
+        if (p && !p->prims().isEmpty() && !p->verts().isEmpty()) continue;
+        delete info->workingShapes[i];
+        info->workingShapes.removeAt(i);
+    }
+    if (side != SideOn) {
+        DropOpenPaths(*info, tr("Contains one or more open shapes, but is not set to 'Along Line'"));
+        if (info->workingShapes.isEmpty()) return;
+    }
+
+    QList<PathShape*> paths;
+    for (Shape* s : std::as_const(info->workingShapes))
+        paths.append(static_cast<PathShape*>(s));
+    QHash<PathShape*, bool> hole;
+    {
+        PathTree tree;
+        tree.Build(info->workingShapes, false, nullptr, 0, 0);
+        if (side != SideOn)
+            for (PathTree::Node* node : std::as_const(tree.nodes))
+                if (node->path) hole.insert(node->path, (node->depth & 1) != 0);
+        dependencies.Clear();
+        for (PathShape* p : std::as_const(paths))
+            dependencies.AddNode(p, 0);
+        for (PathTree::Node* node : std::as_const(tree.nodes))
+            if (node->parent && node->shape && node->parent->shape)
+                dependencies.AddDependency(node->parent->shape, 0, node->shape, 0);
+        dependencies.CollectReady();
+        PathOrderer orderer;
+        orderer.paths = paths;
+        orderer.containment = &tree;
+        orderer.dependencies = &dependencies;
+        orderer.options = int(PathOrderer::Containment | PathOrderer::Travel | PathOrderer::Reversal);
+        orderer.AddPass(PathOrderer::ByScore);
+        orderer.current = currentPoint;
+        orderer.OrderShapes();
+        paths = orderer.paths;
+    }
+    info->workingShapes = QList<Shape*>(paths.begin(), paths.end());
+
+    const int passes = PassCount(op->finalDepth - op->startDepth, op->passDepth)
+        + (op->cutEntryType == EntrySpiral ? 1 : 0);
+    ToolpathWriter writer(info.get());
+    TrochoidRowCutter cutter(*this, *info, *op, writer, passes);
+    const bool tabsOn = op->tabs.enabled;
+
+    if (side == SideOn) {
+        T.side = 0;
+        RebuildRows(paths);
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            if (progress && progress->WasCanceled()) break;
+            T.cornerSpans.clear();
+            T.tabSpans.clear();
+            if (tabsOn && !paths[i]->GetTabs(false).isEmpty()) {
+                PathRTreeHolder rowTree;
+                BuildTabSpans(0.0f, int(i), nullptr, rowTree);
+                MoveRowStartOutOfTabs(int(i));
+            }
+            cutter.CutRow(nullptr, paths[i], int(i), i == paths.size() - 1, nullptr);
+        }
+        writer.EndPath();
+        return;
+    }
+
+    QList<Shape*> made;
+    for (qsizetype pi = 0; pi < paths.size(); ++pi) {
+        if (progress && progress->WasCanceled()) break;
+        PathShape* P = paths[pi];
+        const bool lastContour = pi == paths.size() - 1;
+        int contourSide = side;
+        if (hole.value(P, false)) contourSide = side == SideInside ? SideOutside : SideInside;
+        T.side = contourSide;
+        const bool contourTabs = tabsOn && !P->GetTabs(false).isEmpty();
+
+        const float wallDistance = (r + op->stockToLeave) * (contourSide == SideInside ? -1.0f : 1.0f);
+        QList<Shape*> walls;
+        {
+            ShapeOffsetter offsetter;
+            offsetter.inputs = { P };
+            offsetter.arcTolerance = arcTolerance;
+            offsetter.delta = wallDistance;
+            QList<QList<int32_t>> tags;
+            offsetter.Offset(false, false, contourTabs ? &tags : nullptr);
+            offsetter.TakeResultShapes(walls);
+            DropTinySegments(walls, contourTabs ? &tags : nullptr);
+            CarryStartPoints({ P }, walls, wallDistance, contourTabs ? &tags : nullptr);
+            if (contourTabs)
+                RelocateTabs(op->messages.warnings, wallDistance, KeepRelocatedTabs, { P }, walls, tags);
+        }
+        for (qsizetype wi = 0; wi < walls.size(); ++wi) {
+            PathShape* W = AsPath(walls[wi]);
+            if (!W || W->prims().isEmpty()) {
+                made.append(walls[wi]);
+                continue;
+            }
+            const bool lastWall = lastContour && wi == walls.size() - 1;
+            int wallSide = contourSide;
+            if (walls.size() > 1 && W->SignedArea(nullptr) < -1e-6f)
+                wallSide = wallSide == SideInside ? SideOutside : SideInside;
+            T.side = wallSide;
+            const bool wallTabs = tabsOn && !W->GetTabs(false).isEmpty();
+            const float rowDistance = T.loopRadius * (wallSide == SideInside ? -1.0f : 1.0f);
+            QList<Shape*> rowShapes;
+            QList<QList<int32_t>> rowTags;
+            {
+                ShapeOffsetter offsetter;
+                offsetter.inputs = { W };
+                offsetter.arcTolerance = arcTolerance;
+                offsetter.delta = rowDistance;
+                offsetter.Offset(false, false, wallTabs ? &rowTags : nullptr);
+                offsetter.TakeResultShapes(rowShapes);
+                DropTinySegments(rowShapes, wallTabs ? &rowTags : nullptr);
+                CarryStartPoints({ W }, rowShapes, rowDistance, wallTabs ? &rowTags : nullptr);
+            }
+            QList<PathShape*> rows;
+            for (Shape* s : std::as_const(rowShapes))
+                if (PathShape* p = AsPath(s); p && !p->prims().isEmpty()) rows.append(p);
+
+            const bool reversed = wallSide == SideInside ? op->cutDirection == 1 : op->cutDirection == 0;
+            if (reversed) {
+                W->ReverseDirection();
+                for (PathShape* row : std::as_const(rows))
+                    row->ReverseDirection();
+                if (wallTabs && rowTags.size() == rowShapes.size()) ReverseTags(rowTags, int(W->prims().size()));
+            }
+
+            if (rows.isEmpty()) {
+                // Too small for loops: the wall is its own row and its inside is cleared.
+                made.append(W);
+                qDeleteAll(rowShapes);
+                if (!IsOneClosedChain(*W)) continue;
+                int start = 0;
+                for (int i = 1; i < W->prims().size(); ++i)
+                    if (W->verts()[W->prims()[i].p0].pos.x < W->verts()[W->prims()[start].p0].pos.x) start = i;
+                if (start > 0) W->SetStartPrim(start);
+                RebuildRows({ W });
+                T.cornerSpans.clear();
+                T.tabSpans.clear();
+                cutter.CutRow(W, W, -1, lastWall, TreeOver(*W));
+                continue;
+            }
+
+            RebuildRows(rows);
+            const PathRTreeHolder wallTree = TreeOver(*W);
+            T.cornerSpans.clear();
+            const int T2 = reversed ? 1 : 2;
+            for (int k = 0; k < rows.size(); ++k) {
+                const TrochoidRow& R = T.rows[k];
+                const int n = int(R.segmentDirections.size());
+                const int first = int(T.cornerSpans.size());
+                for (int j = 0; j < n; ++j) {
+                    const Point2 prev = R.segmentDirections[(j + n - 1) % n];
+                    const Point2 cur = R.segmentDirections[j];
+                    const float dot = prev.Dot(cur);
+                    const float cross = prev.Cross(cur);
+                    const bool corner = wallSide == T2 ? cross < 0.0f && (dot < 0.0f || cross < -T.chordSine)
+                                                       : cross > 0.0f && (dot < 0.0f || cross > T.chordSine);
+                    if (!corner) continue;
+                    PathSpan span;
+                    if (BuildCornerSpan(k, j, R, *rows[k], *wallTree, *W, span)) T.cornerSpans.append(span);
+                }
+                FilterWallSpans(T.cornerSpans, first, *W);
+            }
+
+            T.tabSpans.clear();
+            if (wallTabs) {
+                TabRelocationMap map;
+                QList<Shape*> rowList(rows.begin(), rows.end());
+                QList<QList<int32_t>> tags = rowTags.size() == rows.size() ? rowTags : QList<QList<int32_t>>();
+                if (tags.size() != rows.size()) {
+                    tags.clear();
+                    for (PathShape* row : std::as_const(rows))
+                        tags.append(QList<int32_t>(row->prims().size(), 0));
+                }
+                PathTreeMap wallTrees;
+                wallTrees.insert(W, wallTree);
+                RelocateTabs(op->messages.warnings, rowDistance, KeepRelocatedTabs, { W }, rowList, tags, &map,
+                    &wallTrees);
+                for (int k = 0; k < rows.size(); ++k) {
+                    QList<TabRecord> relocated;
+                    const QList<TabRecord> pairs = map.value(k);
+                    for (qsizetype q = 0; q < pairs.size(); q += 2)
+                        relocated.append(pairs[q]);
+                    PathRTreeHolder rowTree;
+                    BuildTabSpans(rowDistance, k, &relocated, rowTree);
+                }
+            }
+
+            if (rows.size() == 1) {
+                for (int i = 0; i < T.cornerSpans.size(); ++i)
+                    T.cornerSpans[i].next = i;
+                MoveRowStartOutOfTabs(0);
+                cutter.CutRow(W, rows[0], 0, lastWall, wallTree);
+            } else {
+                std::optional<QList<int>> order = ChainWallSpans(T.cornerSpans, int(rows.size()), true);
+                QList<int> sequence = order ? *order : QList<int>();
+                // Rows no chain put in order follow in list order.
+                for (int k = 0; k < rows.size(); ++k)
+                    if (!sequence.contains(k)) sequence.append(k);
+                for (qsizetype q = 0; q < sequence.size(); ++q) {
+                    const int k = sequence[q];
+                    MoveRowStartOutOfTabs(k);
+                    cutter.CutRow(W, rows[k], k, lastWall && q == sequence.size() - 1, wallTree);
+                }
+            }
+            made.append(W);
+            for (Shape* s : std::as_const(rowShapes))
+                made.append(s);
+        }
+    }
+    writer.EndPath();
+    qDeleteAll(info->workingShapes);
+    info->workingShapes = made;
+    T.cornerSpans.clear();
+    T.tabSpans.clear();
+}
