@@ -22,6 +22,7 @@
 #include "core/MinNode.h"
 #include "core/SharedConstants.h"
 #include "core/VariableTextSettings.h"
+#include "editor/NodeTransforms.h"
 #include "editor/widgets/EditWindow.h"
 #include "geometry/TextShapeGeometry.h"
 #include "geometry/arrangement/PlanarArrangementCache.h"
@@ -44,6 +45,9 @@
 #include "ui/widgets/OperationsLibrary.h"
 #include "ui/widgets/OriginWidget.h"
 #include "undo/UndoManager.h"
+#include "undo/UndoRotateShapes.h"
+#include "shapes/SelectionFacts.h"
+#include "shapes/Shape.h"
 #include "undo/UndoNode.h"
 #include "undo/bitmap/UndoReplaceBitmap.h"
 
@@ -805,7 +809,16 @@ float MainWindow::ToolOptionValue() const
 
 void MainWindow::AddToolToolBar(QToolBar* toolBar)
 {
-    if (toolBar) addToolBar(Qt::LeftToolBarArea, toolBar);
+    if (!toolBar) return;
+    // A column of its own beside the tool buttons.
+    addToolBarBreak(Qt::LeftToolBarArea);
+    addToolBar(Qt::LeftToolBarArea, toolBar);
+}
+
+void MainWindow::RefreshSelectionUi()
+{
+    UpdateSelectionInfo();
+    UpdateSelectionActions();
 }
 
 void MainWindow::ApplyToolButtonSize(int size, QToolBar* toolBar)
@@ -852,15 +865,39 @@ void MainWindow::on_actionEdit_Model_3D_triggered() { }
 void MainWindow::on_actionAlign_Bottom_triggered() { }
 void MainWindow::on_actionAlign_Vertical_Centers_triggered() { }
 void MainWindow::on_actionAlign_Horizontal_Centers_triggered() { }
-void MainWindow::on_actionFlip_Horizontal_triggered() { }
+void MainWindow::on_actionFlip_Horizontal_triggered()
+{
+    if (FlipSelection(selection, true)) RefreshSelectionUi();
+}
 void MainWindow::on_actionAlign_Left_triggered() { }
 void MainWindow::on_actionMove_to_Page_Center_triggered() { }
 void MainWindow::on_actionAlign_Right_triggered() { }
 void MainWindow::on_actionAlign_Top_triggered() { }
-void MainWindow::on_actionFlip_Vertical_triggered() { }
+void MainWindow::on_actionFlip_Vertical_triggered()
+{
+    if (FlipSelection(selection, false)) RefreshSelectionUi();
+}
+
 void MainWindow::RotateSelection(float radians)
 {
-    Q_UNUSED(radians);
+    // Selected nodes turn about their own centre; otherwise the unlocked
+    // shapes turn about the centre of the whole selection.
+    const NodeSelection nodes = ValidNodeReferences(selection);
+    if (!nodes.isEmpty()) {
+        const Rect2 b = SelectedNodesBounds(nodes);
+        const Point2 centre(b.x + b.width / 2, b.y + b.height / 2);
+        if (TransformSelectedNodes(selection, RotateAbout(centre, radians), tr("Rotate nodes"))) {
+            RefreshSelectionUi();
+            return;
+        }
+    }
+    QList<Shape*> unlocked;
+    for (Shape* s : std::as_const(selection.shapes))
+        if (s && !s->IsLocked()) unlocked.append(s);
+    if (unlocked.isEmpty() || radians == 0.0f) return;
+    const Rect2 b = selection.GetBounds();
+    UndoManager::Instance().Push(new UndoRotateShapes(unlocked, radians, Point2(b.x + b.width / 2, b.y + b.height / 2)));
+    RefreshSelectionUi();
 }
 
 void MainWindow::DeleteSelection(bool cut)

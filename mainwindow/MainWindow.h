@@ -172,6 +172,7 @@ public:
     void ShowToolOption(bool show) override { ShowToolOptionField(show); }
     float ToolOptionValue() const override;
     void AddToolToolBar(QToolBar* toolBar) override;
+    void RefreshSelectionUi() override;
     void OpenBarCodeEditor(BarCodeShape* shape) override;
     void OpenBrailleEditor(BrailleShape* shape) override;
     TextShape* CreateTextShape() override;
@@ -265,6 +266,8 @@ private slots:
     void on_actionPrint_Color_triggered();
 
     void on_actionTool_Library_triggered();
+    void on_actionProbe_Settings_triggered();
+    void on_actionProbing_Wizard_triggered();
 
     void ShowMove_Clicked(bool checked);
     void ShowScale_Clicked(bool checked);

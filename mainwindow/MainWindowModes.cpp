@@ -10,7 +10,9 @@
 #include "CoreGui/laser/Protocol.h"
 #include "core/AppContext.h"
 #include "editor/widgets/EditWindow.h"
+#include "machine/Core_MachineControl.h"
 #include "machine/widgets/CNCControlDock.h"
+#include "machine/widgets/RunProbeWizard.h"
 #include "mainwindow/ActionEnablingRules.h"
 #include "ui/common/QNumEntry.h"
 #include "ui/widgets/MultiActionButton.h"
@@ -151,6 +153,16 @@ void MainWindow::on_actionTool_Library_triggered()
     cncToolLibraryWidget dialog(this);
     dialog.manageMode = true;
     dialog.exec();
+}
+
+void MainWindow::on_actionProbe_Settings_triggered()
+{
+    if (TheMachineControl) TheMachineControl->EditProbeLibrary(this);
+}
+
+void MainWindow::on_actionProbing_Wizard_triggered()
+{
+    if (TheMachineControl) RunProbeWizard(TheMachineControl, this);
 }
 
 // ---- The drag-handle switches of the status bar.

@@ -484,3 +484,34 @@ TEST_F(MainWindowRouting, ADrawnRectangleEnablesTheSelectionCommandsAndShowsItsS
 }
 
 } // namespace
+
+TEST_F(MainWindowRouting, FlipAndRotateTurnOnlyTheUnlockedShapesAboutTheSelection)
+{
+    ShowView(true);
+    RectShape* free = SelectRectangle(50, 30);  // 40..60 by 25..35
+    RectShape* locked = SelectRectangle(90, 30); // 80..100 by 25..35
+    locked->SetFlag(Shape::Locked, true);
+    const Matrix2 lockedBefore = locked->Transform;
+    EXPECT_TRUE(sendLaserEvent(LE_SELECTION_CHANGED));
+
+    // Mirrored about the whole selection (x = 70): the free one lands at 90.
+    ASSERT_TRUE(Action("actionFlip_Horizontal")->isEnabled());
+    Action("actionFlip_Horizontal")->trigger();
+    EXPECT_NEAR(free->GetBounds().x + free->GetBounds().width / 2, 90.0f, 1e-3f);
+    EXPECT_EQ(locked->Transform.Map(Point2(1, 0)), lockedBefore.Map(Point2(1, 0)));
+
+    // A quarter turn about the selection's centre makes the free one 10 wide.
+    window->RotateSelection(1.5707963f);
+    EXPECT_NEAR(free->GetBounds().width, 10.0f, 1e-3f);
+    EXPECT_NEAR(free->GetBounds().height, 20.0f, 1e-3f);
+    EXPECT_EQ(locked->Transform.Map(Point2(1, 0)), lockedBefore.Map(Point2(1, 0)));
+}
+
+TEST_F(MainWindowRouting, AToolsToolbarGetsAColumnOfItsOwnOnTheLeft)
+{
+    ShowView(true);
+    auto* bar = new QToolBar(QStringLiteral("tbNodeTools"));
+    window->AddToolToolBar(bar);
+    EXPECT_EQ(window->toolBarArea(bar), Qt::LeftToolBarArea);
+    EXPECT_TRUE(window->toolBarBreak(bar));
+}
