@@ -39,9 +39,10 @@
 
 namespace {
 
+// The program's name in dialogs and messages, without the version of the title.
 QString programName()
 {
-    return ProgramTitle.isEmpty() ? QStringLiteral("Quenmark") : ProgramTitle;
+    return QStringLiteral("Quenmark");
 }
 
 // The text after the last dot, lower-cased.
@@ -92,6 +93,7 @@ void MainWindow::NewProject(bool showSetup)
     ApplySimpleMode(m_preferences->SimpleMode);
     sendLaserEvent(LE_PROJECT_REPLACED);
     sendLaserEvent(LE_REDRAW);
+    ui->ewEdit->RequestRepaint();
     if (showSetup) NewProjectSetup();
 }
 
@@ -219,6 +221,7 @@ bool MainWindow::LoadProject(const QString& path, bool remember, bool showNotes)
     sendLaserEvent(LE_REDRAW);
     ApplySimpleMode(m_preferences->SimpleMode);
     if (loaded) ui->ewEdit->ZoomToFit();
+    ui->ewEdit->RequestRepaint();
     return loaded;
 }
 

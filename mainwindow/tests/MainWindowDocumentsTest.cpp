@@ -14,6 +14,8 @@
 #include "testsupport/RecordingMessageBoxResponder.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -23,6 +25,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -479,4 +483,38 @@ TEST_F(MainWindowDocumentsTest, RecentMenusDropDeletedFilesAndShowMnemonicsForNi
     EXPECT_TRUE(actions.at(10)->isVisible());
     EXPECT_FALSE(actions.at(11)->isVisible());
     EXPECT_FALSE(window->RecentTemplatesMenu()->isEnabled());
+}
+
+TEST_F(MainWindowDocumentsTest, DragsOfFilesAreTakenPlainTextIsRefused)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(QMimeData&)> fill;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { "file URLs", [this](QMimeData& d) { d.setUrls({ QUrl::fromLocalFile(file(QStringLiteral("a.qnpj"))) }); },
+          true },
+        { "plain text", [](QMimeData& d) { d.setText(QStringLiteral("/tmp/a.qnpj")); }, false },
+        { "items of another item view",
+          [](QMimeData& d) { d.setData(QStringLiteral("application/x-qabstractitemmodeldatalist"), "x"); }, false },
+    };
+    for (const Case& c : cases) {
+        QMimeData data;
+        c.fill(data);
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        enter.setAccepted(false);
+        QApplication::sendEvent(window.get(), &enter);
+        EXPECT_EQ(enter.isAccepted(), c.accepted) << c.name;
+    }
+
+    // Text dropped all the same opens nothing.
+    Project* before = project();
+    QMimeData text;
+    text.setText(file(QStringLiteral("a.qnpj")));
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &drop);
+    EXPECT_EQ(project(), before);
+    EXPECT_TRUE(answers.requests.isEmpty());
 }
