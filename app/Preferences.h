@@ -23,6 +23,13 @@ bool JsonGetInt(const QJsonObject& object, const QString& key, int& out);
 // Normalises path and appends it to list unless it is empty or already listed.
 bool AddRecentPath(QStringList& list, const QString& path);
 
+// A recent-files list rule: the path with "/" separators goes first, any
+// entry naming the same file in other letter case or separators is dropped,
+// and the list is cut to keep entries.
+void PutRecentEntry(QStringList& list, const QString& path, int keep);
+// Drops the entries whose file no longer exists; true when any was dropped.
+bool DropMissingRecentEntries(QStringList& list);
+
 // Replaces retired controller type names by their current names.
 void NormalizeDeviceTypeName(QString& name);
 
@@ -113,6 +120,10 @@ public:
     QPointF GetAnchorPoint(const QRectF& r);
     void SnapToGrid(QPointF& p);
 
+    // Newest first, at most MaxRecentFiles; a project also goes to the
+    // desktop's list of recent documents.
+    void AddRecentFile(const QString& path);
+    void AddRecentTemplate(const QString& path);
     bool GetRecentFile(int index, QString& out) const;
     bool GetRecentTemplate(int index, QString& out) const;
     bool GetRecentFileName(int index, QString& out) const;

@@ -175,6 +175,8 @@ MainWindow::MainWindow(QWidget* parent)
 
     BuildDocks();
     BuildWindowMenu();
+    CreateRecentMenus();
+    UpdateRecentMenus();
 
     ui->actionDebug_BezierPoints->setChecked(theApp.drawingDebug.bezierPoints);
     ui->actionDebug_BoundingBox->setChecked(theApp.drawingDebug.boundingBoxes);
@@ -634,17 +636,6 @@ EditWindow* MainWindow::editWindow() const
     return ui->ewEdit;
 }
 
-namespace {
-
-// Three dot-separated numbers each; false when either is not of that form.
-bool IsNewerVersion(const QString& fileVersion, const QString& programVersion)
-{
-    if (fileVersion.split(u'.').size() != 3 || programVersion.split(u'.').size() != 3) return false;
-    return !Project::VersionAtLeast(programVersion, fileVersion);
-}
-
-} // namespace
-
 void MainWindow::AdoptProject(std::unique_ptr<Project> project)
 {
     // The view's tool and the selection hold shapes of the old project.
@@ -664,58 +655,6 @@ void MainWindow::AdoptProject(std::unique_ptr<Project> project)
     ui->ewEdit->BindProject(m_project.get());
     ui->ewEdit->setToolMode(currentToolMode);
     UpdateSelectionInfo();
-}
-
-bool MainWindow::LoadProject(const QString& path, bool asProject, bool showNotes)
-{
-    Q_UNUSED(showNotes);
-    if (!asProject && !path.toLower().endsWith(QLatin1String("qnpj"))) {
-        // Design files come in through the importers of the format registry.
-        qWarning() << "No importer for" << path;
-        return false;
-    }
-    // The header gives no version unless the first element is a project
-    // document. Anything else is refused before the reader starts, which
-    // would replace the operations.
-    QFile file(path);
-    QString appVersion, deviceName;
-    if (file.open(QIODevice::ReadOnly)) Project::ReadHeader(&file, appVersion, deviceName);
-    if (appVersion.isEmpty()) {
-        ShowCritical(tr("Open Project"), tr("Unable to read the project file %1").arg(path), false, false, this);
-        return false;
-    }
-
-    auto project = std::make_unique<Project>();
-    ProjectLoadWarnings.clear();
-    GlobalVariableText.Reset();
-    const QString programVersion = AppVersionNumber();
-    if (IsNewerVersion(appVersion, programVersion)) {
-        const QString text = tr("This file was saved with a newer version of %1 (%2).\nIt may not load correctly and "
-                                "resaving it could cause data loss.\nContinue?")
-                                 .arg(ProgramTitle.isEmpty() ? QStringLiteral("Quenmark") : ProgramTitle, appVersion);
-        if (!ShowQuestion(tr("Project created with newer version"), text, true, false, this)) return false;
-    }
-
-    // The reader looks for the merge file beside the project, so the name
-    // must be known before it runs.
-    project->fileName = path;
-    QElapsedTimer timer;
-    timer.start();
-    file.seek(0);
-    // Pass the project in before reading: the reader fills the application's
-    // operation list, which must belong to the project being read.
-    AdoptProject(std::move(project));
-    const bool loaded = m_project->Load(&file);
-    qInfo() << "Project loaded in" << timer.elapsed() << "ms:" << path;
-    if (ProjectLoadWarnings.isEmpty()) {
-        if (loaded) statusBar()->showMessage(tr("Project loaded in %1 milliseconds").arg(timer.elapsed()));
-    } else {
-        ShowWarning(tr("Project file warnings:"), ProjectLoadWarnings.join(u'\n'), false, false, this);
-        ProjectLoadWarnings.clear();
-    }
-    if (loaded) m_project->AdaptMirrorToPreferences();
-    ui->ewEdit->ZoomToFit();
-    return loaded;
 }
 
 void MainWindow::ShowHighlitMessage(const QString& text, bool highlight)
@@ -753,6 +692,10 @@ QString MainWindow::ExpandKeyNames(QString text)
 
 void MainWindow::timerEvent(QTimerEvent* event)
 {
+    if (autoSaveTimerId && event->timerId() == autoSaveTimerId) {
+        AutoSaveTick();
+        return;
+    }
     if (event->timerId() != tickTimerId) {
         QMainWindow::timerEvent(event);
         return;

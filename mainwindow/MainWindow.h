@@ -33,7 +33,13 @@ class ProjectOperationsBinding;
 class QAction;
 class QCheckBox;
 class QDialog;
+class QDragEnterEvent;
+class QDragLeaveEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QLabel;
+class QMenu;
+class QMimeData;
 class QNumEdit;
 class QNumEntry;
 class QRadioButton;
@@ -61,8 +67,44 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Opens a project or imports a design file; reports its own errors.
-    bool LoadProject(const QString& path, bool asProject, bool showNotes);
+    // ---- Project documents, auto-save, drops and recent lists.
+    // Opens a project (".qnpj"), a template (".qnt", as an untitled project)
+    // or imports a design file into a new project; remember records it among
+    // the recent files. Closes the open project first and reports its own
+    // errors; true when the file was read.
+    bool LoadProject(const QString& path, bool remember, bool showNotes);
+    // A new empty project in place of none; showSetup runs the setup.
+    void NewProject(bool showSetup);
+    // Writes the project, asking for a path when it has none or saveAs is
+    // set; a template leaves the project's path and modified flag alone.
+    bool SaveProject(bool saveAs, bool asTemplate);
+    // Asks to save a modified project; false when the user cancelled or the
+    // save failed. Afterwards no project exists until the next one is made.
+    bool CloseProject();
+    void CreateRecentMenus();
+    void UpdateRecentMenus();
+    QMenu* RecentProjectsMenu() const { return recentProjectsMenu; }
+    QMenu* RecentTemplatesMenu() const { return recentTemplatesMenu; }
+    // Projects, device profiles and design files handed over as URLs (drops,
+    // pasted file lists); design files are imported at the scene point.
+    void OpenDroppedUrls(const QMimeData* data, const Point2& at);
+    void DoAutoSave();
+    // The restore file, then the auto-save file.
+    void RemoveRestoreFiles();
+    static void RemoveRestoreFile();
+    QString AutoSaveFilePath() const { return autoSavePath; }
+    // Whole seconds since the epoch of the last save or auto-save.
+    qint64 LastSaveTime() const { return autoSaveStart; }
+    // The design-file importer: imports the file at the point into the
+    // current project, true when something was imported; then offers to fit
+    // the stock to it. Unset, design files are not opened.
+    std::function<bool(const QString& path, const Point2& at)> importFile;
+    std::function<void()> askResizeStockToArt;
+    // Bundles dropped onto the window ("qnzip", "qnvendor").
+    std::function<void(const QString& path)> importBundle;
+    // The shape at the anchor (h, v) of its bounds moves onto the point,
+    // unless Shift is held.
+    static void PlaceShapeAtAnchor(Shape* shape, const Point2& point, int h, int v);
 
     Project* project() const { return m_project.get(); }
     EditWindow* editWindow() const;
@@ -193,7 +235,7 @@ public:
     CutSetting* FocusedOperation() const override;
 
     // MainWindowPanelHost.
-    UserDeviceDef* lastLoadedProfileDevice() const override { return nullptr; }
+    UserDeviceDef* lastLoadedProfileDevice() const override { return pendingDevice; }
     void EnableJobControls(bool enable) override;
     void setJobPanelHoming(bool homing) override { jobPanelHoming = homing; }
 
@@ -203,6 +245,19 @@ public:
     bool editOperation(CutSetting* operation, QWidget* parent) override;
 
 public slots:
+    // ---- Project documents and recent lists.
+    void NewProjectSetup();
+    void OpenRecentProject();
+    void on_action_New_triggered();
+    bool on_action_Open_triggered();
+    void on_action_Save_triggered();
+    void on_actionSave_As_triggered();
+    void on_actionSave_As_Template_triggered();
+    void on_actionOnline_Documentation_triggered();
+    void on_actionOnline_Video_Tutorials_triggered();
+    void on_actionPDF_Documentation_Link_triggered();
+    void on_actionSupport_Forum_triggered();
+
     void SetupWebTools();
     void ClearHighlitMessage_Slot() override;
     void ToggleControlOrEditMode();
@@ -225,6 +280,10 @@ public slots:
     void on_actionFlip_Vertical_triggered() override;
 
 protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool event(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
@@ -324,6 +383,18 @@ private:
     int tickTimerId = 0;
     int autoSaveTimerId = 0;
     qint64 autoSaveStart = 0;
+
+    // Project documents and auto-save.
+    void AutoSaveTick();
+    void ResetProjectState();
+    QMenu* recentProjectsMenu = nullptr;
+    QMenu* recentTemplatesMenu = nullptr;
+    QList<QAction*> recentProjectActions;
+    QList<QAction*> recentTemplateActions;
+    QString autoSavePath;
+    // The device of the last profile opened from a file (owned by the
+    // preferences' device list).
+    UserDeviceDef* pendingDevice = nullptr;
 
     ShapeSelection selection { 0 };
 

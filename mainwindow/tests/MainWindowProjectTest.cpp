@@ -49,6 +49,9 @@ protected:
     {
         ASSERT_TRUE(settings.isValid());
         theApp.settingsDir = settings.path();
+        // Opened projects go to the desktop's recent documents.
+        savedDataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(settings.filePath(QStringLiteral("data"))));
         SetMessageBoxResponder(&answers);
         window = std::make_unique<MainWindow>();
     }
@@ -57,6 +60,10 @@ protected:
         window.reset();
         SetMessageBoxResponder(nullptr);
         theApp.settingsDir.clear();
+        if (savedDataHome.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", savedDataHome);
     }
 
     // A saved project of two squares, one of them cut by a profile. Made in
@@ -81,6 +88,7 @@ protected:
     }
 
     QTemporaryDir settings;
+    QByteArray savedDataHome;
     RecordingMessageBoxResponder answers;
     std::unique_ptr<MainWindow> window;
 };
@@ -137,10 +145,9 @@ TEST_F(MainWindowProjectTest, LoadsShapesAndOperations)
     EXPECT_TRUE(answers.requests.isEmpty());
 }
 
-TEST_F(MainWindowProjectTest, AFileThatIsNoProjectKeepsTheOpenOne)
+TEST_F(MainWindowProjectTest, AFileThatIsNoProjectGivesANewEmptyProject)
 {
     ASSERT_TRUE(window->LoadProject(WriteProjectFile(QStringLiteral("a.qnpj")), true, true));
-    Project* before = window->project();
     const QString junk = settings.filePath(QStringLiteral("junk.qnpj"));
     QFile file(junk);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -148,12 +155,14 @@ TEST_F(MainWindowProjectTest, AFileThatIsNoProjectKeepsTheOpenOne)
     file.close();
 
     EXPECT_FALSE(window->LoadProject(junk, true, true));
+    ASSERT_NE(window->project(), nullptr);
+    EXPECT_EQ(ShapeCount(window->project()), 0);
+    EXPECT_TRUE(window->project()->fileName.isEmpty());
+    EXPECT_TRUE(theApp.cutRegistry->Cuts().isEmpty());
     EXPECT_FALSE(window->LoadProject(settings.filePath(QStringLiteral("missing.qnpj")), true, true));
-    EXPECT_EQ(window->project(), before);
-    EXPECT_EQ(ShapeCount(before), 2);
-    EXPECT_EQ(theApp.cutRegistry->Cuts().size(), 1);
     ASSERT_EQ(answers.requests.size(), 2);
     EXPECT_EQ(answers.requests.first().icon, AlertIcon::Critical);
+    EXPECT_EQ(answers.requests.last().title, QStringLiteral("Project not found"));
 }
 
 TEST_F(MainWindowProjectTest, AFileFromANewerVersionAsksFirst)
@@ -171,10 +180,10 @@ TEST_F(MainWindowProjectTest, AFileFromANewerVersionAsksFirst)
     file.write(bytes);
     file.close();
 
-    Project* before = window->project();
     answers.reply = 1; // No
     EXPECT_FALSE(window->LoadProject(path, true, true));
-    EXPECT_EQ(window->project(), before);
+    ASSERT_NE(window->project(), nullptr);
+    EXPECT_EQ(ShapeCount(window->project()), 0);
     ASSERT_EQ(answers.requests.size(), 1);
     EXPECT_EQ(answers.requests.first().title, QStringLiteral("Project created with newer version"));
     EXPECT_TRUE(answers.requests.first().text.contains(QStringLiteral("(999.0.0)")));

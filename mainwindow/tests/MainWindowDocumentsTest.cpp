@@ -1,0 +1,520 @@
+#include "mainwindow/MainWindow.h"
+
+#include "app/Preferences.h"
+#include "app/UserDeviceDef.h"
+#include "app/widgets/FileDialogs.h"
+#include "cnc/Cut_Profile.h"
+#include "core/AppContext.h"
+#include "core/CutRegistry.h"
+#include "mainwindow/AutoSaveFiles.h"
+#include "project/Project.h"
+#include "project/ProjectPage.h"
+#include "shapes/Layer.h"
+#include "shapes/PathShape.h"
+#include "testsupport/RecordingMessageBoxResponder.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMimeData>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+class ScriptedChooser : public FileDialogResponder
+{
+public:
+    QStringList answer(const FileDialogRequest& request) override
+    {
+        requests << request;
+        return replies.isEmpty() ? QStringList() : QStringList { replies.takeFirst() };
+    }
+    QList<FileDialogRequest> requests;
+    QStringList replies;
+};
+
+PathShape* Square(float x, float side, int layer = 2)
+{
+    auto* p = new PathShape;
+    p->AddVert(Point2 { x, 0 });
+    p->AddVert(Point2 { x + side, 0 });
+    p->AddVert(Point2 { x + side, side });
+    p->AddVert(Point2 { x, side });
+    for (int i = 0; i < 4; ++i) p->AddPrim(Prim::Line, i, (i + 1) % 4);
+    p->SetLayer(theApp.layers.value(layer));
+    return p;
+}
+
+int ShapesOnPage(const Project* project, int page)
+{
+    int n = 0;
+    for (MinNode* node = project->Page(page)->shapes.head; node; node = node->next) ++n;
+    return n;
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class MainWindowDocumentsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        for (const char* name : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME" })
+            saved.append({ name, qgetenv(name) });
+        qputenv("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("home/.config"))));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("home/.local/share"))));
+        QDir().mkpath(dir.filePath(QStringLiteral("home/Documents")));
+        QDir().mkpath(dir.filePath(QStringLiteral("settings")));
+        theApp.settingsDir = dir.filePath(QStringLiteral("settings"));
+        SetMessageBoxResponder(&answers);
+        SetFileDialogResponder(&chooser);
+        window = std::make_unique<MainWindow>();
+        theApp.preferences->AutoSaveSeconds = 120;
+    }
+    void TearDown() override
+    {
+        window.reset();
+        SetFileDialogResponder(nullptr);
+        SetMessageBoxResponder(nullptr);
+        theApp.settingsDir.clear();
+        for (const auto& [name, value] : saved) {
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
+    }
+    QString file(const QString& name) const { return dir.filePath(name); }
+    Project* project() const { return window->project(); }
+
+    // Two squares on page 1, one cut by a profile, and one on page 2.
+    void DrawTwoPages()
+    {
+        auto* profile = new Cut_Profile;
+        profile->name = QStringLiteral("outline");
+        theApp.cutRegistry->AddCut(profile);
+        PathShape* cut = Square(0, 10);
+        project()->AddShape(cut, true);
+        project()->AddShape(Square(20, 5), true);
+        theApp.cutRegistry->AssignShape(cut, profile);
+        project()->SetCurrentPage(project()->AppendPage());
+        project()->AddShape(Square(40, 8), true);
+        project()->modified = true;
+    }
+    QStringList asked() const
+    {
+        QStringList titles;
+        for (const MessageRequest& r : answers.requests) titles << r.title;
+        return titles;
+    }
+
+    QTemporaryDir dir;
+    QList<std::pair<const char*, QByteArray>> saved;
+    RecordingMessageBoxResponder answers;
+    ScriptedChooser chooser;
+    std::unique_ptr<MainWindow> window;
+};
+
+} // namespace
+
+TEST_F(MainWindowDocumentsTest, SaveAsNewAndReopenFromRecentProjectsGiveTheSameProject)
+{
+    DrawTwoPages();
+    const QString path = file(QStringLiteral("box.qnpj"));
+    chooser.replies << path;
+    ASSERT_TRUE(window->SaveProject(true, false));
+    ASSERT_EQ(chooser.requests.size(), 1);
+    EXPECT_EQ(chooser.requests.first().title, QStringLiteral("Save Project"));
+    EXPECT_EQ(chooser.requests.first().filters, QStringList { QStringLiteral("Quenmark Project (*.qnpj)") });
+    EXPECT_EQ(chooser.requests.first().mode, SaveFile);
+    EXPECT_EQ(project()->fileName, path);
+    EXPECT_FALSE(project()->modified);
+    EXPECT_EQ(theApp.preferences->LastProjectPath, dir.path());
+    EXPECT_EQ(theApp.preferences->RecentFiles, QStringList { path });
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("box.qnpj") });
+
+    // Unmodified: New asks nothing.
+    window->on_action_New_triggered();
+    EXPECT_TRUE(answers.requests.isEmpty());
+    ASSERT_NE(project(), nullptr);
+    EXPECT_TRUE(project()->fileName.isEmpty());
+    EXPECT_EQ(project()->PageCount(), 1);
+    EXPECT_EQ(ShapesOnPage(project(), 0), 0);
+    EXPECT_TRUE(theApp.cutRegistry->Cuts().isEmpty());
+
+    QMenu* recent = window->RecentProjectsMenu();
+    ASSERT_NE(recent, nullptr);
+    EXPECT_TRUE(recent->isEnabled());
+    QAction* first = recent->actions().first();
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->text(), QStringLiteral("&1 | ") + path);
+    first->trigger();
+
+    ASSERT_NE(project(), nullptr);
+    EXPECT_EQ(project()->fileName, path);
+    EXPECT_FALSE(project()->modified);
+    ASSERT_EQ(project()->PageCount(), 2);
+    EXPECT_EQ(ShapesOnPage(project(), 0), 2);
+    EXPECT_EQ(ShapesOnPage(project(), 1), 1);
+    ASSERT_EQ(theApp.cutRegistry->Cuts().size(), 1);
+    EXPECT_EQ(theApp.cutRegistry->Cuts().first()->name, QStringLiteral("outline"));
+    EXPECT_EQ(theApp.cutRegistry->ShapesOf(theApp.cutRegistry->Cuts().first()).size(), 1);
+    EXPECT_TRUE(answers.requests.isEmpty()) << asked().join(u',').toStdString();
+}
+
+TEST_F(MainWindowDocumentsTest, AnUntitledProjectAsksForAPathEvenWithoutSaveAs)
+{
+    for (const QString& name : { QString(), QStringLiteral("<untitled>") }) {
+        project()->fileName = name;
+        chooser.requests.clear();
+        EXPECT_FALSE(window->SaveProject(false, false)); // the chooser is cancelled
+        ASSERT_EQ(chooser.requests.size(), 1);
+        EXPECT_EQ(chooser.requests.first().folder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        EXPECT_EQ(project()->fileName, name);
+    }
+    // A titled project is written where it is, without a chooser.
+    project()->fileName = file(QStringLiteral("titled.qnpj"));
+    chooser.requests.clear();
+    EXPECT_TRUE(window->SaveProject(false, false));
+    EXPECT_TRUE(chooser.requests.isEmpty());
+    EXPECT_TRUE(QFile::exists(file(QStringLiteral("titled.qnpj"))));
+    // The next chooser starts at the project's folder and name.
+    EXPECT_FALSE(window->SaveProject(true, false));
+    EXPECT_EQ(chooser.requests.last().folder, dir.path());
+    EXPECT_EQ(chooser.requests.last().proposedName, QStringLiteral("titled"));
+}
+
+TEST_F(MainWindowDocumentsTest, ClosingAModifiedProjectAsksToSave)
+{
+    DrawTwoPages();
+    project()->SetCurrentPage(0);
+
+    answers.reply = 2; // Cancel
+    EXPECT_FALSE(window->CloseProject());
+    ASSERT_EQ(answers.requests.size(), 1);
+    const MessageRequest& box = answers.requests.first();
+    EXPECT_EQ(box.title, QStringLiteral("Save Project?"));
+    EXPECT_EQ(box.text, QStringLiteral("Your project has been modified\n\nWould you like to save before closing?"));
+    EXPECT_EQ(box.buttons, (QStringList { QStringLiteral("&Save"), QStringLiteral("&Discard"), QStringLiteral("&Cancel") }));
+    EXPECT_EQ(box.defaultIndex, 0);
+    EXPECT_EQ(box.escapeIndex, 2);
+    ASSERT_NE(project(), nullptr);
+    EXPECT_EQ(ShapesOnPage(project(), 0), 2);
+
+    // Save with a cancelled chooser keeps the project too.
+    answers.reply = 0;
+    EXPECT_FALSE(window->CloseProject());
+    EXPECT_NE(project(), nullptr);
+
+    // Save with a path writes and closes.
+    chooser.replies << file(QStringLiteral("kept.qnpj"));
+    EXPECT_TRUE(window->CloseProject());
+    EXPECT_EQ(project(), nullptr);
+    EXPECT_EQ(theApp.project, nullptr);
+    EXPECT_TRUE(QFile::exists(file(QStringLiteral("kept.qnpj"))));
+    window->NewProject(false);
+
+    // Discard closes without writing.
+    DrawTwoPages();
+    project()->SetCurrentPage(0);
+    answers.requests.clear();
+    answers.reply = 1;
+    EXPECT_TRUE(window->CloseProject());
+    EXPECT_EQ(answers.requests.size(), 1);
+    EXPECT_EQ(project(), nullptr);
+}
+
+TEST_F(MainWindowDocumentsTest, AModifiedProjectWithAnEmptyCurrentPageClosesWithoutAsking)
+{
+    DrawTwoPages();
+    project()->SetCurrentPage(project()->AppendPage());
+    EXPECT_TRUE(window->CloseProject());
+    EXPECT_TRUE(answers.requests.isEmpty());
+}
+
+TEST_F(MainWindowDocumentsTest, AMissingFileGivesANewProjectAndSaysSo)
+{
+    DrawTwoPages();
+    project()->modified = false;
+    const QString missing = file(QStringLiteral("missing.qnpj"));
+    EXPECT_FALSE(window->LoadProject(missing, true, true));
+    ASSERT_EQ(answers.requests.size(), 1);
+    EXPECT_EQ(answers.requests.first().title, QStringLiteral("Project not found"));
+    EXPECT_EQ(answers.requests.first().text, QStringLiteral("The file '%1' could not be found").arg(missing));
+    EXPECT_EQ(answers.requests.first().icon, AlertIcon::Critical);
+    ASSERT_NE(project(), nullptr);
+    EXPECT_EQ(ShapesOnPage(project(), 0), 0);
+    EXPECT_TRUE(theApp.preferences->RecentFiles.isEmpty());
+}
+
+TEST_F(MainWindowDocumentsTest, ATemplateSaveLeavesTheProjectAsItWas)
+{
+    DrawTwoPages();
+    project()->fileName = QStringLiteral("<untitled>");
+    theApp.preferences->LastProjectPath = QStringLiteral("/elsewhere");
+    const QString plate = file(QStringLiteral("plate.qnt"));
+    chooser.replies << plate;
+    ASSERT_TRUE(window->SaveProject(false, true));
+    EXPECT_EQ(chooser.requests.first().title, QStringLiteral("Save Template"));
+    EXPECT_EQ(chooser.requests.first().filters, QStringList { QStringLiteral("Quenmark Project Template (*.qnt)") });
+    EXPECT_EQ(project()->fileName, QStringLiteral("<untitled>"));
+    EXPECT_TRUE(project()->modified);
+    EXPECT_EQ(theApp.preferences->LastProjectPath, QStringLiteral("/elsewhere"));
+    EXPECT_EQ(theApp.preferences->RecentTemplates, QStringList { plate });
+    EXPECT_TRUE(theApp.preferences->RecentFiles.isEmpty());
+    // Every layer is in the template, used or not.
+    const QByteArray written = contentOf(plate);
+    EXPECT_TRUE(written.contains("<index Value=\"17\"/>"));
+    EXPECT_TRUE(window->RecentTemplatesMenu()->actions().first()->isVisible());
+
+    // Opened, it gives an untitled project listed among the templates only.
+    project()->modified = false;
+    ASSERT_TRUE(window->LoadProject(plate, true, true));
+    EXPECT_TRUE(project()->fileName.isEmpty());
+    EXPECT_EQ(ShapesOnPage(project(), 0) + ShapesOnPage(project(), 1), 3);
+    EXPECT_EQ(theApp.preferences->RecentTemplates, QStringList { plate });
+    EXPECT_TRUE(theApp.preferences->RecentFiles.isEmpty());
+}
+
+TEST_F(MainWindowDocumentsTest, ADesignFileOpensAsAModifiedProjectNamedAfterIt)
+{
+    const QString drawing = file(QStringLiteral("drawing.svg"));
+    QFile svg(drawing);
+    ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+    svg.write("<svg/>");
+    svg.close();
+    QStringList imported;
+    window->importFile = [&](const QString& path, const Point2&) {
+        imported << path;
+        theApp.project->AddShape(Square(0, 10), true);
+        return true;
+    };
+    ASSERT_TRUE(window->LoadProject(drawing, true, true));
+    EXPECT_EQ(imported, QStringList { drawing });
+    EXPECT_EQ(project()->fileName, file(QStringLiteral("drawing.qnpj")));
+    EXPECT_TRUE(project()->modified);
+    EXPECT_EQ(theApp.preferences->LastImportPath, dir.path());
+    EXPECT_EQ(theApp.preferences->RecentFiles, QStringList { drawing });
+
+    // Without remember the project stays untitled and unlisted.
+    answers.reply = 1; // discard
+    theApp.preferences->RecentFiles.clear();
+    ASSERT_TRUE(window->LoadProject(drawing, false, false));
+    EXPECT_TRUE(project()->fileName.isEmpty());
+    EXPECT_TRUE(theApp.preferences->RecentFiles.isEmpty());
+}
+
+TEST_F(MainWindowDocumentsTest, AFailedSaveKeepsThePathTheFileAndTheModifiedFlag)
+{
+    DrawTwoPages();
+    const QString path = file(QStringLiteral("box.qnpj"));
+    chooser.replies << path;
+    ASSERT_TRUE(window->SaveProject(true, false));
+    const QByteArray good = contentOf(path);
+    project()->AddShape(Square(60, 3), true);
+    project()->modified = true;
+
+    // Save As into a folder that is not there.
+    chooser.replies << file(QStringLiteral("nowhere/other.qnpj"));
+    EXPECT_FALSE(window->SaveProject(true, false));
+    ASSERT_EQ(answers.requests.size(), 1);
+    EXPECT_EQ(answers.requests.first().title, QStringLiteral("Save failed"));
+    EXPECT_EQ(answers.requests.first().text,
+              QStringLiteral("Quenmark was unable to create '%1'").arg(file(QStringLiteral("nowhere/other.qnpj"))));
+    EXPECT_EQ(project()->fileName, path);
+    EXPECT_TRUE(project()->modified);
+    EXPECT_EQ(theApp.preferences->RecentFiles, QStringList { path });
+    EXPECT_TRUE(window->AutoSaveTimerRunning());
+
+    // Save As over a folder of that name: the write cannot land.
+    const QString taken = file(QStringLiteral("taken.qnpj"));
+    ASSERT_TRUE(QDir().mkpath(taken + QStringLiteral("/x")));
+    chooser.replies << taken;
+    EXPECT_FALSE(window->SaveProject(true, false));
+    ASSERT_EQ(answers.requests.size(), 2);
+    EXPECT_EQ(answers.requests.last().text,
+              QStringLiteral("Quenmark encountered an error when saving '%1'").arg(taken));
+    EXPECT_EQ(project()->fileName, path);
+    EXPECT_TRUE(project()->modified);
+    EXPECT_EQ(contentOf(path), good);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("box.qnpj") });
+}
+
+TEST_F(MainWindowDocumentsTest, AutoSaveWritesTheBackupAndTheRestoreFileUntilTheNextSave)
+{
+    DrawTwoPages();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString restore = AutoSaveFiles::RestoreFilePath(theApp.settingsDir);
+    const QString untitled = AutoSaveFiles::UntitledBackupPath(QApplication::applicationPid(), documents);
+
+    window->DoAutoSave();
+    EXPECT_EQ(window->AutoSaveFilePath(), untitled);
+    EXPECT_TRUE(QFile::exists(untitled));
+    EXPECT_EQ(contentOf(restore), ("<untitled>\n" + untitled + "\n").toUtf8());
+    EXPECT_TRUE(project()->modified);
+    EXPECT_TRUE(project()->fileName.isEmpty());
+    window->DoAutoSave(); // the name stays for the life of the project
+    EXPECT_EQ(window->AutoSaveFilePath(), untitled);
+
+    const QString path = file(QStringLiteral("box.qnpj"));
+    chooser.replies << path;
+    ASSERT_TRUE(window->SaveProject(false, false));
+    EXPECT_FALSE(QFile::exists(untitled));
+    EXPECT_FALSE(QFile::exists(restore));
+    EXPECT_TRUE(window->AutoSaveFilePath().isEmpty());
+
+    project()->modified = true;
+    window->DoAutoSave();
+    const QString backup = file(QStringLiteral("box_backup.qnpj"));
+    EXPECT_EQ(window->AutoSaveFilePath(), backup);
+    EXPECT_EQ(contentOf(restore), (path + "\n" + backup + "\n").toUtf8());
+    EXPECT_TRUE(project()->modified);
+    EXPECT_TRUE(project()->fileName == path);
+
+    // Closing removes both as well.
+    answers.reply = 1;
+    ASSERT_TRUE(window->CloseProject());
+    EXPECT_FALSE(QFile::exists(backup));
+    EXPECT_FALSE(QFile::exists(restore));
+    window->NewProject(false);
+
+    // An unmodified project writes nothing.
+    window->DoAutoSave();
+    EXPECT_TRUE(window->AutoSaveFilePath().isEmpty());
+    EXPECT_FALSE(QFile::exists(restore));
+}
+
+TEST_F(MainWindowDocumentsTest, ABackupThatCannotBeWrittenLeavesNoRestoreFile)
+{
+    DrawTwoPages();
+    project()->fileName = file(QStringLiteral("gone/box.qnpj"));
+    window->DoAutoSave();
+    EXPECT_FALSE(QFile::exists(AutoSaveFiles::RestoreFilePath(theApp.settingsDir)));
+    EXPECT_TRUE(window->AutoSaveTimerRunning());
+    EXPECT_TRUE(answers.requests.isEmpty());
+}
+
+TEST_F(MainWindowDocumentsTest, AutoSaveOffNeverArmsTheTimer)
+{
+    theApp.preferences->AutoSaveSeconds = 0;
+    window->StopAutoSaveTimer();
+    window->StartAutoSaveTimer();
+    EXPECT_FALSE(window->AutoSaveTimerRunning());
+}
+
+TEST_F(MainWindowDocumentsTest, DroppedUrlsOpenTheFirstProjectAndStop)
+{
+    const QString first = file(QStringLiteral("first.qnpj"));
+    const QString second = file(QStringLiteral("second.qnpj"));
+    for (const QString& path : { first, second }) {
+        Project source;
+        source.AddShape(Square(0, 10), true);
+        ASSERT_TRUE(source.Save(path, 1, QString()));
+    }
+    QStringList imported;
+    window->importFile = [&](const QString& path, const Point2&) {
+        imported << path;
+        return true;
+    };
+    QMimeData data;
+    data.setUrls({ QUrl::fromLocalFile(file(QStringLiteral("a.svg"))), QUrl::fromLocalFile(first),
+                   QUrl::fromLocalFile(second) });
+    window->OpenDroppedUrls(&data, Point2(5, 5));
+    EXPECT_EQ(imported, QStringList { file(QStringLiteral("a.svg")) });
+    EXPECT_EQ(project()->fileName, first);
+    EXPECT_EQ(theApp.preferences->RecentFiles, QStringList { first });
+}
+
+TEST_F(MainWindowDocumentsTest, ADroppedDeviceProfileAsksFirst)
+{
+    const QString profile = file(QStringLiteral("router.qndev"));
+    QFile out(profile);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(R"({"DeviceList": [{"Name": "Custom GCode", "Type": "TCP", "DisplayName": "Dropped", "GUID": "abcdefghij"}]})");
+    out.close();
+    QMimeData data;
+    data.setUrls({ QUrl::fromLocalFile(profile) });
+    const qsizetype before = theApp.preferences->DeviceList.size();
+
+    answers.reply = 1; // No
+    window->OpenDroppedUrls(&data, Point2());
+    ASSERT_EQ(answers.requests.size(), 1);
+    EXPECT_EQ(theApp.preferences->DeviceList.size(), before);
+    EXPECT_EQ(window->lastLoadedProfileDevice(), nullptr);
+
+    answers.reply = 0;
+    window->OpenDroppedUrls(&data, Point2());
+    ASSERT_EQ(theApp.preferences->DeviceList.size(), before + 1);
+    ASSERT_NE(window->lastLoadedProfileDevice(), nullptr);
+    EXPECT_EQ(window->lastLoadedProfileDevice()->DisplayName, QStringLiteral("Dropped"));
+}
+
+TEST_F(MainWindowDocumentsTest, RecentMenusDropDeletedFilesAndShowMnemonicsForNine)
+{
+    QStringList files;
+    for (int i = 0; i < 11; ++i) {
+        files << file(QStringLiteral("p%1.qnpj").arg(i));
+        QFile f(files.last());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    theApp.preferences->RecentFiles = files;
+    theApp.preferences->RecentFiles.insert(3, file(QStringLiteral("deleted.qnpj")));
+    window->UpdateRecentMenus();
+    EXPECT_EQ(theApp.preferences->RecentFiles, files);
+    const QList<QAction*> actions = window->RecentProjectsMenu()->actions();
+    ASSERT_EQ(actions.size(), 24);
+    EXPECT_EQ(actions.at(8)->text(), QStringLiteral("&9 | ") + files.at(8));
+    EXPECT_EQ(actions.at(9)->text(), QStringLiteral("10 | ") + files.at(9));
+    EXPECT_TRUE(actions.at(10)->isVisible());
+    EXPECT_FALSE(actions.at(11)->isVisible());
+    EXPECT_FALSE(window->RecentTemplatesMenu()->isEnabled());
+}
+
+TEST_F(MainWindowDocumentsTest, DragsOfFilesAreTakenPlainTextIsRefused)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(QMimeData&)> fill;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { "file URLs", [this](QMimeData& d) { d.setUrls({ QUrl::fromLocalFile(file(QStringLiteral("a.qnpj"))) }); },
+          true },
+        { "plain text", [](QMimeData& d) { d.setText(QStringLiteral("/tmp/a.qnpj")); }, false },
+        { "items of another item view",
+          [](QMimeData& d) { d.setData(QStringLiteral("application/x-qabstractitemmodeldatalist"), "x"); }, false },
+    };
+    for (const Case& c : cases) {
+        QMimeData data;
+        c.fill(data);
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        enter.setAccepted(false);
+        QApplication::sendEvent(window.get(), &enter);
+        EXPECT_EQ(enter.isAccepted(), c.accepted) << c.name;
+    }
+
+    // Text dropped all the same opens nothing.
+    Project* before = project();
+    QMimeData text;
+    text.setText(file(QStringLiteral("a.qnpj")));
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &drop);
+    EXPECT_EQ(project(), before);
+    EXPECT_TRUE(answers.requests.isEmpty());
+}
