@@ -185,6 +185,7 @@ MainWindow::MainWindow(QWidget* parent)
     SyncToolActions();
 
     AdoptProject(std::make_unique<Project>());
+    SetupPageTabs();
 
     ui->actionView_Style->setEnabled(false);
     tickTimerId = startTimer(250, Qt::CoarseTimer);
@@ -542,6 +543,9 @@ MainWindow::~MainWindow()
     // The view's tool and the selection point at the project's shapes.
     ui->ewEdit->setToolMode(12);
     selection.shapes.clear();
+    ReleaseClipboards();
+    pageTabsReady = false;
+    ui->tbPages->blockSignals(true);
     // The history and the operations point at the project's shapes.
     if (theApp.undoManager) theApp.undoManager->Clear();
     m_operations.reset();
@@ -611,6 +615,7 @@ void MainWindow::AdoptProject(std::unique_ptr<Project> project)
     ui->ewEdit->BindProject(m_project.get());
     ui->ewEdit->setToolMode(currentToolMode);
     UpdateSelectionInfo();
+    RebuildPageTabs();
 }
 
 bool MainWindow::LoadProject(const QString& path, bool asProject, bool showNotes)
@@ -704,6 +709,7 @@ bool MainWindow::event(QEvent* event)
     // The shape maker's last arrangement is stale once the project changed.
     if (type == LE_PROJECT_MODIFIED || type == LE_PROJECT_MODIFIED_NOREDRAW)
         m_arrangementCache->handleEvent(type);
+    HandlePageEvent(type);
     return QMainWindow::event(event);
 }
 
