@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QMimeData>
+#include <QSpinBox>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -281,6 +282,23 @@ TEST_F(MainWindowClipboardTest, PlainTextPastesAsATextAndAForeignDocumentAsNothi
     QApplication::clipboard()->setMimeData(other);
     window->on_actionPaste_triggered();
     EXPECT_EQ(PageShapes().size(), 1);
+}
+
+TEST_F(MainWindowClipboardTest, CopyInANumberFieldCopiesItsTextAndNotTheShapes)
+{
+    window->SetSelection({ Add(Square(0, 0, 10)) });
+    auto* field = new QSpinBox(window.get());
+    field->setRange(0, 100);
+    field->setValue(42);
+    field->show();
+    window->activateWindow();
+    field->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    field->selectAll();
+    window->on_actionCopy_triggered();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("42"));
+    EXPECT_FALSE(QApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("Kestrix/shapeList")));
 }
 
 } // namespace
