@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -283,6 +284,50 @@ TEST_F(MainWindowPagesTest, TurningThePageTabsOffHidesTheRowAndAsksForThePanel)
     EXPECT_FALSE(row->isHidden());
     EXPECT_EQ(tabs->count(), 2);
     EXPECT_EQ(panel.size(), 1);
+}
+
+TEST_F(MainWindowPagesTest, ClickingATabSwitchesThePageAndKeepsTheTabs)
+{
+    window->resize(1000, 600);
+    window->show();
+    window->on_btnAddPage_clicked();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(project().currentPage, 1);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(project().currentPage, 0);
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(1)));
+    EXPECT_GE(tabs->width(), tabs->tabRect(1).right());
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(project().currentPage, 1);
+    EXPECT_EQ(tabs->count(), 2);
+}
+
+TEST_F(MainWindowPagesTest, TheTabMenuRunsOnTheClickedTab)
+{
+    window->resize(1000, 600);
+    window->show();
+    window->on_btnAddPage_clicked();
+    tabs->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    QTimer::singleShot(50, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* a : menu->actions())
+            if (a->text() == QStringLiteral("Insert Page")) a->trigger();
+        menu->close();
+    });
+    window->OnPageTabContextMenu(tabs->tabRect(1).center());
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(project().PageCount(), 3);
+    EXPECT_EQ(project().currentPage, 1);
+    ASSERT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_FALSE(tabs->isHidden());
 }
 
 TEST_F(MainWindowPagesTest, ScreenshotOfTheTabRow)
