@@ -159,15 +159,3 @@ void ShapeSelection::UpdateInfo() const
     else
         theApp.selectionInfo = SelectionInfo();
 }
-
-QList<Shape*> WithArrayOwners(const QList<Shape*>& shapes)
-{
-    const ShapeServices& s = ShapeServices::Get();
-    QList<Shape*> out;
-    for (Shape* shape : shapes) {
-        out.append(shape);
-        Shape* owner = (shape && s.arrayOwner) ? s.arrayOwner(shape) : nullptr;
-        if (owner && !out.contains(owner)) out.append(owner);
-    }
-    return out;
-}

@@ -74,7 +74,3 @@ private:
 
 // Whether a ShapeSelection of each slot exists.
 extern bool SelectionSlotInUse[2];
-
-// The shapes in order, each followed by the virtual array that uses it as a
-// source when that array is not yet in the output.
-QList<Shape*> WithArrayOwners(const QList<Shape*>& shapes);

@@ -20,8 +20,6 @@ struct ShapeServices
     void (*setSelected)(Shape* shape, bool on) = nullptr;
     Rect2 (*bounds)(Shape* shape) = nullptr;
     void (*destroy)(Shape* shape) = nullptr;
-    // The virtual array that uses the shape as a source, or null.
-    Shape* (*arrayOwner)(const Shape* shape) = nullptr;
     // Every fact of the selection record computed from the selection.
     void (*selectionInfo)(const ShapeSelection& selection, SelectionInfo& info) = nullptr;
 

@@ -202,6 +202,7 @@ MainWindow::MainWindow(QWidget* parent)
     EnableDocumentActions(true);
 
     AdoptProject(std::make_unique<Project>());
+    SetupPageTabs();
 
     ui->actionView_Style->setEnabled(false);
     tickTimerId = startTimer(250, Qt::CoarseTimer);
@@ -595,6 +596,9 @@ MainWindow::~MainWindow()
     // The view's tool and the selection point at the project's shapes.
     ui->ewEdit->setToolMode(12);
     selection.shapes.clear();
+    ReleaseClipboards();
+    pageTabsReady = false;
+    ui->tbPages->blockSignals(true);
     // The history and the operations point at the project's shapes.
     if (theApp.undoManager) theApp.undoManager->Clear();
     m_operations.reset();
@@ -655,6 +659,7 @@ void MainWindow::AdoptProject(std::unique_ptr<Project> project)
     ui->ewEdit->BindProject(m_project.get());
     ui->ewEdit->setToolMode(currentToolMode);
     UpdateSelectionInfo();
+    RebuildPageTabs();
 }
 
 void MainWindow::ShowHighlitMessage(const QString& text, bool highlight)

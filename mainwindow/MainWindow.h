@@ -12,6 +12,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -46,6 +47,7 @@ class QRadioButton;
 class QShortcut;
 class QToolButton;
 class QXYControl;
+class UndoNode;
 namespace Ui {
 class MainWindow;
 }
@@ -278,6 +280,76 @@ public slots:
     void on_actionAlign_Right_triggered() override;
     void on_actionAlign_Top_triggered() override;
     void on_actionFlip_Vertical_triggered() override;
+
+    // ---- Pages, page tabs and the clipboard (MainWindowPages.cpp,
+    // MainWindowClipboard.cpp).
+public:
+    void RebuildPageTabs();
+    void UpdatePageTabsVisibility();
+    void UpdatePageTabIconSize();
+    void PromptRenamePage(int index);
+    // The page menu of the tab at index; PageTabMenu runs it at a position.
+    QMenu* MakePageTabMenu(int index, QWidget* parent);
+    void CopySelection();
+    void PasteClipboard(bool offset, bool useStoredPoint);
+    void PasteMimeData(const QMimeData* data, const Point2& scenePoint, bool pointInView, bool offset,
+                       float placement[2]);
+    void PasteShapeList(const QByteArray& document, bool offset, bool pointInView, float placement[2],
+                        const Point2& scenePoint);
+    void DuplicateSelection(bool withOperations);
+    // Set by the design view's context menu while it is open: a Paste from
+    // it places at the global point where the menu was opened.
+    void SetPasteTargetPoint(bool use, const QPoint& globalPoint);
+    ShapeSelection& InternalClipboard() { return clipboard; }
+    const QList<Shape*>& ModelClipList() const { return modelClipList; }
+    // The project setup dialog; pageMode edits the current page's own setup.
+    std::function<void(bool pageMode)> openProjectEditDialog;
+
+signals:
+    // The pages panel follows these: a page's thumbnail was rendered, and the
+    // page tabs were turned off, so the panel must show.
+    void pageThumbnailChanged(int page);
+    void pagesPanelRequested();
+
+public slots:
+    void on_actionCopy_triggered();
+    void on_actionCut_triggered();
+    void on_actionPaste_triggered();
+    void on_actionPaste_in_place_triggered();
+    void on_actionDuplicate_triggered();
+    void on_actionDuplicateWithOperations_triggered();
+    void on_tbPages_currentChanged(int index);
+    void OnPageTabDoubleClicked(int index);
+    void OnPageTabContextMenu(const QPoint& position);
+    void OnPageTabMoved(int from, int to);
+    void on_btnAddPage_clicked();
+    void on_btnDuplicatePage_clicked();
+    void on_btnRemovePage_clicked();
+    void on_btnPageSetup_clicked();
+    void ScheduleThumbnailRefresh();
+    void ProcessNextThumbnail();
+    void RefreshLeavingPageThumbnail(int index);
+
+private:
+    void SetupPageTabs();
+    void PushPageStep(UndoNode* step);
+    bool AskRemovePage();
+    void InsertPageAfterCurrent();
+    void DuplicatePageAt(int index);
+    void RemovePageAt(int index);
+    void ScheduleStaleCurrentThumbnail();
+    void ReleaseClipboards();
+
+    // Set once the form's page tabs are set up; events may come before.
+    bool pageTabsReady = false;
+    bool pageTabsRebuilding = false;
+    bool pageTabMoving = false;
+    bool thumbnailRefreshScheduled = false;
+    ShapeSelection clipboard { 1 };
+    QList<Shape*> modelClipList;
+    bool pasteAtStoredPoint = false;
+    QPoint storedPastePoint;
+    // ---- End of pages and clipboard.
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

@@ -107,6 +107,7 @@ bool MainWindow::RouteLaserEvent(QEvent* event)
         SyncUnitControls();
         StorePreferences();
         UpdateWindowTitle();
+        UpdatePageTabsVisibility();
         return true;
     case LE_TOOL_NOTIFY:
     case LE_TOOL_REFRESH:
@@ -124,6 +125,7 @@ bool MainWindow::RouteLaserEvent(QEvent* event)
         return true;
     case LE_PROJECT_REPLACED:
         if (view) view->update();
+        RebuildPageTabs();
         UpdateWindowTitle();
         EnableDocumentActions(m_project != nullptr);
         return true;

@@ -39,7 +39,6 @@ bool InstallShapeServices()
     s.setSelected = [](Shape* shape, bool on) { shape->SetSelected(on); };
     s.bounds = [](Shape* shape) { return shape->GetBounds(); };
     s.destroy = [](Shape* shape) { delete shape; };
-    s.arrayOwner = [](const Shape* shape) { return shape->OwnerArray; };
     s.selectionInfo = &ComputeSelectionInfo;
     return true;
 }

@@ -31,6 +31,28 @@ void IncrementVariableText(Shape* shape, int n)
     if (shape) shape->IncrementVariableText(n);
 }
 
+void AppendArraysUsingShapes(QList<Shape*>& shapes)
+{
+    QList<Shape*> arrays;
+    for (const Shape* s : std::as_const(shapes)) {
+        if (!s || !s->OwnerArray || (s->Flags2 & Shape::ArrayDependency)) continue;
+        if (!arrays.contains(s->OwnerArray)) arrays.append(s->OwnerArray);
+    }
+    for (Shape* array : std::as_const(arrays))
+        if (!shapes.contains(array)) shapes.append(array);
+}
+
+QList<Shape*> CloneShapesWithArrays(const QList<Shape*>& shapes)
+{
+    QList<Shape*> list = shapes;
+    AppendArraysUsingShapes(list);
+    ShapeCopier copier;
+    copier.Copy(list, 0);
+    copier.RelinkPaths();
+    copier.RelinkArrays();
+    return copier.Copies;
+}
+
 void ShapeCopier::AdvanceSerials(Shape* copy, int increment)
 {
     if (increment != 0) IncrementVariableText(copy, increment);

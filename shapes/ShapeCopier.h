@@ -45,6 +45,18 @@ private:
     void CollectLinkPairs(const Shape* source);
 };
 
+// Extends the list by the virtual arrays its shapes are sources of, each
+// once, after the listed shapes and in the order their first source appears.
+// A shape that is only in an array because a source follows it (a text's
+// path, a bitmap's crop boundary) brings no array.
+void AppendArraysUsingShapes(QList<Shape*>& shapes);
+
+// Copies of the shapes with their links re-established among the copies,
+// followed by a copy of each array the shapes are sources of, whose sources
+// are the copies only; an array listed with none of its sources is dropped.
+// The caller owns every shape returned.
+QList<Shape*> CloneShapesWithArrays(const QList<Shape*>& shapes);
+
 // The shape's own IncrementVariableText: a group recurses into its children,
 // texts and bar codes count on; null is ignored.
 void IncrementVariableText(Shape* shape, int n);

@@ -192,4 +192,101 @@ TEST(ShapeCopier, ArrayCopiedWithOneOfItsSourcesKeepsThatCopyAndWithoutSourcesIs
     b->OwnerArray = nullptr;
 }
 
+// Three path sources of a two-column array, and a path that is only in the
+// array because a source follows it.
+class ArrayCopyFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        array.Params.Columns = 2;
+        array.AddSourceShapes({ a.get(), b.get(), c.get() });
+        array.AddSourceShape(followed.get(), false, true);
+    }
+    void TearDown() override
+    {
+        for (Shape* s : { a.get(), b.get(), c.get(), followed.get() }) s->OwnerArray = nullptr;
+    }
+    static void DeleteAll(const QList<Shape*>& copies)
+    {
+        // Arrays go first: their sources point back at them.
+        QList<Shape*> arrays, others;
+        for (Shape* s : copies) (s->GetType() == ShapeType::VirtualArray ? arrays : others).append(s);
+        qDeleteAll(arrays);
+        for (Shape* s : others) {
+            s->OwnerArray = nullptr;
+            delete s;
+        }
+    }
+
+    std::unique_ptr<PathShape> a { MakeSquare(0, 0, 10) };
+    std::unique_ptr<PathShape> b { MakeSquare(20, 0, 10) };
+    std::unique_ptr<PathShape> c { MakeSquare(40, 0, 10) };
+    std::unique_ptr<PathShape> followed { MakeSquare(60, 0, 10) };
+    std::unique_ptr<PathShape> loose { MakeSquare(80, 0, 10) };
+    ArrayShape array;
+};
+
+TEST_F(ArrayCopyFixture, ArraysComeAfterTheListedShapesEachOnce)
+{
+    struct Case
+    {
+        const char* name;
+        QList<Shape*> given;
+        QList<Shape*> expected;
+    };
+    const QList<Case> cases {
+        { "two sources and a loose shape", { a.get(), loose.get(), c.get() },
+          { a.get(), loose.get(), c.get(), &array } },
+        { "the array already listed", { &array, b.get() }, { &array, b.get() } },
+        { "a followed shape brings no array", { followed.get(), loose.get() }, { followed.get(), loose.get() } },
+        { "no sources", { loose.get() }, { loose.get() } },
+        { "empty", {}, {} },
+    };
+    for (const Case& k : cases) {
+        QList<Shape*> list = k.given;
+        AppendArraysUsingShapes(list);
+        EXPECT_EQ(list, k.expected) << k.name;
+    }
+}
+
+TEST_F(ArrayCopyFixture, OneSourceOfThreeGivesItsCopyAndAOneSourceArray)
+{
+    const QList<Shape*> copies = CloneShapesWithArrays({ b.get() });
+    ASSERT_EQ(copies.size(), 2);
+    EXPECT_EQ(copies[0]->GetType(), ShapeType::Path);
+    EXPECT_NE(copies[0], b.get());
+    EXPECT_EQ(copies[0]->GetBounds().x, 20);
+    ASSERT_EQ(copies[1]->GetType(), ShapeType::VirtualArray);
+    auto* copy = static_cast<ArrayShape*>(copies[1]);
+    EXPECT_EQ(copy->Sources, QList<Shape*> { copies[0] });
+    EXPECT_EQ(copy->Params.Columns, 2);
+    EXPECT_EQ(copies[0]->OwnerArray, copy);
+    // The original keeps its three sources.
+    EXPECT_EQ(array.Sources.size(), 4);
+    EXPECT_EQ(b->OwnerArray, &array);
+    DeleteAll(copies);
+}
+
+TEST_F(ArrayCopyFixture, TheArrayWithAllItsSourcesIsCopiedOnce)
+{
+    const QList<Shape*> copies = CloneShapesWithArrays({ a.get(), b.get(), c.get(), &array });
+    ASSERT_EQ(copies.size(), 4);
+    auto* copy = static_cast<ArrayShape*>(copies[3]);
+    ASSERT_EQ(copy->GetType(), ShapeType::VirtualArray);
+    EXPECT_EQ(copy->Sources, (QList<Shape*> { copies[0], copies[1], copies[2] }));
+    DeleteAll(copies);
+}
+
+TEST_F(ArrayCopyFixture, ShapesWithoutArraysGiveOneCopyEachInOrder)
+{
+    EXPECT_TRUE(CloneShapesWithArrays({}).isEmpty());
+    const QList<Shape*> copies = CloneShapesWithArrays({ loose.get(), followed.get() });
+    ASSERT_EQ(copies.size(), 2);
+    EXPECT_EQ(copies[0]->GetBounds().x, 80);
+    EXPECT_EQ(copies[1]->GetBounds().x, 60);
+    for (Shape* s : copies) EXPECT_EQ(s->GetType(), ShapeType::Path);
+    DeleteAll(copies);
+}
+
 } // namespace

@@ -118,10 +118,3 @@ TEST(ShapeSelection, BoundsUniteTheShapesAndAreZeroWhenEmpty)
     EXPECT_FLOAT_EQ(r.height, 4);
 }
 
-TEST(ShapeSelection, WithArrayOwnersAddsEachOwnerOnce)
-{
-    std::unique_ptr<PathShape> a(MakeSquare(0, 0, 1)), b(MakeSquare(0, 0, 1)), array(MakeSquare(0, 0, 1));
-    a->OwnerArray = array.get();
-    b->OwnerArray = array.get();
-    EXPECT_EQ(WithArrayOwners({ a.get(), b.get() }), (QList<Shape*> { a.get(), array.get(), b.get() }));
-}
