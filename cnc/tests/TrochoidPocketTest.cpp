@@ -114,27 +114,51 @@ TEST_F(TrochoidPocket, IslandNearTheWallMakesPinchRegions)
 
 TEST_F(TrochoidPocket, PinchRegionsAreClearedLast)
 {
-    // Tool radius 1: the walls lie 0.6 apart under the island.
+    // Tool radius 1, the island's underside `gap` above the outline's wall
+    // for the tool centre: too close for loops of the diameter given, so
+    // the corners there touch both walls. The walls' round corners are kept
+    // within 0.0005 of the exact offset.
+    struct Case
+    {
+        float loopDiameter;
+        float gap;
+        float passageTop; // the pinch region's loops stay below
+    };
     op->ToolDef.diameter = 2.0f;
-    auto info = Build({ MakeRectangle(0, 0, 40, 20), MakePolyline({ { 10, 2.6f }, { 10, 10 }, { 20, 10 }, { 20, 2.6f } }, true) });
-    ASSERT_GE(info->toolpaths.size(), 2);
-    const Toolpath& last = info->toolpaths.last();
-    int cut = 0;
-    for (const ToolpathVert& v : last.verts) {
-        if (v.z > -1.0f + 1e-4f) continue;
-        ++cut;
-        // Along the passage the loops keep off the island's wall (x 9 to 21
-        // above 1.6); only towards a bridge, where they widen to the nominal
-        // radius, do they reach a little past it.
-        const bool nearBridge = v.x < 10.0f || v.x > 20.0f;
-        if (v.x > 9.0f + 0.01f && v.x < 21.0f - 0.01f) {
-            EXPECT_LE(v.y, 1.6f + (nearBridge ? 0.3f : 0.01f)) << v.x;
-        }
-        EXPECT_LE(v.y, 2.2f);
-        EXPECT_GE(v.x, 7.5f);
-        EXPECT_LE(v.x, 22.5f);
-    }
-    EXPECT_GT(cut, 0);
+    builder.arcTolerance = 1.0;
+    for (const Case& c : { Case { 1.0f, 0.6f, 2.2f }, Case { 2.0f, 1.2f, 3.0f } })
+        for (int method : { 0, 1 })
+            for (int direction : { 0, 1 }) {
+                SCOPED_TRACE(testing::Message() << "loop " << c.loopDiameter << " method " << method << " direction "
+                                                << direction);
+                op->trochoidDiameter = c.loopDiameter;
+                op->pocketMethod = method;
+                op->cutDirection = direction;
+                const float bottom = 2.0f + c.gap;
+                auto info = Build({ MakeRectangle(0, 0, 40, 20),
+                    MakePolyline({ { 10, bottom }, { 10, 10 }, { 20, 10 }, { 20, bottom } }, true) });
+                ASSERT_GE(info->toolpaths.size(), 2);
+                const Toolpath& last = info->toolpaths.last();
+                int cut = 0;
+                for (const ToolpathVert& v : last.verts) {
+                    if (v.z > -1.0f + 1e-4f) continue;
+                    ++cut;
+                    EXPECT_LE(v.y, c.passageTop);
+                    EXPECT_GE(v.x, 7.5f);
+                    EXPECT_LE(v.x, 22.5f);
+                }
+                EXPECT_GT(cut, 0);
+                // Nowhere, not even where the passage's loops open towards its
+                // bridges, does the tool reach into the island or the outline.
+                for (const Toolpath& t : info->toolpaths)
+                    for (const ToolpathVert& v : t.verts) {
+                        if (v.z > -1e-4f) continue;
+                        const float toOutline = std::min({ v.x, 40.0f - v.x, v.y, 20.0f - v.y });
+                        const float dx = std::max({ 10.0f - v.x, 0.0f, v.x - 20.0f });
+                        const float dy = std::max({ bottom - v.y, 0.0f, v.y - 10.0f });
+                        EXPECT_GE(std::min(toOutline, std::hypot(dx, dy)), 1.0f - 1e-3f) << v.x << ", " << v.y;
+                    }
+            }
 }
 
 TEST_F(TrochoidPocket, LevelTwoRepeatsLevelOneVertexForVertex)

@@ -481,7 +481,7 @@ void TrochoidPocketRun::Run()
     for (PathShape* w : std::as_const(walls))
         info.workingShapes.append(w);
 
-    NarrowContext narrowContext { &builder.ownedObjects, &writer, &info, &op };
+    NarrowContext narrowContext { &builder.ownedObjects, &writer, &info, &op, {} };
     if (narrowCount > 0) {
         const QList<PathShape*> head = narrow.mid(0, narrowCount);
         ShapePathTree narrowTree;
@@ -524,6 +524,7 @@ void TrochoidPocketRun::Run()
         if (!info.workingShapes.contains(c)) delete c;
 
     if (!stopped) {
+        narrowContext.walls = walls;
         for (PinchRegion& pinch : mapping.pinches) {
             OffsetPinchCorners(pinch);
             ClearAlongMedialPaths({ pinch.path }, { pinch.bridges }, { int(pinch.bridges.size()) }, narrowContext, true);

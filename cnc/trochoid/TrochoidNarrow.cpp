@@ -5,6 +5,7 @@
 #include "cnc/ToolpathWriter.h"
 #include "cnc/trochoid/TrochoidClearing.h"
 #include "cnc/trochoid/TrochoidEntry.h"
+#include "core/GeometryMeasures.h"
 #include "geometry/ConvexHull.h"
 #include "geometry/PocketRegion.h"
 #include "shapes/PathShape.h"
@@ -97,6 +98,30 @@ public:
 
 } // namespace
 
+WallRoom::WallRoom(const QList<PathShape*>& walls)
+{
+    for (const PathShape* w : walls) {
+        if (!w) continue;
+        for (const Prim& p : w->prims()) {
+            const Point2 a = w->verts()[p.p0].pos, b = w->verts()[p.p1].pos;
+            tree.Insert(a, b, int(starts.size()));
+            starts.append(a);
+            ends.append(b);
+        }
+    }
+}
+
+float WallRoom::Limit(const Point2& centre, float radius) const
+{
+    if (!(radius > 0.0f)) return radius;
+    QList<int> near;
+    tree.Query(Rect2::FromCoords(centre.x - radius, centre.y - radius, centre.x + radius, centre.y + radius), near);
+    float room = radius;
+    for (int i : std::as_const(near))
+        room = std::min(room, PointSegmentDistance(centre, starts[i], ends[i]));
+    return std::max(0.0f, room);
+}
+
 int NearestVertexPrim(const PathShape& path, const Point2& point)
 {
     const QList<Vert>& V = path.verts();
@@ -186,6 +211,9 @@ void ClearAlongMedialPaths(const QList<PathShape*>& paths, const QList<QList<int
     QList<TrochoidRow> lineRows;
     for (PathShape* l : std::as_const(lines))
         lineRows.append(TrochoidRow::Of(l));
+    // Where a line ends on a wall contact its loops open to the nominal radius,
+    // but never wider than the walls around the region leave room for.
+    const WallRoom room(context.walls.isEmpty() ? paths : context.walls);
 
     const float depth = op.finalDepth - op.startDepth;
     const int levels = std::max(1, op.passDepth > 0.0f ? int(std::ceil(depth / op.passDepth - 1e-6f)) : 1);
@@ -248,7 +276,7 @@ void ClearAlongMedialPaths(const QList<PathShape*>& paths, const QList<QList<int
                 const QList<TrochoidRow> keepRows = T.rows;
                 const float keepRadius = T.loopRadius;
                 T.rows = { lineRows[r] };
-                T.loopRadius = std::max(0.001f, rad[0]);
+                T.loopRadius = std::max(0.001f, room.Limit(L.verts()[0].pos, rad[0]));
                 TrochoidEntry(0, 0.0f, E, Zj, op, writer, nullptr);
                 T.rows = keepRows;
                 T.loopRadius = keepRadius;
@@ -272,7 +300,7 @@ void ClearAlongMedialPaths(const QList<PathShape*>& paths, const QList<QList<int
             }
             writer.vert.feed = op.feedRate;
             writer.vert.z = Zj;
-            VariableLoopsAlong(L, lineRows[r], rad, segments, writer, events);
+            VariableLoopsAlong(L, lineRows[r], rad, segments, writer, events, &room);
             writer.vert.z = info.retractZ;
             writer.vert.feed = 0.0f;
             writer.AddPoint();
@@ -284,7 +312,7 @@ void ClearAlongMedialPaths(const QList<PathShape*>& paths, const QList<QList<int
 }
 
 void VariableLoopsAlong(const PathShape& L, const TrochoidRow& row, const QList<float>& radius, int s,
-    ToolpathWriter& writer, const QList<int>& events)
+    ToolpathWriter& writer, const QList<int>& events, const WallRoom* room)
 {
     TrochoidState& T = Trochoid();
     const int n = int(L.prims().size());
@@ -301,6 +329,7 @@ void VariableLoopsAlong(const PathShape& L, const TrochoidRow& row, const QList<
         const int a = L.prims()[seg].p0, e = L.prims()[seg].p1;
         return radius[a] + std::min(1.0f, t) * (radius[e] - radius[a]);
     };
+    const auto fit = [&](const Point2& centre, float r) { return room ? room->Limit(centre, r) : r; };
     float d = NormalAngle(row.segmentDirections[0]);
     for (qsizetype p = 0; p + 1 < events.size(); ++p) {
         const int j = std::clamp(events[p], 0, n - 1), k = std::clamp(events[p + 1], 0, n);
@@ -313,8 +342,9 @@ void VariableLoopsAlong(const PathShape& L, const TrochoidRow& row, const QList<
             if (leadIn) {
                 leadIn = false;
                 const Point2 V = vertexOf(j);
-                const float r1 = radiusAt(j, row.segmentLengths[j] > 0.0f ? f / row.segmentLengths[j] : 1.0f);
-                const Point2 P1 = V + row.segmentDirections[j] * f + Point2(std::cos(u + a), std::sin(u + a)) * r1;
+                const Point2 C1 = V + row.segmentDirections[j] * f;
+                const float r1 = fit(C1, radiusAt(j, row.segmentLengths[j] > 0.0f ? f / row.segmentLengths[j] : 1.0f));
+                const Point2 P1 = C1 + Point2(std::cos(u + a), std::sin(u + a)) * r1;
                 const float h = std::sqrt((P1 - V).LengthSquared()) / 2.0f;
                 if (h > 1e-6f) {
                     const Point2 M = (V + P1) * 0.5f;
@@ -332,16 +362,17 @@ void VariableLoopsAlong(const PathShape& L, const TrochoidRow& row, const QList<
                     ++i;
                 const float len = row.segmentLengths[i];
                 const float t = len < 1e-6f ? 0.0f : (x - c[i]) / len;
-                const float r = radiusAt(i, t);
+                const Point2 centre = vertexOf(i) + row.segmentDirections[i] * (x - c[i]);
+                const float r = fit(centre, radiusAt(i, t));
                 const float ang = float(q) * u + a;
-                EmitAt(writer, vertexOf(i) + row.segmentDirections[i] * (x - c[i]) + Point2(std::cos(ang), std::sin(ang)) * r);
+                EmitAt(writer, centre + Point2(std::cos(ang), std::sin(ang)) * r);
             }
         }
         if (p + 2 < events.size() && k < n) {
             const float normalK = NormalAngle(row.segmentDirections[k]);
             const float target = AheadOf(normalK, d);
             const float keep = T.loopRadius;
-            T.loopRadius = radius[L.prims()[k].p0];
+            T.loopRadius = fit(vertexOf(k), radius[L.prims()[k].p0]);
             TrochoidCorner(d, target, s, writer, &L, nullptr, 0, k, true, nullptr);
             T.loopRadius = keep;
             d = normalK;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cnc/trochoid/TrochoidState.h"
+#include "geometry/PathRTree.h"
 
 #include <QHash>
 #include <QList>
@@ -95,12 +96,31 @@ struct NarrowContext
     ToolpathWriter* writer = nullptr;
     OP_INFO* info = nullptr;
     Cut_Pocket* operation = nullptr;
+    // The walls that bound the tool centre around the region, when the
+    // region's own paths are not all walls (pinch regions end on bridges).
+    QList<PathShape*> walls;
 };
+
+// The room a loop centre has before the tool crosses a wall: its distance to
+// the nearest of the walls, which bound the tool centre.
+class WallRoom
+{
+public:
+    explicit WallRoom(const QList<PathShape*>& walls);
+    // The radius, cut down to the room at the centre.
+    float Limit(const Point2& centre, float radius) const;
+
+private:
+    QList<Point2> starts, ends;
+    PathRTree tree;
+};
+
 void ClearNarrowRegion(const QList<PathShape*>& paths, QList<QList<int>> contacts, NarrowContext& context);
 void ClearAlongMedialPaths(const QList<PathShape*>& paths, const QList<QList<int>>& contacts, const QList<int>& counts,
     NarrowContext& context, bool forcePlunge);
 // The loops of one medial line; events are vertex indices where the line is
 // turned as at a corner (its ends first and last).
+// With room, no loop reaches wider than the room at its centre.
 void VariableLoopsAlong(const PathShape& line, const TrochoidRow& row, const QList<float>& radii, int segments,
-    ToolpathWriter& writer, const QList<int>& events);
+    ToolpathWriter& writer, const QList<int>& events, const WallRoom* room = nullptr);
 int NearestVertexPrim(const PathShape& path, const Point2& point);
