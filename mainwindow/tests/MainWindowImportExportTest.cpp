@@ -674,3 +674,25 @@ TEST_F(MainWindowImportExportTest, ModelsReachTheToolpathBuilderAsDepthMapBitmap
     window.reset();
     EXPECT_EQ(CutBuilder::makeDepthMapBitmap, nullptr);
 }
+
+TEST_F(MainWindowImportExportTest, BoardLayersKeepTheirCoordinatesAndWarnOnceOutsideTheWorkspace)
+{
+    const TranslatorFactory previous = SetTranslatorFactory(
+        QStringLiteral("Gerber"), [] { return static_cast<Translator*>(new FakeGerberTranslator); });
+    theApp.workArea.viewSize = { 8.0f, 8.0f };
+    theApp.workArea.viewOrigin = QPointF();
+    const QString path = Write("top.gtl", "ok");
+    EXPECT_TRUE(window->ImportFile(path, Point2(100, 100), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
+    EXPECT_TRUE(window->ImportFile(path, Point2(100, 100), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
+    SetTranslatorFactory(QStringLiteral("Gerber"), previous);
+    theApp.workArea.viewSize = {};
+
+    // The squares stay where the file put them, not at the import position.
+    const QList<Shape*> shapes = PageShapes(window->project());
+    ASSERT_EQ(shapes.size(), 4);
+    EXPECT_NEAR(shapes[0]->GetBounds().x, 0.0f, 1e-4f);
+    ASSERT_EQ(answers.requests.size(), 1);
+    EXPECT_EQ(answers.requests[0].title, "Imported outside the workspace");
+    EXPECT_TRUE(
+        answers.requests[0].text.startsWith("top.gtl was placed at the coordinates stored in the file"));
+}
