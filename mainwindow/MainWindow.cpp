@@ -13,6 +13,7 @@
 #include "app/widgets/MessageBoxes.h"
 #include "CoreGui/laser/DeviceProfileBinding.h"
 #include "CoreGui/laser/ProtocolHooks.h"
+#include "cnc/CutBuilder.h"
 #include "cnc/ProjectOperationsBinding.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
@@ -32,6 +33,7 @@
 #include "machine/widgets/MachineMessageBoxes.h"
 #include "mainwindow/DockPanels.h"
 #include "mainwindow/LayerTable.h"
+#include "mainwindow/ProjectShapesTranslator.h"
 #include "mainwindow/SoundPlayback.h"
 #include "net/Core_WebToolsLoader.h"
 #include "project/Project.h"
@@ -115,6 +117,12 @@ MainWindow::MainWindow(QWidget* parent)
     // Texts weld their glyphs and follow paths through the geometry library.
     InstallTextShapeGeometry();
     InstallBitmapReplaceStep();
+    // Import and export: project files import their shapes until a format
+    // library reads them; models are machined through their depth maps.
+    InstallProjectShapesTranslator();
+    CutBuilder::makeDepthMapBitmap = [](ModelShape* model, Layer* layer) {
+        return MakeDepthMapBitmap(model, layer, nullptr, false);
+    };
     // The shape model reports what the user must know (a missing image file).
     ShapeContext::criticalMessage = [](const QString& title, const QString& text) { ShowCritical(title, text); };
     SetCrashHistorySource(CollectHistoryNames);
@@ -577,6 +585,7 @@ void MainWindow::SetupWebTools()
 MainWindow::~MainWindow()
 {
     if (m_webTools) m_webTools->rebuildMenu = nullptr;
+    CutBuilder::makeDepthMapBitmap = nullptr;
     if (tickTimerId) killTimer(tickTimerId);
     StopAutoSaveTimer();
     // The tool goes first: its callback may still reach the window.

@@ -17,6 +17,18 @@
 #include <functional>
 #include <memory>
 
+// Import and export.
+#include "core/Alignment.h"
+#include "core/Point2.h"
+#include "mainwindow/ImportExportRules.h"
+class BitmapShape;
+class Layer;
+class ModelShape;
+class QImage;
+class QMimeData;
+class QProgressDialog;
+class Translator;
+
 class CNCControlDock;
 class Core_WebToolsLoader;
 class CutRegistry;
@@ -409,6 +421,68 @@ private slots:
 
     void on_EditOriginChanged(ALIGN_H AlignH, ALIGN_V AlignV);
     void onSetPositionModeRequested(bool on);
+
+    // ---- Import and export of design files, pictures and preferences
+    //      (MainWindowImport.cpp, MainWindowExport.cpp).
+public:
+    // One file into the current page. undoable false adds without history
+    // (a design file opened as a project); noProjectQuestion skips the
+    // question for a project file into an empty project. False when nothing
+    // was imported.
+    bool ImportFile(const QString& path, const Point2& position, bool undoable, bool noProjectQuestion,
+                    ALIGN_H alignH, ALIGN_V alignV);
+    // One file read into one new shape that the caller owns; null when it
+    // failed (the user has been told).
+    Shape* ImportFileShapes(const QString& path, const Point2& position, bool place, ALIGN_H alignH, ALIGN_V alignV);
+    // The layers of one board; true when at least one file imported something.
+    bool ImportPcbFiles(const QStringList& paths, const Point2& position);
+    // True when the data held only local files forming one board, which were imported.
+    bool ImportDroppedPcbFiles(const QMimeData* data, const Point2& position);
+    // The pages of a project of two pages or more, added to this one.
+    bool ImportProjectPages(const QString& path, bool undoable);
+    // Offers to fit the stock to all shapes, with a margin the user gives.
+    void AskResizeStockToArt();
+    // Without asking: every shape moves to (margin, margin) and the stock fits them.
+    void ResizeStockToArt(float margin);
+    // One image file, empty when cancelled.
+    QString AskImageFile();
+    // Moves the shape's anchor onto the point, unless Shift is held.
+    void PlaceShapeAtAnchor(Shape* shape, const Point2& point, ALIGN_H h, ALIGN_V v);
+    // Writes a picture in the format its suffix names; asks for the path when empty.
+    void SaveImageFile(const QImage& image, QString path);
+    // A new bitmap of the model's depth map with the model's transform; null
+    // when the model has none. Installed as the toolpath builder's hook.
+    static BitmapShape* MakeDepthMapBitmap(ModelShape* model, Layer* layer, CutSetting* operation, bool attach);
+    Point2 ViewCentre() const;
+
+    // The 3-D model import wizard and the PCB import window are installed
+    // here; while they are null, those files are refused with a message.
+    // The wizard may set the grouping override: 1 keeps the group, 2 dissolves it.
+    std::function<Shape*(Translator& translator, const char* data, size_t size, int& groupingOverride)>
+        runModelImport;
+    std::function<bool(const QStringList& paths, QList<PcbImportFile>& files)> runPcbImport;
+    // Whether Shift is held; null asks the keyboard.
+    std::function<bool()> shiftHeld;
+
+private slots:
+    void on_actionImport_triggered();
+    void on_actionExport_triggered();
+    void on_actionExport_Prefs_triggered();
+
+private:
+    Shape* ImportMeshFile(Translator& translator, const char* data, size_t size);
+    void ShowFormatNotYetImportable(const QString& kind);
+    void WarnIfOutsideWorkspace(Shape* shape, const QString& fileName);
+    // 0: the preference decides whether an imported group stays; 1 keeps, 2 dissolves.
+    int importGroupingOverride = 0;
+    struct ImportBatch
+    {
+        QProgressDialog* dialog = nullptr;
+        int index = 0;
+        int count = 0;
+        int layerOverride = -1;
+    } importBatch;
+    // ---- End of import and export.
 
 private:
     // Construction steps, in their order.

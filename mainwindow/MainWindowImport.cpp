@@ -1,0 +1,599 @@
+#include "mainwindow/MainWindow.h"
+
+#include "ui_MainWindow.h"
+
+#include "app/Preferences.h"
+#include "app/widgets/FileDialogs.h"
+#include "app/widgets/MessageBoxes.h"
+#include "cnc/ProjectOperationsBinding.h"
+#include "core/AppContext.h"
+#include "core/LaserEventDelivery.h"
+#include "core/LaserEventType.h"
+#include "editor/widgets/EditWindow.h"
+#include "formats/registry/Translator.h"
+#include "formats/registry/TranslatorRegistry.h"
+#include "formats/widgets/TranslatorMessageBoxes.h"
+#include "mainwindow/ImportExportRules.h"
+#include "project/Project.h"
+#include "project/ProjectPage.h"
+#include "project/undo/UndoImportPages.h"
+#include "shapes/GroupShape.h"
+#include "shapes/Layer.h"
+#include "shapes/bitmap/BitmapShape.h"
+#include "undo/UndoAddNewShapes.h"
+#include "undo/UndoChangeSelection.h"
+#include "undo/UndoImportShape.h"
+#include "undo/UndoManager.h"
+#include "undo/UndoMoveShapes.h"
+#include "undo/UndoUngroupShapes.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QMimeData>
+#include <QProgressDialog>
+#include <QSet>
+#include <QStatusBar>
+#include <QUrl>
+
+#include <memory>
+
+namespace {
+
+const QString ProgramName = QStringLiteral("Quenmark");
+
+// Files above this size may have failed for want of memory.
+constexpr qint64 LargeImageBytes = 100000000;
+
+// Out-of-workspace PCB warnings are shown at most once in this time.
+constexpr qint64 OutsideWarningMs = 30000;
+
+QString Patterns(const QStringList& extensions)
+{
+    QStringList out;
+    for (const QString& e : extensions)
+        out << QStringLiteral("*.") + e;
+    return out.join(u' ');
+}
+
+QString SuffixOf(const QString& path)
+{
+    return QFileInfo(path).suffix().toLower();
+}
+
+Rect2 UnitedBounds(const QList<Shape*>& shapes)
+{
+    Rect2 all {};
+    bool have = false;
+    for (Shape* s : shapes) {
+        const Rect2 b = s->GetBounds();
+        if (have) {
+            all.Unite(b);
+        } else {
+            all = b;
+            have = true;
+        }
+    }
+    return all;
+}
+
+} // namespace
+
+// ---- Rules without a window.
+
+bool IsProjectSuffix(const QString& suffix)
+{
+    const QString s = suffix.toLower();
+    return s == u"qnpj" || s == u"kxpj" || s == u"kxpj2";
+}
+
+bool IsMeshSuffix(const QString& suffix)
+{
+    return MeshExtensions().contains(suffix.toLower());
+}
+
+bool IsPcbSuffix(const QString& suffix)
+{
+    const QString s = suffix.toLower();
+    return GerberExtensions().contains(s) || ExcellonExtensions().contains(s);
+}
+
+QString PcbFilePatterns()
+{
+    return Patterns(GerberExtensions() + ExcellonExtensions() + QStringList { QStringLiteral("gbrjob") });
+}
+
+QStringList BuildImportFilters()
+{
+    const QString vector = VectorImportPatterns();
+    const QString image = ImageImportPatterns();
+    const QString mesh = MeshImportPatterns();
+    const QString pcb = PcbFilePatterns();
+    QStringList all;
+    for (const QString& p : { vector, image, mesh, pcb })
+        if (!p.isEmpty()) all << p;
+    const auto tr = [](const char* text) { return QCoreApplication::translate("MainWindow", text); };
+    return { tr("All supported (%1)").arg(all.join(u' ')), tr("Image files (%1)").arg(image),
+        tr("Vector files (%1)").arg(vector), tr("3D object files (%1)").arg(mesh),
+        tr("PCB files (%1)").arg(pcb) };
+}
+
+bool IsPcbBatch(const QStringList& paths)
+{
+    bool anyPcb = false;
+    for (const QString& path : paths) {
+        const QString suffix = SuffixOf(path);
+        if (IsPcbSuffix(suffix) || suffix == u"gbrjob")
+            anyPcb = true;
+        else if (IsImportableFile(suffix))
+            return false;
+    }
+    return anyPcb;
+}
+
+QString ImageOpenFailedText(const QString& baseName, const QString& suffix, qint64 fileSize)
+{
+    const char* text = fileSize > LargeImageBytes
+        ? QT_TRANSLATE_NOOP(
+            "MainWindow", "Unable to open image '%1.%2', file is possibly too large or corrupt")
+        : QT_TRANSLATE_NOOP("MainWindow", "Unable to open image '%1.%2', file is possibly corrupt");
+    return QCoreApplication::translate("MainWindow", text).arg(baseName, suffix);
+}
+
+void AssignLayerRecursive(Shape* shape, int layerIndex)
+{
+    if (!shape) return;
+    shape->SetLayer(theApp.GetCutSetting(layerIndex));
+    if (shape->GetType() != ShapeType::Group) return;
+    for (MinNode* n = static_cast<GroupShape*>(shape)->Children.head; n; n = n->next)
+        AssignLayerRecursive(static_cast<Shape*>(n), layerIndex);
+}
+
+StockFit FitStockToArt(const Rect2& art, float margin)
+{
+    StockFit fit;
+    fit.offset = Point2(margin - art.x, margin - art.y);
+    fit.width = art.width + 2 * margin;
+    fit.height = art.height + 2 * margin;
+    // Art of no extent (a single line) would leave no stock at all.
+    if (margin == 0.0f) {
+        fit.width = std::max(fit.width, 5.0f);
+        fit.height = std::max(fit.height, 5.0f);
+    }
+    return fit;
+}
+
+// ---- The import commands.
+
+Point2 MainWindow::ViewCentre() const
+{
+    const Rect2 view = ui->ewEdit->VisibleSceneRect();
+    return Point2(view.x + view.width / 2, view.y + view.height / 2);
+}
+
+void MainWindow::on_actionImport_triggered()
+{
+    Preferences* prefs = theApp.preferences;
+    int filterIndex = 0;
+    const QStringList paths = RunExternalFileDialog(this, tr("Import a file"), BuildImportFilters(),
+        &filterIndex, prefs ? prefs->LastImportPath : QString(), OpenFiles);
+    if (paths.isEmpty()) return;
+    if (prefs) prefs->LastImportPath = QFileInfo(paths.first()).absolutePath();
+    const Point2 centre = ViewCentre();
+    if (IsPcbBatch(paths)) {
+        ImportPcbFiles(paths, centre);
+        return;
+    }
+    for (const QString& path : paths)
+        ImportFile(path, centre, true, false, ALIGN_HCENTER, ALIGN_VCENTER);
+}
+
+bool MainWindow::ImportFile(const QString& path, const Point2& position, bool undoable,
+    bool noProjectQuestion, ALIGN_H alignH, ALIGN_V alignV)
+{
+    const QFileInfo info(path);
+    const QString baseName = info.completeBaseName();
+    const QString suffix = info.suffix().toLower();
+    const Preferences* prefs = theApp.preferences;
+
+    if (suffix == u"qnpj" && !noProjectQuestion && m_project->PageCount() == 1
+        && !m_project->CurrentPage()->shapes.head) {
+        const int choice = ShowWarningChoice(tr("Import %1 Project?").arg(ProgramName),
+            tr("You are about to import the vectors from another %1 project into your\nempty project. This "
+               "will "
+               "lose the cut settings and import ONLY the shapes.\nDid you mean to 'Open' the project file "
+               "instead?")
+                .arg(ProgramName),
+            tr("&Open"), tr("&Import"), tr("&Cancel"), 0, this);
+        if (choice == 0) {
+            LoadProject(path, true, true);
+            return true;
+        }
+        if (choice != 1) return true;
+    }
+    if (IsProjectSuffix(suffix) && ImportProjectPages(path, undoable)) return true;
+
+    Point2 at = position;
+    if (prefs && prefs->CenterImportedShapes)
+        at = Point2(theApp.workArea.stockSize.width / 2, theApp.workArea.stockSize.height / 2);
+    Shape* result = ImportFileShapes(path, at, true, alignH, alignV);
+    if (!result) return false;
+
+    const bool select = prefs && prefs->SelectImportedShapes;
+    const bool dissolve = result->GetType() == ShapeType::Group
+        && (importGroupingOverride == 2
+            || (importGroupingOverride != 1 && !(prefs && prefs->GroupImportedShapes)));
+    if (undoable) {
+        UndoManager& history = UndoManager::Instance();
+        history.BeginGroup();
+        // The step names are the history's own words, not translated.
+        auto* step = new UndoImportShape(result, QStringLiteral("Import ") + baseName, select);
+        history.Push(step);
+        if (dissolve) history.Push(new UndoUngroupShapes({ result }, select));
+        history.SetGroupName(step->DisplayName());
+        history.EndGroup();
+    } else {
+        m_project->AddShape(result, true);
+        if (result->GetType() == ShapeType::Group) {
+            // Applied at once and forgotten: the step keeps the emptied group.
+            delete new UndoUngroupShapes({ result }, false);
+        }
+        SetSelection({});
+    }
+    m_project->ShareCurrentPageGeometry();
+    return true;
+}
+
+Shape* MainWindow::ImportFileShapes(
+    const QString& path, const Point2& position, bool place, ALIGN_H alignH, ALIGN_V alignV)
+{
+    importGroupingOverride = 0;
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().toLower();
+
+    if (IsRasterFile(path)) {
+        auto bitmap = std::make_unique<BitmapShape>();
+        bitmap->SetLayer(theApp.GetCurrentCutSetting());
+        if (!bitmap->LoadImageFile(path)) {
+            ShowCritical(tr("Open failed"),
+                ImageOpenFailedText(info.completeBaseName(), info.suffix(), info.size()), false, false, this);
+            return nullptr;
+        }
+        bitmap->UpdateBounds(0);
+        PlaceShapeAtAnchor(bitmap.get(), position, alignH, alignV);
+        return bitmap.release();
+    }
+
+    std::unique_ptr<Translator> translator(CreateTranslator(suffix, 1));
+    if (!translator) {
+        ShowCritical(tr("Open failed"),
+            tr("%1 doesn't recognize the extension %2\nin filename: %3").arg(ProgramName, suffix, path),
+            false, false, this);
+        return nullptr;
+    }
+    translator->filePath = path;
+    TranslatorMessageBoxes reporter(this);
+    translator->setReporter(&reporter);
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ShowCritical(tr("Open failed"), tr("There was an error opening %1").arg(path), false, false, this);
+        return nullptr;
+    }
+    const qint64 size = file.size();
+    uchar* data = size > 0 ? file.map(0, size) : nullptr;
+    if (!data) return nullptr;
+
+    QElapsedTimer timer;
+    timer.start();
+    Shape* result = nullptr;
+    bool crashed = false;
+    if (IsMeshSuffix(suffix)) {
+        result = ImportMeshFile(*translator, reinterpret_cast<const char*>(data), size_t(size));
+    } else {
+        const bool inBatch = importBatch.dialog != nullptr;
+        std::unique_ptr<QProgressDialog> own;
+        QProgressDialog* dialog = importBatch.dialog;
+        if (inBatch) {
+            dialog->setLabelText(tr("Importing %1 (%2 of %3)...")
+                                     .arg(info.fileName())
+                                     .arg(importBatch.index + 1)
+                                     .arg(importBatch.count));
+        } else {
+            own = std::make_unique<QProgressDialog>(
+                tr("Importing %1...").arg(info.fileName()), tr("Cancel"), 0, 100, this);
+            dialog = own.get();
+            dialog->setWindowTitle(tr("Importing"));
+            dialog->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+            dialog->setWindowModality(Qt::WindowModal);
+            dialog->setMinimumWidth(300);
+            dialog->setMinimumDuration(GerberExtensions().contains(suffix) ? 0 : 300);
+            dialog->setValue(0);
+        }
+        const int base = inBatch ? 100 * importBatch.index : 0;
+        translator->setProgressCallback([dialog, base](int32_t done, int32_t total) {
+            if (total > 0) dialog->setValue(int(qint64(done) * 100 / total) + base);
+            QCoreApplication::processEvents();
+            return !dialog->wasCanceled();
+        });
+        try {
+            result = translator->Import(reinterpret_cast<const char*>(data), size_t(size));
+        } catch (...) {
+            crashed = true;
+            result = nullptr;
+        }
+        translator->setProgressCallback(nullptr);
+        if (own) own->reset();
+        if (crashed)
+            ShowCritical(tr("Import Crash"),
+                tr("The import failed spectacularly.\nThe crash has been averted, but we recommend that you "
+                   "save and restart %1.")
+                    .arg(ProgramName),
+                false, false, this);
+        else if (result && importBatch.layerOverride >= 0)
+            AssignLayerRecursive(result, importBatch.layerOverride);
+    }
+    file.unmap(data);
+    file.close();
+    translator.reset();
+    if (!result) {
+        if (!crashed) statusBar()->showMessage(tr("Nothing imported"), 5000);
+        return nullptr;
+    }
+    qInfo().noquote() << "Import:" << timer.elapsed() << "msecs";
+    statusBar()->showMessage(tr("File imported in %1 milliseconds").arg(timer.elapsed()), 5000);
+
+    result->UpdateBounds(0);
+    if (IsPcbSuffix(suffix)) {
+        // Board layers keep the file's coordinates so that they stay aligned.
+        if (!importBatch.dialog) WarnIfOutsideWorkspace(result, info.fileName());
+    } else if (place) {
+        PlaceShapeAtAnchor(result, position, alignH, alignV);
+    }
+
+    const Preferences* prefs = theApp.preferences;
+    if (prefs && prefs->GroupImportedShapes && result->GetType() == ShapeType::Group) {
+        auto* group = static_cast<GroupShape*>(result);
+        if (group->Children.head && group->Children.head == group->Children.tail) {
+            auto* child = static_cast<Shape*>(group->Children.head);
+            group->RemoveChild(child, false);
+            child->SetTransform(Matrix2::Multiply(child->Transform, group->Transform));
+            delete group;
+            child->UpdateBounds(0);
+            result = child;
+        }
+    }
+    return result;
+}
+
+Shape* MainWindow::ImportMeshFile(Translator& translator, const char* data, size_t size)
+{
+    if (runModelImport) return runModelImport(translator, data, size, importGroupingOverride);
+    ShowFormatNotYetImportable(tr("3D model"));
+    return nullptr;
+}
+
+void MainWindow::ShowFormatNotYetImportable(const QString& kind)
+{
+    ShowWarning(tr("Import"), tr("%1 files cannot be imported yet.").arg(kind), false, false, this);
+}
+
+void MainWindow::WarnIfOutsideWorkspace(Shape* shape, const QString& fileName)
+{
+    const WorkArea& area = theApp.workArea;
+    const float w = area.viewSize.width;
+    const float h = area.viewSize.height;
+    if (w <= 0 || h <= 0) return;
+    const Rect2 b = shape->GetBounds();
+    const float x0 = float(-area.viewOrigin.x());
+    const float y0 = float(-area.viewOrigin.y());
+    if (b.x >= x0 && b.y >= y0 && b.x + b.width <= x0 + w && b.y + b.height <= y0 + h) return;
+    qInfo().noquote() << "Import: placed outside the workspace at" << b.x << "," << b.y << "-"
+                      << b.x + b.width << "," << b.y + b.height << "- workspace is" << w << "x" << h << "from"
+                      << x0 << "," << y0;
+    static QElapsedTimer lastWarning;
+    const bool show = !lastWarning.isValid() || lastWarning.elapsed() >= OutsideWarningMs;
+    lastWarning.start();
+    if (!show) return;
+    ShowWarning(tr("Imported outside the workspace"),
+        tr("%1 was placed at the coordinates stored in the file, so that it lines up with the other layers "
+           "of the same board.\n\nPart or all of it falls outside the current workspace (%2 x %3 mm).\n\n"
+           "Select every layer of the board together before moving them - moving them separately will pull "
+           "them out of alignment.")
+            .arg(fileName)
+            .arg(double(w))
+            .arg(double(h)),
+        false, false, this);
+}
+
+void MainWindow::PlaceShapeAtAnchor(Shape* shape, const Point2& point, ALIGN_H h, ALIGN_V v)
+{
+    const bool keep
+        = shiftHeld ? shiftHeld() : QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+    if (keep || !shape) return;
+    const Point2 anchor = shape->GetBounds().AnchorPoint(h, v);
+    shape->Translate(Point2(point.x - anchor.x, point.y - anchor.y));
+    shape->UpdateBounds(0);
+}
+
+bool MainWindow::ImportPcbFiles(const QStringList& paths, const Point2& position)
+{
+    QList<PcbImportFile> files;
+    if (!runPcbImport) {
+        ShowFormatNotYetImportable(tr("PCB"));
+        return false;
+    }
+    if (!runPcbImport(paths, files) || files.isEmpty()) return false;
+
+    const auto count = int(files.size());
+    QProgressDialog dialog(tr("Importing"), tr("Cancel"), 0, 100 * count, this);
+    dialog.setWindowTitle(tr("Importing"));
+    dialog.setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setMinimumWidth(300);
+    dialog.setMinimumDuration(0);
+    dialog.setValue(0);
+    importBatch.dialog = &dialog;
+    importBatch.count = count;
+
+    UndoManager& history = UndoManager::Instance();
+    history.BeginGroup();
+    QList<QList<Shape*>> produced;
+    QList<Shape*> imported;
+    int importedFiles = 0;
+    for (int i = 0; i < count; ++i) {
+        const PcbImportFile& file = files.at(i);
+        importBatch.index = i;
+        importBatch.layerOverride = file.layerIndex;
+        QSet<Shape*> before;
+        m_project->CollectCurrentPageShapes(before);
+        // A file that fails has told the user why; the others still come in.
+        ImportFile(file.path, position, true, false, ALIGN_HCENTER, ALIGN_VCENTER);
+        QList<Shape*> mine;
+        for (MinNode* n = m_project->CurrentPage()->shapes.head; n; n = n->next)
+            if (!before.contains(static_cast<Shape*>(n))) mine << static_cast<Shape*>(n);
+        produced << mine;
+        imported << mine;
+        if (!mine.isEmpty()) ++importedFiles;
+        dialog.setValue(100 * (i + 1));
+        if (dialog.wasCanceled()) break;
+    }
+
+    int outline = -1;
+    for (int i = 0; i < produced.size(); ++i)
+        if (!files.at(i).drill && files.at(i).layerFunction == 5 && !produced.at(i).isEmpty()) {
+            outline = i;
+            break;
+        }
+    if (outline >= 0) {
+        QList<Shape*> copies;
+        for (int i = 0; i < produced.size(); ++i) {
+            if (!files.at(i).outlineCopy || produced.at(i).isEmpty()) continue;
+            for (Shape* s : produced.at(outline)) {
+                Shape* copy = s->Clone(nullptr);
+                AssignLayerRecursive(copy, files.at(i).layerIndex);
+                copies << copy;
+            }
+        }
+        if (!copies.isEmpty()) {
+            history.Push(new UndoAddNewShapes(copies, nullptr, true));
+            imported << copies;
+        }
+    }
+    if (!imported.isEmpty()) {
+        const Rect2 all = UnitedBounds(imported);
+        const Point2 centre(theApp.workArea.stockSize.width / 2, theApp.workArea.stockSize.height / 2);
+        history.Push(new UndoMoveShapes(
+            imported, Point2(centre.x - (all.x + all.width / 2), centre.y - (all.y + all.height / 2))));
+        if (theApp.preferences && theApp.preferences->SelectImportedShapes)
+            history.Push(new UndoChangeSelection(imported));
+    }
+    history.SetGroupName(QStringLiteral("Import PCB"));
+    history.EndGroup();
+
+    importBatch = ImportBatch();
+    dialog.reset();
+    return importedFiles > 0;
+}
+
+bool MainWindow::ImportDroppedPcbFiles(const QMimeData* data, const Point2& position)
+{
+    if (!data || !data->hasUrls()) return false;
+    QStringList paths;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) return false;
+        paths << url.toLocalFile();
+    }
+    if (!IsPcbBatch(paths)) return false;
+    ImportPcbFiles(paths, position);
+    return true;
+}
+
+bool MainWindow::ImportProjectPages(const QString& path, bool undoable)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    auto temporary = std::make_unique<Project>();
+    if (!temporary->ReadShapeGroups(&file) || temporary->PageCount() < 2) return false;
+    QList<ProjectPage*> pages;
+    while (temporary->PageCount() > 0)
+        pages << temporary->TakePage(0);
+
+    if (undoable) {
+        UndoManager& history = UndoManager::Instance();
+        history.BeginGroup();
+        history.Push(new UndoImportPages(pages));
+        history.SetGroupName(QStringLiteral("Import Pages"));
+        history.EndGroup();
+    } else {
+        const int current = m_project->currentPage;
+        const bool replace = !m_project->CurrentPage()->shapes.head;
+        int at = replace ? current + 1 : m_project->PageCount();
+        for (ProjectPage* page : pages)
+            m_project->InsertPage(at++, page);
+        if (replace) delete m_project->TakePage(current);
+        m_project->SetCurrentPage(replace ? current : m_project->PageCount() - int(pages.size()));
+        sendLaserEvent(LE_PROJECT_MODIFIED);
+    }
+    m_project->ShareCurrentPageGeometry();
+    return true;
+}
+
+void MainWindow::AskResizeStockToArt()
+{
+    QList<Shape*> shapes;
+    for (int i = 0; i < m_project->PageCount(); ++i)
+        for (MinNode* n = m_project->Page(i)->shapes.head; n; n = n->next)
+            shapes << static_cast<Shape*>(n);
+    if (shapes.isEmpty()) return;
+
+    Preferences* prefs = theApp.preferences;
+    const UnitInfo& units = theApp.designUnits;
+    const float scale = units.distanceScale > 0 ? units.distanceScale : 1.0f;
+    const bool inches = scale != 1.0f;
+    bool ok = false;
+    const double value = QInputDialog::getDouble(this, tr("Resize Stock"),
+        tr("Resize the stock to fit the imported art?\nMargin on each side (%1):").arg(units.abbreviation),
+        double((prefs ? prefs->FitStockMargin : 5.0f) * scale), 0.0, 100.0 * scale, inches ? 3 : 2, &ok,
+        Qt::WindowFlags(), 1.0);
+    if (!ok) return;
+    ResizeStockToArt(float(value / scale));
+}
+
+void MainWindow::ResizeStockToArt(float margin)
+{
+    QList<Shape*> shapes;
+    for (int i = 0; i < m_project->PageCount(); ++i)
+        for (MinNode* n = m_project->Page(i)->shapes.head; n; n = n->next)
+            shapes << static_cast<Shape*>(n);
+    if (shapes.isEmpty()) return;
+    if (Preferences* prefs = theApp.preferences; prefs && prefs->FitStockMargin != margin) {
+        prefs->FitStockMargin = margin;
+        sendLaserEvent(LE_SAVE_PREFS);
+    }
+    const StockFit fit = FitStockToArt(UnitedBounds(shapes), margin);
+    for (Shape* s : shapes) {
+        s->Translate(fit.offset);
+        s->UpdateBounds(0);
+    }
+    if (m_operations) {
+        CNCProjectSetup setup = m_operations->cncSetup;
+        setup.StockWidth = fit.width;
+        setup.StockHeight = fit.height;
+        m_operations->SetProjectSetup(setup);
+    }
+    theApp.workArea.SetStockSize({ fit.width, fit.height });
+    sendLaserEvent(LE_PROJECT_MODIFIED);
+}
+
+QString MainWindow::AskImageFile()
+{
+    const QString filter = tr("Image files (%1)").arg(ImageImportPatterns());
+    const QStringList paths = RunExternalFileDialogSimple(this, tr("Import an image"), filter,
+        theApp.preferences ? theApp.preferences->LastImportPath : QString(), OpenFile);
+    return paths.value(0);
+}
