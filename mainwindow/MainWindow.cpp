@@ -137,6 +137,7 @@ MainWindow::MainWindow(QWidget* parent)
     setWindowTitle(MakeWindowTitle());
     UndoSelectionHost::SetCurrent(this);
     MainWindowPanelHost::install(this);
+    SettingsHost::setCurrent(this);
 
     connect(ui->actDrawFreehand, &QAction::triggered, this,
             [this] { SelectTool(33, drawButton, ui->actDrawFreehand); });
@@ -593,6 +594,7 @@ MainWindow::~MainWindow()
     modelessClosedCallback = nullptr;
     if (UndoSelectionHost::Current() == this) UndoSelectionHost::SetCurrent(nullptr);
     if (MainWindowPanelHost::instance() == this) MainWindowPanelHost::install(nullptr);
+    if (SettingsHost::current() == this) SettingsHost::setCurrent(nullptr);
     SetCrashHistorySource(nullptr);
     if (ownsGlyphRenderer) {
         delete TheInputGlyphRenderer;

@@ -6,6 +6,7 @@
 #include "editor/ToolMainWindow.h"
 #include "ui/common/MainWindowPanelHost.h"
 #include "ui/widgets/OperationsLibraryHost.h"
+#include "ui/widgets/settings/SettingsHost.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -74,7 +75,8 @@ class MainWindow : public QMainWindow,
                    public ToolMainWindow,
                    public EditWindowHost,
                    public MainWindowPanelHost,
-                   public OperationsLibraryHost
+                   public OperationsLibraryHost,
+                   public SettingsHost
 {
     Q_OBJECT
 public:
@@ -229,6 +231,14 @@ public:
     float ToolOptionValue() const override;
     void AddToolToolBar(QToolBar* toolBar) override;
     void RefreshSelectionUi() override;
+
+    // What the settings window previews and asks (MainWindowSettings.cpp).
+    void ShowSettingsDialog();
+    void ApplyFontScale(float fontSize) override;
+    void ApplyToolButtonSize(int size) override;
+    void ReloadShxFonts() override;
+    void RestartRestServers() override;
+    void RequestRestart() override;
     void OpenBarCodeEditor(BarCodeShape* shape) override;
     void OpenBrailleEditor(BrailleShape* shape) override;
     TextShape* CreateTextShape() override;
@@ -369,6 +379,7 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
 private slots:
@@ -411,6 +422,10 @@ private slots:
     void on_actionTool_Library_triggered();
     void on_actionProbe_Settings_triggered();
     void on_actionProbing_Wizard_triggered();
+
+    // The settings window (MainWindowSettings.cpp).
+    void on_actionSettingsMenu_triggered();
+    void on_actionSettingsTool_triggered();
 
     void ShowMove_Clicked(bool checked);
     void ShowScale_Clicked(bool checked);

@@ -15,6 +15,7 @@
 #include "ui/common/QNumEntry.h"
 #include "ui/common/QXYControl.h"
 
+#include <QShowEvent>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -68,4 +69,12 @@ void MainWindow::onSetPositionModeRequested(bool on)
         SetToolMode(0);
         EnableDocumentActions(m_project != nullptr);
     }
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // Some document commands also need the design view on screen, which it
+    // was not while the window was built.
+    if (!controlMode) EnableDocumentActions(m_project != nullptr);
 }

@@ -73,6 +73,8 @@ void MainWindow::SetToolMode(int mode)
     toolIdleTimeoutMs = mode == 12 ? 15000 : 0;
     toolIdleTimer.restart();
     ui->ewEdit->setToolMode(mode);
+    // Whether the new tool lets selection commands run.
+    if (!controlMode) EnableDocumentActions(m_project != nullptr);
     SyncToolActions();
     if ((mode == 30 || mode == 28) && makeToolWindow) {
         if (QDialog* window = makeToolWindow(mode, this))

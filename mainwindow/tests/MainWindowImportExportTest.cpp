@@ -140,6 +140,8 @@ protected:
         SetFileDialogResponder(&chooser);
         window = std::make_unique<MainWindow>();
         window->shiftHeld = [this] { return shift; };
+        // Import needs the design view on screen, as in the running program.
+        window->show();
     }
     void TearDown() override
     {
@@ -324,6 +326,7 @@ TEST_F(MainWindowImportExportTest, FileImportAsksOnceWithTheFiltersAndImportsEac
     ASSERT_TRUE(picture.save(png));
     chooser.replies << QStringList { svg, png };
     theApp.preferences->LastImportPath = files.path();
+    ASSERT_TRUE(window->findChild<QAction*>("actionImport")->isEnabled());
     window->findChild<QAction*>("actionImport")->trigger();
 
     ASSERT_EQ(chooser.requests.size(), 1);

@@ -18,12 +18,15 @@
 #include "ui/common/QXYControl.h"
 #include "ui/widgets/MultiActionButton.h"
 #include "ui/widgets/OriginWidget.h"
+#include "ui/widgets/settings/SettingsHost.h"
 #include "undo/UndoManager.h"
 #include "undo/UndoNode.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -514,4 +517,22 @@ TEST_F(MainWindowRouting, AToolsToolbarGetsAColumnOfItsOwnOnTheLeft)
     window->AddToolToolBar(bar);
     EXPECT_EQ(window->toolBarArea(bar), Qt::LeftToolBarArea);
     EXPECT_TRUE(window->toolBarBreak(bar));
+}
+
+TEST_F(MainWindowRouting, TheSettingsCommandsOpenTheSettingsWindowWithTheWindowAsItsHost)
+{
+    ShowView(true);
+    EXPECT_EQ(SettingsHost::current(), static_cast<SettingsHost*>(window.get()));
+    for (const char* name : { "actionSettingsMenu", "actionSettingsTool" }) {
+        QString title;
+        QTimer::singleShot(0, [&title] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) {
+                    title = dialog->metaObject()->className();
+                    dialog->reject();
+                }
+        });
+        Action(name)->trigger();
+        EXPECT_EQ(title, QStringLiteral("AppSettingsDialog")) << name;
+    }
 }
