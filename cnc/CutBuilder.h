@@ -266,6 +266,9 @@ private:
     // (0/0) or a step that cannot divide it gives no steps rather than an
     // undefined count.
     static int StepCount(float depth, float step);
+    // Primitives of the paths among shapes: the V-carve family's measure of
+    // work for its progress.
+    static int PrimCount(const QList<Shape*>& shapes);
 
     // The build's setup, or the default one outside a build.
     const CNCProjectSetup& Setup() const { return projectSetup ? *projectSetup : defaultSetup; }
