@@ -211,6 +211,9 @@ public:
     // takes and deletes the open paths.
     void OffsetOpenPaths(OP_INFO& info, Cut_Profile& op, float radius, QList<PathShape*>& openPaths,
         QHash<Shape*, Point2>& starts);
+    // Refills the dependency table from tree's containment: every path a
+    // node, each contained path a dependency of the path around it.
+    void DependOnContainment(const QList<PathShape*>& paths, const PathTree& tree);
     // Tab centres of every path as distances along it, thinned so tabs never overlap.
     void CollectTabPositions(
         const Cut_Profile& op, const QList<Shape*>& paths, QHash<Shape*, QList<float>>& table);
@@ -263,6 +266,9 @@ private:
     // (0/0) or a step that cannot divide it gives no steps rather than an
     // undefined count.
     static int StepCount(float depth, float step);
+    // Primitives of the paths among shapes: the V-carve family's measure of
+    // work for its progress.
+    static int PrimCount(const QList<Shape*>& shapes);
 
     // The build's setup, or the default one outside a build.
     const CNCProjectSetup& Setup() const { return projectSetup ? *projectSetup : defaultSetup; }

@@ -93,13 +93,7 @@ void CutBuilder::GenerateChamferOp(std::shared_ptr<OP_INFO> info)
     {
         PathTree tree;
         tree.Build(QList<Shape*>(paths.begin(), paths.end()), false, nullptr, 0, 0);
-        dependencies.Clear();
-        for (PathShape* p : std::as_const(paths))
-            dependencies.AddNode(p, 0);
-        for (PathTree::Node* node : std::as_const(tree.nodes))
-            if (node->parent && node->shape && node->parent->shape)
-                dependencies.AddDependency(node->parent->shape, 0, node->shape, 0);
-        dependencies.CollectReady();
+        DependOnContainment(paths, tree);
         PathOrderer orderer;
         orderer.paths = paths;
         orderer.containment = &tree;

@@ -26,14 +26,6 @@ constexpr float ShortPrimitive = 0.01f;
 constexpr double StepTolerance = 0.05;
 constexpr float Pi = 3.1415927f;
 
-int PrimCount(const QList<Shape*>& shapes)
-{
-    int n = 0;
-    for (Shape* s : shapes)
-        if (PathShape* p = s ? s->GetPath() : nullptr) n += int(p->prims().size());
-    return n;
-}
-
 // The checks both inlay halves make before they cut: crossing shapes are an
 // error, and only a clearing operation may stand in front. Gives the
 // clearing operation (or null) through clearCut.

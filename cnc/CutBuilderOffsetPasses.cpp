@@ -1,5 +1,6 @@
 #include "cnc/CutBuilder.h"
 
+#include "cnc/BuilderProgress.h"
 #include "cnc/ClearedArea.h"
 #include "cnc/CutBuildReporter.h"
 #include "cnc/Cut_Pocket.h"
@@ -8,7 +9,6 @@
 #include "cnc/ToolpathWriter.h"
 #include "geometry/MedialOffsetter.h"
 #include "geometry/PathTree.h"
-#include "geometry/ProgressReporter.h"
 #include "shapes/PathShape.h"
 
 #include <QDebug>
@@ -24,24 +24,6 @@ constexpr int DepthByDepth = 1;
 constexpr float ShortPrimitive = 0.01f;
 // A point within this squared distance of the last one is not written.
 constexpr float RingPointTolerance = 0.0004f;
-
-// The build's progress for the medial-axis engine.
-class BuilderProgress final : public ProgressReporter
-{
-public:
-    explicit BuilderProgress(CutBuilder& builder)
-        : builder(builder)
-    {
-    }
-    void SetValue(int value) override
-    {
-        if (builder.progress) builder.progress->SetValue(value);
-    }
-    bool WasCanceled() override { return builder.CancelRequested(); }
-
-private:
-    CutBuilder& builder;
-};
 
 // One region's rings, chained into pass groups once for every level.
 struct RegionPasses

@@ -250,6 +250,17 @@ void CutBuilder::OffsetOpenPaths(
     openPaths.clear();
 }
 
+void CutBuilder::DependOnContainment(const QList<PathShape*>& paths, const PathTree& tree)
+{
+    dependencies.Clear();
+    for (PathShape* p : paths)
+        dependencies.AddNode(p, 0);
+    for (const PathTree::Node* node : tree.nodes)
+        if (node->parent && node->shape && node->parent->shape)
+            dependencies.AddDependency(node->parent->shape, 0, node->shape, 0);
+    dependencies.CollectReady();
+}
+
 void CutBuilder::GenerateProfileOp(std::shared_ptr<OP_INFO> info, bool bore)
 {
     if (!info) return;
@@ -315,13 +326,7 @@ void CutBuilder::GenerateProfileOp(std::shared_ptr<OP_INFO> info, bool bore)
         PathTree tree;
         QList<Shape*> treeShapes(paths.begin(), paths.end());
         tree.Build(treeShapes, false, nullptr, 0, 0);
-        dependencies.Clear();
-        for (PathShape* p : std::as_const(paths))
-            dependencies.AddNode(p, 0);
-        for (PathTree::Node* node : std::as_const(tree.nodes))
-            if (node->parent && node->shape && node->parent->shape)
-                dependencies.AddDependency(node->parent->shape, 0, node->shape, 0);
-        dependencies.CollectReady();
+        DependOnContainment(paths, tree);
 
         PathOrderer orderer;
         orderer.paths = paths;

@@ -29,14 +29,6 @@ constexpr float ShortPrimitive = 0.01f;
 // The medial walk is simplified to this before it becomes moves.
 constexpr double StepTolerance = 0.05;
 
-int PrimCount(const QList<Shape*>& shapes)
-{
-    int n = 0;
-    for (Shape* s : shapes)
-        if (PathShape* p = s ? s->GetPath() : nullptr) n += int(p->prims().size());
-    return n;
-}
-
 // One island whose medial axis the final walk still needs.
 struct MedialEntry
 {
@@ -88,6 +80,14 @@ void CutBuilder::GenerateVCarveOp(std::shared_ptr<OP_INFO> info)
     CutSetting* front = op->frontLink;
     if (front && front->GetType() != OpType_VCarveClear) return;
     GenerateVCarvePaths(info, *op, static_cast<Cut_VCarveClear*>(front), op->maxDepth, op->useMaxDepth);
+}
+
+int CutBuilder::PrimCount(const QList<Shape*>& shapes)
+{
+    int n = 0;
+    for (Shape* s : shapes)
+        if (PathShape* p = s ? s->GetPath() : nullptr) n += int(p->prims().size());
+    return n;
 }
 
 void CutBuilder::GenerateVCarvePaths(const std::shared_ptr<OP_INFO>& info, Cut_VCarve& cut,
@@ -303,18 +303,7 @@ void CutBuilder::BuildDepthPassOffsets(OP_INFO& info, Cut_VCarve& cut, MedialOff
         Region bounds;
         bounds.shapes = QList<Shape*>(regionRings.begin(), regionRings.end());
         if (medial.pathTree) ChainRings(*medial.pathTree, groups, 0.01, bounds, true);
-        {
-            QSet<PathShape*> taken;
-            for (const PassGroup& g : groups)
-                for (PathShape* p : g.paths)
-                    taken.insert(p);
-            for (PathShape* p : std::as_const(medial.shapes)) {
-                if (taken.contains(p)) continue;
-                regionRings.removeAll(p);
-                delete p;
-            }
-            medial.Clear();
-        }
+        DropUntaken(medial, groups, &regionRings);
 
         DepthPass& entry = passes.At(size_t(t - 1));
         entry.regionRings += regionRings;

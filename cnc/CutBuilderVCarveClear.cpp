@@ -22,14 +22,6 @@ constexpr int DepthByDepth = 1;
 // Just below the fitting depth, so that the level there still has its wall.
 constexpr float BelowFit = 0.001953125f;
 
-int PrimCount(const QList<Shape*>& shapes)
-{
-    int n = 0;
-    for (Shape* s : shapes)
-        if (PathShape* p = s ? s->GetPath() : nullptr) n += int(p->prims().size());
-    return n;
-}
-
 } // namespace
 
 void CutBuilder::GenerateVCarveClearOp(std::shared_ptr<OP_INFO> info)

@@ -26,32 +26,9 @@ namespace {
 constexpr float LiftGapSq = 0.01f;
 constexpr float Pi = 3.1415927f;
 
-int PrimCount(const QList<Shape*>& shapes)
-{
-    int n = 0;
-    for (Shape* s : shapes)
-        if (PathShape* p = s ? s->GetPath() : nullptr) n += int(p->prims().size());
-    return n;
-}
-
 QList<Shape*> AsShapes(const QList<PathShape*>& paths)
 {
     return QList<Shape*>(paths.begin(), paths.end());
-}
-
-// Deletes what the offsetter holds that no pass group took and forgets it.
-void DropUntaken(MedialOffsetter& medial, const std::vector<PassGroup>& groups, QList<PathShape*>* alsoHeld)
-{
-    QSet<PathShape*> taken;
-    for (const PassGroup& g : groups)
-        for (PathShape* p : g.paths)
-            taken.insert(p);
-    for (PathShape* p : std::as_const(medial.shapes)) {
-        if (taken.contains(p)) continue;
-        if (alsoHeld) alsoHeld->removeAll(p);
-        delete p;
-    }
-    medial.Clear();
 }
 
 // Pieces of an area below the threshold go, whichever way round they run.

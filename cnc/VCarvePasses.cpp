@@ -1,6 +1,9 @@
 #include "cnc/VCarvePasses.h"
 
+#include "geometry/MedialOffsetter.h"
 #include "shapes/PathShape.h"
+
+#include <QSet>
 
 DepthPass::DepthPass()
 {
@@ -23,4 +26,18 @@ DepthPass& DepthPassList::At(size_t index)
 {
     if (passes.size() <= index) passes.resize(index + 1);
     return passes[index];
+}
+
+void DropUntaken(MedialOffsetter& medial, const std::vector<PassGroup>& groups, QList<PathShape*>* alsoHeld)
+{
+    QSet<PathShape*> taken;
+    for (const PassGroup& g : groups)
+        for (PathShape* p : g.paths)
+            taken.insert(p);
+    for (PathShape* p : std::as_const(medial.shapes)) {
+        if (taken.contains(p)) continue;
+        if (alsoHeld) alsoHeld->removeAll(p);
+        delete p;
+    }
+    medial.Clear();
 }

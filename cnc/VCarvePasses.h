@@ -7,6 +7,7 @@
 
 #include <vector>
 
+class MedialOffsetter;
 class cncToolDef;
 class PathShape;
 
@@ -60,3 +61,7 @@ public:
 
     std::vector<DepthPass> passes;
 };
+
+// Deletes the rings the offsetter holds that no pass group took (and takes
+// them out of alsoHeld), then clears the offsetter.
+void DropUntaken(MedialOffsetter& medial, const std::vector<PassGroup>& groups, QList<PathShape*>* alsoHeld);

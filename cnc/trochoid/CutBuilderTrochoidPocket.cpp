@@ -1,5 +1,6 @@
 #include "cnc/CutBuilder.h"
 
+#include "cnc/BuilderProgress.h"
 #include "cnc/CutBuildReporter.h"
 #include "cnc/Cut_Face.h"
 #include "cnc/Cut_Pocket.h"
@@ -11,7 +12,6 @@
 #include "cnc/trochoid/TrochoidPocket.h"
 #include "geometry/MedialOffsetter.h"
 #include "geometry/PathTree.h"
-#include "geometry/ProgressReporter.h"
 #include "geometry/ScanlineHatch.h"
 #include "geometry/ShapeOffsetter.h"
 #include "shapes/PathShape.h"
@@ -54,23 +54,6 @@ struct Replay
     int first = 0;
     int end = 0;
     bool link = false;
-};
-
-class BuilderProgress final : public ProgressReporter
-{
-public:
-    explicit BuilderProgress(CutBuilder& builder)
-        : builder(builder)
-    {
-    }
-    void SetValue(int value) override
-    {
-        if (builder.progress) builder.progress->SetValue(value);
-    }
-    bool WasCanceled() override { return builder.CancelRequested(); }
-
-private:
-    CutBuilder& builder;
 };
 
 class TrochoidPocketRun

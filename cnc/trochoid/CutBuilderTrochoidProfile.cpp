@@ -400,13 +400,7 @@ void CutBuilder::GenerateTrochoidalProfileOp(std::shared_ptr<OP_INFO> info)
         if (side != SideOn)
             for (PathTree::Node* node : std::as_const(tree.nodes))
                 if (node->path) hole.insert(node->path, (node->depth & 1) != 0);
-        dependencies.Clear();
-        for (PathShape* p : std::as_const(paths))
-            dependencies.AddNode(p, 0);
-        for (PathTree::Node* node : std::as_const(tree.nodes))
-            if (node->parent && node->shape && node->parent->shape)
-                dependencies.AddDependency(node->parent->shape, 0, node->shape, 0);
-        dependencies.CollectReady();
+        DependOnContainment(paths, tree);
         PathOrderer orderer;
         orderer.paths = paths;
         orderer.containment = &tree;

@@ -4,91 +4,25 @@
 // and together. The budget of a whole hover is 5 ms.
 #include "app/Preferences.h"
 #include "core/AppContext.h"
-#include "core/ShapeSelection.h"
 #include "editor/PageShapeCache.h"
 #include "editor/PrimitiveHits.h"
 #include "editor/SelectionTool.h"
-#include "editor/ToolMainWindow.h"
-#include "editor/ToolView.h"
 #include "project/Project.h"
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
 #include "shapes/parametric/RectShape.h"
 #include "undo/UndoShapeHost.h"
 
+#include "ToolBenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
-#include <QCursor>
 #include <QGuiApplication>
 
 #include <array>
 #include <memory>
 
 namespace {
-
-class BenchWindow : public ToolMainWindow
-{
-public:
-    ShapeSelection& Selection() override { return selection; }
-    void SetSelection(const QList<Shape*>& shapes) override { selection.Set(shapes); }
-    Point2 ProjectOriginOffset() const override { return Point2(); }
-    qreal DevicePixelRatio() const override { return 1.0; }
-    void ShowHighlitMessage(const QString&, int) override { }
-    void ClearHighlitMessage_Slot() override { }
-    void SetTextEditing(bool) override { }
-    bool ModelessToolOpen() const override { return false; }
-    void ShowModelessTool(QWidget*, QWidget*, std::function<void()>) override { }
-    void ShowToolOption(bool) override { }
-    float ToolOptionValue() const override { return 0; }
-    void AddToolToolBar(QToolBar*) override { }
-    void ShowEditTextDialog() override { }
-    void on_actionEditText_triggered() override { }
-    void on_actionEdit_BarCode_triggered() override { }
-    void EditBraille() override { }
-    void on_actionEdit_Model_3D_triggered() override { }
-    void on_actionAlign_Bottom_triggered() override { }
-    void on_actionAlign_Vertical_Centers_triggered() override { }
-    void on_actionAlign_Horizontal_Centers_triggered() override { }
-    void on_actionFlip_Horizontal_triggered() override { }
-    void on_actionAlign_Left_triggered() override { }
-    void on_actionMove_to_Page_Center_triggered() override { }
-    void on_actionAlign_Right_triggered() override { }
-    void on_actionAlign_Top_triggered() override { }
-    void on_actionFlip_Vertical_triggered() override { }
-    void RotateSelection(float) override { }
-    ShapeSelection selection { 0 };
-};
-
-// 800 x 600 pixels at 4 pixels per millimetre: 200 x 150 mm of the page.
-class BenchView : public ToolView
-{
-public:
-    QTransform Transform() const
-    {
-        QTransform t;
-        t.translate(400, 300);
-        t.scale(4, -4);
-        t.translate(-100, -75);
-        return t;
-    }
-    Point2 MapToScene(const QPointF& w) const override
-    {
-        const QPointF p = Transform().inverted().map(w);
-        return Point2(float(p.x()), float(p.y()));
-    }
-    QPointF MapFromScene(const Point2& p) const override { return Transform().map(QPointF(p.x, p.y)); }
-    QTransform SceneToWidget() const override { return Transform(); }
-    float ViewPixelSize() const override { return 0.25f; }
-    Rect2 VisibleSceneRect() const override { return Rect2::FromCoords(0, 0, 200, 150); }
-    QSizeF WidgetSize() const override { return QSizeF(800, 600); }
-    void SetViewCursor(const QCursor&) override { }
-    void RequestRepaint() override { }
-    void PanByPixels(float, float) override { }
-    Qt::KeyboardModifiers KeyboardModifiers() const override { return modifiers; }
-    ToolMainWindow* MainWindow() const override { return window; }
-    ToolMainWindow* window = nullptr;
-    Qt::KeyboardModifiers modifiers = Qt::AltModifier;
-};
 
 // The page: 100 000 shapes on a grid of 500 x 200 cells of 4 x 7.5 mm
 // (2000 x 1500 mm), rectangles and four-sided paths by turns; 1000 of them
@@ -111,6 +45,8 @@ struct Page
         project.MakeCurrent();
         UndoSelectionHost::SetCurrent(&window);
         view.window = &window;
+        // Alt held: the hover snaps in its wide mode.
+        view.modifiers = Qt::AltModifier;
         for (int row = 0; row < 200; ++row) {
             for (int col = 0; col < 500; ++col) {
                 const float x = col * 4.0f, y = row * 7.5f;

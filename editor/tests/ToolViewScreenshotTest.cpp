@@ -19,11 +19,34 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <initializer_list>
 #include <memory>
 
 namespace {
 
 using ToolViewScreenshot = ToolFixture;
+
+// Lays the pictures side by side, after lead when there is one, and saves the
+// page as file when QM_SCREENSHOT_DIR names a folder.
+void SavePage(std::initializer_list<const QImage*> images, const QString& file, QWidget* lead = nullptr)
+{
+    QWidget page;
+    auto* layout = new QHBoxLayout(&page);
+    if (lead) layout->addWidget(lead);
+    for (const QImage* image : images) {
+        auto* label = new QLabel(&page);
+        label->setPixmap(QPixmap::fromImage(*image));
+        layout->addWidget(label);
+    }
+    page.adjustSize();
+    const QImage picture = page.grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+    const QString folder = qEnvironmentVariable("QM_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        const QString path = QDir(folder).filePath(file);
+        EXPECT_TRUE(picture.save(path)) << path.toStdString();
+    }
+}
 
 TEST_F(ToolViewScreenshot, HandlesAndBand)
 {
@@ -76,21 +99,7 @@ TEST_F(ToolViewScreenshot, HandlesAndBand)
     const QColor inside = band.pixelColor(view.MapFromScene(Point2(80, 50)).toPoint());
     EXPECT_GT(inside.green(), inside.red());
 
-    QWidget page;
-    auto* layout = new QHBoxLayout(&page);
-    for (const QImage* image : { &handles, &band }) {
-        auto* label = new QLabel(&page);
-        label->setPixmap(QPixmap::fromImage(*image));
-        layout->addWidget(label);
-    }
-    page.adjustSize();
-    const QImage picture = page.grab().toImage();
-    EXPECT_FALSE(picture.isNull());
-    const QString folder = qEnvironmentVariable("QM_SCREENSHOT_DIR");
-    if (!folder.isEmpty()) {
-        const QString path = QDir(folder).filePath(QStringLiteral("tool-view-handles-band.png"));
-        EXPECT_TRUE(picture.save(path)) << path.toStdString();
-    }
+    SavePage({ &handles, &band }, QStringLiteral("tool-view-handles-band.png"));
 }
 
 // The overlays of the creating tools: a triangle being dragged, a bar code
@@ -137,21 +146,7 @@ TEST_F(ToolViewScreenshot, CreationOverlays)
     ASSERT_EQ(typing.Caret(), 3);
     const QImage caret = view.Render(&typing, &project);
 
-    QWidget page;
-    auto* layout = new QHBoxLayout(&page);
-    for (const QImage* image : { &preview, &box, &caret }) {
-        auto* label = new QLabel(&page);
-        label->setPixmap(QPixmap::fromImage(*image));
-        layout->addWidget(label);
-    }
-    page.adjustSize();
-    const QImage picture = page.grab().toImage();
-    EXPECT_FALSE(picture.isNull());
-    const QString folder = qEnvironmentVariable("QM_SCREENSHOT_DIR");
-    if (!folder.isEmpty()) {
-        const QString path = QDir(folder).filePath(QStringLiteral("tool-view-creation-overlays.png"));
-        EXPECT_TRUE(picture.save(path)) << path.toStdString();
-    }
+    SavePage({ &preview, &box, &caret }, QStringLiteral("tool-view-creation-overlays.png"));
     typing.Cancel();
 }
 
@@ -187,27 +182,13 @@ TEST_F(ToolViewScreenshot, NodeOverlayWithHandles)
     const QImage handles = view.Render(&tool, &project);
     EXPECT_FALSE(tool.Handles().isEmpty());
 
-    QWidget page;
-    auto* layout = new QHBoxLayout(&page);
-    auto* bar = new QToolBar(&page);
+    // The page the picture is taken of owns the bar.
+    auto* bar = new QToolBar;
     bar->setOrientation(Qt::Vertical);
     bar->setIconSize(QSize(32, 32));
     for (int i : { 0, 1, 2, 3, 4, 5, 8, 6, 7, 9 })
         bar->addAction(tool.Action(i));
-    layout->addWidget(bar);
-    for (const QImage* image : { &band, &handles }) {
-        auto* label = new QLabel(&page);
-        label->setPixmap(QPixmap::fromImage(*image));
-        layout->addWidget(label);
-    }
-    page.adjustSize();
-    const QImage picture = page.grab().toImage();
-    EXPECT_FALSE(picture.isNull());
-    const QString folder = qEnvironmentVariable("QM_SCREENSHOT_DIR");
-    if (!folder.isEmpty()) {
-        const QString file = QDir(folder).filePath(QStringLiteral("tool-view-node-overlay.png"));
-        EXPECT_TRUE(picture.save(file)) << file.toStdString();
-    }
+    SavePage({ &band, &handles }, QStringLiteral("tool-view-node-overlay.png"), bar);
 }
 
 } // namespace

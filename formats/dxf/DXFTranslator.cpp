@@ -17,21 +17,6 @@
 
 namespace {
 
-// C-locale number parsing; 0 when the text is not a number.
-double ToDouble(const QByteArray& v)
-{
-    bool ok = false;
-    const double d = v.trimmed().toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0.0;
-}
-
-int ToInt(const QByteArray& v)
-{
-    bool ok = false;
-    const int i = v.trimmed().toInt(&ok, 10);
-    return ok ? i : 0;
-}
-
 QString ToText(const QByteArray& v)
 {
     return QString::fromUtf8(v);
@@ -128,6 +113,44 @@ bool DXFTranslator::PeekCode(int& code)
     bool ok = false;
     code = scratch.trimmed().toInt(&ok, 10);
     return ok;
+}
+
+bool DXFTranslator::ReadEntityPair(int& code, QByteArray& value)
+{
+    int next = 0;
+    return PeekCode(next) && next != 0 && ReadPair(code, value);
+}
+
+bool DXFTranslator::AtNextEntity()
+{
+    int next = 0;
+    return PeekCode(next) && next == 0;
+}
+
+bool DXFTranslator::ReadEntityPairAfterLeadIn(int& code, QByteArray& value, bool& leadIn)
+{
+    while (ReadEntityPair(code, value)) {
+        if (!leadIn || code == 10) {
+            leadIn = false;
+            return true;
+        }
+        ReadCommonCode(code, value);
+    }
+    return false;
+}
+
+double DXFTranslator::ToDouble(const QByteArray& v)
+{
+    bool ok = false;
+    const double d = v.trimmed().toDouble(&ok);
+    return ok && std::isfinite(d) ? d : 0.0;
+}
+
+int DXFTranslator::ToInt(const QByteArray& v)
+{
+    bool ok = false;
+    const int i = v.trimmed().toInt(&ok, 10);
+    return ok ? i : 0;
 }
 
 bool DXFTranslator::FindSection(const char* name)
@@ -326,11 +349,7 @@ void DXFTranslator::ReadLayer()
     DXFLayer layer;
     int code = 0;
     QByteArray value;
-    for (;;) {
-        int next = 0;
-        if (!PeekCode(next)) return;
-        if (next == 0) break;
-        if (!ReadPair(code, value)) return;
+    while (ReadEntityPair(code, value)) {
         switch (code) {
         case 2: layer.name = ToText(value); break;
         case 5: layer.handle = ToText(value); break;
@@ -343,6 +362,7 @@ void DXFTranslator::ReadLayer()
         default: break;
         }
     }
+    if (!AtNextEntity()) return;
     const bool log = DebugLogEnabled;
     if (layer.colourIndex < 256) {
         if (layer.colourIndex < 0) {
@@ -370,11 +390,7 @@ void DXFTranslator::ReadLineType()
     int elements = 0;
     int code = 0;
     QByteArray value;
-    for (;;) {
-        int next = 0;
-        if (!PeekCode(next)) return;
-        if (next == 0) break;
-        if (!ReadPair(code, value)) return;
+    while (ReadEntityPair(code, value)) {
         switch (code) {
         case 2: type.name = ToText(value); break;
         case 40: type.patternLength = float(ToDouble(value)); break;
@@ -383,6 +399,7 @@ void DXFTranslator::ReadLineType()
         default: break;
         }
     }
+    if (!AtNextEntity()) return;
     if (!type.name.isEmpty() && elements > 1 && type.patternLength > 0.0f)
         lineTypeTable.insert(type.name.toUpper(), type);
 }
@@ -392,11 +409,7 @@ void DXFTranslator::ReadStyle()
     DXFTextStyle style;
     int code = 0;
     QByteArray value;
-    for (;;) {
-        int next = 0;
-        if (!PeekCode(next)) return;
-        if (next == 0) break;
-        if (!ReadPair(code, value)) return;
+    while (ReadEntityPair(code, value)) {
         switch (code) {
         case 2: style.name = ToText(value); break;
         case 3: style.fontFile = ToText(value); break;
@@ -406,6 +419,7 @@ void DXFTranslator::ReadStyle()
         default: break;
         }
     }
+    if (!AtNextEntity()) return;
     if (!style.name.isEmpty()) styleTable.insert(style.name.toUpper(), style);
 }
 

@@ -110,7 +110,20 @@ public:
     // The next code without moving; false at the end of the data or when it
     // does not parse.
     bool PeekCode(int& code);
+    // The next pair of the entity or record being read; false at the next
+    // one's 0 code or the end of the data.
+    bool ReadEntityPair(int& code, QByteArray& value);
+    // Whether a 0 code comes next, so the entity or record before it was read
+    // whole (a record the data cuts off is dropped).
+    bool AtNextEntity();
+    // ReadEntityPair for entities whose first point (code 10) ends a lead-in
+    // of common codes, which go to ReadCommonCode here. leadIn starts true
+    // and keeps where the reading is.
+    bool ReadEntityPairAfterLeadIn(int& code, QByteArray& value, bool& leadIn);
     bool FindSection(const char* name);
+    // C-locale values; 0 when the text is not a number.
+    static double ToDouble(const QByteArray& v);
+    static int ToInt(const QByteArray& v);
 
     void ReadHeader();
     void ReadTables();

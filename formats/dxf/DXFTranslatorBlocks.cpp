@@ -10,13 +10,6 @@
 
 namespace {
 
-double ToDouble(const QByteArray& v)
-{
-    bool ok = false;
-    const double d = v.trimmed().toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0.0;
-}
-
 qint64 CountLeaves(const Shape* shape)
 {
     if (shape->GetType() != ShapeType::Group) return 1;
@@ -33,9 +26,7 @@ void DXFTranslator::BeginBlock()
     basePoint = Point2();
     int code = 0;
     QByteArray value;
-    for (;;) {
-        int next = 0;
-        if (!PeekCode(next) || next == 0 || !ReadPair(code, value)) break;
+    while (ReadEntityPair(code, value)) {
         if (code == 2) {
             // A BLOCK inside an unfinished one ends it first.
             if (currentBlock) EndBlock();
@@ -124,9 +115,7 @@ void DXFTranslator::ReadInsert()
     float x = 0.0f, y = 0.0f, sx = 1.0f, sy = 1.0f, rotation = 0.0f;
     int code = 0;
     QByteArray value;
-    for (;;) {
-        int next = 0;
-        if (!PeekCode(next) || next == 0 || !ReadPair(code, value)) break;
+    while (ReadEntityPair(code, value)) {
         switch (code) {
         case 2: name = value; break;
         case 10: x = X(ToDouble(value)); break;

@@ -20,20 +20,6 @@ constexpr double DegToRad = 0.017453292;
 // Higher degrees are no drawing's: the reader takes them for damage.
 constexpr int MaxSplineDegree = 25;
 
-double ToDouble(const QByteArray& v)
-{
-    bool ok = false;
-    const double d = v.trimmed().toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0.0;
-}
-
-int ToInt(const QByteArray& v)
-{
-    bool ok = false;
-    const int i = v.trimmed().toInt(&ok, 10);
-    return ok ? i : 0;
-}
-
 void AddLinePiece(PathShape* path, const Point2& a, const Point2& b)
 {
     const int i = path->AddVert(Vert(a));
@@ -137,9 +123,7 @@ void DXFTranslator::ReadLineEntity()
     double typeScale = 1.0;
     int code = 0;
     QByteArray value;
-    for (;;) {
-        int next = 0;
-        if (!PeekCode(next) || next == 0 || !ReadPair(code, value)) break;
+    while (ReadEntityPair(code, value)) {
         switch (code) {
         case 10: x1 = ToDouble(value); have |= 1; break;
         case 20: y1 = ToDouble(value); have |= 2; break;
@@ -233,14 +217,7 @@ void DXFTranslator::ReadCircle()
     bool leadIn = true;
     int code = 0;
     QByteArray value;
-    for (;;) {
-        int next = 0;
-        if (!PeekCode(next) || next == 0 || !ReadPair(code, value)) break;
-        if (leadIn && code != 10) {
-            ReadCommonCode(code, value);
-            continue;
-        }
-        leadIn = false;
+    while (ReadEntityPairAfterLeadIn(code, value, leadIn)) {
         switch (code) {
         case 10: cx = ToDouble(value); have |= 1; break;
         case 20: cy = ToDouble(value); have |= 2; break;
@@ -268,14 +245,7 @@ void DXFTranslator::ReadArc()
     bool leadIn = true;
     int code = 0;
     QByteArray value;
-    for (;;) {
-        int next = 0;
-        if (!PeekCode(next) || next == 0 || !ReadPair(code, value)) break;
-        if (leadIn && code != 10) {
-            ReadCommonCode(code, value);
-            continue;
-        }
-        leadIn = false;
+    while (ReadEntityPairAfterLeadIn(code, value, leadIn)) {
         switch (code) {
         case 10: cx = ToDouble(value); have |= 1; break;
         case 20: cy = ToDouble(value); have |= 2; break;
@@ -321,14 +291,7 @@ void DXFTranslator::ReadEllipse()
     bool leadIn = true;
     int code = 0;
     QByteArray value;
-    for (;;) {
-        int next = 0;
-        if (!PeekCode(next) || next == 0 || !ReadPair(code, value)) break;
-        if (leadIn && code != 10) {
-            ReadCommonCode(code, value);
-            continue;
-        }
-        leadIn = false;
+    while (ReadEntityPairAfterLeadIn(code, value, leadIn)) {
         switch (code) {
         case 10: cx = ToDouble(value); have |= 1; break;
         case 20: cy = ToDouble(value); have |= 2; break;
@@ -398,9 +361,7 @@ void DXFTranslator::ReadSpline()
         first = false;
         haveX = haveY = false;
     };
-    for (;;) {
-        int next = 0;
-        if (!PeekCode(next) || next == 0 || !ReadPair(code, value)) break;
+    while (ReadEntityPair(code, value)) {
         switch (code) {
         case 10:
             px = ToDouble(value);
@@ -489,14 +450,7 @@ void DXFTranslator::ReadDimension()
     bool leadIn = true;
     int code = 0;
     QByteArray value;
-    for (;;) {
-        int next = 0;
-        if (!PeekCode(next) || next == 0 || !ReadPair(code, value)) break;
-        if (leadIn && code != 10) {
-            ReadCommonCode(code, value);
-            continue;
-        }
-        leadIn = false;
+    while (ReadEntityPairAfterLeadIn(code, value, leadIn)) {
         switch (code) {
         case 1: case 3: case 42: case 10: case 11: case 20: case 21: case 70: case 71: case 72: break;
         default: ReadCommonCode(code, value); break;

@@ -10,20 +10,6 @@
 
 namespace {
 
-double ToDouble(const QByteArray& v)
-{
-    bool ok = false;
-    const double d = v.trimmed().toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0.0;
-}
-
-int ToInt(const QByteArray& v)
-{
-    bool ok = false;
-    const int i = v.trimmed().toInt(&ok, 10);
-    return ok ? i : 0;
-}
-
 struct PolylineVertex
 {
     double x = 0.0;
@@ -192,9 +178,7 @@ void DXFTranslator::ReadPolyline()
     double extrusion = 1.0;
     int code = 0;
     QByteArray value;
-    for (;;) {
-        int next = 0;
-        if (!PeekCode(next) || next == 0 || !ReadPair(code, value)) break;
+    while (ReadEntityPair(code, value)) {
         switch (code) {
         case 70: flags = ToInt(value); break;
         case 210:

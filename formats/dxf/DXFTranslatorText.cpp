@@ -20,20 +20,6 @@ namespace {
 
 constexpr double DegToRad = 0.017453292;
 
-double ToDouble(const QByteArray& v)
-{
-    bool ok = false;
-    const double d = v.trimmed().toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0.0;
-}
-
-int ToInt(const QByteArray& v)
-{
-    bool ok = false;
-    const int i = v.trimmed().toInt(&ok, 10);
-    return ok ? i : 0;
-}
-
 QString DefaultFontName()
 {
     return theApp.preferences ? theApp.preferences->DefaultFontName : QStringLiteral("Arial");
@@ -234,14 +220,7 @@ bool DXFTranslator::ReadTextCommon(bool attrib)
     bool leadIn = true;
     int code = 0;
     QByteArray value;
-    for (;;) {
-        int next = 0;
-        if (!PeekCode(next) || next == 0 || !ReadPair(code, value)) break;
-        if (leadIn && code != 10) {
-            ReadCommonCode(code, value);
-            continue;
-        }
-        leadIn = false;
+    while (ReadEntityPairAfterLeadIn(code, value, leadIn)) {
         switch (code) {
         case 1: text += QString::fromUtf8(value); have |= 8; break;
         case 3: text += QString::fromUtf8(value); break;
@@ -369,9 +348,7 @@ void DXFTranslator::ReadMText()
     QString dictionary;
     int code = 0;
     QByteArray value;
-    for (;;) {
-        int next = 0;
-        if (!PeekCode(next) || next == 0 || !ReadPair(code, value)) break;
+    while (ReadEntityPair(code, value)) {
         bool stop = false;
         switch (code) {
         case 1: text += QString::fromUtf8(value); have |= 1; break;

@@ -4,16 +4,6 @@
 
 namespace {
 
-void CollectLeaves(Shape* s, QList<Shape*>& out)
-{
-    if (s->GetType() != ShapeType::Group) {
-        out.append(s);
-        return;
-    }
-    for (MinNode* n = static_cast<GroupShape*>(s)->Children.head; n; n = n->next)
-        CollectLeaves(static_cast<Shape*>(n), out);
-}
-
 // Items joined by the callers may leave a separator at the end.
 QString Trimmed(QString body)
 {
@@ -47,32 +37,10 @@ QByteArray DxfFile(const QString& entities, const QString& tables, const QString
     return DxfText(text);
 }
 
-QList<Shape*> DxfResult::Leaves() const
-{
-    QList<Shape*> out;
-    if (shape) CollectLeaves(shape.get(), out);
-    return out;
-}
-
-QList<PathShape*> DxfResult::Paths() const
-{
-    QList<PathShape*> out;
-    for (Shape* s : Leaves())
-        if (s->GetType() == ShapeType::Path) out.append(static_cast<PathShape*>(s));
-    return out;
-}
-
 DxfResult ImportDxf(const QByteArray& text, DXFTranslator* translator)
 {
     DXFTranslator own;
-    DXFTranslator* t = translator ? translator : &own;
-    RecordingReporter reporter;
-    t->setReporter(&reporter);
-    DxfResult result;
-    result.shape.reset(t->Import(text.constData(), size_t(text.size())));
-    result.messages = reporter.messages;
-    t->setReporter(nullptr);
-    return result;
+    return ImportWith(translator ? *translator : own, text);
 }
 
 DxfImportFixture::DxfImportFixture()

@@ -18,20 +18,7 @@ QByteArray DxfText(const QString& items, const char* eol = "\n");
 QByteArray DxfFile(const QString& entities, const QString& tables = QString(), const QString& blocks = QString(),
     const QString& header = QString());
 
-struct DxfResult
-{
-    std::unique_ptr<Shape> shape;
-    QList<RecordingReporter::Message> messages;
-
-    GroupShape* group() const
-    {
-        return shape && shape->GetType() == ShapeType::Group ? static_cast<GroupShape*>(shape.get())
-                                                             : nullptr;
-    }
-    QList<Shape*> Leaves() const;
-    QList<PathShape*> Paths() const;
-};
-
+using DxfResult = ImportResult;
 DxfResult ImportDxf(const QByteArray& text, DXFTranslator* translator = nullptr);
 
 // The preferences of a DXF import with the system fonts registered and a

@@ -105,14 +105,14 @@ bool LogCapture::Contains(const QString& text) const
     return false;
 }
 
-QList<Shape*> SvgResult::Leaves() const
+QList<Shape*> ImportResult::Leaves() const
 {
     QList<Shape*> out;
     if (shape) CollectLeaves(shape.get(), out);
     return out;
 }
 
-QList<PathShape*> SvgResult::Paths() const
+QList<PathShape*> ImportResult::Paths() const
 {
     QList<PathShape*> out;
     for (Shape* s : Leaves())
@@ -120,17 +120,21 @@ QList<PathShape*> SvgResult::Paths() const
     return out;
 }
 
+ImportResult ImportWith(Translator& translator, const QByteArray& text)
+{
+    RecordingReporter reporter;
+    translator.setReporter(&reporter);
+    ImportResult result;
+    result.shape.reset(translator.Import(text.constData(), size_t(text.size())));
+    result.messages = reporter.messages;
+    translator.setReporter(nullptr);
+    return result;
+}
+
 SvgResult ImportSvg(const QByteArray& text, SVGTranslator* translator)
 {
     SVGTranslator own;
-    SVGTranslator* t = translator ? translator : &own;
-    RecordingReporter reporter;
-    t->setReporter(&reporter);
-    SvgResult result;
-    result.shape.reset(t->Import(text.constData(), size_t(text.size())));
-    result.messages = reporter.messages;
-    t->setReporter(nullptr);
-    return result;
+    return ImportWith(translator ? *translator : own, text);
 }
 
 QByteArray SvgDocument(const QString& content, const QString& rootAttributes)

@@ -93,8 +93,8 @@ public:
     bool Contains(const QString& text) const;
 };
 
-// The import of an SVG text.
-struct SvgResult
+// The import of a file's text by one translator.
+struct ImportResult
 {
     std::unique_ptr<Shape> shape;
     QList<RecordingReporter::Message> messages;
@@ -109,6 +109,10 @@ struct SvgResult
     QList<PathShape*> Paths() const;
 };
 
+// Imports text with translator, collecting the messages it reports.
+ImportResult ImportWith(Translator& translator, const QByteArray& text);
+
+using SvgResult = ImportResult;
 SvgResult ImportSvg(const QByteArray& text, SVGTranslator* translator = nullptr);
 // A document of the given width and height (user units at the root's
 // scale, no viewBox) around the content.
