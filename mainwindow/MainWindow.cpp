@@ -6,6 +6,7 @@
 #include "app/CrashReport.h"
 #include "app/EnvSettings.h"
 #include "app/InputGlyphRenderer.h"
+#include "app/KeyNames.h"
 #include "app/Preferences.h"
 #include "app/PreferencesStorage.h"
 #include "app/Profiles.h"
@@ -693,17 +694,7 @@ void MainWindow::ClearHighlitMessage_Slot()
 
 QString MainWindow::ExpandKeyNames(QString text)
 {
-    const auto keyName = [](Qt::KeyboardModifier modifier) {
-        // "Ctrl+A" without its key.
-        QString name = QKeySequence(QKeyCombination(modifier, Qt::Key_A)).toString(QKeySequence::NativeText);
-        name.chop(1);
-        if (name.endsWith(u'+')) name.chop(1);
-        return name;
-    };
-    text.replace(QLatin1String("{ctrl}"), keyName(Qt::ControlModifier));
-    text.replace(QLatin1String("{shift}"), keyName(Qt::ShiftModifier));
-    text.replace(QLatin1String("{alt}"), keyName(Qt::AltModifier));
-    return text;
+    return ::ExpandKeyNames(std::move(text));
 }
 
 void MainWindow::timerEvent(QTimerEvent* event)

@@ -1,5 +1,6 @@
 #include "ui/widgets/settings/SettingRow.h"
 
+#include "app/KeyNames.h"
 #include "core/AppContext.h"
 #include "shapes/text/FontRegistry.h"
 #include "shapes/text/KXFont.h"
@@ -55,17 +56,7 @@ void repolish(QWidget* widget)
 
 QString SettingRow::expandKeyNames(QString text)
 {
-    const auto keyName = [](Qt::KeyboardModifier modifier) {
-        // "Ctrl+A" without its key.
-        QString name = QKeySequence(QKeyCombination(modifier, Qt::Key_A)).toString(QKeySequence::NativeText);
-        name.chop(1);
-        if (name.endsWith(u'+')) name.chop(1);
-        return name;
-    };
-    text.replace(QLatin1String("{ctrl}"), keyName(Qt::ControlModifier));
-    text.replace(QLatin1String("{shift}"), keyName(Qt::ShiftModifier));
-    text.replace(QLatin1String("{alt}"), keyName(Qt::AltModifier));
-    return text;
+    return ::ExpandKeyNames(std::move(text));
 }
 
 SettingRow::SettingRow(const SettingEntry& settingEntry, SettingsBrowser* owner, QWidget* parent)
