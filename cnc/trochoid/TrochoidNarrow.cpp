@@ -26,22 +26,6 @@ float Turn(float a, float l)
     return d;
 }
 
-float AheadOf(float target, float loopAngle)
-{
-    if (!Trochoid().reverseLoops) {
-        while (target < loopAngle)
-            target += 2.0f * Pi;
-        while (target - 2.0f * Pi >= loopAngle)
-            target -= 2.0f * Pi;
-    } else {
-        while (target > loopAngle)
-            target -= 2.0f * Pi;
-        while (target + 2.0f * Pi <= loopAngle)
-            target += 2.0f * Pi;
-    }
-    return target;
-}
-
 // The region's walls numbered through all paths, and its contacts.
 class WallIndex
 {

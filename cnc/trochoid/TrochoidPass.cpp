@@ -45,23 +45,6 @@ Point2 Flattened(const Point2& centre, const Point2& direction, float radius, fl
     return p;
 }
 
-// The target angle moved by whole turns to lie ahead of the loop angle.
-float AheadOf(float target, float loopAngle)
-{
-    if (!Trochoid().reverseLoops) {
-        while (target < loopAngle)
-            target += 2.0f * Pi;
-        while (target - 2.0f * Pi >= loopAngle)
-            target -= 2.0f * Pi;
-    } else {
-        while (target > loopAngle)
-            target -= 2.0f * Pi;
-        while (target + 2.0f * Pi <= loopAngle)
-            target += 2.0f * Pi;
-    }
-    return target;
-}
-
 class PassRun
 {
 public:

@@ -14,22 +14,6 @@ namespace {
 
 constexpr float Pi = std::numbers::pi_v<float>;
 
-float AheadOf(float target, float loopAngle)
-{
-    if (!Trochoid().reverseLoops) {
-        while (target < loopAngle)
-            target += 2.0f * Pi;
-        while (target - 2.0f * Pi >= loopAngle)
-            target -= 2.0f * Pi;
-    } else {
-        while (target > loopAngle)
-            target -= 2.0f * Pi;
-        while (target + 2.0f * Pi <= loopAngle)
-            target += 2.0f * Pi;
-    }
-    return target;
-}
-
 } // namespace
 
 void PocketRingPass(RingContext& context, PathShape* p, int row, bool approachDone)

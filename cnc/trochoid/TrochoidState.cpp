@@ -8,6 +8,23 @@
 #include <cmath>
 #include <numbers>
 
+float AheadOf(float target, float loopAngle)
+{
+    constexpr float turn = 2.0f * std::numbers::pi_v<float>;
+    if (!Trochoid().reverseLoops) {
+        while (target < loopAngle)
+            target += turn;
+        while (target - turn >= loopAngle)
+            target -= turn;
+    } else {
+        while (target > loopAngle)
+            target -= turn;
+        while (target + turn <= loopAngle)
+            target += turn;
+    }
+    return target;
+}
+
 bool PathSpan::Contains(float x) const
 {
     constexpr float e = 1e-6f;

@@ -113,6 +113,10 @@ struct TrochoidState
 // built one at a time on the build's thread.
 TrochoidState& Trochoid();
 
+// The target angle moved by whole turns to lie ahead of the loop angle in the
+// direction the loops turn.
+float AheadOf(float target, float loopAngle);
+
 // Points of a full circle of that radius for a chord error of 0.01; at least 4.
 int TrochoidLoopSegments(float radius);
 
