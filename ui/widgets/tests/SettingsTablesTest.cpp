@@ -208,7 +208,7 @@ TEST_F(SettingsTables, BindingsWithoutPreferencesReadNothingAndStoreNothing)
 }
 
 // The seven pages, their rows in order, with kinds and titles.
-struct RowSpec
+struct ExpectedRow
 {
     const char* key;
     SettingKind kind;
@@ -219,7 +219,7 @@ struct PageSpec
 {
     const char* title;
     const char* icon;
-    QList<RowSpec> rows;
+    QList<ExpectedRow> rows;
 };
 
 QList<PageSpec> expectedPages()
@@ -305,15 +305,15 @@ TEST_F(SettingsTables, SevenPagesListTheirRowsInOrder)
         ASSERT_EQ(pages[p].entries.size(), expected[p].rows.size());
         for (int r = 0; r < pages[p].entries.size(); ++r) {
             const SettingEntry& entry = pages[p].entries[r];
-            const RowSpec& spec = expected[p].rows[r];
-            EXPECT_EQ(entry.key, QString::fromLatin1(spec.key));
-            EXPECT_EQ(entry.kind, spec.kind) << spec.key;
-            EXPECT_EQ(entry.title, QString::fromUtf8(spec.title)) << spec.key;
-            EXPECT_FALSE(entry.description.isEmpty()) << spec.key;
+            const ExpectedRow& want = expected[p].rows[r];
+            EXPECT_EQ(entry.key, QString::fromLatin1(want.key));
+            EXPECT_EQ(entry.kind, want.kind) << want.key;
+            EXPECT_EQ(entry.title, QString::fromUtf8(want.title)) << want.key;
+            EXPECT_FALSE(entry.description.isEmpty()) << want.key;
             // Every row with a value can read it; Custom rows apply themselves.
             if (entry.kind != SettingKind::Button && entry.kind != SettingKind::Custom) {
-                EXPECT_TRUE(bool(entry.get)) << spec.key;
-                EXPECT_TRUE(bool(entry.set)) << spec.key;
+                EXPECT_TRUE(bool(entry.get)) << want.key;
+                EXPECT_TRUE(bool(entry.set)) << want.key;
             }
         }
     }
