@@ -3,6 +3,8 @@
 #include "app/Version.h"
 #include "core/AppContext.h"
 
+#include <QUrl>
+
 namespace {
 
 const char* const versionNumber = "1.0.00";
@@ -13,6 +15,8 @@ const qint64 buildTimestamp = 1794398610;
 const char* const preReleaseSuffix = "_PreRelease";
 const char* const productName = "Quenmark";
 const char* const updateServer = "https://files.quenmark.app";
+const char* const releaseSite = "quenmark.app";
+const quint32 releaseTimestamp = 1792691636;
 
 } // namespace
 
@@ -120,4 +124,19 @@ QString CurrentUpdateIndexUrl()
 qint64 BuildTimestamp()
 {
     return buildTimestamp;
+}
+
+QString ReleaseFileHost()
+{
+    return QUrl(QString::fromLatin1(updateServer)).host();
+}
+
+QString ReleaseSiteHost()
+{
+    return QString::fromLatin1(releaseSite);
+}
+
+quint32 ReleaseTimestamp()
+{
+    return releaseTimestamp;
 }

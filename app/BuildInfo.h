@@ -34,3 +34,10 @@ QString CurrentUpdateIndexUrl();
 
 // Seconds since 1970-01-01 UTC at which this build was made.
 qint64 BuildTimestamp();
+
+// The update check: the host of the maker's release files, the host of the
+// release site whose downloads have their change logs on the file host, and
+// the release time of this build in seconds since 1970 UTC.
+QString ReleaseFileHost();
+QString ReleaseSiteHost();
+quint32 ReleaseTimestamp();

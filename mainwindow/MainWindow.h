@@ -29,6 +29,10 @@ class QImage;
 class QMimeData;
 class QProgressDialog;
 class Translator;
+// Update check and framing.
+class CheckForUpdatesDialog;
+struct JobSettings;
+struct Rect2;
 
 class CNCControlDock;
 class Core_WebToolsLoader;
@@ -111,16 +115,9 @@ public:
     QString AutoSaveFilePath() const { return autoSavePath; }
     // Whole seconds since the epoch of the last save or auto-save.
     qint64 LastSaveTime() const { return autoSaveStart; }
-    // The design-file importer: imports the file at the point into the
-    // current project, true when something was imported; then offers to fit
-    // the stock to it. Unset, design files are not opened.
-    std::function<bool(const QString& path, const Point2& at)> importFile;
-    std::function<void()> askResizeStockToArt;
-    // Bundles dropped onto the window ("qnzip", "qnvendor").
+    // Bundles dropped onto the window ("qnzip", "qnvendor"); the bundle
+    // import dialog is installed here. Unset, bundles are not opened.
     std::function<void(const QString& path)> importBundle;
-    // The shape at the anchor (h, v) of its bounds moves onto the point,
-    // unless Shift is held.
-    static void PlaceShapeAtAnchor(Shape* shape, const Point2& point, int h, int v);
 
     Project* project() const { return m_project.get(); }
     EditWindow* editWindow() const;
@@ -498,6 +495,37 @@ private:
         int layerOverride = -1;
     } importBatch;
     // ---- End of import and export.
+
+    // ---- Update check, background capture and framing
+    //      (MainWindowUpdates.cpp, MainWindowFraming.cpp).
+public:
+    // The update check dialog, kept until it closes; an automatic one stays
+    // hidden unless a build is offered.
+    void ShowUpdateDialog(bool automatic);
+    CheckForUpdatesDialog* UpdateDialog() const;
+    // The design view's camera picture, as the machine sees it, into a
+    // picture file the user chooses; nothing without one.
+    void SaveBackgroundCapture();
+    // The record a frame is traced with: the job position, the stock origin,
+    // the project's job anchors, the mirror flags and the Z start.
+    void MakeFrameSettings(JobSettings& settings, const Point2& position, float startZ) const;
+    // Traces the rectangle's corners (run type "frame") or an outline with
+    // the machine head; false without a protocol or when it refused.
+    bool FrameRectangle(const Rect2& rectangle, float value);
+    bool FrameOutline(const QList<QPointF>& points, const JobSettings& settings, float value);
+    // The control panel's XY jog speed in millimetres; 50 when it is not above 0.
+    float FrameSpeed() const;
+
+public slots:
+    void on_actionCheck_for_Updates_triggered();
+    void UpdateWebFiles();
+    void start_auto_update_check();
+    void update_dialog_closed(int result);
+    void on_actionSave_Background_Capture_triggered();
+
+private:
+    QPointer<CheckForUpdatesDialog> updateDialog;
+    // ---- End of update check, background capture and framing.
 
 private:
     // Construction steps, in their order.

@@ -32,7 +32,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QUrl>
@@ -152,11 +151,9 @@ bool MainWindow::LoadProject(const QString& path, bool remember, bool showNotes)
         if (m_registry) m_registry->Clear();
         AdoptProject(std::make_unique<Project>());
         const Point2 centre(m_project->GetBaseSetup().width * 0.5f, m_project->GetBaseSetup().height * 0.5f);
-        if (!importFile) {
-            qWarning() << "No importer for" << path;
-        } else if (importFile(path, centre)) {
+        if (ImportFile(path, centre, false, false, ALIGN_HCENTER, ALIGN_VCENTER)) {
             loaded = true;
-            if (askResizeStockToArt) askResizeStockToArt();
+            AskResizeStockToArt();
         }
         if (remember) {
             const QFileInfo info(path);
@@ -350,6 +347,8 @@ void MainWindow::on_actionSave_As_Template_triggered()
 void MainWindow::OpenDroppedUrls(const QMimeData* data, const Point2& at)
 {
     if (!data) return;
+    // The files of one board come in together, layered.
+    if (ImportDroppedPcbFiles(data, at)) return;
     for (const QUrl& url : data->urls()) {
         const QString path = url.toLocalFile();
         if (path.isEmpty()) continue;
@@ -378,13 +377,6 @@ void MainWindow::OpenDroppedUrls(const QMimeData* data, const Point2& at)
             if (importBundle) importBundle(path);
             return;
         }
-        if (IsImportableFile(extension) && importFile) importFile(path, at);
+        if (IsImportableFile(extension)) ImportFile(path, at, true, false, ALIGN_HCENTER, ALIGN_VCENTER);
     }
-}
-
-void MainWindow::PlaceShapeAtAnchor(Shape* shape, const Point2& point, int h, int v)
-{
-    if (!shape || (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier)) return;
-    const Point2 anchor = shape->GetBounds().AnchorPoint(ALIGN_H(h), ALIGN_V(v));
-    shape->Translate(Point2(point.x - anchor.x, point.y - anchor.y));
 }

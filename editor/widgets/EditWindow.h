@@ -101,6 +101,7 @@ public:
     // Overlay bitmaps outside the document; the view owns them.
     void SetBackgroundCapture(BitmapShape* capture, float opacity);
     void ClearBackgroundCapture();
+    BitmapShape* BackgroundCapture() const { return backgroundCapture.get(); }
     void SetSecondOverlay(BitmapShape* overlay, float opacity);
 
     // 3D models whose depth maps are computed after the frame, all at once.

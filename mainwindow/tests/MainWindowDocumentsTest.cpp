@@ -12,21 +12,25 @@
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
+#include "undo/UndoManager.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
 #include <QMenu>
 #include <QMimeData>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -60,6 +64,58 @@ int ShapesOnPage(const Project* project, int page)
     for (MinNode* node = project->Page(page)->shapes.head; node; node = node->next) ++n;
     return n;
 }
+
+const char* const TwoRectSvg
+    = R"(<svg xmlns="http://www.w3.org/2000/svg" width="20mm" height="10mm" viewBox="0 0 20 10">
+<rect x="0" y="0" width="8" height="10"/><rect x="12" y="0" width="8" height="10"/></svg>)";
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(content);
+}
+
+Rect2 PageBounds(const Project* project)
+{
+    Rect2 all {};
+    bool have = false;
+    for (MinNode* node = project->Page(0)->shapes.head; node; node = node->next) {
+        const Rect2 b = static_cast<Shape*>(node)->GetBounds();
+        if (have) {
+            all.Unite(b);
+        } else {
+            all = b;
+            have = true;
+        }
+    }
+    return all;
+}
+
+// Answers the number input dialogs that open while it lives: with the value,
+// or cancels them without one. Their titles are collected.
+class AnswerInputDialog
+{
+public:
+    AnswerInputDialog(std::optional<double> value, QStringList* titles)
+    {
+        QObject::connect(&timer, &QTimer::timeout, [value, titles] {
+            auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            *titles << dialog->windowTitle();
+            if (value) {
+                dialog->setDoubleValue(*value);
+                dialog->accept();
+            } else {
+                dialog->reject();
+            }
+        });
+        timer.start(10);
+    }
+
+private:
+    QTimer timer;
+};
 
 QByteArray contentOf(const QString& path)
 {
@@ -294,18 +350,21 @@ TEST_F(MainWindowDocumentsTest, ATemplateSaveLeavesTheProjectAsItWas)
 TEST_F(MainWindowDocumentsTest, ADesignFileOpensAsAModifiedProjectNamedAfterIt)
 {
     const QString drawing = file(QStringLiteral("drawing.svg"));
-    QFile svg(drawing);
-    ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
-    svg.write("<svg/>");
-    svg.close();
-    QStringList imported;
-    window->importFile = [&](const QString& path, const Point2&) {
-        imported << path;
-        theApp.project->AddShape(Square(0, 10), true);
-        return true;
-    };
-    ASSERT_TRUE(window->LoadProject(drawing, true, true));
-    EXPECT_EQ(imported, QStringList { drawing });
+    writeFile(drawing, TwoRectSvg);
+    // The stock is fitted to the art with the margin the user gives.
+    QStringList questions;
+    {
+        AnswerInputDialog answer(2.0, &questions);
+        ASSERT_TRUE(window->LoadProject(drawing, true, true));
+    }
+    EXPECT_EQ(questions, QStringList { QStringLiteral("Resize Stock") });
+    EXPECT_EQ(ShapesOnPage(project(), 0), 2);
+    EXPECT_FALSE(UndoManager::Instance().CanUndo());
+    const Rect2 art = PageBounds(project());
+    EXPECT_NEAR(art.x, 2.0f, 0.01f);
+    EXPECT_NEAR(art.y, 2.0f, 0.01f);
+    EXPECT_NEAR(theApp.workArea.stockSize.width, 24.0f, 0.01f);
+    EXPECT_NEAR(theApp.workArea.stockSize.height, 14.0f, 0.01f);
     EXPECT_EQ(project()->fileName, file(QStringLiteral("drawing.qnpj")));
     EXPECT_TRUE(project()->modified);
     EXPECT_EQ(theApp.preferences->LastImportPath, dir.path());
@@ -314,9 +373,25 @@ TEST_F(MainWindowDocumentsTest, ADesignFileOpensAsAModifiedProjectNamedAfterIt)
     // Without remember the project stays untitled and unlisted.
     answers.reply = 1; // discard
     theApp.preferences->RecentFiles.clear();
-    ASSERT_TRUE(window->LoadProject(drawing, false, false));
+    {
+        AnswerInputDialog cancel(std::nullopt, &questions);
+        ASSERT_TRUE(window->LoadProject(drawing, false, false));
+    }
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_EQ(ShapesOnPage(project(), 0), 2);
     EXPECT_TRUE(project()->fileName.isEmpty());
     EXPECT_TRUE(theApp.preferences->RecentFiles.isEmpty());
+
+    // A file nothing can read leaves an empty project, unnamed and unlisted.
+    const QString broken = file(QStringLiteral("broken.svg"));
+    writeFile(broken, "<svg");
+    answers.requests.clear();
+    {
+        AnswerInputDialog cancel(std::nullopt, &questions);
+        EXPECT_FALSE(window->LoadProject(broken, false, false));
+    }
+    EXPECT_EQ(ShapesOnPage(project(), 0), 0);
+    EXPECT_EQ(questions.size(), 2);
 }
 
 TEST_F(MainWindowDocumentsTest, AFailedSaveKeepsThePathTheFileAndTheModifiedFlag)
@@ -426,18 +501,53 @@ TEST_F(MainWindowDocumentsTest, DroppedUrlsOpenTheFirstProjectAndStop)
         source.AddShape(Square(0, 10), true);
         ASSERT_TRUE(source.Save(path, 1, QString()));
     }
-    QStringList imported;
-    window->importFile = [&](const QString& path, const Point2&) {
-        imported << path;
-        return true;
+    const QString drawing = file(QStringLiteral("a.svg"));
+    writeFile(drawing, TwoRectSvg);
+
+    // A design file comes in centred on the drop point, as one undo step.
+    QMimeData single;
+    single.setUrls({ QUrl::fromLocalFile(drawing) });
+    window->OpenDroppedUrls(&single, Point2(50, 40));
+    ASSERT_EQ(ShapesOnPage(project(), 0), 2);
+    const Rect2 art = PageBounds(project());
+    EXPECT_NEAR(art.x + art.width / 2, 50.0f, 0.01f);
+    EXPECT_NEAR(art.y + art.height / 2, 40.0f, 0.01f);
+    EXPECT_EQ(UndoManager::Instance().UndoText(), QStringLiteral("Import a"));
+
+    // The design file is imported before the project replaces it.
+    answers.reply = 1; // discard
+    QMimeData data;
+    data.setUrls({ QUrl::fromLocalFile(drawing), QUrl::fromLocalFile(first), QUrl::fromLocalFile(second) });
+    window->OpenDroppedUrls(&data, Point2(5, 5));
+    EXPECT_EQ(asked(), QStringList { QStringLiteral("Save Project?") });
+    EXPECT_EQ(project()->fileName, first);
+    EXPECT_EQ(ShapesOnPage(project(), 0), 1);
+    EXPECT_EQ(theApp.preferences->RecentFiles, QStringList { first });
+}
+
+TEST_F(MainWindowDocumentsTest, DroppedBoardFilesComeInAsOneBoard)
+{
+    const QStringList board { file(QStringLiteral("top.gbr")), file(QStringLiteral("holes.drl")) };
+    for (const QString& path : board) writeFile(path, "G04 empty*");
+    QList<QStringList> batches;
+    window->runPcbImport = [&](const QStringList& paths, QList<PcbImportFile>&) {
+        batches << paths;
+        return false; // the user cancelled the board window
     };
     QMimeData data;
-    data.setUrls({ QUrl::fromLocalFile(file(QStringLiteral("a.svg"))), QUrl::fromLocalFile(first),
-                   QUrl::fromLocalFile(second) });
+    data.setUrls({ QUrl::fromLocalFile(board[0]), QUrl::fromLocalFile(board[1]) });
     window->OpenDroppedUrls(&data, Point2(5, 5));
-    EXPECT_EQ(imported, QStringList { file(QStringLiteral("a.svg")) });
-    EXPECT_EQ(project()->fileName, first);
-    EXPECT_EQ(theApp.preferences->RecentFiles, QStringList { first });
+    EXPECT_EQ(batches, QList<QStringList> { board });
+    EXPECT_EQ(ShapesOnPage(project(), 0), 0);
+    EXPECT_TRUE(answers.requests.isEmpty()) << asked().join(u',').toStdString();
+
+    // With a design file among them each file goes its own way.
+    const QString drawing = file(QStringLiteral("a.svg"));
+    writeFile(drawing, TwoRectSvg);
+    data.setUrls({ QUrl::fromLocalFile(board[0]), QUrl::fromLocalFile(drawing) });
+    window->OpenDroppedUrls(&data, Point2(5, 5));
+    EXPECT_EQ(batches.size(), 1);
+    EXPECT_GE(ShapesOnPage(project(), 0), 2);
 }
 
 TEST_F(MainWindowDocumentsTest, ADroppedDeviceProfileAsksFirst)
