@@ -120,7 +120,8 @@ bool MainWindow::on_action_Open_triggered()
     if (!vector.isEmpty()) filters << tr("Vector Files (%1)").arg(vector);
     const QString images = ImageImportPatterns();
     if (!images.isEmpty()) filters << tr("Image Files (%1)").arg(images);
-    const QStringList chosen = RunExternalFileDialog(this, tr("Open Project"), filters, nullptr,
+    int filterIndex = 0;
+    const QStringList chosen = RunExternalFileDialog(this, tr("Open Project"), filters, &filterIndex,
                                                      m_preferences->LastProjectPath, OpenFile);
     if (chosen.isEmpty() || chosen.first().isEmpty()) return false;
     if (!CloseProject()) return false;

@@ -394,6 +394,29 @@ TEST_F(MainWindowDocumentsTest, ADesignFileOpensAsAModifiedProjectNamedAfterIt)
     EXPECT_EQ(questions.size(), 2);
 }
 
+TEST_F(MainWindowDocumentsTest, FileOpenOffersProjectsFirstAndOpensTheChosenFile)
+{
+    const QString drawing = file(QStringLiteral("drawing.svg"));
+    writeFile(drawing, TwoRectSvg);
+    chooser.replies << drawing;
+    QStringList questions;
+    {
+        AnswerInputDialog cancel(std::nullopt, &questions);
+        EXPECT_TRUE(window->on_action_Open_triggered());
+    }
+    ASSERT_EQ(chooser.requests.size(), 1);
+    EXPECT_EQ(chooser.requests.first().title, QStringLiteral("Open Project"));
+    EXPECT_EQ(chooser.requests.first().mode, OpenFile);
+    EXPECT_EQ(chooser.requests.first().filters.value(0), QStringLiteral("Quenmark Files (*.qnpj *.kxpj2 *.qnt )"));
+    EXPECT_EQ(ShapesOnPage(project(), 0), 2);
+    EXPECT_EQ(project()->fileName, file(QStringLiteral("drawing.qnpj")));
+
+    // Cancelled, nothing changes.
+    Project* before = project();
+    EXPECT_FALSE(window->on_action_Open_triggered());
+    EXPECT_EQ(project(), before);
+}
+
 TEST_F(MainWindowDocumentsTest, AFailedSaveKeepsThePathTheFileAndTheModifiedFlag)
 {
     DrawTwoPages();

@@ -133,6 +133,8 @@ public:
     // model passing a change on, a new 3-D transform, a group rebuilt). A
     // model without vertices gives a zero box at the origin.
     const Box3& GetBounds3D();
+    // The placed mesh's upper minus its lower depth bound.
+    float DepthSpan() { return GetBounds3D().depth; }
 
     // Mesh building: a triangle whose corners enclose no area is dropped;
     // corners are merged on a grid of 1e-6 mm; a vanished normal is taken

@@ -21,6 +21,7 @@ TEST(ModelBounds3D, RecomputedOncePerChangeAndZeroWithoutVertices)
     EXPECT_FLOAT_EQ(first.width, 10.0f);
     EXPECT_FLOAT_EQ(first.height, 4.0f);
     EXPECT_FLOAT_EQ(first.depth, 2.0f);
+    EXPECT_FLOAT_EQ(m.DepthSpan(), 2.0f);
 
     // A vertex moved behind the model's back shows only after a change:
     // without one the cached box is handed out again.
