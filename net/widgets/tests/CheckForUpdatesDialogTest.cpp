@@ -1,3 +1,6 @@
+// The update check dialog against a canned release host. Run with
+// QM_SCREENSHOT_DIR set (under a real X server) to save a picture of an offer.
+
 #include "net/widgets/CheckForUpdatesDialog.h"
 
 #include "app/BuildInfo.h"
@@ -280,6 +283,18 @@ TEST_F(CheckForUpdatesDialogTest, NothingIsShownOnceTheMainWindowCloses)
     ASSERT_TRUE(asked);
     EXPECT_FALSE(shown);
     EXPECT_EQ(shownButtons, QDialogButtonBox::Cancel);
+}
+
+TEST_F(CheckForUpdatesDialogTest, ScreenshotOfAnOffer)
+{
+    const QString folder = qEnvironmentVariable("QM_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "QM_SCREENSHOT_DIR not set";
+    serve("9.1.0", downloadBase() + "Quenmark-9.1.0.exe");
+    auto dialog = makeDialog(false);
+    dialog->Begin();
+    ASSERT_TRUE(waitForResult(*dialog));
+    QTest::qWait(200);
+    EXPECT_TRUE(dialog->grab().save(folder + QStringLiteral("/check-for-updates.png")));
 }
 
 #include "CheckForUpdatesDialogTest.moc"
