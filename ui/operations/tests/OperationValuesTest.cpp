@@ -1,0 +1,370 @@
+// The values and rules of the operation form: coupled fields, chip load,
+// units, percentages, linked depths and warnings.
+#include "OperationEditorTestSupport.h"
+
+#include "cnc/Cut_Pocket.h"
+#include "cnc/Cut_Profile.h"
+#include "cnc/Cut_VCarve.h"
+#include "cnc/Cut_VCarveClear.h"
+#include "cnc/Cut_VCarveInlayPlug.h"
+#include "cnc/OperationType.h"
+#include "ui/common/FieldWarning.h"
+#include "ui/common/SmartDoubleSpinBox.h"
+#include "ui/operations/CreateOperation.h"
+#include "ui/operations/OperationEditorRules.h"
+
+#include <QComboBox>
+#include <QLabel>
+
+namespace {
+
+std::unique_ptr<Cut_Pocket> pocketWithTool(float diameter)
+{
+    auto pocket = std::make_unique<Cut_Pocket>();
+    pocket->ToolDef.name = QStringLiteral("Flat");
+    pocket->ToolDef.diameter = diameter;
+    return pocket;
+}
+
+} // namespace
+
+TEST(OperationEditorRules, LargestStepoverByPatternAndPath)
+{
+    struct Case
+    {
+        int pattern;
+        bool trochoidal;
+        float expected;
+    };
+    // Tool 6, loop 2, step 1: the pass is 8 wide and its chord sqrt(63).
+    const Case cases[] = { { 0, true, 7.96f }, { 1, true, 7.93f }, { 0, false, 8.0f }, { 1, false, 8.0f } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern * 10 + c.trochoidal);
+        const float width = OperationEditorRules::CuttingWidth(6.0f, true, 2.0f);
+        EXPECT_FLOAT_EQ(
+            OperationEditorRules::LargestStepover(width, 1.0f, c.pattern, c.trochoidal), c.expected);
+    }
+    // A step longer than the pass leaves no chord rather than no number.
+    EXPECT_FALSE(std::isnan(OperationEditorRules::LargestStepover(4.0f, 9.0f, 0, true)));
+}
+
+TEST_F(OperationEditorTest, StepoverDistanceIsLimitedToTheToolOnDirectPaths)
+{
+    auto pocket = pocketWithTool(6.0f);
+    auto dialog = openDialog(pocket.get());
+    CNCOperationWidget* page = dialog->page;
+    typeInto(page->neStepoverDistance, QStringLiteral("10"));
+    EXPECT_FLOAT_EQ(page->neStepoverDistance->value(UnitMillimetres, false), 6.0f);
+    EXPECT_DOUBLE_EQ(page->sbStepoverPercent->value(), 100.0);
+
+    page->sbStepoverPercent->setValue(50.0);
+    EXPECT_FLOAT_EQ(page->neStepoverDistance->value(UnitMillimetres, false), 3.0f);
+}
+
+TEST_F(OperationEditorTest, TrochoidalPathWidensTheLargestStepover)
+{
+    for (int pattern : { 0, 1 }) {
+        SCOPED_TRACE(pattern);
+        auto pocket = pocketWithTool(6.0f);
+        pocket->pocketMethod = pattern;
+        pocket->useTrochoidal = true;
+        pocket->trochoidDiameter = 2.0f;
+        pocket->trochoidStepSize = 1.0f;
+        pocket->stepOver = 20.0f;
+        auto dialog = openDialog(pocket.get());
+        EXPECT_NEAR(dialog->page->neStepoverDistance->value(UnitMillimetres, false),
+            pattern == 0 ? 7.96 : 7.93, 1e-4);
+    }
+}
+
+TEST_F(OperationEditorTest, HelicalEntryFollowsTheToolPath)
+{
+    auto pocket = pocketWithTool(6.0f);
+    pocket->useTrochoidal = true;
+    pocket->trochoidDiameter = 2.0f;
+    pocket->trochoidStepSize = 1.0f;
+    pocket->cutEntryType = 3;
+    auto dialog = openDialog(pocket.get());
+    CNCOperationWidget* page = dialog->page;
+    // A helical entry survives loading, though "Helical" joins the list only
+    // with the trochoidal path.
+    EXPECT_EQ(page->cbEntryType->currentData().toInt(), 3);
+
+    CNCOperationWidget::setComboByData(page->cbToolPath, 0);
+    EXPECT_EQ(page->cbEntryType->findData(3), -1);
+    EXPECT_NE(page->cbEntryType->currentData().toInt(), 3);
+    EXPECT_TRUE(page->cbCutOrder->isEnabled());
+    EXPECT_FALSE(page->neTrochoidDiameter->isEnabled());
+
+    CNCOperationWidget::setComboByData(page->cbToolPath, 2);
+    EXPECT_EQ(page->cbEntryType->findData(3), page->cbEntryType->count() - 1);
+    EXPECT_FALSE(page->cbCutOrder->isEnabled());
+
+    Cut_Pocket stored;
+    dialog->storeToOperation(&stored);
+    EXPECT_TRUE(stored.useTrochoidal);
+    EXPECT_TRUE(stored.halfCircle);
+}
+
+TEST_F(OperationEditorTest, ChipLoadAndSpindleWarning)
+{
+    struct Case
+    {
+        const char* name;
+        int units;
+        int toolKind;
+        float feed; // millimetres per second
+        float spindle;
+        int flutes;
+        QString chipLoad;
+        bool spindleWarning;
+    };
+    const Case cases[] = {
+        { "end mill without spindle", 0, ToolKind_EndMill, 10.0f, 0.0f, 2, QStringLiteral("Invalid"), true },
+        { "scribe without spindle", 0, ToolKind_Scribe, 10.0f, 0.0f, 2, QStringLiteral("Drag"), false },
+        // 20 in/min over 2 flutes at 10000 rpm.
+        { "inches per minute", 3, ToolKind_EndMill, 20.0f * 25.4f / 60.0f, 10000.0f, 2,
+            QStringLiteral("0.001 in/tooth"), false },
+        // Per second: 50 mm/s over 2 flutes at 6000 rpm = 100 rev/s.
+        { "millimetres per second", 0, ToolKind_EndMill, 50.0f, 6000.0f, 2, QStringLiteral("0.25 mm/tooth"),
+            false },
+        { "no flutes", 0, ToolKind_EndMill, 50.0f, 6000.0f, 0, QStringLiteral("Invalid"), false },
+        { "scribe without flutes", 0, ToolKind_Scribe, 50.0f, 6000.0f, 0, QStringLiteral("Drag"), false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theApp.controlUnits.SetType(c.units);
+        Cut_Profile profile;
+        profile.ToolDef.name = QStringLiteral("Bit");
+        profile.ToolDef.type = c.toolKind;
+        profile.ToolDef.fluteCount = c.flutes;
+        profile.feedRate = c.feed;
+        profile.spindleSpeed = c.spindle;
+        auto dialog = openDialog(&profile);
+        CNCOperationWidget* page = dialog->page;
+        EXPECT_EQ(page->lblChipLoad->text(), c.chipLoad);
+        EXPECT_EQ(page->fwSpindleSpeed->isShown(), c.spindleWarning);
+    }
+}
+
+TEST_F(OperationEditorTest, SpeedFieldsFollowTheControlUnits)
+{
+    theApp.controlUnits.SetType(1); // millimetres per minute
+    Cut_Pocket pocket;
+    pocket.feedRate = 10.0f;
+    auto dialog = openDialog(&pocket);
+    CNCOperationWidget* page = dialog->page;
+    EXPECT_DOUBLE_EQ(page->sbFeedRate->minimum(), 6.0);
+    EXPECT_DOUBLE_EQ(page->sbFeedRate->maximum(), 60000.0);
+    EXPECT_DOUBLE_EQ(page->sbFeedRate->singleStep(), 300.0);
+    EXPECT_EQ(page->sbFeedRate->decimals(), 0);
+    EXPECT_EQ(page->sbPlunge->decimals(), 1);
+    EXPECT_EQ(page->sbFeedRate->suffix(), QStringLiteral(" mm/m"));
+    EXPECT_DOUBLE_EQ(page->sbFeedRate->value(), 600.0);
+
+    page->sbFeedRate->setValue(1200.0);
+    Cut_Pocket stored;
+    dialog->storeToOperation(&stored);
+    EXPECT_FLOAT_EQ(stored.feedRate, 20.0f);
+}
+
+TEST_F(OperationEditorTest, LengthsShowInInchesAndStoreMillimetres)
+{
+    theApp.controlUnits.SetType(3);
+    Cut_Pocket pocket;
+    pocket.finalDepth = 25.4f;
+    pocket.passDepth = 2.54f;
+    auto dialog = openDialog(&pocket);
+    CNCOperationWidget* page = dialog->page;
+    EXPECT_EQ(page->neFinalDepth->unitMode(), UnitInches);
+    EXPECT_NEAR(page->neFinalDepth->value(UnitInches, false), 1.0, 1e-5);
+    EXPECT_EQ(page->neFinalDepth->suffix(), QStringLiteral(" in"));
+    Cut_Pocket stored;
+    dialog->storeToOperation(&stored);
+    EXPECT_NEAR(stored.finalDepth, 25.4f, 1e-4);
+    EXPECT_NEAR(stored.passDepth, 2.54f, 1e-4);
+}
+
+TEST_F(OperationEditorTest, StartDepthTypedAsPercentageIsKept)
+{
+    openProject(20.0f);
+    Cut_Pocket pocket;
+    pocket.finalDepth = 15.0f;
+    auto dialog = openDialog(&pocket);
+    typeInto(dialog->page->neStartDepth, QStringLiteral("50%"));
+    Cut_Pocket stored;
+    dialog->storeToOperation(&stored);
+    EXPECT_FLOAT_EQ(stored.startDepth_pcnt, 50.0f);
+    EXPECT_FLOAT_EQ(stored.startDepth, 10.0f);
+    EXPECT_FLOAT_EQ(stored.finalDepth_pcnt, -1.0f);
+    EXPECT_FLOAT_EQ(stored.finalDepth, 15.0f);
+
+    auto reopened = openDialog(&stored);
+    EXPECT_TRUE(reopened->page->neStartDepth->lineEdit()->text().contains(QLatin1Char('%')));
+    EXPECT_FLOAT_EQ(reopened->page->neStartDepth->value(UnitPercent, false), 50.0f);
+
+    // A pass depth typed as a percentage becomes a length at once.
+    typeInto(reopened->page->nePassDepth, QStringLiteral("10%"));
+    EXPECT_FALSE(reopened->page->nePassDepth->lineEdit()->text().contains(QLatin1Char('%')));
+    EXPECT_FLOAT_EQ(reopened->page->nePassDepth->value(UnitMillimetres, false), 2.0f);
+}
+
+TEST_F(OperationEditorTest, ClearingUnderACarvingShowsTheCarvingsDepths)
+{
+    struct Case
+    {
+        const char* name;
+        bool useMaxDepth;
+        float shownFinal;
+        const char* tooltip;
+    };
+    const Case cases[] = {
+        { "depth known when generated", false, 1.0f, "Calculated when the V-Carve operation is generated" },
+        { "limited carving", true, 2.0f + 3.0f, "Calculated from V-Carve settings" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theApp.controlUnits.SetType(3); // the placeholder 1 is shown as it is, even in inches
+        Cut_VCarve carve;
+        carve.isLinkPrimary = true;
+        carve.startDepth = 2.0f;
+        carve.useMaxDepth = c.useMaxDepth;
+        carve.maxDepth = 3.0f;
+        Cut_VCarveClear clear;
+        clear.startDepth = 0.5f;
+        clear.finalDepth = 4.0f;
+        ASSERT_TRUE(carve.LinkTo(&clear));
+        auto dialog = openDialog(&clear);
+        CNCOperationWidget* page = dialog->page;
+        EXPECT_FALSE(page->neStartDepth->isEnabled());
+        EXPECT_FALSE(page->neFinalDepth->isEnabled());
+        EXPECT_FALSE(page->cbClearingPattern->isEnabled());
+        EXPECT_EQ(page->neFinalDepth->toolTip(), QLatin1String(c.tooltip));
+        const float shown = c.useMaxDepth ? c.shownFinal / 25.4f : c.shownFinal;
+        EXPECT_NEAR(page->neFinalDepth->value(UnitInches, false), shown, 1e-4);
+
+        // The dictated depths are not the clearing's own: storing keeps them.
+        dialog->storeToOperation(&clear);
+        EXPECT_FLOAT_EQ(clear.startDepth, 0.5f);
+        EXPECT_FLOAT_EQ(clear.finalDepth, 4.0f);
+        clear.Unlink();
+    }
+
+    Cut_VCarveClear alone;
+    auto dialog = openDialog(&alone);
+    EXPECT_TRUE(dialog->page->neStartDepth->isEnabled());
+    EXPECT_TRUE(dialog->page->neFinalDepth->isEnabled());
+    EXPECT_FALSE(dialog->page->cbClearingPattern->isEnabled());
+}
+
+TEST_F(OperationEditorTest, PlugPrimaryGivesTheClearingItsDepth)
+{
+    Cut_VCarveInlayPlug plug;
+    plug.isLinkPrimary = true;
+    plug.startDepth = 1.0f;
+    plug.inlayDepth = 4.0f;
+    plug.glueGap = 0.5f;
+    plug.surfaceGap = 1.5f;
+    Cut_VCarveClear clear;
+    ASSERT_TRUE(plug.LinkTo(&clear));
+    auto dialog = openDialog(&clear);
+    EXPECT_FLOAT_EQ(dialog->page->neFinalDepth->value(UnitMillimetres, false), 6.0f);
+    EXPECT_EQ(dialog->page->neFinalDepth->toolTip(),
+        QStringLiteral("Calculated from V-Carved Inlay Plug settings"));
+    clear.Unlink();
+}
+
+TEST_F(OperationEditorTest, WarningsBesideTheFields)
+{
+    openProject(10.0f);
+    struct Case
+    {
+        const char* name;
+        float start, final, pass;
+        bool startShown, finalShown, finalCritical, passShown;
+        const char* finalMessage;
+    };
+    const Case cases[] = {
+        { "sound", 0.0f, 5.0f, 1.0f, false, false, false, false,
+            "The bit is set to reach below the bottom of your workpiece" },
+        { "final above start", 4.0f, 4.0f, 1.0f, false, true, true, false,
+            "The final depth is less or the same as the start depth." },
+        { "through the stock", 0.0f, 12.0f, 0.0f, false, true, false, true,
+            "The bit is set to reach below the bottom of your workpiece" },
+        { "start below the stock", 11.0f, 12.0f, 1.0f, true, true, false, false,
+            "The bit is set to reach below the bottom of your workpiece" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cut_Pocket pocket;
+        pocket.ToolDef.name = QStringLiteral("Flat");
+        pocket.startDepth = c.start;
+        pocket.finalDepth = c.final;
+        pocket.passDepth = c.pass;
+        pocket.stepOver = 1.0f;
+        auto dialog = openDialog(&pocket);
+        CNCOperationWidget* page = dialog->page;
+        EXPECT_EQ(page->fwStartDepth->isShown(), c.startShown);
+        EXPECT_EQ(page->fwStartDepth->message(),
+            QStringLiteral("The start depth is below the bottom of your workpiece"));
+        EXPECT_EQ(page->fwFinalDepth->isShown(), c.finalShown);
+        EXPECT_EQ(page->fwFinalDepth->isCritical(), c.finalCritical);
+        EXPECT_EQ(page->fwFinalDepth->message(), QLatin1String(c.finalMessage));
+        EXPECT_EQ(page->fwPassDepth->isShown(), c.passShown);
+        EXPECT_FALSE(page->fwStepover->isShown());
+        // Warnings inform; the dialog still accepts.
+        EXPECT_TRUE(okButton(*dialog)->isEnabled());
+    }
+
+    Cut_Profile profile;
+    auto dialog = openDialog(&profile);
+    CNCOperationWidget::setComboByData(dialog->page->cbSide, -1);
+    EXPECT_TRUE(dialog->page->fwSide->isShown());
+    EXPECT_TRUE(dialog->page->neStockToLeave->isEnabled());
+    CNCOperationWidget::setComboByData(dialog->page->cbSide, 0);
+    EXPECT_FALSE(dialog->page->fwSide->isShown());
+    EXPECT_FALSE(dialog->page->neStockToLeave->isEnabled());
+}
+
+TEST_F(OperationEditorTest, StoringAndLoadingKeepsAProfile)
+{
+    Cut_Profile profile;
+    profile.name = QStringLiteral("Outline");
+    profile.ToolDef.name = QStringLiteral("Quarter");
+    profile.whichSide = 2;
+    profile.stockToLeave = 0.5f;
+    profile.useTrochoidal = true;
+    profile.halfCircle = false;
+    profile.trochoidDiameter = 1.5f;
+    profile.trochoidStepSize = 0.5f;
+    profile.tabs.enabled = true;
+    profile.tabs.size = 4.0f;
+    profile.tabs.thickness = 1.25f;
+    profile.tabs.tabType = 2;
+    profile.cutDirection = 1;
+    profile.depthOrder = 1;
+    profile.vacuum = true;
+    profile.doAutoUseLayer = true;
+    profile.autoUseLayer = 7;
+    profile.paintColor = QColor(10, 20, 30);
+    auto dialog = openDialog(&profile);
+    EXPECT_TRUE(dialog->page->neTabHeight->isEnabled());
+
+    Cut_Profile stored;
+    dialog->storeToOperation(&stored);
+    EXPECT_EQ(stored.name, profile.name);
+    EXPECT_EQ(stored.ToolDef.name, profile.ToolDef.name);
+    EXPECT_EQ(stored.whichSide, 2);
+    EXPECT_FLOAT_EQ(stored.stockToLeave, 0.5f);
+    EXPECT_TRUE(stored.useTrochoidal);
+    EXPECT_FALSE(stored.halfCircle);
+    EXPECT_FLOAT_EQ(stored.trochoidDiameter, 1.5f);
+    EXPECT_FLOAT_EQ(stored.trochoidStepSize, 0.5f);
+    EXPECT_EQ(stored.tabs, profile.tabs);
+    EXPECT_EQ(stored.cutDirection, 1);
+    EXPECT_EQ(stored.depthOrder, 1);
+    EXPECT_TRUE(stored.vacuum);
+    EXPECT_TRUE(stored.doAutoUseLayer);
+    EXPECT_EQ(stored.autoUseLayer, 7);
+    EXPECT_EQ(stored.paintColor, QColor(10, 20, 30));
+}
