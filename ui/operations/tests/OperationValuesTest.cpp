@@ -2,8 +2,12 @@
 // units, percentages, linked depths and warnings.
 #include "OperationEditorTestSupport.h"
 
+#include "CoreGui/laser/Protocol.h"
+#include "cnc/Cut_Bore.h"
 #include "cnc/Cut_Pocket.h"
 #include "cnc/Cut_Profile.h"
+#include "cnc/Cut_RestPocket.h"
+#include "cnc/Cut_Roughing.h"
 #include "cnc/Cut_VCarve.h"
 #include "cnc/Cut_VCarveClear.h"
 #include "cnc/Cut_VCarveInlayPlug.h"
@@ -12,7 +16,9 @@
 #include "ui/common/SmartDoubleSpinBox.h"
 #include "ui/operations/CreateOperation.h"
 #include "ui/operations/OperationEditorRules.h"
+#include "ui/operations/widgets/VacuumAndCoolantWidget.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 
@@ -367,4 +373,138 @@ TEST_F(OperationEditorTest, StoringAndLoadingKeepsAProfile)
     EXPECT_TRUE(stored.doAutoUseLayer);
     EXPECT_EQ(stored.autoUseLayer, 7);
     EXPECT_EQ(stored.paintColor, QColor(10, 20, 30));
+}
+
+namespace {
+
+// A device that names only the commands a test gives it.
+class CommandsProtocol : public Protocol
+{
+public:
+    void SetConnection(Connection*) override { }
+    bool Init() override { return true; }
+    QString GetName() override { return QStringLiteral("Commands"); }
+    QString GetOutputFileTypeName() override { return QString(); }
+    QStringList GetOutputFileExtensions() override { return {}; }
+    int SendJob(const QByteArray&, int, int) override { return 2; }
+    bool GenerateCuts(const CutBuilder&, const JobSettings&, QByteArray&, bool) override { return false; }
+    QByteArray CoolantOnCommand() override { return coolantOn; }
+    QByteArray CoolantOffCommand() override { return coolantOff; }
+    QByteArray VacuumOnCommand() override { return vacuumOn; }
+    QByteArray VacuumOffCommand() override { return vacuumOff; }
+
+    QByteArray coolantOn, coolantOff, vacuumOn, vacuumOff;
+};
+
+} // namespace
+
+TEST_F(OperationEditorTest, VacuumAndCoolantNeedTheDevicesCommands)
+{
+    Protocol* saved = theApp.protocol;
+    theApp.protocol = nullptr;
+    Cut_Pocket pocket;
+    pocket.coolant = true;
+    auto withoutDevice = openDialog(&pocket);
+    EXPECT_FALSE(withoutDevice->page->vacuumCoolant->cbVacuum->isEnabled());
+    EXPECT_FALSE(withoutDevice->page->vacuumCoolant->cbCoolant->isEnabled());
+
+    CommandsProtocol device;
+    device.vacuumOn = "M10";
+    device.vacuumOff = "M11";
+    device.coolantOn = "M8"; // no command to stop it
+    theApp.protocol = &device;
+    auto dialog = openDialog(&pocket);
+    EXPECT_TRUE(dialog->page->vacuumCoolant->cbVacuum->isEnabled());
+    EXPECT_FALSE(dialog->page->vacuumCoolant->cbCoolant->isEnabled());
+    EXPECT_TRUE(dialog->page->vacuumCoolant->cbCoolant->isChecked());
+    dialog->page->vacuumCoolant->cbVacuum->setChecked(true);
+    Cut_Pocket stored;
+    dialog->storeToOperation(&stored);
+    EXPECT_TRUE(stored.vacuum);
+    EXPECT_TRUE(stored.coolant);
+    theApp.protocol = saved;
+}
+
+TEST_F(OperationEditorTest, RestPocketUnderAPocketTakesItsDepthsAndTool)
+{
+    Cut_Pocket pocket;
+    pocket.isLinkPrimary = true;
+    pocket.ToolDef.diameter = 8.0f;
+    pocket.startDepth = 1.0f;
+    pocket.finalDepth = 7.0f;
+    Cut_RestPocket rest;
+    rest.ToolDef.name = QStringLiteral("Small");
+    rest.ToolDef.diameter = 2.0f;
+    rest.clearDiameter = 5.0f;
+    rest.startDepth = 0.0f;
+    rest.finalDepth = 3.0f;
+    ASSERT_TRUE(pocket.LinkTo(&rest));
+    auto dialog = openDialog(&rest);
+    CNCOperationWidget* page = dialog->page;
+    EXPECT_FALSE(page->neClearToolDiameter->isEnabled());
+    EXPECT_FLOAT_EQ(page->neClearToolDiameter->value(UnitMillimetres, false), 8.0f);
+    EXPECT_FALSE(page->neStartDepth->isEnabled());
+    EXPECT_FLOAT_EQ(page->neStartDepth->value(UnitMillimetres, false), 1.0f);
+    EXPECT_FLOAT_EQ(page->neFinalDepth->value(UnitMillimetres, false), 7.0f);
+    dialog->storeToOperation(&rest);
+    EXPECT_FLOAT_EQ(rest.startDepth, 0.0f);
+    EXPECT_FLOAT_EQ(rest.finalDepth, 3.0f);
+    rest.Unlink();
+
+    // The primary of a chain edits its own depths.
+    Cut_Pocket primary;
+    primary.isLinkPrimary = true;
+    Cut_RestPocket member;
+    ASSERT_TRUE(primary.LinkTo(&member));
+    auto primaryDialog = openDialog(&primary);
+    EXPECT_TRUE(primaryDialog->page->neStartDepth->isEnabled());
+    member.Unlink();
+}
+
+TEST_F(OperationEditorTest, KindsRelabelTheirRows)
+{
+    Cut_Roughing roughing;
+    auto roughingDialog = openDialog(&roughing);
+    EXPECT_EQ(roughingDialog->page->rowInfo(roughingDialog->page->neStockToLeave)->label->text(),
+        QStringLiteral("Depth to Leave"));
+
+    Cut_Bore bore;
+    auto boreDialog = openDialog(&bore);
+    const CNCWidgetHelper::RowInfo* pass = boreDialog->page->rowInfo(boreDialog->page->nePassDepth);
+    EXPECT_EQ(pass->label->text(), QStringLiteral("Depth Per Rev"));
+    EXPECT_EQ(pass->label->toolTip(), QStringLiteral("Depth to plunge per helical revolution"));
+    EXPECT_EQ(
+        boreDialog->page->nePassDepth->toolTip(), QStringLiteral("Depth to plunge per helical revolution"));
+}
+
+TEST_F(OperationEditorTest, TrochoidalRangesFollowTheTool)
+{
+    struct Case
+    {
+        const char* name;
+        std::unique_ptr<CutSetting> operation;
+        float limit;
+    };
+    Case cases[] = { { "pocket", std::make_unique<Cut_Pocket>(), 24.0f },
+        { "profile", std::make_unique<Cut_Profile>(), 6.0f } };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.operation->ToolDef.diameter = 6.0f;
+        if (auto* pocket = dynamic_cast<Cut_Pocket*>(c.operation.get())) {
+            pocket->useTrochoidal = true;
+            pocket->trochoidDiameter = 2.0f;
+        }
+        if (auto* profile = dynamic_cast<Cut_Profile*>(c.operation.get())) {
+            profile->useTrochoidal = true;
+            profile->trochoidDiameter = 2.0f;
+        }
+        auto dialog = openDialog(c.operation.get());
+        CNCOperationWidget* page = dialog->page;
+        EXPECT_FLOAT_EQ(page->neTrochoidDiameter->metricMax, c.limit);
+        EXPECT_FLOAT_EQ(page->neTrochoidStepSize->metricMax, c.limit);
+        EXPECT_NEAR(page->neTrochoidDiameter->inchMax, c.limit / 25.4f, 1e-5);
+        // The step may not outrun the tool and its loop, nor its range.
+        typeInto(page->neTrochoidStepSize, QStringLiteral("20"));
+        EXPECT_FLOAT_EQ(page->neTrochoidStepSize->value(UnitMillimetres, false), std::min(c.limit, 8.0f));
+    }
 }
