@@ -148,11 +148,10 @@ void CNCOperationWidget::buildForm()
     kind = OpType_None;
     hasTool = true;
 
-    const int R = -1; // append
-    const auto row = [](QGridLayout* grid, int r) { return r < 0 ? appendRowIndex(grid) : r; };
-    const auto add = [&](QGridLayout* grid, const QString& text, QWidget* field, quint64 kinds,
+    // Rows go below the last one of their grid.
+    const auto add = [this](QGridLayout* grid, const QString& text, QWidget* field, quint64 kinds,
                          const QString& tooltip = QString(), QWidget* extra = nullptr) {
-        addRow(row(grid, R), text, field, grid, kinds, tooltip, extra);
+        addRow(appendRowIndex(grid), text, field, grid, kinds, tooltip, extra);
     };
 
     toolGrid = groupGrid(gbToolSetup);
