@@ -10,6 +10,7 @@
 #include "ui/operations/widgets/OperationPictures.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -260,4 +261,27 @@ TEST_F(OperationEditorTest, PocketDialogPicture)
     if (!folder.isEmpty()) {
         EXPECT_TRUE(picture.save(QDir(folder).filePath(QStringLiteral("pocket-operation.png"))));
     }
+}
+
+TEST_F(OperationEditorTest, HeaderColourButtonShowsTheChosenColour)
+{
+    OperationHeader header;
+    header.color = QColor(Qt::red);
+    onNextModal([](QDialog* dialog) {
+        auto* chooser = qobject_cast<QColorDialog*>(dialog);
+        ASSERT_TRUE(chooser);
+        EXPECT_EQ(chooser->currentColor(), QColor(Qt::red));
+        chooser->setCurrentColor(QColor(Qt::blue));
+        chooser->accept();
+    });
+    header.pbColor->click();
+    EXPECT_EQ(header.color, QColor(Qt::blue));
+    EXPECT_EQ(header.pbColor->icon().pixmap(QSize(32, 24)).toImage().pixelColor(16, 12), QColor(Qt::blue));
+
+    onNextModal([](QDialog* dialog) {
+        static_cast<QColorDialog*>(dialog)->setCurrentColor(QColor(Qt::green));
+        dialog->reject();
+    });
+    header.pbColor->click();
+    EXPECT_EQ(header.color, QColor(Qt::blue));
 }

@@ -20,6 +20,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 
 namespace {
@@ -506,5 +509,66 @@ TEST_F(OperationEditorTest, TrochoidalRangesFollowTheTool)
         // The step may not outrun the tool and its loop, nor its range.
         typeInto(page->neTrochoidStepSize, QStringLiteral("20"));
         EXPECT_FLOAT_EQ(page->neTrochoidStepSize->value(UnitMillimetres, false), std::min(c.limit, 8.0f));
+    }
+}
+
+TEST_F(OperationEditorTest, EveryKindKeepsItsValuesThroughTheForm)
+{
+    const QMap<QString, QVariant> values {
+        { "startDepth", 0.5 },
+        { "finalDepth", 4.25 },
+        { "passDepth", 0.75 },
+        { "rampAngle", 12.5 },
+        { "cutDirection", 1 },
+        { "cutEntryType", 0 },
+        { "depthOrder", 1 },
+        { "feedRate", 12.5 },
+        { "plungeRate", 3.5 },
+        { "rampRate", 4.5 },
+        { "spindleSpeed", 12000 },
+        { "stepOver", 0.8 },
+        { "rasterAngle", 15 },
+        { "stockToLeave", 0.25 },
+        { "initialFeedScale", 40 },
+        { "useInitialFeedScale", true },
+        { "pocketMethod", 1 },
+        { "outlinePass", 2 },
+        { "allowance", 0.3 },
+        { "faceClearancePcnt", 30 },
+        { "style", 1 },
+        { "whichSide", 1 },
+        { "clearDiameter", 4.5 },
+        { "useClearedPocket", true },
+        { "doAutoUseLayer", true },
+        { "autoUseLayer", 4 },
+    };
+    // The kinds whose own fields come with pages of their own: here only the
+    // values every operation shares.
+    const QStringList shared { "startDepth", "finalDepth", "passDepth", "rampAngle", "cutDirection",
+        "depthOrder", "feedRate", "plungeRate", "rampRate", "spindleSpeed", "doAutoUseLayer",
+        "autoUseLayer" };
+    const QList<int> withPages { OpType_Drill, OpType_Chamfer, OpType_Flute, OpType_Texturing, OpType_VCarve,
+        OpType_VCarveInlayPlug, OpType_VCarveInlayPocket };
+    for (int kind = 0; kind <= 18; ++kind) {
+        SCOPED_TRACE(kind);
+        std::unique_ptr<CutSetting> original(CreateOperation(kind));
+        original->ToolDef.name = QStringLiteral("Bit");
+        original->SetValues(values);
+        auto dialog = openDialog(original.get());
+        std::unique_ptr<CutSetting> stored(CreateOperation(kind));
+        dialog->storeToOperation(stored.get());
+        const QJsonObject before = original->ToJson(false);
+        const QJsonObject after = stored->ToJson(false);
+        for (auto it = before.begin(); it != before.end(); ++it) {
+            if (withPages.contains(kind) && !shared.contains(it.key())) continue;
+            // The path's half-circle choice is one of the trochoidal paths:
+            // a direct path stores it cleared.
+            if (it.key() == QLatin1String("halfCircle")) continue;
+            EXPECT_TRUE(after.value(it.key()) == it.value())
+                << it.key().toStdString() << ": "
+                << QJsonDocument(QJsonArray { it.value(), after.value(it.key()) })
+                       .toJson(QJsonDocument::Compact)
+                       .toStdString();
+        }
     }
 }
