@@ -133,6 +133,7 @@ MainWindow::MainWindow(QWidget* parent)
     m_preferences->envHighDpiScaling = env.HighDpiScalingEnabled();
     m_preferences->envScaleRoundToNearest = env.HasScaleRoundingPolicy();
 
+    UpdateLayerIcons();
     ui->setupUi(this);
     setStyleSheet(SwitchStyleSheet);
     setWindowTitle(MakeWindowTitle());

@@ -538,6 +538,8 @@ private:
     void BuildNumericToolbar();
     void BuildStatusBar();
     void UseTextForMissingIcons();
+    // The layer icons of the panels and dialogs, from the theme's layer colours.
+    void UpdateLayerIcons();
 
     // The window's project replaced by another, its operations with it.
     void AdoptProject(std::unique_ptr<Project> project);

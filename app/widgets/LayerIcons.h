@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QIcon>
+#include <QList>
+
+class Core_Theme;
+
+// The application's layer icons: entry n is the colour swatch of layer n in
+// the current theme. The main window builds them and keeps them in the
+// application context; the layers panel, the layer chooser and the
+// operation header only read them.
+const QList<QIcon>& LayerIcons();
+// The icon of a layer, or an empty icon when the list has none for it.
+QIcon LayerIcon(int index);
+void SetLayerIcons(const QList<QIcon>& icons);
+
+// One square swatch per layer of the theme, in the theme's layer colours.
+QList<QIcon> MakeLayerIcons(const Core_Theme& theme);
