@@ -44,6 +44,7 @@
 #include "ui/common/QNumEdit.h"
 #include "ui/common/QNumEntry.h"
 #include "ui/common/QXYControl.h"
+#include "ui/operations/widgets/CNCOperationDialog.h"
 #include "ui/widgets/MultiActionButton.h"
 #include "ui/widgets/OperationsLibrary.h"
 #include "ui/widgets/OriginWidget.h"
@@ -896,8 +897,10 @@ CutSetting* MainWindow::firstSelectedOperation() const
 
 bool MainWindow::editOperation(CutSetting* operation, QWidget* parent)
 {
-    // The operation editor comes with the operations list.
-    Q_UNUSED(operation);
-    Q_UNUSED(parent);
-    return false;
+    if (!operation) return false;
+    CNCOperationDialog dialog(parent ? parent : this);
+    dialog.setOperation(operation);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    dialog.storeToOperation(operation);
+    return true;
 }
