@@ -12,8 +12,11 @@
 #include "project/Project.h"
 #include "project/ProjectPage.h"
 #include "shapes/ArrayShape.h"
+#include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
+#include "shapes/bitmap/BitmapShape.h"
+#include "shapes/text/TextShape.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
 #include "ui/common/QNumEntry.h"
 #include "undo/UndoManager.h"
@@ -23,6 +26,8 @@
 #include <QClipboard>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
+#include <QFontDatabase>
+#include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -366,6 +371,68 @@ TEST_F(MainWindowSlotsTest, ClosePathClosesOnlyUnlockedOpenPathsWithinTheToleran
     EXPECT_EQ(narrow->prims().size(), before[3] + 1);
     Trigger("actionUndo");
     EXPECT_EQ(primCounts(), before);
+}
+
+TEST_F(MainWindowSlotsTest, PathToTextAndCropTakeTheOtherShapeWhicheverWasPickedFirst)
+{
+    const int font = QFontDatabase::addApplicationFont(
+        QStringLiteral("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"));
+    const QStringList families = QFontDatabase::applicationFontFamilies(font);
+    ASSERT_FALSE(families.isEmpty());
+    const auto makeText = [&] {
+        auto* text = new TextShape;
+        text->font.name = families.first();
+        text->font.font = QFont(families.first());
+        text->Height = 10;
+        text->SetText(QStringLiteral("Hello"));
+        return Add(text);
+    };
+    const auto makeBitmap = [&] {
+        auto* bitmap = new BitmapShape;
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        bitmap->SetImage(image, false, false);
+        return Add(bitmap);
+    };
+    auto* group = new GroupShape;
+    group->AddChild(Square(0, 0, 5), false);
+    Add(group);
+    Shape* line = Add(Path({ { 0, 0 }, { 50, 0 } }, false));
+    Shape* square = Add(Square(0, 0, 10));
+    Shape* otherBitmap = makeBitmap();
+
+    struct Row
+    {
+        const char* name;
+        const char* action;
+        bool textFirst;
+        Shape* other;
+        bool links;
+    };
+    const Row rows[] = {
+        { "text, then line", "actionApply_Path_to_Text", true, line, true },
+        { "line, then text", "actionApply_Path_to_Text", false, line, true },
+        { "text and group", "actionApply_Path_to_Text", true, group, false },
+        { "two texts", "actionApply_Path_to_Text", false, nullptr, false },
+        { "bitmap, then mask", "actionApply_Crop_Path_to_Image", true, square, true },
+        { "mask, then bitmap", "actionApply_Crop_Path_to_Image", false, square, true },
+        { "two bitmaps", "actionApply_Crop_Path_to_Image", true, otherBitmap, false },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const bool crop = QByteArray(row.action).contains("Crop");
+        Shape* target = crop ? makeBitmap() : makeText();
+        Shape* other = row.other ? row.other : makeText();
+        window->SetSelection(row.textFirst ? QList<Shape*> { target, other } : QList<Shape*> { other, target });
+        const int steps = UndoSteps();
+        Trigger(row.action);
+        EXPECT_EQ(target->LinkedShape(), row.links ? other : nullptr);
+        EXPECT_EQ(UndoSteps(), steps + (row.links ? 1 : 0));
+        if (row.links) {
+            Trigger("actionUndo");
+            EXPECT_EQ(target->LinkedShape(), nullptr);
+        }
+    }
 }
 
 TEST_F(MainWindowSlotsTest, ExitInControlModeReturnsToEditModeFirst)
