@@ -7,6 +7,9 @@
 #include "core/AppContext.h"
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
+#include "editor/HandleMarker.h"
+#include "editor/SelectionTool.h"
+#include "editor/ToolFactory.h"
 #include "editor/UITool.h"
 #include "editor/widgets/EditWindow.h"
 #include "project/Project.h"
@@ -23,6 +26,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
@@ -433,6 +437,30 @@ TEST_F(MainWindowSlotsTest, PathToTextAndCropTakeTheOtherShapeWhicheverWasPicked
             EXPECT_EQ(target->LinkedShape(), nullptr);
         }
     }
+}
+
+TEST_F(MainWindowSlotsTest, TheHandleSwitchesRebuildTheSelectionHandlesAtOnce)
+{
+    window->editWindow()->toolFactory = &CreateToolForMode;
+    window->SetToolMode(2);
+    window->SetToolMode(1);
+    auto* selecting = dynamic_cast<SelectionTool*>(window->editWindow()->Tool());
+    ASSERT_NE(selecting, nullptr);
+    window->SetSelection({ Add(Square(0, 0, 10)) });
+    sendLaserEvent(LE_SELECTION_CHANGED);
+    const auto rotateHandles = [selecting] {
+        int count = 0;
+        for (const HandleMarker& handle : selecting->Handles()) count += handle.kind == HandleMarker::Rotate ? 1 : 0;
+        return count;
+    };
+    ASSERT_GT(rotateHandles(), 0);
+    auto* rotate = window->findChild<QCheckBox*>("showRotateBox");
+    ASSERT_NE(rotate, nullptr);
+    rotate->click();
+    EXPECT_FALSE(theApp.preferences->ShowRotateHandles);
+    EXPECT_EQ(rotateHandles(), 0);
+    rotate->click();
+    EXPECT_GT(rotateHandles(), 0);
 }
 
 TEST_F(MainWindowSlotsTest, ExitInControlModeReturnsToEditModeFirst)
