@@ -463,6 +463,81 @@ TEST_F(MainWindowSlotsTest, TheHandleSwitchesRebuildTheSelectionHandlesAtOnce)
     EXPECT_GT(rotateHandles(), 0);
 }
 
+// A device that can report its controller's status, or fail to.
+class StatusProtocol : public Protocol_Dummy
+{
+public:
+    bool HasControllerStatus() override { return has; }
+    bool GetControllerStatus(QString& text) override
+    {
+        text = QStringLiteral("Firmware 1.1h");
+        return reads;
+    }
+    bool has = true;
+    bool reads = true;
+};
+
+TEST_F(MainWindowSlotsTest, ControllerInfoIsShownOrItsFailureSaid)
+{
+    window->actionGet_Controller_Info_Triggered();
+    StatusProtocol protocol;
+    theApp.protocol = &protocol;
+    protocol.has = false;
+    window->actionGet_Controller_Info_Triggered();
+    EXPECT_TRUE(answers.requests.isEmpty());
+
+    protocol.has = true;
+    window->actionGet_Controller_Info_Triggered();
+    protocol.reads = false;
+    window->actionGet_Controller_Info_Triggered();
+    theApp.protocol = nullptr;
+    ASSERT_EQ(answers.requests.size(), 2);
+    EXPECT_EQ(answers.requests[0].title, "Controller Status Info");
+    EXPECT_EQ(answers.requests[0].text, "Firmware 1.1h");
+    EXPECT_EQ(answers.requests[1].text, "There was an error reading the status information from the controller.");
+}
+
+TEST_F(MainWindowSlotsTest, RemovingBackupPathsIsOneStepOverTheTextsThatHaveOne)
+{
+    auto* kept = new TextShape;
+    auto* converted = new TextShape;
+    converted->BackupPath = Square(0, 0, 10);
+    converted->FontMissing = true;
+    Add(kept);
+    Add(converted);
+    window->SetSelection({ kept, converted, Add(Square(20, 0, 10)) });
+    Trigger("actionRemove_Backup_Path");
+    EXPECT_EQ(converted->BackupPath, nullptr);
+    EXPECT_EQ(UndoSteps(), 1);
+    Trigger("actionUndo");
+    EXPECT_NE(converted->BackupPath, nullptr);
+    window->SetSelection({ kept });
+    Trigger("actionRemove_Backup_Path");
+    EXPECT_FALSE(theApp.undoManager->CanUndo());
+}
+
+TEST_F(MainWindowSlotsTest, RefreshImageReadsTheFileAgain)
+{
+    const QString file = settings.filePath("picture.png");
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(file));
+    auto* bitmap = new BitmapShape;
+    QImage white(8, 8, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    bitmap->SetImage(white, false, false);
+    bitmap->SourcePath = file;
+    Add(bitmap);
+    // Bitmaps keep grey levels: white stays 255, the red file comes in darker.
+    Trigger("actionRefresh_Image");
+    EXPECT_EQ(qGray(bitmap->SourceImage.pixel(0, 0)), 255);
+
+    window->SetSelection({ bitmap });
+    Trigger("actionRefresh_Image");
+    EXPECT_LT(qGray(bitmap->SourceImage.pixel(0, 0)), 200);
+    EXPECT_EQ(UndoSteps(), 1);
+}
+
 TEST_F(MainWindowSlotsTest, ExitInControlModeReturnsToEditModeFirst)
 {
     Protocol_Dummy protocol;
@@ -607,6 +682,14 @@ TEST_F(MainWindowSlotsTest, ArrayCommandsFollowTheirSelection)
     EXPECT_EQ(array->Sources, QList<Shape*>({ a, b }));
     EXPECT_EQ(loose->OwnerArray, nullptr);
     EXPECT_EQ(UndoSteps(), steps + 2);
+
+    const int pageShapes = project().CountPageShapes();
+    window->SetSelection({ b });
+    Trigger("actionDuplicate_Array");
+    EXPECT_EQ(project().CountPageShapes(), pageShapes + 3);
+    EXPECT_EQ(UndoSteps(), steps + 3);
+    Trigger("actionUndo");
+    EXPECT_EQ(project().CountPageShapes(), pageShapes);
 
     // Leaving the array dissolves it and keeps its shapes.
     window->SetSelection({ b });
