@@ -9,6 +9,9 @@
 
 namespace {
 
+// The window whose actions the manager holds.
+const QObject* hotkeyWindow = nullptr;
+
 QString HotkeyFilePath()
 {
     return theApp.settingsDir + QStringLiteral("/hotkeys.json");
@@ -27,10 +30,13 @@ void MainWindow::SetupHotkeys()
     if (!hotkeysBound) {
         hotkeysBound = true;
         // The manager outlives the window; it must not keep its actions.
-        connect(this, &QObject::destroyed, [] {
+        connect(this, &QObject::destroyed, [window = static_cast<const QObject*>(this)] {
+            if (hotkeyWindow != window) return;
+            hotkeyWindow = nullptr;
             if (TheHotkeyTable) TheHotkeyTable->Clear();
         });
     }
+    hotkeyWindow = this;
     SetupMainWindowActions(*TheHotkeyTable);
     LoadActionShortcuts(*TheHotkeyTable, HotkeyFilePath());
 }

@@ -134,6 +134,14 @@ TEST_F(MainWindowHotkeysTest, ANewWindowStartsFromItsOwnActions)
     EXPECT_TRUE(hotkeys().registeredActions.isEmpty());
     Open();
     EXPECT_EQ(Action("actionRectangle")->shortcut(), QKeySequence("Ctrl+R"));
+
+    // An older window going away leaves the newer one's actions alone.
+    auto newer = std::make_unique<MainWindow>();
+    window.reset();
+    ASSERT_NE(Action("actionRectangle"), nullptr);
+    EXPECT_EQ(Action("actionRectangle")->parent(), newer.get());
+    newer.reset();
+    EXPECT_TRUE(hotkeys().registeredActions.isEmpty());
 }
 
 } // namespace
