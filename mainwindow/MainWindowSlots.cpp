@@ -212,7 +212,7 @@ void MainWindow::on_actionOpen_prefs_folder_triggered()
 
 void MainWindow::on_actionLoad_Prefs_Backup_triggered()
 {
-    if (!m_project || !m_project->IsEmpty()) {
+    if (m_project && !m_project->IsEmpty()) {
         ShowWarning(tr("Load Preferences Backup"),
                     tr("You may not import preferences with an active project. Please select File > New from the "
                        "menu and try again."),
