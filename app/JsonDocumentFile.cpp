@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 
 JsonDocumentFile::JsonDocumentFile(const QString& p)
@@ -58,9 +60,10 @@ bool JsonDocumentFile::Save(const QString& p)
         doc = QJsonDocument(VariantMapToJsonObject(root.toMap()));
     const QByteArray bytes = doc.isNull() ? QByteArray() : doc.toJson(QJsonDocument::Indented);
     // Settings files such as "profiles.json" must survive a failed or
-    // interrupted save, so the file is never truncated in place.
+    // interrupted save, so the file is never truncated in place. A missing
+    // folder is the caller's to make: a wrong path must not create folders.
     QString why;
-    if (!SafeFileWriter::write(path, bytes, &why)) {
+    if (!QFileInfo(path).absoluteDir().exists() || !SafeFileWriter::write(path, bytes, &why)) {
         errorText = QCoreApplication::translate("JsonDocumentFile", "Unable to open file: %1").arg(path);
         qDebug().noquote() << why;
         return false;

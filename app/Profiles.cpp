@@ -1,6 +1,7 @@
 #include "app/Profiles.h"
 
 #include "app/JsonDocumentFile.h"
+#include "app/SafeFileWriter.h"
 #include "app/SettingsPaths.h"
 
 #include <QCoreApplication>
@@ -67,6 +68,8 @@ bool SaveProfiles(QVariantMap profiles, QString& errorText)
     profiles.remove(DefaultProfileKey);
     JsonDocumentFile file;
     file.SetRoot(profiles);
+    // A fresh installation has no configuration folder yet.
+    SafeFileWriter::ensureFolder(GetProfilesFilePath());
     if (!file.Save(GetProfilesFilePath())) {
         errorText = file.ErrorText();
         return false;

@@ -16,7 +16,7 @@ EditWindow* CurrentEditWindow = nullptr;
 PlanarArrangementCache* ThePlanarArrangementCache = nullptr;
 ShxFontLibrary* TheShxFontLibrary = nullptr;
 FontRegistry* TheFontRegistry = nullptr;
-HotkeyTable* TheHotkeyTable = nullptr;
+HotkeyManager* TheHotkeyTable = nullptr;
 Core_Docs* TheDocs = nullptr;
 Core_MachineControl* TheMachineControl = nullptr;
 QString ProfileKey;

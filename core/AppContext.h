@@ -144,7 +144,7 @@ class Core_Docs;
 class Core_MachineControl;
 class EditWindow;
 class FontRegistry;
-class HotkeyTable;
+class HotkeyManager;
 class MainWindow;
 class QWidget;
 class PlanarArrangementCache;
@@ -160,7 +160,7 @@ extern EditWindow* CurrentEditWindow;
 extern PlanarArrangementCache* ThePlanarArrangementCache;
 extern ShxFontLibrary* TheShxFontLibrary;
 extern FontRegistry* TheFontRegistry;
-extern HotkeyTable* TheHotkeyTable;
+extern HotkeyManager* TheHotkeyTable;
 extern Core_Docs* TheDocs;
 // The one machine-control object; null before the main window made it and
 // after it is gone.

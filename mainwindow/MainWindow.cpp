@@ -242,6 +242,8 @@ MainWindow::MainWindow(QWidget* parent)
 
     playSound = [this](const QString& resource) { PlaySoundOnce(this, resource); };
     UseTextForMissingIcons();
+    ConnectOwnSlots();
+    SetupHotkeys();
     UpdateShortcutToolTips();
     UpdateSelectionInfo();
     defaultWindowState = saveState(0);

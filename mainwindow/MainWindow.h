@@ -526,6 +526,87 @@ public slots:
 private:
     QPointer<CheckForUpdatesDialog> updateDialog;
     // ---- End of update check, background capture and framing.
+    // ---- Slots that do their own work, and the hotkeys (MainWindowSlots.cpp,
+    //      MainWindowHotkeys.cpp).
+public:
+    // The hotkey manager over this window's actions, the user's "hotkeys.json"
+    // applied. After a change of language the form's texts and default
+    // shortcuts come back first and this runs again.
+    void SetupHotkeys();
+    // The job-control panel's commands that the job shortcuts repeat.
+    enum class JobCommand
+    {
+        Start,
+        Send,
+        Frame,
+        RubberBandFrame,
+        Home,
+    };
+    // What other parts of the window carry out; unset, the slots do nothing.
+    std::function<void(JobCommand command)> runJobCommand;
+    // Docks the selection; direction 0 and 1 along X, 2 and 3 along Y.
+    std::function<void(int direction)> dockSelection;
+    std::function<void(const QString& path)> importPreferences;
+    std::function<bool()> windowTooTall;
+    std::function<void(bool tabify)> restoreDefaultDockLayout;
+    // A window too tall for its screen gets the default layout with the
+    // operations and job docks tabbed, unless they already count as tabbed.
+    void on_doWindowSizeCheck();
+
+public slots:
+    void on_actionSelect_All_triggered();
+    void on_actionUndo_triggered();
+    void on_actionRedo_triggered();
+    void on_actionExit_triggered();
+    void on_actionOpen_prefs_folder_triggered();
+    void on_actionLoad_Prefs_Backup_triggered();
+    void on_actionNew_Window_triggered();
+    void on_actionProfile_Manager_triggered();
+    void actionGet_Controller_Info_Triggered();
+    void on_actionView_Wireframe_Coarse_triggered();
+    void on_actionView_Wireframe_Smooth_triggered();
+    void on_actionDebug_Drawing_triggered(bool on);
+    void on_actionDebug_BezierPoints_triggered(bool on);
+    void on_actionDebug_BoundingBox_triggered(bool on);
+    void on_actionDebug_ClosingPrim_triggered(bool on);
+    void on_actionDock_Left_triggered();
+    void on_actionDock_Right_triggered();
+    void on_actionDock_Up_triggered();
+    void on_actionDock_Down_triggered();
+    void on_actionJog_Laser_Left_triggered();
+    void on_actionJog_Laser_Right_triggered();
+    void on_actionJog_Laser_Down_triggered();
+    void on_actionJog_Laser_Up_triggered();
+    void on_actionStartLaser_triggered();
+    void on_actionSend_to_Laser_triggered();
+    void on_actionSave_cut_file_triggered();
+    void on_actionFrame_Laser_triggered();
+    void on_actionRubber_Band_Frame_Laser_triggered();
+    void on_actionHome_Laser_triggered();
+    void on_actionClose_Path_triggered();
+    void on_actionRemove_Backup_Path_triggered();
+    void on_actionApply_Path_to_Text_triggered();
+    void on_actionApply_Crop_Path_to_Image_triggered();
+    void on_actionRefresh_Image_triggered();
+    void on_actionReplace_Image_triggered();
+    void on_actionReplace_Image_To_Fit_triggered();
+    void action_selectNext();
+    void action_selectPrev();
+    void on_actionAdd_To_Array_triggered();
+    void on_actionRemove_From_Array_triggered();
+    void on_actionDuplicate_Array_triggered();
+    void on_actionExit_Array_triggered();
+
+private:
+    void ConnectOwnSlots();
+    // The number field holding the keyboard focus in this window, if any.
+    QWidget* FocusedNumberField() const;
+    void DockSelectionTowards(int direction);
+    void RunJobCommandIf(const char* button, bool mustBeEnabled, JobCommand command);
+    BitmapShape* FirstSelectedBitmap() const;
+    void SelectNeighbour(bool next);
+    bool hotkeysBound = false;
+    // ---- End of own slots and hotkeys.
 
 private:
     // Construction steps, in their order.

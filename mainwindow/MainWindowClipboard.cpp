@@ -32,7 +32,7 @@
 #include <QCursor>
 #include <QDoubleSpinBox>
 #include <QImage>
-#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QSpinBox>
 
@@ -52,12 +52,19 @@ bool IsNumberField(const QWidget* w)
         || m == &QSpinBox::staticMetaObject;
 }
 
-// The field's own copy, cut or paste, as its key would do it.
+// The field's own copy, cut or paste, made on its line edit: a key event
+// sent to a field that does not take the key would reach these commands
+// again through their shortcuts.
 void SendEditKey(QWidget* field, QKeySequence::StandardKey key)
 {
-    const QKeyCombination combination = QKeySequence(key)[0];
-    QKeyEvent press(QEvent::KeyPress, combination.key(), combination.keyboardModifiers());
-    QApplication::sendEvent(field, &press);
+    auto* edit = field->findChild<QLineEdit*>();
+    if (!edit) return;
+    if (key == QKeySequence::Copy)
+        edit->copy();
+    else if (key == QKeySequence::Cut)
+        edit->cut();
+    else if (key == QKeySequence::Paste)
+        edit->paste();
 }
 
 bool IsModelOnly(const Shape* shape)

@@ -9,6 +9,8 @@
 #include "app/widgets/MessageBoxes.h"
 #include "CoreGui/laser/Protocol.h"
 #include "core/AppContext.h"
+#include "core/LaserEventDelivery.h"
+#include "core/LaserEventType.h"
 #include "editor/widgets/EditWindow.h"
 #include "machine/Core_MachineControl.h"
 #include "machine/widgets/CNCControlDock.h"
@@ -167,30 +169,35 @@ void MainWindow::on_actionProbing_Wizard_triggered()
     if (TheMachineControl) RunProbeWizard(TheMachineControl, this);
 }
 
-// ---- The drag-handle switches of the status bar.
+// ---- The drag-handle switches of the status bar; the selection tool builds
+// its handles from them when the shapes change.
 
 void MainWindow::ShowMove_Clicked(bool checked)
 {
     m_preferences->ShowMoveHandles = checked;
     ui->ewEdit->RequestRepaint();
+    sendLaserEvent(LE_SHAPES_EDITED);
 }
 
 void MainWindow::ShowScale_Clicked(bool checked)
 {
     m_preferences->ShowScaleHandles = checked;
     ui->ewEdit->RequestRepaint();
+    sendLaserEvent(LE_SHAPES_EDITED);
 }
 
 void MainWindow::ShowRotate_Clicked(bool checked)
 {
     m_preferences->ShowRotateHandles = checked;
     ui->ewEdit->RequestRepaint();
+    sendLaserEvent(LE_SHAPES_EDITED);
 }
 
 void MainWindow::ShowShear_Clicked(bool checked)
 {
     m_preferences->ShowShearHandles = checked;
     ui->ewEdit->RequestRepaint();
+    sendLaserEvent(LE_SHAPES_EDITED);
 }
 
 // ---- Edit and control layouts.

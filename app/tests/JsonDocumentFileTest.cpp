@@ -69,3 +69,64 @@ TEST(JsonDocumentFile, ArrayRootAndUnwritablePath)
     EXPECT_FALSE(doc.Save(target));
     EXPECT_TRUE(doc.ErrorText().startsWith("Unable to open file: " + target));
 }
+
+TEST(JsonDocumentFile, SaveWritesMembersInKeyOrderAndLeavesStringListsOut)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ordered.json");
+    JsonDocumentFile doc;
+    QVariantMap root;
+    root.insert("zeta", 1);
+    root.insert("alpha", QStringList { "a", "b" });
+    root.insert("mid", QVariantMap { { "y", 2 }, { "b", 3 } });
+    root.insert("beta", "text");
+    doc.SetRoot(root);
+    ASSERT_TRUE(doc.Save(path));
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_FALSE(text.contains("alpha"));
+    const qsizetype beta = text.indexOf("\"beta\"");
+    const qsizetype mid = text.indexOf("\"mid\"");
+    const qsizetype zeta = text.indexOf("\"zeta\"");
+    ASSERT_GE(beta, 0);
+    EXPECT_LT(beta, mid);
+    EXPECT_LT(mid, zeta);
+    EXPECT_LT(text.indexOf("\"b\""), text.indexOf("\"y\""));
+}
+
+TEST(JsonDocumentFile, ASaveWithoutPathUsesTheLastOneAndAFailedSaveKeepsTheNewPath)
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath("first.json");
+    JsonDocumentFile doc;
+    doc.SetRoot(QVariantMap { { "n", 1 } });
+    ASSERT_TRUE(doc.Save(first));
+    doc.SetRoot(QVariantMap { { "n", 2 } });
+    ASSERT_TRUE(doc.Save());
+    EXPECT_EQ(JsonDocumentFile(first).Root().toMap().value("n").toInt(), 2);
+
+    const QString missing = dir.filePath("no such folder/x.json");
+    EXPECT_FALSE(doc.Save(missing));
+    EXPECT_EQ(doc.ErrorText(), "Unable to open file: " + missing);
+    EXPECT_EQ(doc.Path(), missing);
+    EXPECT_FALSE(QFile::exists(missing));
+    // The next good save clears the message.
+    EXPECT_TRUE(doc.Save(first));
+    EXPECT_TRUE(doc.ErrorText().isEmpty());
+}
+
+TEST(JsonDocumentFile, AValueThatIsNeitherListNorMapEmptiesTheFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("plain.json");
+    JsonDocumentFile doc;
+    doc.SetRoot(QVariantMap { { "n", 1 } });
+    ASSERT_TRUE(doc.Save(path));
+    doc.SetRoot(42);
+    EXPECT_TRUE(doc.Save(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().trimmed().isEmpty());
+}

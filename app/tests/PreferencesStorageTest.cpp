@@ -100,6 +100,8 @@ TEST_F(JsonFileRecord, ReadTellsUnopenedFromUnparsable)
 TEST_F(JsonFileRecord, WriteReplacesSafelyAndReadsBack)
 {
     const QString file = path(QStringLiteral("sub/profiles.json"));
+    // The save makes no folders; the profiles code makes its own.
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("sub"))));
     JsonDocumentFile out;
     out.SetRoot(QVariantMap { { QStringLiteral("a"), 1 }, { QStringLiteral("list"), QVariantList { 1, QStringLiteral("x") } } });
     ASSERT_TRUE(out.Save(file));

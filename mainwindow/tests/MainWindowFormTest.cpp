@@ -2,6 +2,7 @@
 
 #include "app/CrashReport.h"
 #include "app/Preferences.h"
+#include "app/widgets/HotkeyManager.h"
 #include "CoreGui/laser/Protocol.h"
 #include "core/AppContext.h"
 #include "editor/widgets/EditWindow.h"
@@ -258,10 +259,12 @@ TEST_F(MainWindowFormTest, ActionsCarryTheirTextsShortcutsFlagsAndPlaces)
     EXPECT_EQ(action("actionView_Wireframe_Coarse")->statusTip(),
               "Fastest possible display, but not pretty. Does not show filled shapes, but allows you to see through to "
               "things that might be hidden");
-    EXPECT_TRUE(action("actionRectangle")->toolTip().contains("Create Rectangle ({shortcut})"));
-    EXPECT_TRUE(action("actionRectangle")->toolTip().contains("{shift} + Drag to make a square"));
-    EXPECT_TRUE(action("actionStart_Points")->toolTip().startsWith("Set shape start point ({shift} + Click"));
-    EXPECT_TRUE(action("actionEditNodes")->toolTip().contains("Insert Node at midpoint"));
+    // The form's tool tips, before the hotkey manager fills in the keys.
+    const auto formToolTip = [this](const char* name) { return TheHotkeyTable->BaseToolTip(action(name)); };
+    EXPECT_TRUE(formToolTip("actionRectangle").contains("Create Rectangle ({shortcut})"));
+    EXPECT_TRUE(formToolTip("actionRectangle").contains("{shift} + Drag to make a square"));
+    EXPECT_TRUE(formToolTip("actionStart_Points").startsWith("Set shape start point ({shift} + Click"));
+    EXPECT_TRUE(formToolTip("actionEditNodes").contains("Insert Node at midpoint"));
     EXPECT_TRUE(action("actionLock_Aspect")->isChecked());
     // Nothing is selected; the open project allows the document commands.
     for (const char* name : { "actionCopy", "actionCut", "actionPaste", "actionGenerate_Tangent_Circle" })

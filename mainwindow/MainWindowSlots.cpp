@@ -1,0 +1,515 @@
+// The main window's slots that do their own work: the edit keys that first
+// look at the keyboard focus, undo and redo past the current tool, the
+// view-style and debug switches, docking, jogging and the job shortcuts, the
+// shape edits made directly as undo steps, stepping the selection with Tab,
+// and the array commands.
+
+#include "mainwindow/MainWindow.h"
+
+#include "ui_MainWindow.h"
+
+#include "app/Preferences.h"
+#include "app/PrefsBackupHandler.h"
+#include "app/Profiles.h"
+#include "app/widgets/BackupBrowser.h"
+#include "app/widgets/MessageBoxes.h"
+#include "app/widgets/ProfileManager.h"
+#include "CoreGui/laser/Protocol.h"
+#include "core/AppContext.h"
+#include "core/LaserEventDelivery.h"
+#include "core/LaserEventType.h"
+#include "editor/UITool.h"
+#include "editor/widgets/EditWindow.h"
+#include "machine/Core_MachineControl.h"
+#include "project/Project.h"
+#include "project/ProjectPage.h"
+#include "shapes/ArrayShape.h"
+#include "shapes/Layer.h"
+#include "shapes/PathShape.h"
+#include "shapes/bitmap/BitmapShape.h"
+#include "shapes/text/TextShape.h"
+#include "ui/common/QNumEntry.h"
+#include "undo/UndoChangeSelection.h"
+#include "undo/UndoDuplicateArray.h"
+#include "undo/UndoEditArray.h"
+#include "undo/UndoManager.h"
+#include "undo/bitmap/UndoApplyCropToImage.h"
+#include "undo/path/UndoClosePath.h"
+#include "undo/text/UndoApplyPathToText.h"
+#include "undo/text/UndoRemoveBackupPath.h"
+
+#include <QAbstractButton>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QDockWidget>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QUrl>
+
+namespace {
+
+// Gaps closer than this are closed by Close Path.
+constexpr float ClosePathTolerance = 0.5f;
+
+void Push(UndoNode* step)
+{
+    if (theApp.undoManager)
+        theApp.undoManager->Push(step);
+    else
+        delete step;
+}
+
+QList<Shape*> TopLevelShapes(const Project* project)
+{
+    QList<Shape*> shapes;
+    const ProjectPage* page = project ? project->CurrentPage() : nullptr;
+    if (!page) return shapes;
+    for (MinNode* node = page->shapes.head; node; node = node->next) shapes.append(static_cast<Shape*>(node));
+    return shapes;
+}
+
+bool OnHiddenLayer(const Shape* shape)
+{
+    const Layer* layer = shape->GetLayer();
+    return layer && layer->hide;
+}
+
+bool IsType(const Shape* shape, ShapeType type)
+{
+    return shape && shape->GetType() == type;
+}
+
+// Where the selection's shapes stand towards the arrays they are built on.
+struct ArraySelection
+{
+    // Shapes of two different arrays: the array commands do nothing.
+    bool mixed = false;
+    ArrayShape* array = nullptr;
+    QList<Shape*> inside;
+    QList<Shape*> outside;
+};
+
+ArraySelection ClassifyArraySelection(const QList<Shape*>& selected)
+{
+    ArraySelection result;
+    for (Shape* shape : selected) {
+        if (!shape) continue;
+        auto* owner = static_cast<ArrayShape*>(shape->OwnerArray);
+        if (!owner) {
+            result.outside.append(shape);
+            continue;
+        }
+        if (result.array && result.array != owner) {
+            result.mixed = true;
+            return result;
+        }
+        result.array = owner;
+        result.inside.append(shape);
+    }
+    return result;
+}
+
+// The first and the last selected shape, the one of the given type first:
+// the other may be either, whichever order the user picked them in.
+bool PickPair(const QList<Shape*>& selected, ShapeType type, Shape*& typed, Shape*& other)
+{
+    if (selected.isEmpty()) return false;
+    Shape* first = selected.first();
+    Shape* last = selected.last();
+    if (IsType(last, type)) {
+        typed = last;
+        other = first;
+    } else if (IsType(first, type)) {
+        typed = first;
+        other = last;
+    } else {
+        return false;
+    }
+    return other && other != typed;
+}
+
+// The job-control panel's buttons, found by name: a shortcut acts only
+// while the button it repeats could be clicked.
+QAbstractButton* JobPanelButton(const QWidget* panel, const char* name, bool mustBeEnabled)
+{
+    auto* button = panel->findChild<QAbstractButton*>(QLatin1String(name));
+    if (!button || !button->isVisible() || (mustBeEnabled && !button->isEnabled())) return nullptr;
+    return button;
+}
+
+} // namespace
+
+void MainWindow::ConnectOwnSlots()
+{
+    // Tab and Shift+Tab step through the page's shapes while the design
+    // view has the focus.
+    if (auto* next = ui->ewEdit->findChild<QShortcut*>(QStringLiteral("selectNextShortcut")))
+        connect(next, &QShortcut::activated, this, &MainWindow::action_selectNext);
+    if (auto* previous = ui->ewEdit->findChild<QShortcut*>(QStringLiteral("selectPreviousShortcut")))
+        connect(previous, &QShortcut::activated, this, &MainWindow::action_selectPrev);
+}
+
+QWidget* MainWindow::FocusedNumberField() const
+{
+    // Exactly these classes: their own line edit takes the edit keys.
+    QWidget* focus = focusWidget();
+    if (!focus) return nullptr;
+    const QMetaObject* type = focus->metaObject();
+    if (type == &QNumEntry::staticMetaObject || type == &QDoubleSpinBox::staticMetaObject
+        || type == &QSpinBox::staticMetaObject)
+        return focus;
+    return nullptr;
+}
+
+void MainWindow::on_actionSelect_All_triggered()
+{
+    if (QWidget* field = FocusedNumberField()) {
+        if (auto* edit = field->findChild<QLineEdit*>()) edit->selectAll();
+        return;
+    }
+    const QList<Shape*> pageShapes = TopLevelShapes(m_project.get());
+    if (pageShapes.isEmpty()) return;
+    ui->ewEdit->CancelTool();
+    SetToolMode(1);
+    QList<Shape*> shown;
+    for (Shape* shape : pageShapes)
+        if (!OnHiddenLayer(shape)) shown.append(shape);
+    Push(new UndoChangeSelection(shown));
+}
+
+void MainWindow::on_actionUndo_triggered()
+{
+    if (UITool* tool = ui->ewEdit->Tool(); tool && (tool->IsBusy() || !tool->AllowUndo())) return;
+    if (theApp.undoManager && theApp.undoManager->CanUndo()) theApp.undoManager->Undo();
+}
+
+void MainWindow::on_actionRedo_triggered()
+{
+    if (UITool* tool = ui->ewEdit->Tool(); tool && (tool->IsBusy() || !tool->AllowRedo())) return;
+    if (theApp.undoManager && theApp.undoManager->CanRedo()) theApp.undoManager->Redo();
+}
+
+void MainWindow::on_actionExit_triggered()
+{
+    if (controlMode) SetControlMode(false);
+    close();
+}
+
+void MainWindow::on_doWindowSizeCheck()
+{
+    // Equally many tab partners, none for both included, count as tabbed.
+    const bool tabbed = tabifiedDockWidgets(ui->dwTop).size() == tabifiedDockWidgets(ui->dwBottom).size();
+    if (tabbed || !windowTooTall || !windowTooTall()) return;
+    if (restoreDefaultDockLayout) restoreDefaultDockLayout(true);
+}
+
+void MainWindow::on_actionOpen_prefs_folder_triggered()
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(theApp.settingsDir));
+}
+
+void MainWindow::on_actionLoad_Prefs_Backup_triggered()
+{
+    if (m_project && !m_project->IsEmpty()) {
+        ShowWarning(tr("Load Preferences Backup"),
+                    tr("You may not import preferences with an active project. Please select File > New from the "
+                       "menu and try again."),
+                    false, false, this);
+        return;
+    }
+    const PrefsBackupHandler handler;
+    BackupBrowser browser(handler, this);
+    if (browser.exec() != QDialog::Accepted || browser.selectedPath.isEmpty()) return;
+    if (importPreferences) importPreferences(browser.selectedPath);
+}
+
+void MainWindow::on_actionNew_Window_triggered()
+{
+    RestartWithProfile(theApp.settingsDir, false);
+}
+
+void MainWindow::on_actionProfile_Manager_triggered()
+{
+    ShowProfileManager(false);
+}
+
+void MainWindow::actionGet_Controller_Info_Triggered()
+{
+    Protocol* protocol = theApp.protocol;
+    if (!protocol || !protocol->HasControllerStatus()) return;
+    QString text;
+    if (!protocol->GetControllerStatus(text))
+        text = tr("There was an error reading the status information from the controller.");
+    ShowCritical(tr("Controller Status Info"), text, false, false, this);
+}
+
+void MainWindow::on_actionView_Wireframe_Coarse_triggered()
+{
+    m_preferences->Antialiasing = false;
+    m_preferences->FilledView = false;
+    sendLaserEvent(LE_VIEW_OPTIONS);
+}
+
+void MainWindow::on_actionView_Wireframe_Smooth_triggered()
+{
+    m_preferences->Antialiasing = true;
+    m_preferences->FilledView = false;
+    sendLaserEvent(LE_VIEW_OPTIONS);
+}
+
+void MainWindow::on_actionDebug_Drawing_triggered(bool on)
+{
+    theApp.drawingDebug.enabled = on;
+    ui->ewEdit->RequestRepaint();
+    for (QAction* action : { ui->actionDebug_BezierPoints, ui->actionDebug_BoundingBox, ui->actionDebug_ClosingPrim })
+        action->setVisible(on);
+}
+
+void MainWindow::on_actionDebug_BezierPoints_triggered(bool on)
+{
+    theApp.drawingDebug.bezierPoints = on;
+    update();
+}
+
+void MainWindow::on_actionDebug_BoundingBox_triggered(bool on)
+{
+    theApp.drawingDebug.boundingBoxes = on;
+    update();
+}
+
+void MainWindow::on_actionDebug_ClosingPrim_triggered(bool on)
+{
+    theApp.drawingDebug.closingPrimitives = on;
+    update();
+}
+
+// Codes 0 and 1 dock along X, 2 and 3 along Y; a mirrored view swaps them
+// so that the shapes move the way the user sees them.
+void MainWindow::DockSelectionTowards(int direction)
+{
+    if (selection.shapes.isEmpty() || !dockSelection) return;
+    if (direction < 2 && m_preferences->mirrorX) direction = 1 - direction;
+    if (direction >= 2 && m_preferences->mirrorY) direction = 5 - direction;
+    dockSelection(direction);
+}
+
+void MainWindow::on_actionDock_Left_triggered()
+{
+    DockSelectionTowards(1);
+}
+
+void MainWindow::on_actionDock_Right_triggered()
+{
+    DockSelectionTowards(0);
+}
+
+void MainWindow::on_actionDock_Up_triggered()
+{
+    DockSelectionTowards(2);
+}
+
+void MainWindow::on_actionDock_Down_triggered()
+{
+    DockSelectionTowards(3);
+}
+
+void MainWindow::on_actionJog_Laser_Left_triggered()
+{
+    if (TheMachineControl) TheMachineControl->JogXY(-1, 0, false);
+}
+
+void MainWindow::on_actionJog_Laser_Right_triggered()
+{
+    if (TheMachineControl) TheMachineControl->JogXY(1, 0, false);
+}
+
+void MainWindow::on_actionJog_Laser_Down_triggered()
+{
+    if (TheMachineControl) TheMachineControl->JogXY(0, -1, false);
+}
+
+void MainWindow::on_actionJog_Laser_Up_triggered()
+{
+    if (TheMachineControl) TheMachineControl->JogXY(0, 1, false);
+}
+
+void MainWindow::RunJobCommandIf(const char* button, bool mustBeEnabled, JobCommand command)
+{
+    if (JobPanelButton(ui->dwBottom, button, mustBeEnabled) && runJobCommand) runJobCommand(command);
+}
+
+void MainWindow::on_actionStartLaser_triggered()
+{
+    RunJobCommandIf("pbStart", false, JobCommand::Start);
+}
+
+void MainWindow::on_actionSend_to_Laser_triggered()
+{
+    RunJobCommandIf("pbSendFile", true, JobCommand::Send);
+}
+
+void MainWindow::on_actionSave_cut_file_triggered()
+{
+    if (QAbstractButton* button = JobPanelButton(ui->dwBottom, "pbSaveToUFile", true)) button->click();
+}
+
+void MainWindow::on_actionFrame_Laser_triggered()
+{
+    RunJobCommandIf("pbFrame", true, JobCommand::Frame);
+}
+
+void MainWindow::on_actionRubber_Band_Frame_Laser_triggered()
+{
+    RunJobCommandIf("pbOFrame", true, JobCommand::RubberBandFrame);
+}
+
+void MainWindow::on_actionHome_Laser_triggered()
+{
+    if (theApp.protocol && runJobCommand) runJobCommand(JobCommand::Home);
+}
+
+void MainWindow::on_actionClose_Path_triggered()
+{
+    if (!theApp.undoManager) return;
+    UndoManager& history = *theApp.undoManager;
+    history.BeginGroup();
+    history.SetGroupName(QStringLiteral("Close paths"));
+    for (Shape* shape : std::as_const(selection.shapes)) {
+        if (!IsType(shape, ShapeType::Path) || shape->IsLocked()) continue;
+        auto* step = new UndoClosePath(static_cast<PathShape*>(shape), ClosePathTolerance);
+        if (step->ChangedPath())
+            history.Push(step);
+        else
+            delete step;
+    }
+    // A group left empty adds nothing to the history.
+    history.EndGroup();
+    RefreshSelectionUi();
+}
+
+void MainWindow::on_actionRemove_Backup_Path_triggered()
+{
+    if (!theApp.undoManager) return;
+    UndoManager& history = *theApp.undoManager;
+    history.BeginGroup();
+    history.SetGroupName(QStringLiteral("Convert to Text"));
+    for (Shape* shape : std::as_const(selection.shapes))
+        if (IsType(shape, ShapeType::Text) && static_cast<TextShape*>(shape)->BackupPath)
+            history.Push(new UndoRemoveBackupPath(static_cast<TextShape*>(shape)));
+    history.EndGroup();
+}
+
+void MainWindow::on_actionApply_Path_to_Text_triggered()
+{
+    Shape* text = nullptr;
+    Shape* path = nullptr;
+    if (!PickPair(selection.shapes, ShapeType::Text, text, path)) return;
+    if (IsType(path, ShapeType::Bitmap) || IsType(path, ShapeType::Group) || IsType(path, ShapeType::Text)) return;
+    Push(new UndoApplyPathToText(static_cast<TextShape*>(text), path));
+    RefreshSelectionUi();
+}
+
+void MainWindow::on_actionApply_Crop_Path_to_Image_triggered()
+{
+    Shape* bitmap = nullptr;
+    Shape* mask = nullptr;
+    if (!PickPair(selection.shapes, ShapeType::Bitmap, bitmap, mask)) return;
+    if (IsType(mask, ShapeType::Bitmap) || IsType(mask, ShapeType::BarCode)) return;
+    Push(new UndoApplyCropToImage(static_cast<BitmapShape*>(bitmap), mask));
+    RefreshSelectionUi();
+}
+
+BitmapShape* MainWindow::FirstSelectedBitmap() const
+{
+    Shape* first = selection.shapes.isEmpty() ? nullptr : selection.shapes.first();
+    return IsType(first, ShapeType::Bitmap) ? static_cast<BitmapShape*>(first) : nullptr;
+}
+
+void MainWindow::on_actionRefresh_Image_triggered()
+{
+    if (BitmapShape* bitmap = FirstSelectedBitmap()) bitmap->ReplaceImageFromFile(bitmap->SourcePath, true, false);
+}
+
+void MainWindow::on_actionReplace_Image_triggered()
+{
+    BitmapShape* bitmap = FirstSelectedBitmap();
+    if (!bitmap) return;
+    const QString path = AskImageFile();
+    if (!path.isEmpty()) bitmap->ReplaceImageFromFile(path, true, false);
+}
+
+void MainWindow::on_actionReplace_Image_To_Fit_triggered()
+{
+    BitmapShape* bitmap = FirstSelectedBitmap();
+    if (!bitmap) return;
+    const QString path = AskImageFile();
+    if (!path.isEmpty()) bitmap->ReplaceImageFromFile(path, true, true);
+}
+
+void MainWindow::SelectNeighbour(bool next)
+{
+    const QList<Shape*> shapes = TopLevelShapes(m_project.get());
+    if (shapes.isEmpty()) return;
+    Shape* target = nullptr;
+    if (selection.shapes.isEmpty()) {
+        target = next ? shapes.first() : shapes.last();
+    } else if (next) {
+        // After the selected shape nearest to the end of the page's list.
+        qsizetype at = -1;
+        for (qsizetype i = shapes.size() - 1; i >= 0 && at < 0; --i)
+            if (selection.Contains(shapes[i])) at = i;
+        target = shapes.value(at + 1, shapes.first());
+    } else {
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < shapes.size() && at < 0; ++i)
+            if (selection.Contains(shapes[i])) at = i;
+        target = at > 0 ? shapes[at - 1] : shapes.last();
+    }
+    Push(new UndoChangeSelection(target));
+}
+
+void MainWindow::action_selectNext()
+{
+    SelectNeighbour(true);
+}
+
+void MainWindow::action_selectPrev()
+{
+    SelectNeighbour(false);
+}
+
+void MainWindow::on_actionAdd_To_Array_triggered()
+{
+    const ArraySelection found = ClassifyArraySelection(selection.shapes);
+    if (found.mixed || !found.array || found.outside.isEmpty()) return;
+    Push(new UndoEditArray(found.array, found.outside, false));
+    RefreshSelectionUi();
+}
+
+void MainWindow::on_actionRemove_From_Array_triggered()
+{
+    const ArraySelection found = ClassifyArraySelection(selection.shapes);
+    if (found.mixed || !found.array || !found.outside.isEmpty()) return;
+    Push(new UndoEditArray(found.array, found.inside, true));
+    RefreshSelectionUi();
+}
+
+void MainWindow::on_actionDuplicate_Array_triggered()
+{
+    const ArraySelection found = ClassifyArraySelection(selection.shapes);
+    if (found.mixed || !found.array || !found.outside.isEmpty()) return;
+    Push(new UndoDuplicateArray(found.array));
+    RefreshSelectionUi();
+}
+
+void MainWindow::on_actionExit_Array_triggered()
+{
+    const ArraySelection found = ClassifyArraySelection(selection.shapes);
+    if (found.mixed || !found.array) return;
+    // Without sources the array dissolves; its shapes stay on the page.
+    const QList<Shape*> sources = found.array->Sources;
+    Push(new UndoEditArray(found.array, sources, true));
+    RefreshSelectionUi();
+}
