@@ -150,9 +150,11 @@ void SelectionTool::MousePress(const Point2& point)
         if (!project->ShapesAtPoint(point, tolerance, under, false, true)) return;
         Shape* shape = under.first();
         if (!shape->IsSelected()) clickedShape = shape;
+        // The feature grabbed, found with object snapping on whatever the
+        // preference: Ctrl may turn snapping on during the move.
         Point2 snapped = point;
-        SnapPointWithFlags(snapped, prefs.GetObjSnapEnabled(), prefs.GetGridSnapEnabled(), nullptr, -1, -1,
-            &pressSnap, SnapFlagNoControls, false);
+        SnapPointWithFlags(snapped, true, prefs.GetGridSnapEnabled(), nullptr, -1, -1, &pressSnap,
+            SnapFlagNoControls, false);
         if (pressSnap.target && (pressSnap.target->IsLocked() || pressSnap.target->IsHidden()))
             pressSnap.Reset();
         bool taken = false;

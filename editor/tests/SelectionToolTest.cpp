@@ -588,22 +588,25 @@ TEST_F(HandleDrags, LetterAndRotateKeys)
     {
         Qt::KeyboardModifiers modifiers;
         int key;
-        quint32 native;
+        quint32 scanCode; // the physical key: 59 comma, 60 period
         bool consumed;
         float degrees; // 0: no rotation
     } cases[] = {
-        { Qt::NoModifier, Qt::Key_Period, 0x2e, true, 90 },
-        { Qt::ShiftModifier, Qt::Key_Greater, 0x3e, true, 45 },
-        { Qt::ControlModifier, Qt::Key_Period, 0x2e, true, 15 },
-        { Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Comma, 0x2c, true, -1.5f },
+        { Qt::NoModifier, Qt::Key_Period, 60, true, 90 },
+        { Qt::ShiftModifier, Qt::Key_Greater, 60, true, 45 },
+        { Qt::ControlModifier, Qt::Key_Period, 60, true, 15 },
+        { Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Comma, 59, true, -1.5f },
+        // A layout whose shifted comma key gives a semicolon turns the same.
+        { Qt::ShiftModifier, Qt::Key_Semicolon, 59, true, -45 },
         { Qt::NoModifier, Qt::Key_Comma, 0, false, -90 },
         { Qt::ControlModifier, Qt::Key_Less, 0, false, -1.5f },
-        { Qt::AltModifier, Qt::Key_Period, 0x2e, false, 0 },
+        { Qt::AltModifier, Qt::Key_Period, 60, false, 0 },
+        { Qt::NoModifier, Qt::Key_Semicolon, 0, false, 0 },
     };
     for (const auto& c : cases) {
         window.rotations.clear();
         view.modifiers = c.modifiers;
-        QKeyEvent e(QEvent::KeyPress, c.key, c.modifiers, 0, c.native, 0);
+        QKeyEvent e(QEvent::KeyPress, c.key, c.modifiers, c.scanCode, 0, 0);
         EXPECT_EQ(tool->KeyPress(&e), c.consumed) << c.key << " " << int(c.modifiers);
         if (c.degrees == 0) {
             EXPECT_TRUE(window.rotations.isEmpty());
