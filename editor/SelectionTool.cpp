@@ -394,6 +394,7 @@ void SelectionTool::UpdateHandles(bool shapeControls)
             }
         }
     }
+    handleFlags = eligible ? flags : 0;
     if (!eligible) {
         for (const Point2& c : selectionBounds.Corners())
             handles.append({ c, HandleMarker::Marker, 0 });
@@ -431,6 +432,19 @@ void SelectionTool::UpdateHandles(bool shapeControls)
     }
 }
 
+void SelectionTool::PaintLiveHandles(QPainter* painter, const QTransform& sceneToWidget) const
+{
+    // The handles follow the selection while a move or scale shows its
+    // result, without the single-shape controls.
+    ToolMainWindow* window = MainWindow();
+    if (!window || handleFlags == 0 || !dragStarted) return;
+    const Preferences& prefs = ToolPrefs();
+    HandleList live;
+    BuildHandleMarkers(
+        window->Selection().GetBounds(), handleFlags, PixelSize(), prefs.mirrorX, prefs.mirrorY, live);
+    PaintHandleMarkers(painter, sceneToWidget, live);
+}
+
 void SelectionTool::Paint(QPainter* painter, const QTransform& sceneToWidget)
 {
     if (!painter) return;
@@ -456,6 +470,7 @@ void SelectionTool::Paint(QPainter* painter, const QTransform& sceneToWidget)
         break;
     case DragMove:
     case DragScale:
+        PaintLiveHandles(painter, sceneToWidget);
         PaintGuides(painter, sceneToWidget);
         if (dragMode == DragMove && constrained) {
             const QPointF c = sceneToWidget.map(QPointF(pressPoint.x, pressPoint.y));

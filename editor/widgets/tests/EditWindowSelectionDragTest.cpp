@@ -9,6 +9,8 @@
 #include "editor/ToolMode.h"
 #include "editor/shapetools/BoxPlacementTool.h"
 
+#include <QDir>
+
 #include <cmath>
 
 namespace {
@@ -381,6 +383,50 @@ TEST_F(EditWindowSelectionDrag, PolygonSideControlShowsWithCtrlAndCountsByTheDir
     EXPECT_TRUE(FindHandle(HandleMarker::CornerRadius));
     input.Hold(Qt::NoModifier, false);
     EXPECT_FALSE(FindHandle(HandleMarker::CornerRadius));
+    // The controls are for exactly one shape of their kind.
+    RectShape* other = AddRect(120, 50, 20, 10);
+    SelectAndShow({ rect, other });
+    input.Hold(Qt::ControlModifier);
+    EXPECT_FALSE(FindHandle(HandleMarker::CornerRadius));
+    input.Hold(Qt::NoModifier);
+}
+
+TEST_F(EditWindowSelectionDrag, AShearWithoutAReferenceSpanPushesNothing)
+{
+    prefs.ShowScaleHandles = false;
+    prefs.ObjSnapEnabled = false;
+    // 4 x 8 mm about (50, 50): the top shear handle lies at (56, 64), the
+    // right one at (62, 57), and nothing else within 8 pixels of either.
+    RectShape* rect = AddRect(50, 50, 4, 8);
+    const struct
+    {
+        int side;
+        Point2 press;
+        Point2 by;
+        int steps;
+    } cases[] = {
+        { 4, { 56, 64 }, { 4, 0 }, 1 },
+        { 4, { 50, 64 }, { 4, 0 }, 0 }, // pressed on the centre's x
+        { 2, { 62, 57 }, { 0, 4 }, 1 },
+        { 2, { 62, 50 }, { 0, 4 }, 0 }, // pressed on the centre's y
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.press.x + c.press.y);
+        UndoManager::Instance().Clear();
+        SelectAndShow({ rect });
+        const HandleMarker* shear = FindHandle(HandleMarker::Shear, c.side);
+        ASSERT_TRUE(shear);
+        ASSERT_NEAR(shear->position.x, c.side == 4 ? 56 : 62, 1e-3f);
+        ASSERT_NEAR(shear->position.y, c.side == 4 ? 64 : 57, 1e-3f);
+        input.Drag(c.press, c.press + c.by);
+        EXPECT_EQ(UndoCount(), c.steps);
+        if (c.steps) {
+            EXPECT_EQ(UndoText(), QStringLiteral("Shear Selection"));
+            UndoManager::Instance().Undo();
+        }
+        ExpectRect(rect->GetBounds(), 48, 46, 4, 8);
+    }
+    prefs.ShowScaleHandles = true;
 }
 
 TEST_F(EditWindowSelectionDrag, ADragOutsideScrollsByAQuarterOfTheDistanceUpTo54LeftAnd50Right)
@@ -462,6 +508,50 @@ TEST_F(EditWindowSelectionDrag, RotateAndLetterKeysByThePhysicalKey)
     input.Hold(Qt::NoModifier);
     EXPECT_EQ(window.calls, QStringList({ QStringLiteral("AlignBottom"), QStringLiteral("AlignTop") }))
         << "Ctrl+B is the menus'";
+}
+
+// A move with Alt held lines the selection up with another shape, and the
+// guide shows across the view. Run with QM_SCREENSHOT_DIR set (under a real
+// X server) to save the picture.
+TEST_F(EditWindowSelectionDrag, MoveWithAltShowsTheAlignmentGuide)
+{
+    edit->resize(600, 360);
+    edit->SetViewRect(-10, -10, 200, 120);
+    prefs.ObjSnapEnabled = true;
+    PathShape* other = Square(120, 20, 30);
+    (void)other;
+    RectShape* moved = AddRect(50, 60, 40, 20); // x 30..70, y 50..70
+    SelectAndShow({ moved });
+    const Point2 grab = FindHandle(HandleMarker::Move)->position;
+    input.Press(grab);
+    input.Move(grab + Point2(3, 0));
+    input.Hold(Qt::AltModifier);
+    // Its bottom 1.5 mm above the other square's top (y 50).
+    input.Move(grab + Point2(10, 1.5f));
+    ASSERT_TRUE(Tool()->guidesVisible);
+    EXPECT_TRUE(Tool()->horizontalGuideOn);
+    EXPECT_NEAR(Tool()->guideY, 50.0f, 1e-3f);
+    EXPECT_NEAR(moved->GetBounds().y, 50.0f, 1e-3f) << "the bottom lands on the guide";
+
+    const QImage picture = edit->grab().toImage();
+    ASSERT_FALSE(picture.isNull());
+    // The guide's blue crosses the view at y = 50, away from every shape.
+    const QPointF onGuide = edit->MapFromScene(Point2(100, 50));
+    const QColor c = picture.pixelColor(onGuide.toPoint());
+    EXPECT_GT(c.blue(), c.red() + 20) << c.name().toStdString();
+    // The handles follow the moved selection: a grey square at its corner.
+    const Rect2 b = moved->GetBounds();
+    const QPointF corner = edit->MapFromScene(Point2(b.x + b.width, b.y + b.height)) + QPointF(10, -10);
+    const QColor h = picture.pixelColor(corner.toPoint());
+    EXPECT_TRUE(h.red() < 200 && h.red() == h.green() && h.green() == h.blue()) << h.name().toStdString();
+    const QString folder = qEnvironmentVariable("QM_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        const QString path = QDir(folder).filePath(QStringLiteral("selection-guide.png"));
+        EXPECT_TRUE(picture.save(path)) << path.toStdString();
+    }
+    input.Hold(Qt::NoModifier);
+    input.Release(grab + Point2(10, 1.5f));
+    EXPECT_EQ(UndoCount(), 1);
 }
 
 // Bar code and Braille placement through the view, 1 pixel a millimetre.
