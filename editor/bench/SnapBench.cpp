@@ -74,8 +74,10 @@ struct Page
             for (int col = 0; col < 100; ++col) {
                 const float x = col * 5.0f, y = row * 5.0f;
                 auto* p = new PathShape;
-                p->AddVert(Vert(Point2(x + 0.5f, y + 0.5f), Point2(x + 2, y - 0.5f), Point2(x + 0.5f, y + 0.5f)));
-                p->AddVert(Vert(Point2(x + 4.5f, y + 1.0f), Point2(x + 4.5f, y + 1.0f), Point2(x + 3, y + 2)));
+                p->AddVert(
+                    Vert(Point2(x + 0.5f, y + 0.5f), Point2(x + 2, y - 0.5f), Point2(x + 0.5f, y + 0.5f)));
+                p->AddVert(
+                    Vert(Point2(x + 4.5f, y + 1.0f), Point2(x + 4.5f, y + 1.0f), Point2(x + 3, y + 2)));
                 p->AddVert(Point2(x + 4.0f, y + 6.0f));
                 p->AddVert(Point2(x + 0.2f, y + 5.5f));
                 p->AddPrim(Prim::Bezier, 0, 1);

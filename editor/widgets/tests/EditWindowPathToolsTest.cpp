@@ -85,7 +85,8 @@ TEST_F(EditWindowPathTools, NodeKeysFindNodesByPixelsAndConsumeTheirKeyAnyway)
         SCOPED_TRACE(QStringLiteral("%1 at %2").arg(QChar(c.key)).arg(c.node).toStdString());
         auto* path = new PathShape;
         path->AddVert(Point2(c.node - 10, 100));
-        path->AddVert(Vert(Point2(c.node, 50), Point2(c.node + 5, 60), Point2(c.node - 5, 40), c.smooth ? 1 : 0));
+        path->AddVert(
+            Vert(Point2(c.node, 50), Point2(c.node + 5, 60), Point2(c.node - 5, 40), c.smooth ? 1 : 0));
         path->AddVert(Point2(c.node + 10, 100));
         path->AddPrim(Prim::Line, 0, 1);
         path->AddPrim(Prim::Line, 1, 2);
@@ -477,8 +478,8 @@ TEST_F(EditWindowTextTyping, RightToLeftCaretSpacesOnlyAndTheIBeamAtAnyZoom)
     for (float mmPerPixel : { 1.0f, 0.1f, 5.0f }) {
         SCOPED_TRACE(mmPerPixel);
         const Point2 centre(b.x + b.width / 2, b.y + b.height / 2);
-        edit->SetViewRect(centre.x - 200 * mmPerPixel, centre.y - 100 * mmPerPixel, 400 * mmPerPixel,
-            200 * mmPerPixel);
+        edit->SetViewRect(
+            centre.x - 200 * mmPerPixel, centre.y - 100 * mmPerPixel, 400 * mmPerPixel, 200 * mmPerPixel);
         const double right = edit->MapFromScene(Point2(b.x + b.width, centre.y)).x();
         input.MovePixels(QPointF(std::floor(right) + 2, 100));
         EXPECT_EQ(edit->cursor().shape(), Qt::IBeamCursor);

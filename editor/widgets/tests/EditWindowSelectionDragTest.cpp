@@ -43,8 +43,8 @@ protected:
     // pixel (200, 100) shows it, and whole pixels lie mmPerPixel apart.
     void ViewAround(const Point2& centre, float mmPerPixel)
     {
-        edit->SetViewRect(centre.x - 200 * mmPerPixel, centre.y - 100 * mmPerPixel, 400 * mmPerPixel,
-            200 * mmPerPixel);
+        edit->SetViewRect(
+            centre.x - 200 * mmPerPixel, centre.y - 100 * mmPerPixel, 400 * mmPerPixel, 200 * mmPerPixel);
         ASSERT_NEAR(edit->ViewPixelSize(), mmPerPixel, mmPerPixel * 1e-4);
     }
     void SelectAndShow(const QList<Shape*>& shapes)
@@ -173,7 +173,8 @@ TEST_F(EditWindowSelectionDrag, DraggingAnUnselectedShapeSelectsThenMovesItWithM
             ExpectRect(square->GetBounds(), 15, 13, 20, 20);
             UndoManager::Instance().Undo();
             ExpectRect(square->GetBounds(), 10, 10, 20, 20);
-            EXPECT_EQ(window.selection.shapes, QList<Shape*> { square }) << "the selection stays one step more";
+            EXPECT_EQ(window.selection.shapes, QList<Shape*> { square })
+                << "the selection stays one step more";
         } else {
             EXPECT_EQ(UndoCount(), 0) << UndoText().toStdString();
             ExpectRect(square->GetBounds(), 10, 10, 20, 20);
@@ -326,7 +327,8 @@ TEST_F(EditWindowSelectionDrag, RotationStepsWithModifiersAndAFullTurnStaysWithi
         const Point2 p = turned(180.1, r);
         const double a = start - std::atan2(p.y - centre.y, p.x - centre.x);
         double degrees = a * 180 / Pi;
-        while (degrees <= 0) degrees += 360;
+        while (degrees <= 0)
+            degrees += 360;
         if (degrees > 180.05 && degrees < 180.15) {
             beyond = p;
             found = true;
@@ -405,10 +407,8 @@ TEST_F(EditWindowSelectionDrag, AShearWithoutAReferenceSpanPushesNothing)
         Point2 by;
         int steps;
     } cases[] = {
-        { 4, { 56, 64 }, { 4, 0 }, 1 },
-        { 4, { 50, 64 }, { 4, 0 }, 0 }, // pressed on the centre's x
-        { 2, { 62, 57 }, { 0, 4 }, 1 },
-        { 2, { 62, 50 }, { 0, 4 }, 0 }, // pressed on the centre's y
+        { 4, { 56, 64 }, { 4, 0 }, 1 }, { 4, { 50, 64 }, { 4, 0 }, 0 }, // pressed on the centre's x
+        { 2, { 62, 57 }, { 0, 4 }, 1 }, { 2, { 62, 50 }, { 0, 4 }, 0 }, // pressed on the centre's y
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.press.x + c.press.y);
@@ -584,8 +584,9 @@ TEST_F(EditWindowSelectionDrag, PlacementDragsLayOutTheirBox)
         input.Hold(Qt::NoModifier);
         input.Release(Point2(60, 46));
         ASSERT_TRUE(window.editorShape);
-        EXPECT_EQ(window.calls.last(), c.mode == ToolMode_BarCode ? QStringLiteral("OpenBarCodeEditor")
-                                                                  : QStringLiteral("OpenBrailleEditor"));
+        EXPECT_EQ(window.calls.last(),
+            c.mode == ToolMode_BarCode ? QStringLiteral("OpenBarCodeEditor")
+                                       : QStringLiteral("OpenBrailleEditor"));
         // While the editor is open nothing moves and nothing is placed.
         const int shapes = PageShapeCount();
         input.Drag(Point2(100, 50), Point2(140, 20));

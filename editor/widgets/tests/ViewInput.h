@@ -23,9 +23,15 @@ public:
     // The widget position of a scene point, unrounded.
     QPointF At(const Point2& scene) const { return view->MapFromScene(scene); }
 
-    void Press(const Point2& scene) { Mouse(QEvent::MouseButtonPress, scene, Qt::LeftButton, Qt::LeftButton); }
+    void Press(const Point2& scene)
+    {
+        Mouse(QEvent::MouseButtonPress, scene, Qt::LeftButton, Qt::LeftButton);
+    }
     void Move(const Point2& scene) { Mouse(QEvent::MouseMove, scene, Qt::NoButton, buttons); }
-    void Release(const Point2& scene) { Mouse(QEvent::MouseButtonRelease, scene, Qt::LeftButton, Qt::NoButton); }
+    void Release(const Point2& scene)
+    {
+        Mouse(QEvent::MouseButtonRelease, scene, Qt::LeftButton, Qt::NoButton);
+    }
     // Press, moves in steps (so that the drag threshold is crossed on the
     // way) and release.
     void Drag(const Point2& from, const Point2& to, int steps = 6)
