@@ -14,6 +14,7 @@
 #include "project/Project.h"
 #include "shapes/PathShape.h"
 #include "shapes/ShapeContext.h"
+#include "shapes/bitmap/BitmapShape.h"
 #include "shapes/parametric/PolygonShape.h"
 #include "shapes/parametric/RectShape.h"
 #include "shapes/text/TextShape.h"
@@ -372,8 +373,14 @@ void SelectionTool::UpdateHandles(bool shapeControls)
     statusText = QStringLiteral("  Min (%1x, %2y) to Max (%3x, %4y)  %5 objects")
                      .arg(number(low.x), number(low.y), number(high.x), number(high.y))
                      .arg(selection.size());
-    if (selection.size() == 1 && selection.first()->GetType() == ShapeType::Model)
-        statusText += QStringLiteral(" (3D Model)");
+    if (selection.size() == 1) {
+        Shape* only = selection.first();
+        if (only->GetType() == ShapeType::Model)
+            statusText += QStringLiteral(" (3D Model)");
+        else if (only->GetType() == ShapeType::Bitmap)
+            statusText += static_cast<BitmapShape*>(only)->Is16BitImage() ? QStringLiteral(" (16 bit)")
+                                                                           : QStringLiteral(" (8 bit)");
+    }
     hasStatus = true;
 
     Preferences& prefs = ToolPrefs();

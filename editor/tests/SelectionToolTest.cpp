@@ -2,6 +2,7 @@
 
 #include "editor/SelectionTool.h"
 #include "editor/ToolCursors.h"
+#include "shapes/bitmap/BitmapShape.h"
 #include "shapes/text/TextShape.h"
 #include "undo/UndoNode.h"
 
@@ -413,6 +414,35 @@ TEST_F(HandleDrags, StatusShowsTheExtentsFromTheWorkpieceOrigin)
     tool->DocumentChanged();
     EXPECT_FALSE(tool->StatusText(status, replace));
     EXPECT_TRUE(tool->Handles().isEmpty());
+}
+
+TEST_F(HandleDrags, StatusNamesTheDepthOfASingleBitmap)
+{
+    const struct
+    {
+        QImage::Format format;
+        QString suffix;
+    } cases[] = {
+        { QImage::Format_Grayscale8, QStringLiteral(" (8 bit)") },
+        { QImage::Format_Grayscale16, QStringLiteral(" (16 bit)") },
+    };
+    for (const auto& c : cases) {
+        QImage picture(20, 10, c.format);
+        picture.fill(0);
+        picture.setDotsPerMeterX(1000);
+        picture.setDotsPerMeterY(1000);
+        auto* bitmap = new BitmapShape;
+        ASSERT_TRUE(bitmap->SetImage(picture, false, true));
+        Add(bitmap);
+        SelectAndShow({ bitmap });
+        QString status;
+        bool replace = true;
+        ASSERT_TRUE(tool->StatusText(status, replace));
+        EXPECT_TRUE(status.endsWith(QStringLiteral("1 objects") + c.suffix)) << status.toStdString();
+        SelectAndShow({ bitmap, shape });
+        ASSERT_TRUE(tool->StatusText(status, replace));
+        EXPECT_TRUE(status.endsWith(QStringLiteral("2 objects"))) << status.toStdString();
+    }
 }
 
 TEST_F(HandleDrags, LockedSelectionGetsPlainCornerMarks)
