@@ -8,25 +8,24 @@ namespace {
 
 constexpr float DegreesToRadians = 0.017453292519943295f;
 
-// The key under the comma and period characters. Windows names the key
-// itself; X11 reports the symbol it gives, the shifted one included.
+// The physical keys of the comma and period characters, whatever the layout
+// and the Shift key make of them: Windows names them by their virtual key,
+// X11 and Wayland by their key code (the evdev code plus 8).
 #ifdef Q_OS_WIN
-bool NativeComma(quint32 key)
+constexpr quint32 NativeCommaKey = 188;
+constexpr quint32 NativePeriodKey = 190;
+
+quint32 NativeKey(const QKeyEvent* event)
 {
-    return key == 188;
-}
-bool NativePeriod(quint32 key)
-{
-    return key == 190;
+    return event->nativeVirtualKey();
 }
 #else
-bool NativeComma(quint32 key)
+constexpr quint32 NativeCommaKey = 59;
+constexpr quint32 NativePeriodKey = 60;
+
+quint32 NativeKey(const QKeyEvent* event)
 {
-    return key == 0x2c || key == 0x3c; // comma, less
-}
-bool NativePeriod(quint32 key)
-{
-    return key == 0x2e || key == 0x3e; // period, greater
+    return event->nativeScanCode();
 }
 #endif
 
@@ -42,9 +41,9 @@ bool HandleRotateKeys(const QKeyEvent* event, Qt::KeyboardModifiers modifiers, T
     auto rotate = [&](float degrees) {
         if (window) window->RotateSelection(degrees * DegreesToRadians);
     };
-    const quint32 native = event->nativeVirtualKey();
-    if (NativeComma(native) || NativePeriod(native)) {
-        const float sign = NativeComma(native) ? -1.0f : 1.0f;
+    const quint32 native = NativeKey(event);
+    if (native == NativeCommaKey || native == NativePeriodKey) {
+        const float sign = native == NativeCommaKey ? -1.0f : 1.0f;
         rotate(sign * (shift ? fine : coarse));
         return true;
     }

@@ -14,6 +14,7 @@
 #include "project/Project.h"
 #include "shapes/PathShape.h"
 #include "shapes/ShapeContext.h"
+#include "shapes/bitmap/BitmapShape.h"
 #include "shapes/parametric/PolygonShape.h"
 #include "shapes/parametric/RectShape.h"
 #include "shapes/text/TextShape.h"
@@ -150,9 +151,11 @@ void SelectionTool::MousePress(const Point2& point)
         if (!project->ShapesAtPoint(point, tolerance, under, false, true)) return;
         Shape* shape = under.first();
         if (!shape->IsSelected()) clickedShape = shape;
+        // The feature grabbed, found with object snapping on whatever the
+        // preference: Ctrl may turn snapping on during the move.
         Point2 snapped = point;
-        SnapPointWithFlags(snapped, prefs.GetObjSnapEnabled(), prefs.GetGridSnapEnabled(), nullptr, -1, -1,
-            &pressSnap, SnapFlagNoControls, false);
+        SnapPointWithFlags(snapped, true, prefs.GetGridSnapEnabled(), nullptr, -1, -1, &pressSnap,
+            SnapFlagNoControls, false);
         if (pressSnap.target && (pressSnap.target->IsLocked() || pressSnap.target->IsHidden()))
             pressSnap.Reset();
         bool taken = false;
@@ -370,8 +373,14 @@ void SelectionTool::UpdateHandles(bool shapeControls)
     statusText = QStringLiteral("  Min (%1x, %2y) to Max (%3x, %4y)  %5 objects")
                      .arg(number(low.x), number(low.y), number(high.x), number(high.y))
                      .arg(selection.size());
-    if (selection.size() == 1 && selection.first()->GetType() == ShapeType::Model)
-        statusText += QStringLiteral(" (3D Model)");
+    if (selection.size() == 1) {
+        Shape* only = selection.first();
+        if (only->GetType() == ShapeType::Model)
+            statusText += QStringLiteral(" (3D Model)");
+        else if (only->GetType() == ShapeType::Bitmap)
+            statusText += static_cast<BitmapShape*>(only)->Is16BitImage() ? QStringLiteral(" (16 bit)")
+                                                                           : QStringLiteral(" (8 bit)");
+    }
     hasStatus = true;
 
     Preferences& prefs = ToolPrefs();
@@ -392,6 +401,7 @@ void SelectionTool::UpdateHandles(bool shapeControls)
             }
         }
     }
+    handleFlags = eligible ? flags : 0;
     if (!eligible) {
         for (const Point2& c : selectionBounds.Corners())
             handles.append({ c, HandleMarker::Marker, 0 });
@@ -429,6 +439,19 @@ void SelectionTool::UpdateHandles(bool shapeControls)
     }
 }
 
+void SelectionTool::PaintLiveHandles(QPainter* painter, const QTransform& sceneToWidget) const
+{
+    // The handles follow the selection while a move or scale shows its
+    // result, without the single-shape controls.
+    ToolMainWindow* window = MainWindow();
+    if (!window || handleFlags == 0 || !dragStarted) return;
+    const Preferences& prefs = ToolPrefs();
+    HandleList live;
+    BuildHandleMarkers(
+        window->Selection().GetBounds(), handleFlags, PixelSize(), prefs.mirrorX, prefs.mirrorY, live);
+    PaintHandleMarkers(painter, sceneToWidget, live);
+}
+
 void SelectionTool::Paint(QPainter* painter, const QTransform& sceneToWidget)
 {
     if (!painter) return;
@@ -454,6 +477,7 @@ void SelectionTool::Paint(QPainter* painter, const QTransform& sceneToWidget)
         break;
     case DragMove:
     case DragScale:
+        PaintLiveHandles(painter, sceneToWidget);
         PaintGuides(painter, sceneToWidget);
         if (dragMode == DragMove && constrained) {
             const QPointF c = sceneToWidget.map(QPointF(pressPoint.x, pressPoint.y));

@@ -114,6 +114,9 @@ protected:
     QString statusText;
     bool hasStatus = false;
     HandleList handles;
+    // The handle kinds of the last rebuild; 0 when the selection showed
+    // plain corner marks.
+    int handleFlags = 0;
 
 private:
     void TrackHover(int defaultCursor);
@@ -124,6 +127,7 @@ private:
     void DragShapeControlUpdate();
     void DragGuideUpdate(Qt::KeyboardModifiers modifiers);
     void RevertLiveStep();
+    void PaintLiveHandles(QPainter* painter, const QTransform& sceneToWidget) const;
     void AddGuideLine();
     QList<Shape*> SelectedShapes() const;
     Shape* SingleSelected(int type) const;

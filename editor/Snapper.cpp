@@ -217,6 +217,8 @@ bool Snapper::Snap(const ToolView& view, Point2& point, bool objectSnap, bool gr
     for (const PageShapeCache::Entry& e : PageShapeCache::Shared().Entries(project)) {
         // The bounds first: most of a large page lies out of view.
         if (haveView && !e.bounds.Intersects(visible, tolerance)) continue;
+        // Without control points every candidate lies within the bounds.
+        if ((flags & SnapFlagNoControls) && !e.bounds.ContainsNear(point, tolerance)) continue;
         Shape* s = e.shape;
         if (s == excludedArray || s->IsHidden()) continue;
         if (excludeSelected && s->IsSelected()) continue;

@@ -777,7 +777,10 @@ void MainWindow::RefreshSelectionUi()
 
 void MainWindow::ApplyToolButtonSize(int size, QToolBar* toolBar)
 {
-    if (toolBar) toolBar->setIconSize(QSize(size, size));
+    // The view hands in the preference's step (or the high-DPI offset); the
+    // other toolbars' size follows the style, set from the preference.
+    Q_UNUSED(size);
+    if (toolBar) toolBar->setIconSize(UiStyle::global().toolbarIconSize());
 }
 
 // The editors and the text options panel come with their dialogs; until

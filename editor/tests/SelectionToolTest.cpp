@@ -2,6 +2,7 @@
 
 #include "editor/SelectionTool.h"
 #include "editor/ToolCursors.h"
+#include "shapes/bitmap/BitmapShape.h"
 #include "shapes/text/TextShape.h"
 #include "undo/UndoNode.h"
 
@@ -415,6 +416,35 @@ TEST_F(HandleDrags, StatusShowsTheExtentsFromTheWorkpieceOrigin)
     EXPECT_TRUE(tool->Handles().isEmpty());
 }
 
+TEST_F(HandleDrags, StatusNamesTheDepthOfASingleBitmap)
+{
+    const struct
+    {
+        QImage::Format format;
+        QString suffix;
+    } cases[] = {
+        { QImage::Format_Grayscale8, QStringLiteral(" (8 bit)") },
+        { QImage::Format_Grayscale16, QStringLiteral(" (16 bit)") },
+    };
+    for (const auto& c : cases) {
+        QImage picture(20, 10, c.format);
+        picture.fill(0);
+        picture.setDotsPerMeterX(1000);
+        picture.setDotsPerMeterY(1000);
+        auto* bitmap = new BitmapShape;
+        ASSERT_TRUE(bitmap->SetImage(picture, false, true));
+        Add(bitmap);
+        SelectAndShow({ bitmap });
+        QString status;
+        bool replace = true;
+        ASSERT_TRUE(tool->StatusText(status, replace));
+        EXPECT_TRUE(status.endsWith(QStringLiteral("1 objects") + c.suffix)) << status.toStdString();
+        SelectAndShow({ bitmap, shape });
+        ASSERT_TRUE(tool->StatusText(status, replace));
+        EXPECT_TRUE(status.endsWith(QStringLiteral("2 objects"))) << status.toStdString();
+    }
+}
+
 TEST_F(HandleDrags, LockedSelectionGetsPlainCornerMarks)
 {
     shape->SetFlag(Shape::Locked, true);
@@ -588,22 +618,25 @@ TEST_F(HandleDrags, LetterAndRotateKeys)
     {
         Qt::KeyboardModifiers modifiers;
         int key;
-        quint32 native;
+        quint32 scanCode; // the physical key: 59 comma, 60 period
         bool consumed;
         float degrees; // 0: no rotation
     } cases[] = {
-        { Qt::NoModifier, Qt::Key_Period, 0x2e, true, 90 },
-        { Qt::ShiftModifier, Qt::Key_Greater, 0x3e, true, 45 },
-        { Qt::ControlModifier, Qt::Key_Period, 0x2e, true, 15 },
-        { Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Comma, 0x2c, true, -1.5f },
+        { Qt::NoModifier, Qt::Key_Period, 60, true, 90 },
+        { Qt::ShiftModifier, Qt::Key_Greater, 60, true, 45 },
+        { Qt::ControlModifier, Qt::Key_Period, 60, true, 15 },
+        { Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Comma, 59, true, -1.5f },
+        // A layout whose shifted comma key gives a semicolon turns the same.
+        { Qt::ShiftModifier, Qt::Key_Semicolon, 59, true, -45 },
         { Qt::NoModifier, Qt::Key_Comma, 0, false, -90 },
         { Qt::ControlModifier, Qt::Key_Less, 0, false, -1.5f },
-        { Qt::AltModifier, Qt::Key_Period, 0x2e, false, 0 },
+        { Qt::AltModifier, Qt::Key_Period, 60, false, 0 },
+        { Qt::NoModifier, Qt::Key_Semicolon, 0, false, 0 },
     };
     for (const auto& c : cases) {
         window.rotations.clear();
         view.modifiers = c.modifiers;
-        QKeyEvent e(QEvent::KeyPress, c.key, c.modifiers, 0, c.native, 0);
+        QKeyEvent e(QEvent::KeyPress, c.key, c.modifiers, c.scanCode, 0, 0);
         EXPECT_EQ(tool->KeyPress(&e), c.consumed) << c.key << " " << int(c.modifiers);
         if (c.degrees == 0) {
             EXPECT_TRUE(window.rotations.isEmpty());

@@ -259,4 +259,21 @@ TEST_F(Snapper, NoticesChangesOfThePage)
     EXPECT_EQ(Snap(q).target, other);
 }
 
+// A curve's control point can lie well outside the curve's bounds: it is
+// still offered when control points are asked for, and only then.
+TEST_F(Snapper, ControlPointsBeyondTheBoundsWhenAskedFor)
+{
+    auto* curve = new PathShape;
+    curve->AddVert(Vert(Point2(50, 50), Point2(50, 80), Point2(50, 50)));
+    curve->AddVert(Vert(Point2(90, 50), Point2(90, 50), Point2(90, 80)));
+    curve->AddPrim(Prim::Bezier, 0, 1);
+    Add(curve);
+    ASSERT_LT(curve->GetBounds().y + curve->GetBounds().height, 75.0f);
+    Point2 p(50.5f, 79.5f);
+    EXPECT_EQ(Snap(p, 0).kind, SnapControlOut);
+    EXPECT_EQ(p, Point2(50, 80));
+    Point2 q(50.5f, 79.5f);
+    EXPECT_EQ(Snap(q).kind, SnapNone);
+}
+
 } // namespace

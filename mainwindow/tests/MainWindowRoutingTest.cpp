@@ -7,6 +7,7 @@
 #include "core/LaserEventType.h"
 #include "core/ShapeSelection.h"
 #include "core/ToolSettingsListener.h"
+#include "editor/ToolFactory.h"
 #include "editor/UITool.h"
 #include "editor/widgets/EditWindow.h"
 #include "mainwindow/DockOptionsPanel.h"
@@ -517,6 +518,21 @@ TEST_F(MainWindowRouting, AToolsToolbarGetsAColumnOfItsOwnOnTheLeft)
     window->AddToolToolBar(bar);
     EXPECT_EQ(window->toolBarArea(bar), Qt::LeftToolBarArea);
     EXPECT_TRUE(window->toolBarBreak(bar));
+}
+
+TEST_F(MainWindowRouting, TheNodeToolsToolbarGetsTheIconSizeOfTheOthers)
+{
+    ShowView(true);
+    window->editWindow()->toolFactory = &CreateToolForMode;
+    window->SetToolMode(19);
+    auto* nodeTools = window->findChild<QToolBar*>(QStringLiteral("tbNodeTools"));
+    ASSERT_TRUE(nodeTools);
+    QSize others;
+    for (QToolBar* bar : window->findChildren<QToolBar*>())
+        if (bar != nodeTools && !bar->actions().isEmpty()) others = bar->iconSize();
+    EXPECT_GE(others.width(), 16);
+    EXPECT_EQ(nodeTools->iconSize(), others);
+    window->SetToolMode(1);
 }
 
 TEST_F(MainWindowRouting, TheSettingsCommandsOpenTheSettingsWindowWithTheWindowAsItsHost)

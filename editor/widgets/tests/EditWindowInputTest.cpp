@@ -198,6 +198,9 @@ TEST_F(EditWindowInput, ModifierKeysArePostedAndTheToolHearsOfThemThroughItsRefr
 
 TEST_F(EditWindowInput, ARedrawRequestOfAMoveIsSentAtOnce)
 {
+    // A move onto the pointer's last position (another test's, say) is no
+    // move: come from elsewhere.
+    QTest::mouseMove(edit.get(), Pixel(21, 20));
     tool->requestRedraw = true;
     QTest::mouseMove(edit.get(), Pixel(20, 20));
     EXPECT_EQ(events.types().count(LE_REDRAW), 1);
