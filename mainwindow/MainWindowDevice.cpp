@@ -224,6 +224,8 @@ void MainWindow::SetCurrentDevice(UserDeviceDef* device, const QString& portText
     if (!device) {
         ui->actionMachine_Settings->setVisible(false);
         ui->actionRotary_Setup->setVisible(false);
+        // The form's placeholder title is no vendor's.
+        ui->menuVendorInfo->menuAction()->setVisible(false);
         ShowDock(console, false);
         ShowDock(macros, false);
         SetControlPanelDevice(nullptr);
@@ -242,6 +244,10 @@ void MainWindow::SetCurrentDevice(UserDeviceDef* device, const QString& portText
     theApp.protocol = protocol;
     madeProtocol = protocol;
     protocol->msgCallback = &messageQueue;
+    // The stream thread resets the overrides at the end of a job; the reset is thread-safe.
+    if (auto* gcode = dynamic_cast<Protocol_GCode_Base*>(protocol))
+        connect(gcode, &Protocol_GCode_Base::overridesReset, this, [this] { ResetOverrides(); },
+                Qt::DirectConnection);
     protocol->SetDevice(device);
     device->ProtocolFlag = VerboseProtocol(protocol) != nullptr;
     device->ProtocolFlag2 = false;

@@ -10,6 +10,7 @@
 #include "CoreGui/laser/Connection_TCP_Relay.h"
 #include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/ProtocolDescriptor.h"
+#include "CoreGui/laser/Protocol_GCode_Custom.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
 #include "core/LaserEventType.h"
@@ -39,7 +40,9 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -435,6 +438,47 @@ TEST_F(MainWindowDeviceTest, OnlyAConnectingSelectionStartsTheProtocol)
     EXPECT_TRUE(window->ProtocolReady());
 }
 
+TEST_F(MainWindowDeviceTest, ASelectionFirstReleasesTheEarlierPair)
+{
+    Select(device);
+    const QPointer<Protocol> oldProtocol = theApp.protocol;
+    const QPointer<Connection> oldConnection = theApp.connection;
+    ASSERT_FALSE(oldProtocol.isNull());
+    window->SetCurrentDevice(&device, QString(), false);
+    EXPECT_TRUE(oldProtocol.isNull());
+    EXPECT_TRUE(oldConnection.isNull());
+    EXPECT_NE(theApp.protocol, nullptr);
+}
+
+TEST_F(MainWindowDeviceTest, ACustomGCodeDeviceGetsTheGCodeParts)
+{
+    UserDeviceDef gcode;
+    gcode.Name = QStringLiteral("Custom GCode");
+    gcode.GUID = QStringLiteral("GCODE00001");
+    gcode.ConnectionType = ConnectionType_None;
+    Select(gcode);
+    auto* protocol = dynamic_cast<Protocol_GCode_Custom*>(theApp.protocol);
+    ASSERT_NE(protocol, nullptr);
+    EXPECT_TRUE(gcode.ProtocolFlag); // its console has the verbose switch
+    EXPECT_EQ(!console->isHidden(), protocol->CanCommunicate());
+    EXPECT_TRUE(action("actionFocus_Test")->isVisible());
+    EXPECT_TRUE(action("actionCenter_Finder")->isVisible());
+    EXPECT_FALSE(action("actionInterval_Test")->isVisible());
+    EXPECT_FALSE(child<QPushButton>("pbOFrame")->isHidden());
+    EXPECT_EQ(child<QPushButton>("pbRunFile")->text(), "Run " + protocol->GetOutputFileTypeName());
+    window->SetVerboseConsole(false);
+    EXPECT_FALSE(protocol->verboseOutput);
+    window->SetVerboseConsole(true);
+    EXPECT_TRUE(protocol->verboseOutput);
+
+    // The end of a streamed job resets the overrides through the window.
+    QSignalSpy power(TheMachineControl, &Core_MachineControl::powerOverridePercentUpdated);
+    emit protocol->overridesReset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(power.count(), 1);
+    window->SetCurrentDevice(nullptr, QString(), true);
+}
+
 TEST_F(MainWindowDeviceTest, NoDeviceHidesTheMachineParts)
 {
     answersOfFakes.firmware = true;
@@ -442,6 +486,7 @@ TEST_F(MainWindowDeviceTest, NoDeviceHidesTheMachineParts)
     Select(device);
     ASSERT_TRUE(action("actionMachine_Settings")->isVisible());
     window->SetCurrentDevice(nullptr, QString(), true);
+    EXPECT_FALSE(child<QMenu>("menuVendorInfo")->menuAction()->isVisible());
     EXPECT_FALSE(action("actionMachine_Settings")->isVisible());
     EXPECT_FALSE(action("actionRotary_Setup")->isVisible());
     EXPECT_TRUE(console->isHidden());
@@ -519,6 +564,14 @@ TEST_F(MainWindowDeviceTest, QueuedMessagesReachTheStatusLabelAndTheConsoleOnThe
     theApp.protocol->msgCallback->PostMessage(0, QStringLiteral("from the device\r\n"));
     window->DrainProtocolMessages();
     EXPECT_EQ(lines.last(), "from the device");
+
+    // From another thread, and shown by the window's own tick.
+    const QString shown = window->StatusLabel()->text(); // emptied by the new selection
+    std::thread stream([] { theApp.protocol->msgCallback->PostMessage(-1, QStringLiteral("Streaming\n")); });
+    stream.join();
+    EXPECT_EQ(window->StatusLabel()->text(), shown);
+    EXPECT_TRUE(QTest::qWaitFor([&lines] { return lines.last() == "Streaming"; }, 2000));
+    EXPECT_EQ(window->StatusLabel()->text(), "Streaming");
 }
 
 // ---- Framing.
@@ -1044,6 +1097,8 @@ TEST_F(MainWindowDeviceTest, AWindowWithASelectedDeviceIsDrawn)
     console->setWindowTitle(QStringLiteral("Console"));
     macros->setWindowTitle(QStringLiteral("Macros"));
     Select(device);
+    // The job panel's stand-ins have no place in the layout.
+    child<QWidget>("jobPanelStandIn")->hide();
     window->resize(1400, 860);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
