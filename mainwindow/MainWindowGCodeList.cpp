@@ -12,9 +12,13 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QListView>
 #include <QRegularExpression>
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -22,6 +26,38 @@ QString WithKey(const QString& text, QKeySequence::StandardKey key)
 {
     return text + QLatin1Char('\t') + QKeySequence(key).toString(QKeySequence::NativeText);
 }
+
+// The three find keys of the list: taken before the window's own shortcuts
+// (F3 is one of them), so that they search while the list has the focus.
+class FindKeyFilter : public QObject
+{
+public:
+    FindKeyFilter(QObject* parent, std::function<void()> find, std::function<void()> next,
+                  std::function<void()> previous)
+        : QObject(parent)
+        , keys { { QKeySequence::Find, std::move(find) },
+                 { QKeySequence::FindNext, std::move(next) },
+                 { QKeySequence::FindPrevious, std::move(previous) } }
+    {
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        auto* key = static_cast<QKeyEvent*>(event);
+        for (const auto& [standard, run] : keys) {
+            if (!key->matches(standard)) continue;
+            event->accept();
+            if (event->type() == QEvent::KeyPress) run();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    const std::pair<QKeySequence::StandardKey, std::function<void()>> keys[3];
+};
 
 } // namespace
 
@@ -31,8 +67,6 @@ void MainWindow::BuildGCodeListFind()
     const auto add = [list](const QString& text, QKeySequence::StandardKey key, const char* name) {
         auto* action = new QAction(WithKey(text, key), list);
         action->setObjectName(QLatin1String(name));
-        action->setShortcuts(key);
-        action->setShortcutContext(Qt::WidgetShortcut);
         list->addAction(action);
         return action;
     };
@@ -42,6 +76,8 @@ void MainWindow::BuildGCodeListFind()
     connect(findAction, &QAction::triggered, this, &MainWindow::PromptFindInGCode);
     connect(findNextAction, &QAction::triggered, this, &MainWindow::FindNextInGCode);
     connect(findPreviousAction, &QAction::triggered, this, &MainWindow::FindPreviousInGCode);
+    list->installEventFilter(new FindKeyFilter(
+        list, [this] { PromptFindInGCode(); }, [this] { FindNextInGCode(); }, [this] { FindPreviousInGCode(); }));
     askFindPattern = [this](QString& pattern) {
         bool accepted = false;
         const QString text = QInputDialog::getText(this, tr("Find in G-code"),

@@ -20,6 +20,7 @@
 #include "mainwindow/DockOptionsPanel.h"
 #include "mainwindow/DockPanels.h"
 #include "project/Project.h"
+#include "shapes/ArrayShape.h"
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
@@ -680,6 +681,23 @@ TEST_F(FramingTest, BoundsOnlyLeavesOutShapesOffTheBedUnlessRotaryFreesY)
     EXPECT_NEAR(HullBounds(hull).Bottom(), 205.0f, 1e-3f);
 }
 
+TEST_F(FramingTest, TheCopiesOfAVirtualArrayAreFramedToo)
+{
+    PathShape* source = Add(Rectangle(10, 10, 10, 10), Operation(0.0f));
+    auto* array = new ArrayShape;
+    array->Params.Columns = 3;
+    array->Params.Rows = 1;
+    array->AddSourceShapes({ source });
+    project()->AddShape(array, true);
+    ConvexHull hull;
+    ASSERT_TRUE(window->ComputeFrameHull(hull, 0, false));
+    const Rect2 b = HullBounds(hull);
+    EXPECT_NEAR(b.x, 10.0f, 1e-3f);
+    // Two more cells, each 15 mm on.
+    EXPECT_NEAR(b.Right(), 50.0f, 1e-3f);
+    EXPECT_NEAR(b.height, 10.0f, 1e-3f);
+}
+
 TEST_F(FramingTest, ToolOffsetBoundsUseTheOperation)
 {
     Rect2 r = Rect(0, 0, 10, 4);
@@ -784,15 +802,25 @@ TEST_F(GCodeListTest, FindSearchesForwardsAndBackwardsWithWrapAround)
 
 TEST_F(GCodeListTest, TheFindKeysOfTheListRunTheSearch)
 {
-    reply = QStringLiteral("y20");
+    reply = QStringLiteral("g0[01]");
     window->show();
     list->setFocus();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    list->setCurrentIndex(model.index(5, 0));
     QTest::keySequence(list, QKeySequence(QKeySequence::Find));
     EXPECT_EQ(prompts, 1);
     EXPECT_EQ(currentRow(), 7);
-    EXPECT_NE(child<QAction>("findNextAction"), nullptr);
-    EXPECT_NE(child<QAction>("findPreviousAction"), nullptr);
+    // F3 is also a key of the window; on the list it searches.
+    QTest::keySequence(list, QKeySequence(QKeySequence::FindNext));
+    EXPECT_EQ(currentRow(), 3);
+    QTest::keySequence(list, QKeySequence(QKeySequence::FindPrevious));
+    EXPECT_EQ(currentRow(), 7);
+    EXPECT_EQ(prompts, 1);
+    const QStringList texts { child<QAction>("findAction")->text(), child<QAction>("findNextAction")->text(),
+                              child<QAction>("findPreviousAction")->text() };
+    EXPECT_TRUE(texts[0].startsWith("Find...\t"));
+    EXPECT_TRUE(texts[1].startsWith("Find Next\t"));
+    EXPECT_TRUE(texts[2].startsWith("Find Previous\t"));
 }
 
 TEST_F(GCodeListTest, BadOrMissingPatternsChangeNothingOrSaySo)
