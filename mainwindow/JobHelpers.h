@@ -14,7 +14,7 @@
 
 class QRegularExpression;
 
-// The pieces of the main window's job services that need no window: the
+// What the main window's job services compute without a window: the
 // file-name counter of the send mode, the tool-offset rule for bounds, the
 // G-code list search, the print-and-cut output transform and the protocol
 // message queue.

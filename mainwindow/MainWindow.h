@@ -547,7 +547,8 @@ public:
     static bool AddShapeToFrameHull(ConvexHull& hull, Shape* shape, float offset, bool isDrill);
     static void FlattenGroups(QList<Shape*>& out, Shape* shape);
     static void AdjustBoundsForToolOffset(Rect2& bounds, const CutSetting* operation);
-    bool InControlMode() const;
+    // The control layout is showing.
+    bool IsControlMode() const;
     // Safe from the stream thread.
     void ResetOverrides();
     bool StopJobFromPanel();
@@ -578,7 +579,7 @@ public:
     // A text property changed: the text's font becomes recent unless another change follows within 3 s.
     void RecordRecentFont(const KXFont& font);
 
-    // Parts of panels that are still to come, called when installed: the
+    // Installed by panels still to come, and called only while set: the
     // console's lines and its "Verbose" box, the macro buttons, the job
     // panel's stop button, the static simulation's G-code lines, the
     // print-and-cut wizard.

@@ -179,7 +179,7 @@ void MainWindow::AdjustBoundsForToolOffset(Rect2& bounds, const CutSetting* oper
     AdjustBoundsForOffset(bounds, operation->ToolCenterOffset(), operation->IsDrill());
 }
 
-bool MainWindow::InControlMode() const
+bool MainWindow::IsControlMode() const
 {
     return ui->operationsView->isVisible();
 }

@@ -736,7 +736,7 @@ TEST_F(MainWindowDeviceTest, TheJobPanelsRequestsNeedTheirPanels)
     window->stopJob = [&stops] { ++stops; };
     EXPECT_TRUE(window->StopJobFromPanel());
     EXPECT_EQ(stops, 1);
-    EXPECT_FALSE(window->InControlMode());
+    EXPECT_FALSE(window->IsControlMode());
 }
 
 // ---- G-code list.
