@@ -13,6 +13,7 @@
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
+#include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
 #include "geometry/ConvexHull.h"
 #include "machine/Core_MachineControl.h"
@@ -914,6 +915,22 @@ TEST_F(PrintAndCutTest, TwoTargetsAlignTheOutput)
     EXPECT_TRUE(window->PrintAndCutTransform().IsIdentity());
     EXPECT_FALSE(action("actionAlign_Output_to_Targets_no_scaling")->isChecked());
     EXPECT_FALSE(action("actionSet_First_Target_Position")->isChecked());
+}
+
+TEST_F(PrintAndCutTest, MovingATargetMarkEndsTheAlignment)
+{
+    SetTarget(first, Point2(100, 100), true);
+    SetTarget(second, Point2(140, 100), false);
+    ASSERT_TRUE(action("actionAlign_Output_to_Targets")->isChecked());
+    sendLaserEvent(LE_PROJECT_MODIFIED);
+    EXPECT_TRUE(action("actionAlign_Output_to_Targets")->isChecked()); // nothing moved yet
+
+    second->Translate(Point2(3, 0));
+    sendLaserEvent(LE_PROJECT_MODIFIED);
+    EXPECT_FALSE(action("actionSet_First_Target_Position")->isChecked());
+    EXPECT_FALSE(action("actionSet_Second_Target_Position")->isChecked());
+    EXPECT_FALSE(action("actionAlign_Output_to_Targets")->isChecked());
+    EXPECT_TRUE(window->PrintAndCutTransform().IsIdentity());
 }
 
 TEST_F(PrintAndCutTest, TheProcessOffsetShiftsTheFirstTarget)
