@@ -73,10 +73,12 @@ void MainWindow::BuildDeviceServices()
 
 void MainWindow::ReleaseDeviceServices()
 {
-    if (UndoChangeTextProperty::recordRecentFont) UndoChangeTextProperty::recordRecentFont = nullptr;
+    UndoChangeTextProperty::recordRecentFont = nullptr;
     CutCheckBox::outputToggled = nullptr;
     GlobalPrintCut.setActionsChecked = nullptr;
     GlobalPrintCut.resetPrintAndCut = nullptr;
+    // The targets are shapes of this window's project.
+    GlobalPrintCut.Reset();
     // The pair this window made goes with it; nothing else may still call into the queue.
     if (madeProtocol && theApp.protocol == madeProtocol) {
         theApp.protocol->Shutdown();
@@ -88,6 +90,8 @@ void MainWindow::ReleaseDeviceServices()
         delete theApp.connection;
         theApp.connection = nullptr;
     }
+    // The device records belong to this window's preferences.
+    theApp.currentDevice = nullptr;
 }
 
 // ---- Print and cut.
