@@ -247,6 +247,9 @@ MainWindow::MainWindow(QWidget* parent)
     UpdateShortcutToolTips();
     UpdateSelectionInfo();
     defaultWindowState = saveState(0);
+    // The current device and its services; the window starts without a device.
+    BuildDeviceServices();
+    SetCurrentDevice(nullptr, QString(), true);
 }
 
 void MainWindow::UseTextForMissingIcons()
@@ -591,6 +594,7 @@ void MainWindow::SetupWebTools()
 MainWindow::~MainWindow()
 {
     if (m_webTools) m_webTools->rebuildMenu = nullptr;
+    ReleaseDeviceServices();
     CutBuilder::makeDepthMapBitmap = nullptr;
     if (tickTimerId) killTimer(tickTimerId);
     StopAutoSaveTimer();
@@ -713,6 +717,7 @@ void MainWindow::timerEvent(QTimerEvent* event)
     }
     if (tickSuspended) return;
     if (toolIdleTimeoutMs > 0 && toolIdleTimer.elapsed() > toolIdleTimeoutMs) SetToolMode(1);
+    if (theApp.protocol) DrainProtocolMessages();
 }
 
 // ---- What the design view and its tools ask of the window.

@@ -34,6 +34,22 @@ class CheckForUpdatesDialog;
 struct JobSettings;
 struct Rect2;
 
+// The current device and its services.
+#include "core/Matrix2.h"
+#include "mainwindow/JobHelpers.h"
+#include "shapes/text/KXFont.h"
+#include <QPair>
+class Connection;
+class ConvexHull;
+class Protocol;
+class CutSetting;
+class QDockWidget;
+class QJsonObject;
+class QModelIndex;
+class QTimer;
+class QVariant;
+class UserDeviceDef;
+
 class CNCControlDock;
 class Core_WebToolsLoader;
 class CutRegistry;
@@ -607,6 +623,118 @@ private:
     void SelectNeighbour(bool next);
     bool hotkeysBound = false;
     // ---- End of own slots and hotkeys.
+    // ---- The current device, protocol messages, job helpers, the G-code
+    //      list, print and cut and the window's callbacks
+    //      (MainWindowDevice.cpp, MainWindowMessageQueue.cpp,
+    //      MainWindowJobHelpers.cpp, MainWindowGCodeList.cpp,
+    //      MainWindowCallbacks.cpp).
+public:
+    // Tears the current protocol and connection down, then makes the pair
+    // for device (null: no device) and shapes the window after what the
+    // protocol can do. The settings read are those of the device current
+    // when the call begins; device becomes current at the end. Connects
+    // only with doConnect.
+    void SetCurrentDevice(UserDeviceDef* device, const QString& portText, bool doConnect);
+    void CloseCurrentDevice();
+    // True once the protocol of the current pair started; false after any teardown.
+    bool ProtocolReady() const { return protocolReady; }
+    void SetVerboseConsole(bool on);
+    void SetControlPanelDevice(UserDeviceDef* device);
+    // Shows or hides every registered dock by the current device's settings.
+    void RestorePanelVisibility();
+    // Any thread: queues one message for the next tick.
+    void OnProtocolMessage(qint32 code, const QString& text);
+    // GUI thread: -1 goes to the status label and the console, every other code to the console.
+    void DrainProtocolMessages();
+    QLabel* StatusLabel() const { return statusLabel; }
+
+    // The convex hull of everything the job cuts, as the tool centre runs:
+    // mode 0 operations with output on, 1 every operation, 2 those of the
+    // selection; boundsOnly leaves out shapes not wholly on the bed.
+    bool ComputeFrameHull(ConvexHull& hull, int mode, bool boundsOnly);
+    static bool AddShapeToFrameHull(ConvexHull& hull, Shape* shape, float offset, bool isDrill);
+    static void FlattenGroups(QList<Shape*>& out, Shape* shape);
+    static void AdjustBoundsForToolOffset(Rect2& bounds, const CutSetting* operation);
+    // The control layout is showing.
+    bool IsControlMode() const;
+    // Safe from the stream thread.
+    void ResetOverrides();
+    bool StopJobFromPanel();
+    void FocusMoveDock();
+
+    void PromptFindInGCode();
+    void FindNextInGCode();
+    void FindPreviousInGCode();
+    void FindInGCode(bool forward);
+    QString GCodeFindPattern() const { return gcodeFindPattern; }
+    // The context menu's jump to the first line of an operation.
+    void JumpToOperationLine(const QString& operationKey);
+    // Follows the current row of the G-code list's model; again after every new model.
+    void ConnectGCodeListSelection();
+    QList<QPair<QString, int>> operationStartLines;
+
+    void SetFirstTarget();
+    void SetSecondTarget();
+    void ResetPrintAndCut();
+    void UpdatePrintAndCutTransform();
+    void SetFirstTargetChecked(bool checked);
+    void SetSecondTargetChecked(bool checked);
+    void AlignOutputToTargetsUnscaled();
+    void AlignOutputToTargetsScaled();
+    const Matrix2& PrintAndCutTransform() const { return printAndCutTransform; }
+
+    void OnNestingPrefChanged(int which, const QVariant& value);
+    // A text property changed: the text's font becomes recent unless another change follows within 3 s.
+    void RecordRecentFont(const KXFont& font);
+
+    // Installed by panels still to come, and called only while set: the
+    // console's lines and its "Verbose" box, the macro buttons, the job
+    // panel's stop button, the static simulation's G-code lines, the
+    // print-and-cut wizard.
+    std::function<void(const QString& line)> consoleLine;
+    std::function<bool()> consoleVerbose;
+    std::function<void()> refreshMacroButtons;
+    std::function<void()> stopJob;
+    std::function<int()> simulationLineCount;
+    std::function<void(int line)> moveSimulationMarker;
+    std::function<QDialog*(QWidget* parent)> makePnCWizard;
+    // Asks for the G-code search pattern; tests replace it.
+    std::function<bool(QString& pattern)> askFindPattern;
+    // Marks a font recently used in the shared font list.
+    std::function<void(const KXFont& font)> markFontRecent;
+
+public slots:
+    void on_actionSet_First_Target_Position_triggered();
+    void on_actionSet_Second_Target_Position_triggered();
+    void on_actionAlign_Output_to_Targets_triggered();
+    void on_actionAlign_Output_to_Targets_no_scaling_triggered();
+    void on_actionReset_Print_Cut_triggered();
+    void on_actionPnCWizard_triggered();
+    void recent_font_timer();
+    void ListOperation_LineChanged(const QModelIndex& current, const QModelIndex& previous);
+
+private:
+    void BuildDeviceServices();
+    void ReleaseDeviceServices();
+    void BuildGCodeListFind();
+    void ApplyVendorMenu(const QJsonObject& deviceSettings, const UserDeviceDef* device);
+    void ConfigureConnection(Connection* connection, const UserDeviceDef* device, const QString& portText);
+    void actionPnCWizard_closed();
+    QDockWidget* RegisteredDock(const char* key) const;
+
+    ProtocolMessageQueue messageQueue;
+    bool protocolReady = false;
+    Matrix2 printAndCutTransform;
+    QString gcodeFindPattern;
+    QAction* findAction = nullptr;
+    QAction* findNextAction = nullptr;
+    QAction* findPreviousAction = nullptr;
+    KXFont recentFont;
+    QTimer* recentFontTimer = nullptr;
+    // The pair this window made, released with it.
+    QPointer<Protocol> madeProtocol;
+    QPointer<Connection> madeConnection;
+    // ---- End of the current device and its services.
 
 private:
     // Construction steps, in their order.

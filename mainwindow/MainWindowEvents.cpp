@@ -13,6 +13,7 @@
 #include "core/LaserEvent_Arg.h"
 #include "editor/widgets/EditWindow.h"
 #include "geometry/arrangement/PlanarArrangementCache.h"
+#include "machine/PrintCutState.h"
 #include "machine/widgets/CNCControlDock.h"
 #include "machine/widgets/CNCControlWidget.h"
 #include "mainwindow/ActionEnablingRules.h"
@@ -137,6 +138,8 @@ bool MainWindow::RouteLaserEvent(QEvent* event)
         UpdateWindowTitle();
         StartAutoSaveTimer();
         UpdateSelectionInfo();
+        // A moved or deleted print-and-cut mark ends the alignment.
+        GlobalPrintCut.Validate();
         return true;
     case LE_SELECTION_CHANGED:
         if (view) view->NotifyDocumentChanged();

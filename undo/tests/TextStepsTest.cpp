@@ -273,3 +273,21 @@ TEST_F(TextStepsTest, ConvertingToTextDropsTheBackupOutlineKeptByTheStep)
     a.reset(); // the text goes first, as when a later step deletes it
     history.Clear(); // the applied step deletes the outline it holds; ASan checks both
 }
+
+namespace {
+
+TEST_F(TextStepsTest, EveryChangeReportsTheFontOfTheChangedTexts)
+{
+    QStringList reported;
+    UndoChangeTextProperty::recordRecentFont = [&reported](const KXFont& font) { reported << font.name; };
+    KXFont chosen = a->font;
+    chosen.name = QStringLiteral("Chosen");
+    b->font.name = QStringLiteral("Of b");
+    history.Push(new UndoChangeTextProperty({ a.get() }, chosen));
+    history.Push(new UndoChangeTextProperty({ b.get(), a.get() }, 12.0f, UndoChangeTextProperty::Height));
+    history.Push(new UndoChangeTextProperty({ b.get() }, true, UndoChangeTextProperty::Bold));
+    UndoChangeTextProperty::recordRecentFont = nullptr;
+    EXPECT_EQ(reported, (QStringList { "Chosen", "Of b", "Of b" }));
+}
+
+} // namespace

@@ -104,6 +104,17 @@ void writeInt(TextShape* t, int kind, qint32 v)
 
 } // namespace
 
+std::function<void(const KXFont& font)> UndoChangeTextProperty::recordRecentFont;
+
+void UndoChangeTextProperty::ReportFont() const
+{
+    if (!recordRecentFont) return;
+    if (kind == Font)
+        recordRecentFont(newFont);
+    else if (!shapes.isEmpty() && shapes.first())
+        recordRecentFont(shapes.first()->font);
+}
+
 UndoChangeTextProperty::UndoChangeTextProperty(const QList<TextShape*>& given, const KXFont& font)
     : kind(Font)
     , newFont(font)
@@ -111,6 +122,7 @@ UndoChangeTextProperty::UndoChangeTextProperty(const QList<TextShape*>& given, c
     Record(given);
     if (UndoSelectionHost* window = UndoSelectionHost::Current()) window->SetCurrentTextFont(font);
     Redo();
+    ReportFont();
 }
 
 UndoChangeTextProperty::UndoChangeTextProperty(const QList<TextShape*>& given, float value, int kind)
@@ -119,6 +131,7 @@ UndoChangeTextProperty::UndoChangeTextProperty(const QList<TextShape*>& given, f
 {
     if (IsFloatKind(kind)) Record(given);
     Redo();
+    ReportFont();
 }
 
 UndoChangeTextProperty::UndoChangeTextProperty(const QList<TextShape*>& given, int value, int kind)
@@ -127,6 +140,7 @@ UndoChangeTextProperty::UndoChangeTextProperty(const QList<TextShape*>& given, i
 {
     if (IsIntKind(kind)) Record(given);
     Redo();
+    ReportFont();
 }
 
 UndoChangeTextProperty::UndoChangeTextProperty(const QList<TextShape*>& given, bool value, int kind)
@@ -135,6 +149,7 @@ UndoChangeTextProperty::UndoChangeTextProperty(const QList<TextShape*>& given, b
 {
     if (IsFlagKind(kind)) Record(given);
     Redo();
+    ReportFont();
 }
 
 void UndoChangeTextProperty::Record(const QList<TextShape*>& given)

@@ -5,6 +5,8 @@
 
 #include <QList>
 
+#include <functional>
+
 class TextShape;
 
 // One setting of several texts changed at once, each text's own old value
@@ -44,6 +46,10 @@ public:
     qint32 TypeId() const override;
     bool AbsorbPrevious(UndoNode* previous) override;
 
+    // Told the font of the changed texts at every change; the main window
+    // keeps the last one as the recently used font.
+    static std::function<void(const KXFont& font)> recordRecentFont;
+
     static bool IsFloatKind(int kind) { return kind >= Height && kind <= LineSpacing; }
     static bool IsIntKind(int kind)
     {
@@ -62,6 +68,7 @@ public:
 
 private:
     void Record(const QList<TextShape*>& given);
+    void ReportFont() const;
     void ApplyNew();
     void ApplyOld();
     static void Refresh(TextShape* text);
