@@ -454,6 +454,28 @@ TEST_F(ProjectSetupTest, OkInEditModeIsOneUndoStep)
     EXPECT_FALSE(history.CanUndo()) << "nothing changed, no step";
 }
 
+TEST_F(ProjectSetupTest, EditingForAnotherMachineSwitchesToItAndUndoesWithTheRest)
+{
+    ProjectSetup dialog(nullptr, true);
+    child<QDeviceComboBox>(&dialog, "cbDevice")->setCurrentDevice(mill);
+    Enter(child<QNumEntry>(&dialog, "sbSafeZ"), QStringLiteral("12"));
+    child<QDialogButtonBox>(&dialog, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+
+    const qsizetype units = events.types.indexOf(LE_UNITS_CHANGED);
+    const qsizetype port = events.types.indexOf(LE_PORT_CHANGED);
+    ASSERT_GE(units, 0);
+    ASSERT_GT(port, units);
+    EXPECT_EQ(events.args.at(port), mill);
+    EXPECT_EQ(project->deviceName, mill->DisplayName);
+    EXPECT_FLOAT_EQ(DefaultsOf(mill).SafeZ, 12);
+    EXPECT_TRUE(shop->Settings.isEmpty());
+
+    history.Undo();
+    EXPECT_EQ(project->deviceName, shop->DisplayName);
+    EXPECT_FLOAT_EQ(binding->cncSetup.SafeZ, 20);
+    EXPECT_FALSE(history.CanUndo());
+}
+
 TEST_F(ProjectSetupTest, PageModeShowsTheCurrentPage)
 {
     MakeProject(3);
