@@ -337,8 +337,14 @@ public:
     void SetPasteTargetPoint(bool use, const QPoint& globalPoint);
     ShapeSelection& InternalClipboard() { return clipboard; }
     const QList<Shape*>& ModelClipList() const { return modelClipList; }
-    // The project setup dialog; pageMode edits the current page's own setup.
-    std::function<void(bool pageMode)> openProjectEditDialog;
+
+    // ---- Project setup dialogs (MainWindowProjectSetup.cpp). The edit
+    // dialog follows "SimpleProjectSetting"; pageMode edits the current
+    // page's setup. Tests replace the modal run of the dialogs.
+    static std::function<int(QDialog& dialog)> runProjectSetupDialog;
+public slots:
+    void OpenProjectEditDialog(bool pageMode = false);
+    void on_actionProject_Edit_triggered();
 
 signals:
     // The pages panel follows these: a page's thumbnail was rendered, and the

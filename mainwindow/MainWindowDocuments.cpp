@@ -96,13 +96,6 @@ void MainWindow::NewProject(bool showSetup)
     if (showSetup) NewProjectSetup();
 }
 
-void MainWindow::NewProjectSetup()
-{
-    if (controlMode) SetControlMode(false);
-    // The project setup dialogs are shown here once they exist; until then a
-    // new project starts from the current device's defaults.
-}
-
 void MainWindow::on_action_New_triggered()
 {
     if (!CloseProject()) return;

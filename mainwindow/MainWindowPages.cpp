@@ -179,7 +179,7 @@ void MainWindow::on_btnRemovePage_clicked()
 
 void MainWindow::on_btnPageSetup_clicked()
 {
-    if (openProjectEditDialog) openProjectEditDialog(true);
+    OpenProjectEditDialog(true);
 }
 
 void MainWindow::PromptRenamePage(int index)
