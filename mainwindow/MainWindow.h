@@ -29,6 +29,7 @@
 #include "ui/common/QNumEditChange.h"
 #include "ui/common/QXYControlChange.h"
 #include <QColor>
+#include <QDialog>
 class ArrayShape;
 class CutSetting;
 class BitmapShape;
@@ -538,6 +539,10 @@ public:
     // models; null when any model has no depth map.
     static Shape* ModelToBitmapShape(Shape* shape, Layer* layer, CutSetting* operation);
     void ShowTabWizard();
+    // The update check dialog, kept until it closes; automatic when the
+    // start-up check opens it.
+    void ShowUpdateDialog(bool automatic);
+    QDialog* UpdateDialog() const { return updateDialog; }
     // While the context menu runs, and where it was opened (global).
     bool ContextMenuRunning() const { return contextMenuRunning; }
     QPoint ContextMenuPoint() const { return contextMenuPoint; }
@@ -571,6 +576,8 @@ public:
     // the shapes; each shown as a modeless tool.
     std::function<QWidget*(ArrayShape* array, QWidget* parent)> makeArrayEditor;
     std::function<QWidget*(const QList<Shape*>& shapes, QWidget* parent)> makeTabWizard;
+    // The update check dialog with the automatic flag, its check started.
+    std::function<QDialog*(bool automatic, QWidget* parent)> makeUpdateDialog;
     // Runs the context menu at the global point; null runs it modally (tests
     // look at the menu instead).
     std::function<void(QMenu* menu, const QPoint& globalPoint)> execContextMenu;
@@ -625,6 +632,7 @@ private:
     void ActionGridArrayClosed();
     bool contextMenuRunning = false;
     QPoint contextMenuPoint;
+    QPointer<QDialog> updateDialog;
     // ---- End of selection edits and shape commands.
 
 private:

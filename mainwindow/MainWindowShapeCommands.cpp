@@ -47,6 +47,7 @@
 #include "undo/parametric/UndoConvertToPath.h"
 
 #include <QDebug>
+#include <QDialog>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QSet>
@@ -478,6 +479,19 @@ void MainWindow::ShowTabWizard()
     if (!dialog) return;
     ui->ewEdit->SetTabWizardOpen(true);
     OpenModelessTool(dialog, { centralWidget() }, [this](int) { ui->ewEdit->SetTabWizardOpen(false); });
+}
+
+void MainWindow::ShowUpdateDialog(bool automatic)
+{
+    if (!makeUpdateDialog) return;
+    QDialog* dialog = makeUpdateDialog(automatic, this);
+    if (!dialog) return;
+    if (updateDialog && updateDialog != dialog) updateDialog->deleteLater();
+    updateDialog = dialog;
+    connect(dialog, &QDialog::finished, this, [this, dialog] {
+        dialog->deleteLater();
+        if (updateDialog == dialog) updateDialog = nullptr;
+    });
 }
 
 // ---- Locking and deleting.

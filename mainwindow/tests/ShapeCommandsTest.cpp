@@ -12,7 +12,9 @@
 #include "shapes/text/TextShape.h"
 #include "undo/bitmap/UndoApplyCropToImage.h"
 
+#include <QDialog>
 #include <QImage>
+#include <QPointer>
 #include <QLabel>
 
 namespace {
@@ -479,6 +481,54 @@ TEST_F(ShapeCommandsTest, CropAndArrayCommandsWithoutTheirSubjectDoNothing)
     EXPECT_FALSE(PageShapes().contains(first));
     EXPECT_EQ(a->OwnerArray, nullptr);
     EXPECT_EQ(PageShapes().size(), before.size()) << "the array gave way to its one copy";
+}
+
+TEST_F(ShapeCommandsTest, EditArrayOpensItsEditorInViewDragAndRestoresTheToolAfter)
+{
+    Shape* a = Add(Box(0, 0, 10, 10));
+    Shape* loose = Add(Box(0, 40, 10, 10));
+    auto* array = new ArrayShape;
+    array->Params.Columns = 3;
+    array->AddSourceShapes({ a });
+    Add(array);
+    window->SetToolMode(1);
+    Select({ loose });
+    ArrayShape* edited = nullptr;
+    window->makeArrayEditor = [&](ArrayShape* shape, QWidget* parent) {
+        edited = shape;
+        return new QDialog(parent);
+    };
+    window->on_actionEdit_Array_triggered();
+    EXPECT_EQ(edited, nullptr) << "no array source selected";
+
+    Select({ a, loose });
+    window->on_actionEdit_Array_triggered();
+    EXPECT_EQ(edited, array);
+    EXPECT_EQ(window->ToolMode(), 18);
+    auto* dialog = qobject_cast<QDialog*>(window->ModelessTool());
+    ASSERT_NE(dialog, nullptr);
+    dialog->reject();
+    EXPECT_EQ(window->ModelessTool(), nullptr);
+    EXPECT_EQ(window->ToolMode(), 1);
+    window->makeArrayEditor = nullptr;
+}
+
+TEST_F(ShapeCommandsTest, TheUpdateDialogIsKeptUntilItCloses)
+{
+    bool automaticAsked = false;
+    window->makeUpdateDialog = [&](bool automatic, QWidget* parent) {
+        automaticAsked = automatic;
+        return new QDialog(parent);
+    };
+    window->ShowUpdateDialog(true);
+    EXPECT_TRUE(automaticAsked);
+    QPointer<QDialog> dialog = window->UpdateDialog();
+    ASSERT_FALSE(dialog.isNull());
+    dialog->done(QDialog::Accepted);
+    EXPECT_EQ(window->UpdateDialog(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+    window->makeUpdateDialog = nullptr;
 }
 
 // ---- Locking and deleting.
