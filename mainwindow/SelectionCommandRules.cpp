@@ -28,7 +28,10 @@ QList<Shape*> ContainedShapes(Shape* container, PathShape& worldOutline, const Q
         // The bounds reject almost every shape of a full page at once.
         if (!outer.ContainsRect(s->GetBounds())) continue;
         PathShape* path = s->GetPath();
-        if (path && worldOutline.ContainsShape(*path)) chosen.append(s);
+        if (!path) continue;
+        // The outline of a parametric shape or text carries the shape's place.
+        if (path != s) path->Transform = s->GetWorldTransform();
+        if (worldOutline.ContainsShape(*path)) chosen.append(s);
     }
     return chosen;
 }

@@ -179,6 +179,35 @@ TEST_F(SelectionCommandsTest, SelectOpenShapesSetToScanTakesOnlyPocketedOpenPath
     EXPECT_EQ(Steps(), 2);
 }
 
+TEST_F(SelectionCommandsTest, SelectLayerShapesTakesTheLayersShapesOutOfTheirGroups)
+{
+    Layer* layer = theApp.layers.value(5);
+    Shape* loose = Add(Box(0, 0, 10, 10));
+    loose->SetLayer(layer);
+    Add(Box(20, 0, 10, 10));
+    auto* group = new GroupShape;
+    Shape* member = Box(40, 0, 10, 10);
+    member->SetLayer(layer);
+    group->AddChild(member, false);
+    group->AddChild(Box(60, 0, 10, 10), false);
+    group->RefreshBounds();
+    Add(group);
+
+    // Without the layers panel's choice nothing happens.
+    sendLaserEvent(LE_SELECT_LAYER_SHAPES);
+    EXPECT_EQ(Steps(), 0);
+
+    window->selectedLayer = [layer] { return layer; };
+    sendLaserEvent(LE_SELECT_LAYER_SHAPES);
+    EXPECT_EQ(Selected(), (QList<Shape*> { loose, member }));
+    EXPECT_EQ(member->Parent, nullptr);
+    EXPECT_EQ(Steps(), 1);
+    EXPECT_EQ(history().UndoText(), QStringLiteral("Select layer shapes"));
+    history().Undo();
+    EXPECT_EQ(member->Parent, group);
+    window->selectedLayer = nullptr;
+}
+
 TEST_F(SelectionCommandsTest, InvertWithEverythingSelectedEmptiesAndReturnsToTheSelectionTool)
 {
     Shape* a = Add(Box(0, 0, 10, 10));
@@ -207,6 +236,10 @@ TEST_F(SelectionCommandsTest, FrameSelectionOnAnEmptyPageZoomsToTheWholeWorkspac
     EXPECT_NEAR(view()->Transform().zoom, whole.zoom, 1e-3f);
     EXPECT_NEAR(view()->Transform().centreX, whole.centreX, 1e-2f);
     EXPECT_NEAR(view()->Transform().centreY, whole.centreY, 1e-2f);
+    // A middle double-click in the view does the same.
+    view()->Zoom(4.0f);
+    QTest::mouseDClick(view(), Qt::MiddleButton, Qt::NoModifier, view()->rect().center());
+    EXPECT_NEAR(view()->Transform().zoom, whole.zoom, 1e-3f);
 
     // With shapes but no selection, the page's shapes; with one, the selection.
     Shape* a = Add(Box(100, 100, 10, 10));

@@ -442,6 +442,66 @@ TEST_F(ShapeCommandsTest, ConvertToBitmapTakesModelsThroughTheirDepthMapsAndTheR
     window->runConvertToBitmapDialog = nullptr;
 }
 
+TEST_F(ShapeCommandsTest, ConvertToDepthMapReplacesTheModelByWhatTheWizardBuilt)
+{
+    ModelShape* model = Model(true);
+    Select({ model });
+    window->on_actionEdit_Model_DepthMap_triggered();
+    EXPECT_EQ(Steps(), 0) << "no wizard";
+
+    bool separate = false;
+    window->runDepthMapWizard = [&](ModelShape* clone, Shape*& built, bool& separateObjects) {
+        EXPECT_NE(clone, model);
+        auto* group = new GroupShape;
+        group->AddChild(Box(0, 0, 5, 5), false);
+        group->AddChild(Box(10, 0, 5, 5), false);
+        group->RefreshBounds();
+        built = group;
+        separateObjects = separate;
+        return true;
+    };
+    window->on_actionEdit_Model_DepthMap_triggered();
+    EXPECT_EQ(history().UndoText(), QStringLiteral("Convert to Depth Map"));
+    EXPECT_FALSE(PageShapes().contains(model));
+    ASSERT_EQ(Selected().size(), 1);
+    EXPECT_EQ(Selected().first()->GetType(), ShapeType::Group);
+    history().Undo();
+    EXPECT_EQ(PageShapes(), QList<Shape*> { model });
+
+    separate = true;
+    Select({ model });
+    window->on_actionEdit_Model_DepthMap_triggered();
+    EXPECT_EQ(PageShapes().size(), 2) << "the built group dissolved";
+    EXPECT_EQ(Selected().size(), 2);
+    window->runDepthMapWizard = nullptr;
+}
+
+TEST_F(ShapeCommandsTest, EditingAModelChangesItsPlacementOnlyWhenTheWizardChangedIt)
+{
+    ModelShape* model = Model(true);
+    Select({ model });
+    bool accept = false;
+    window->runModelEditWizard = [&](ModelShape* copy, ModelEditOutcome& outcome) {
+        EXPECT_NE(copy, model);
+        Matrix3 turned = copy->Transform3D;
+        turned.dz = 7.0f;
+        copy->SetTransform3D(turned);
+        outcome.changed = accept;
+        return true;
+    };
+    window->on_actionEdit_Model_3D_triggered();
+    EXPECT_EQ(Steps(), 0);
+    EXPECT_EQ(model->Transform3D.dz, 0.0f);
+
+    accept = true;
+    window->on_actionEdit_Model_3D_triggered();
+    EXPECT_EQ(Steps(), 1);
+    EXPECT_FLOAT_EQ(model->Transform3D.dz, 7.0f);
+    history().Undo();
+    EXPECT_EQ(model->Transform3D.dz, 0.0f);
+    window->runModelEditWizard = nullptr;
+}
+
 TEST_F(ShapeCommandsTest, CropAndArrayCommandsWithoutTheirSubjectDoNothing)
 {
     BitmapShape* bitmap = Bitmap(0, 0);
