@@ -749,7 +749,10 @@ void MainWindow::SetTextEditing(bool on)
 
 float MainWindow::ToolOptionValue() const
 {
-    return toolOptionField ? toolOptionField->currentValue() : 0.0f;
+    if (!toolOptionField) return 0.0f;
+    // The field shows inches in inch mode; the corner tools work in millimetres.
+    const float value = toolOptionField->currentValue();
+    return toolOptionField->unitMode() == UnitInches ? value * 25.4f : value;
 }
 
 void MainWindow::AddToolToolBar(QToolBar* toolBar)

@@ -5,6 +5,7 @@
 #include "mainwindow/SelectionEditRules.h"
 #include "shapes/barcode/BarCodeShape.h"
 #include "ui/common/QNumEdit.h"
+#include "ui/common/QNumEntry.h"
 #include "ui/common/QXYControl.h"
 #include "ui/widgets/OriginWidget.h"
 #include "undo/UndoRotateShapes.h"
@@ -105,6 +106,21 @@ TEST_F(SelectionEditsTest, SizeScaleAndPositionFieldsMoveTheAnchor)
     const int steps = Steps();
     window->xyChanged(window->PositionFields(), true, 20.0f);
     EXPECT_EQ(Steps(), steps);
+}
+
+TEST_F(SelectionEditsTest, TheRadiusFieldGivesMillimetresInEitherUnit)
+{
+    QNumEntry* radius = window->ToolOptionField();
+    ASSERT_NE(radius, nullptr);
+    radius->setUnits(UnitMillimetres);
+    radius->setValue(5.0f, UnitMillimetres);
+    EXPECT_NEAR(window->ToolOptionValue(), 5.0f, 1e-4f);
+    radius->setUnits(UnitInches);
+    EXPECT_NEAR(radius->currentValue(), 5.0f / 25.4f, 1e-3f);
+    EXPECT_NEAR(window->ToolOptionValue(), 5.0f, 1e-2f);
+    radius->setValue(0.5f, UnitInches);
+    EXPECT_NEAR(window->ToolOptionValue(), 12.7f, 1e-3f);
+    radius->setUnits(UnitMillimetres);
 }
 
 TEST(SelectionEditRules, AZeroExtentGoesWithTheScaleStepsMarkers)
