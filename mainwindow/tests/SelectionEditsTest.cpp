@@ -108,6 +108,28 @@ TEST_F(SelectionEditsTest, SizeScaleAndPositionFieldsMoveTheAnchor)
     EXPECT_EQ(Steps(), steps);
 }
 
+TEST_F(SelectionEditsTest, SelectedNodesTakeTheFieldsInNodeEditing)
+{
+    PathShape* box = SelectedBox();
+    window->SetToolMode(19);
+    NodeRef ref;
+    ref.vertex = 1;
+    ref.parts = NodeRef::WholeVertex;
+    ref.shape = box;
+    ref.pos = box->verts()[1].pos;
+    window->Selection().nodeSelections = { ref };
+    window->Selection().nodeSelectionValid = true;
+    window->xyChanged(window->PositionFields(), true, 70.0f);
+    EXPECT_EQ(NewestStep(), QStringLiteral("Move nodes"));
+    EXPECT_NEAR(box->verts()[1].pos.x, 70.0f, 1e-3f);
+    EXPECT_NEAR(box->verts()[0].pos.x, 10.0f, 1e-3f);
+    // A rotation of zero is taken by the nodes and does nothing.
+    const int steps = Steps();
+    window->valueChanged(window->RotateField(), 0.0f);
+    EXPECT_EQ(Steps(), steps);
+    window->SetToolMode(1);
+}
+
 TEST_F(SelectionEditsTest, TheRadiusFieldGivesMillimetresInEitherUnit)
 {
     QNumEntry* radius = window->ToolOptionField();

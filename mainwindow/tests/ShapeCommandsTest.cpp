@@ -160,7 +160,12 @@ TEST_F(ShapeCommandsTest, AutoJoinJoinsOnlyEndsWithinFiveHundredthsOfAMillimetre
     Shape* b = Add(Polyline({ { 10.03f, 50 }, { 20, 50 } }));
     Shape* far = Add(Polyline({ { 20.1f, 50 }, { 30, 50 } }));
     Select({ a, b, far });
+    prefs().AutoSaveSeconds = 120;
+    window->StopAutoSaveTimer();
     window->on_actionAuto_Join_selected_shapes_triggered();
+    EXPECT_TRUE(window->AutoSaveTimerRunning()) << "the auto-save check starts again after the join";
+    prefs().AutoSaveSeconds = 0;
+    window->StopAutoSaveTimer();
     EXPECT_EQ(Steps(), 1);
     // One joined path and the piece a tenth of a millimetre away.
     EXPECT_EQ(PageShapes().size(), 3);
@@ -227,6 +232,12 @@ TEST_F(ShapeCommandsTest, BooleansThatGiveNothingChangeNothing)
 
 TEST_F(ShapeCommandsTest, WeldReplacesOnlyTheShapesThatWentIntoTheOutline)
 {
+    // Nothing to weld: nothing changes.
+    Shape* lone = Add(Polyline({ { 100, 100 }, { 110, 110 } }));
+    Select({ lone });
+    window->on_actionWeld_Shapes_triggered();
+    EXPECT_EQ(Steps(), 0);
+
     BitmapShape* bitmap = Bitmap(200, 200);
     EllipseShape* c1 = Circle(0, 0, 10);
     EllipseShape* c2 = Circle(15, 0, 10);
@@ -240,7 +251,7 @@ TEST_F(ShapeCommandsTest, WeldReplacesOnlyTheShapesThatWentIntoTheOutline)
     EXPECT_TRUE(page.contains(open));
     EXPECT_FALSE(page.contains(c1));
     EXPECT_FALSE(page.contains(c2));
-    ASSERT_EQ(page.size(), 3);
+    ASSERT_EQ(page.size(), 4);
     ASSERT_EQ(Selected().size(), 1);
     EXPECT_NEAR(Selected().first()->GetBounds().width, 35.0f, 0.1f);
 }
@@ -273,6 +284,15 @@ TEST_F(ShapeCommandsTest, CutShapesExplainsWhatItNeeds)
         { "a bitmap cutter",
           [](ShapeCommandsTest& t) { return QList<Shape*> { t.Add(Box(0, 0, 10, 10)), t.Bitmap(5, 5) }; },
           "The cutting shape must be a single, closed path, not a group, bitmap, or text" },
+        { "a cutter without a path ends silently",
+          [](ShapeCommandsTest& t) {
+              Shape* source = t.Add(Box(0, 0, 4, 4));
+              auto* array = new ArrayShape;
+              array->Params.Columns = 2;
+              array->AddSourceShapes({ source });
+              return QList<Shape*> { t.Add(Box(0, 0, 10, 10)), t.Add(array) };
+          },
+          "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
