@@ -318,10 +318,7 @@ Shape* MainWindow::ModelToBitmapShape(Shape* shape, Layer* layer, CutSetting* op
 {
     if (!shape) return nullptr;
     if (shape->GetType() == ShapeType::Model) {
-        BitmapShape* bitmap = MakeDepthMapBitmap(static_cast<ModelShape*>(shape), layer, operation, false);
-        if (!bitmap) return nullptr;
-        if (!layer) bitmap->SetLayer(shape->GetLayer());
-        return bitmap;
+        return MakeDepthMapBitmap(static_cast<ModelShape*>(shape), layer, operation, true);
     }
     if (shape->GetType() != ShapeType::Group) return nullptr;
     auto group = std::make_unique<GroupShape>();

@@ -4,6 +4,8 @@
 
 #include "ShapeCommandFixture.h"
 
+#include "cnc/Cut_Profile.h"
+#include "core/CutRegistry.h"
 #include "shapes/ArrayShape.h"
 #include "shapes/bitmap/BitmapShape.h"
 #include "shapes/model/ModelShape.h"
@@ -430,13 +432,18 @@ TEST_F(ShapeCommandsTest, ConvertToBitmapTakesModelsThroughTheirDepthMapsAndTheR
     EXPECT_EQ(dialogRuns, 0);
     EXPECT_EQ(PageShapes(), (QList<Shape*> { m1, m2 }));
 
-    // One model alone becomes its depth map.
+    // One model alone becomes its depth map, on the model's layer and operation.
+    auto* profile = new Cut_Profile;
+    theApp.cutRegistry->AddCut(profile);
+    theApp.cutRegistry->AssignShape(m1, profile);
     Select({ m1 });
     window->on_actionConvert_to_Bitmap_triggered();
     EXPECT_EQ(dialogRuns, 0);
     EXPECT_EQ(history().UndoText(), QStringLiteral("Convert to Bitmap"));
     ASSERT_EQ(Selected().size(), 1);
     EXPECT_EQ(Selected().first()->GetType(), ShapeType::Bitmap);
+    EXPECT_EQ(Selected().first()->GetLayer(), m1->GetLayer());
+    EXPECT_EQ(theApp.cutRegistry->CutsOf(Selected().first(), false), QList<CutSetting*> { profile });
     history().Undo();
 
     // A model with a rectangle is rendered.
