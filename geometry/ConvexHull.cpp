@@ -3,6 +3,8 @@
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
 
+#include <QDebug>
+
 #include <algorithm>
 #include <memory>
 
@@ -23,7 +25,10 @@ void AddWorldCopy(const Shape* copy, QList<Point2>& points)
             AddWorldCopy(static_cast<const Shape*>(n), points);
         return;
     }
-    if (copy->GetType() != ShapeType::Path) return;
+    if (copy->GetType() != ShapeType::Path) {
+        qInfo() << "Convex hull found a non-group / non-path shape";
+        return;
+    }
     for (const Vert& v : static_cast<const PathShape*>(copy)->verts()) points.append(v.pos);
 }
 

@@ -125,6 +125,11 @@ void PathTree::Build(
     timer.start();
     BucketGrid grid;
     grid.verbose = verbose;
+    // The shapes the grid holds already. Inserting one of them again would
+    // add nothing a containment query can find (its cells cover its bounds)
+    // but would make it a floater, which every later query tests: quadratic
+    // on a page of many nested outlines.
+    QSet<Shape*> filed;
     if (shapes.size() > 1) {
         QList<Shape*> containers;
         for (Shape* s : shapes) {
@@ -133,6 +138,7 @@ void PathTree::Build(
             if (p && p->verts().size() > 2 && (s->IsClosed() || includeOpen)) containers.append(s);
         }
         grid.Build(containers, BucketGrid::Bounds);
+        filed = QSet<Shape*>(containers.cbegin(), containers.cend());
     }
 
     QList<Node*> sorted;
@@ -187,7 +193,7 @@ void PathTree::Build(
             if (!inside) continue;
             n->parent = c;
             c->children.append(n);
-            grid.Insert(n->shape);
+            if (!filed.contains(n->shape)) grid.Insert(n->shape);
             break;
         }
     }

@@ -466,7 +466,7 @@ void MainWindow::BuildViewShortcuts()
 void MainWindow::BuildNumericToolbar()
 {
     QToolBar* bar = ui->tbNumericEdits;
-    positionFields = new QXYControl(bar, nullptr);
+    positionFields = new QXYControl(bar, this);
     positionFields->setObjectName(QStringLiteral("positionFields"));
     positionFields->setLabels(tr("XPos"), tr("YPos"));
     positionFields->setMinMax(-9000.0f, 9000.0f, 1.0f, 3, 0);
@@ -475,7 +475,7 @@ void MainWindow::BuildNumericToolbar()
     positionFields->setValue(0.0f, 0.0f, UnitMillimetres);
     bar->insertWidget(ui->actionLock_Aspect, positionFields);
 
-    sizeFields = new QXYControl(bar, nullptr);
+    sizeFields = new QXYControl(bar, this);
     sizeFields->setObjectName(QStringLiteral("sizeFields"));
     sizeFields->setLabels(tr("Width"), tr("Height"));
     sizeFields->setMinMax(0.0f, 20000.0f, 1.0f, 3, 0);
@@ -483,7 +483,7 @@ void MainWindow::BuildNumericToolbar()
     sizeFields->setUnits(UnitMillimetres);
     bar->addWidget(sizeFields);
 
-    scaleFields = new QXYControl(bar, nullptr);
+    scaleFields = new QXYControl(bar, this);
     scaleFields->setObjectName(QStringLiteral("scaleFields"));
     scaleFields->setLabels(QStringLiteral(" "), QStringLiteral(" "));
     scaleFields->setMinMax(0.0f, 9000.0f, 1.0f, 3, 0);
@@ -501,7 +501,7 @@ void MainWindow::BuildNumericToolbar()
     connect(originWidget, &OriginWidget::originChanged, this, &MainWindow::on_EditOriginChanged);
     bar->addWidget(originWidget);
 
-    rotateField = new QNumEdit(bar, nullptr);
+    rotateField = new QNumEdit(bar, this);
     rotateField->setObjectName(QStringLiteral("rotateField"));
     rotateField->setLabel(tr("Rotate"));
     rotateField->setDecimals(2);
@@ -730,11 +730,6 @@ void MainWindow::SetSelection(const QList<Shape*>& shapes)
     postLaserEvent(LE_SELECTION_CHANGED);
 }
 
-void MainWindow::FinishViewEdit()
-{
-    ui->ewEdit->CancelTool();
-}
-
 void MainWindow::SetCurrentLayer(int index)
 {
     theApp.currentLayerIndex = index;
@@ -763,7 +758,10 @@ void MainWindow::SetTextEditing(bool on)
 
 float MainWindow::ToolOptionValue() const
 {
-    return toolOptionField ? toolOptionField->currentValue() : 0.0f;
+    if (!toolOptionField) return 0.0f;
+    // The field shows inches in inch mode; the corner tools work in millimetres.
+    const float value = toolOptionField->currentValue();
+    return toolOptionField->unitMode() == UnitInches ? value * 25.4f : value;
 }
 
 void MainWindow::AddToolToolBar(QToolBar* toolBar)
@@ -823,7 +821,6 @@ void MainWindow::on_actionEditText_triggered()
     SetToolMode(11);
 }
 void MainWindow::on_actionEdit_BarCode_triggered() { }
-void MainWindow::on_actionEdit_Model_3D_triggered() { }
 void MainWindow::on_actionAlign_Bottom_triggered() { }
 void MainWindow::on_actionAlign_Vertical_Centers_triggered() { }
 void MainWindow::on_actionAlign_Horizontal_Centers_triggered() { }
@@ -860,19 +857,6 @@ void MainWindow::RotateSelection(float radians)
     const Rect2 b = selection.GetBounds();
     UndoManager::Instance().Push(new UndoRotateShapes(unlocked, radians, Point2(b.x + b.width / 2, b.y + b.height / 2)));
     RefreshSelectionUi();
-}
-
-void MainWindow::DeleteSelection(bool cut)
-{
-    // The Delete and Cut commands come with the edit commands.
-    Q_UNUSED(cut);
-}
-
-void MainWindow::FrameSelection()
-{
-    if (selection.shapes.isEmpty()) return;
-    const Rect2 bounds = selection.GetBounds();
-    ui->ewEdit->ZoomToRect(Point2(bounds.x, bounds.y), Point2(bounds.x + bounds.width, bounds.y + bounds.height));
 }
 
 void MainWindow::ShowCursorReadout(const QString& text)

@@ -22,6 +22,16 @@
 #include "core/Alignment.h"
 #include "core/Point2.h"
 #include "mainwindow/ImportExportRules.h"
+
+// Selection edits, shape commands and the context menu.
+#include "core/Matrix2.h"
+#include "mainwindow/SelectionEditRules.h"
+#include "ui/common/QNumEditChange.h"
+#include "ui/common/QXYControlChange.h"
+#include <QColor>
+#include <QDialog>
+class ArrayShape;
+class CutSetting;
 class BitmapShape;
 class Layer;
 class ModelShape;
@@ -96,7 +106,9 @@ class MainWindow : public QMainWindow,
                    public EditWindowHost,
                    public MainWindowPanelHost,
                    public OperationsLibraryHost,
-                   public SettingsHost
+                   public SettingsHost,
+                   public QXYControlChange,
+                   public QNumEditChange
 {
     Q_OBJECT
 public:
@@ -741,6 +753,122 @@ private:
     QPointer<Protocol> madeProtocol;
     QPointer<Connection> madeConnection;
     // ---- End of the current device and its services.
+    // ---- Selection edits, shape commands, selection commands and the design
+    //      view's context menu (MainWindowSelectionEdits.cpp,
+    //      MainWindowShapeCommands.cpp, MainWindowContextMenu.cpp; their rules
+    //      in SelectionEditRules.h, ShapeCommandRules.h,
+    //      SelectionCommandRules.h and ContextMenuRules.h).
+public:
+    // The numeric toolbar's size, scale and position fields and its rotation
+    // field; nodes selected in node editing take the edit instead of shapes.
+    void xyChanged(QXYControl* control, bool isX, float value) override;
+    void valueChanged(QNumEdit* edit, float value) override;
+    // The bar-code dialog closed with its result (1 accepted); the edit comes
+    // from barCodeEdit, which the bar-code editor sets while it is open.
+    void EditBarCode_CallBack(int result);
+    std::function<BarCodeEdit()> barCodeEdit;
+    // Edits the model through the 3D model wizard; without one nothing happens.
+    void Edit3dModel(ModelShape* model);
+    // 0 subtract (first minus second), 1 intersect, 2 unite, 3 exclusive or;
+    // others subtract. True when a result replaced the two shapes.
+    bool BooleanSelection(int operation);
+    void AutoGroup();
+    void SelectOpenShapes(bool pocketOnly);
+    // Unlocks the shapes (groups always, with their members) through the
+    // history, in an undo group of its own when ownGroup is set.
+    void UnlockShapes(const QList<Shape*>& shapes, bool ownGroup);
+    // A bitmap of a model's depth map, or a group of those for a group of
+    // models; null when any model has no depth map.
+    static Shape* ModelToBitmapShape(Shape* shape, Layer* layer, CutSetting* operation);
+    void ShowTabWizard();
+    // While the context menu runs, and where it was opened (global).
+    bool ContextMenuRunning() const { return contextMenuRunning; }
+    QPoint ContextMenuPoint() const { return contextMenuPoint; }
+
+    // Dialogs and panels that come with their own work; until they are set
+    // the commands that need them do nothing. The layers panel's selected
+    // layer; the print-and-cut alignment (identity without one).
+    std::function<Layer*()> selectedLayer;
+    std::function<Matrix2()> printAndCutTransform;
+    // The 3D model wizard: edits the copy in place; false when cancelled.
+    std::function<bool(ModelShape* copy, ModelEditOutcome& outcome)> runModelEditWizard;
+    // The wizard on its depth-map page with the stock size and a clone of
+    // the model: the shape it built (owned by the caller) and whether
+    // "Separate objects" was chosen; false when cancelled or nothing built.
+    std::function<bool(ModelShape* clone, Shape*& built, bool& separate)> runDepthMapWizard;
+    // The render-to-bitmap dialog over the input: false when cancelled, else
+    // the bitmap it rendered (null when rendering failed; owned by the caller).
+    struct BitmapRenderSettings
+    {
+        int renderType = 0; // 0 outlines, 2 the operations' settings
+        int threshold = 254;
+        int option = 0;
+        QColor colour { 127, 127, 127, 255 };
+        float scale = 1.0f;
+    };
+    std::function<bool(const QList<Shape*>& input, const BitmapRenderSettings& settings, Shape*& bitmap)>
+        runConvertToBitmapDialog;
+    // The outline paths of every model of the model trees (owned by the caller).
+    std::function<QList<Shape*>(const QList<Shape*>& modelTrees)> makeModelOutlines;
+    // The grid array dialog in edit mode on the array, and the tab wizard on
+    // the shapes; each shown as a modeless tool.
+    std::function<QWidget*(ArrayShape* array, QWidget* parent)> makeArrayEditor;
+    std::function<QWidget*(const QList<Shape*>& shapes, QWidget* parent)> makeTabWizard;
+    // Runs the context menu at the global point; null runs it modally (tests
+    // look at the menu instead).
+    std::function<void(QMenu* menu, const QPoint& globalPoint)> execContextMenu;
+
+public slots:
+    void on_actionAuto_Group_triggered();
+    void on_actionAuto_Join_selected_shapes_triggered();
+    void on_actionConvert_to_Path_triggered();
+    void on_actionSubtract_triggered();
+    void on_actionIntersection_triggered();
+    void on_actionUnion_triggered();
+    void on_actionWeld_Shapes_triggered();
+    void on_actionCut_Shapes_triggered();
+    void on_actionDelete_Duplicate_Shapes_triggered();
+    void on_actionDelete_Overlapping_Lines_triggered();
+    void on_actionRubber_band_outline_from_selection_triggered();
+    void on_actionSelect_Contained_Shapes_triggered();
+    void on_actionSelect_layer_vectors_triggered();
+    void on_actionSelect_shapes_smaller_than_selected_triggered();
+    void on_actionSelect_open_vectors_triggered();
+    void on_actionSelect_open_shapes_set_to_scan_triggered();
+    void on_actionInvert_Selection_triggered();
+    void on_actionConvert_to_Bitmap_triggered();
+    void on_actionEdit_Model_DepthMap_triggered();
+    void on_actionGenerate_Model_Outline_triggered();
+    void on_actionFlatten_Image_Crop_triggered();
+    void on_actionRemove_Crop_from_Image_triggered();
+    void on_actionEdit_Array_triggered();
+    void on_actionFlatten_Array_triggered();
+    void on_actionLock_Selected_Shapes_triggered();
+    void on_actionUnlock_Selected_Shapes_triggered();
+    void on_actionDelete_triggered();
+    void on_ewEdit_customContextMenuRequested(const QPoint& position);
+
+private:
+    // The node editor's share of a numeric edit: true when selected nodes
+    // took it.
+    bool ApplyFieldToNodes(QWidget* field, bool isX, float value);
+    Point2 FieldAnchor(const Rect2& bounds) const;
+    // A shape command's result in place of the shapes: one undo group
+    // "Weld shapes" that adds it, deletes the shapes and selects it.
+    void ReplaceByWeldResult(Shape* result, const QList<Shape*>& replaced);
+    // The shapes, taken out of their groups first when some are in one, as
+    // the new selection; name is the undo group's when one is needed.
+    void SelectTakingOutOfGroups(const QList<Shape*>& shapes, const QString& name);
+    QList<Shape*> CurrentPageShapes() const;
+    // The selection, or the whole current page without one.
+    QList<Shape*> SelectionOrPage() const;
+    // Long commands hold the tick and the auto-save check.
+    void SuspendForLongCommand();
+    void ResumeAfterLongCommand();
+    void ActionGridArrayClosed();
+    bool contextMenuRunning = false;
+    QPoint contextMenuPoint;
+    // ---- End of selection edits and shape commands.
 
 private:
     // Construction steps, in their order.

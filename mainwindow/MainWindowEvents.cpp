@@ -177,6 +177,9 @@ bool MainWindow::RouteLaserEvent(QEvent* event)
     case LE_FIT_WORKAREA:
         if (view) view->ZoomToFit();
         return true;
+    case LE_SELECT_LAYER_SHAPES:
+        on_actionSelect_layer_vectors_triggered();
+        return true;
     case LE_LAYER_SELECTED:
         ui->actionSelect_layer_vectors->setEnabled(HasSelectedLayer());
         return true;
@@ -216,7 +219,6 @@ bool MainWindow::RouteLaserEvent(QEvent* event)
     case LE_LAYER_CHANGED:
     case LE_PREFS_RELOAD:
     case LE_FEEDER:
-    case LE_SELECT_LAYER_SHAPES:
     case LE_RESET_DEVICE:
     case LE_OPERATIONS_RELOAD:
     case LE_OPERATION_ADDED:
