@@ -787,9 +787,8 @@ public:
 
     // Dialogs and panels that come with their own work; until they are set
     // the commands that need them do nothing. The layers panel's selected
-    // layer; the print-and-cut alignment (identity without one).
+    // layer.
     std::function<Layer*()> selectedLayer;
-    std::function<Matrix2()> printAndCutTransform;
     // The 3D model wizard: edits the copy in place; false when cancelled.
     std::function<bool(ModelShape* copy, ModelEditOutcome& outcome)> runModelEditWizard;
     // The wizard on its depth-map page with the stock size and a clone of

@@ -303,7 +303,7 @@ void MainWindow::on_actionRubber_band_outline_from_selection_triggered()
     if (selection.shapes.isEmpty()) return;
     const float tolerance = m_preferences->OutputTolerance;
     ConvexHull hull;
-    hull.transform = printAndCutTransform ? printAndCutTransform() : Matrix2::Identity;
+    hull.transform = printAndCutTransform;
     for (Shape* s : std::as_const(selection.shapes)) hull.addShape(s, tolerance);
     hull.ComputeConvexHull();
     PathShape* path = HullPathShape(hull.hull, theApp.GetCurrentCutSetting());
