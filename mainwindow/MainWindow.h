@@ -30,6 +30,11 @@ class QMimeData;
 class QProgressDialog;
 class Translator;
 
+// Closing, first show and the command port.
+#include <QStringList>
+class LocalCommandPort;
+class QCloseEvent;
+
 class CNCControlDock;
 class Core_WebToolsLoader;
 class CutRegistry;
@@ -498,6 +503,61 @@ private:
         int layerOverride = -1;
     } importBatch;
     // ---- End of import and export.
+
+    // ---- Closing, first show, the command port and the default layout
+    //      (MainWindowClose.cpp, MainWindowFirstShow.cpp,
+    //      MainWindowCommandPort.cpp, MainWindowLayout.cpp).
+public:
+    // Binds the command port and schedules the first-show work. The program
+    // calls it right after construction; windows of tests run without both.
+    void StartProgramServices();
+    // The loopback port other programs and a second start send commands to;
+    // false when another process holds it.
+    bool OpenCommandPort(quint16 port);
+    LocalCommandPort* commandPort() const { return m_commandPort; }
+    // The file the program was started with: the last positional argument
+    // when there are two or more (the program path is the first); empty
+    // otherwise. The options of the start-up are skipped.
+    static QString FileFromArguments(const QStringList& arguments);
+    // The first-show work with these arguments.
+    void RunFirstShow(const QStringList& arguments);
+    // The window at its minimum height, with its frame, would leave less than
+    // 50 pixels of the screen's available height.
+    bool IsWindowTooTall() const;
+    static bool IsWindowTooTall(int frameHeight, int minimumClientHeight, int availableHeight, qreal ratio);
+    // The dock layout recorded after construction; tabify stacks the two
+    // right-hand docks as tabs.
+    void RestoreDefaultDockLayout(bool tabify);
+    // After a crash: offers to load the backup the restore file names, then
+    // removes the restore file. Only the first instance looks at it.
+    void OfferRestoreFromBackup();
+
+    // Installed by the parts that own them; unset, "START" runs nothing and
+    // the destructor leaves the device alone.
+    // Runs the current job in start mode, without a toolpath builder.
+    std::function<void()> startCurrentJob;
+    // Shuts the current protocol down and deletes protocol and connection.
+    std::function<void()> closeCurrentDevice;
+    // Shows again the side panels the window hid (true) or hides them.
+    std::function<void(bool show)> showSidePanels;
+
+public slots:
+    void readCommandData();
+    void main_first_shown();
+    void runStartupChecks();
+    void on_actionReset_to_Default_Layout_triggered();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void StoreWindowGeometry();
+    LocalCommandPort* m_commandPort = nullptr;
+    // No preferences could be read at construction: the help page opens once.
+    bool prefsWereMissing = false;
+    // The preferences named an SHX font folder that does not exist.
+    bool shxFolderMissing = false;
+    // ---- End of closing, first show, command port and layout.
 
 private:
     // Construction steps, in their order.
