@@ -39,7 +39,8 @@ public:
 
     void CloseAllWindows() override { QApplication::closeAllWindows(); }
 
-    void QuitAtOnce() override { QCoreApplication::quit(); }
+    // Not quit(): that asks every window to close first, with its questions.
+    void QuitAtOnce() override { QCoreApplication::exit(0); }
 
     void StartCurrentJob() override
     {

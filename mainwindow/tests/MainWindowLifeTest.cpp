@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QToolBar>
 #include <QUdpSocket>
 
@@ -306,10 +307,19 @@ TEST_F(MainWindowLifeTest, CloseAsksAndForceCloseSkipsEveryQuestionYetTheDestruc
     EXPECT_EQ(asked(), QStringList { "Confirm Close" });
     EXPECT_TRUE(window->isVisible());
 
+    // In the running event loop, as in the program; a close question would
+    // keep the loop running until the guard ends it.
     answers.requests.clear();
-    EXPECT_EQ(Command("FORCECLOSE"), "OK");
+    Send("FORCECLOSE");
+    QTimer::singleShot(0, window.get(), [this] { window->readCommandData(); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(5000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(NextReply(), "OK");
     EXPECT_TRUE(answers.requests.isEmpty());
-    EXPECT_TRUE(window->isVisible()) << "no close event: the event loop ends";
+    EXPECT_TRUE(window->isVisible()) << "no close event: only the event loop ends";
     EXPECT_TRUE(prefs().WindowState.isEmpty());
 
     const QString prefsFile = file(QStringLiteral("settings/prefs.ini"));
@@ -476,6 +486,19 @@ TEST_F(MainWindowLifeTest, CrashBackupIsOfferedOnceAndOnlyToTheFirstInstance)
     window->runStartupChecks();
     EXPECT_TRUE(answers.requests.isEmpty());
     EXPECT_FALSE(QFile::exists(restore));
+}
+
+TEST(ScreenHashTest, NameAndSerialNumberIdentifyTheScreen)
+{
+    EXPECT_EQ(ScreenHash(QStringLiteral("HDMI-1"), QStringLiteral("ABC")), QStringLiteral("M02rLkGRL8maaG8MSxqaag=="));
+    // Laptop panels change their names but keep "Built-in" in them.
+    EXPECT_EQ(ScreenHash(QStringLiteral("Built-in Retina Display"), QStringLiteral("S1")),
+              QStringLiteral("PHrXX5S2KEbnVMLgg8MVkQ=="));
+    EXPECT_EQ(ScreenHash(QStringLiteral("Color LCD Built-in"), QStringLiteral("S1")),
+              QStringLiteral("PHrXX5S2KEbnVMLgg8MVkQ=="));
+    EXPECT_NE(ScreenHash(QStringLiteral("built-in"), QStringLiteral("S1")), QStringLiteral("PHrXX5S2KEbnVMLgg8MVkQ=="));
+    EXPECT_NE(ScreenHash(QStringLiteral("Built-in"), QStringLiteral("S2")), QStringLiteral("PHrXX5S2KEbnVMLgg8MVkQ=="));
+    EXPECT_TRUE(ScreenHash(nullptr).isEmpty());
 }
 
 // ---- Default layout.
