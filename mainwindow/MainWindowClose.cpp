@@ -48,8 +48,9 @@ void MainWindow::closeEvent(QCloseEvent* event)
     StoreWindowGeometry();
 
     // The layout stays stored when the user cancels here; the next close
-    // stores it again.
+    // stores it again. The window goes on working in full.
     if (!CloseProject()) {
+        theApp.mainWindowClosing = false;
         event->ignore();
         return;
     }

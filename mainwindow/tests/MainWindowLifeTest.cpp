@@ -263,6 +263,7 @@ TEST_F(MainWindowLifeTest, CancelledProjectQuestionKeepsTheWindowWithTheLayoutAl
     EXPECT_GT(prefs().WindowSizeX, 0.0f);
     EXPECT_GT(prefs().WindowSizeY, 0.0f);
     EXPECT_EQ(prefs().WindowScreenHash.size(), 24);
+    EXPECT_FALSE(theApp.mainWindowClosing) << "the window goes on in full";
 }
 
 TEST_F(MainWindowLifeTest, AcceptedCloseStoresTheVisiblePanelsInTheCurrentDevice)

@@ -133,33 +133,6 @@ TEST_F(ProgramTest, StartsShowsTheWindowAndShutsDownCleanly)
     EXPECT_TRUE(QFile::exists(home.filePath(".Quenmark/env.json")));
 }
 
-// One test, since every instance shares the command port.
-TEST_F(ProgramTest, SecondStartHandsTheFileOverAndEnds)
-{
-    QUdpSocket port;
-    if (!port.bind(QHostAddress::LocalHost, 19845))
-        GTEST_SKIP() << "the command port is in use";
-    // Nobody runs yet: the file stays with this instance, nothing is sent.
-    auto first = start({ "a.qnpj" });
-    EXPECT_FALSE(first->waitForFinished(3000));
-    EXPECT_FALSE(port.hasPendingDatagrams());
-
-    auto second = start({ "a.qnpj", "/work/b.qnpj" });
-    ASSERT_TRUE(second->waitForFinished(30000));
-    EXPECT_EQ(second->exitCode(), 0);
-    ASSERT_TRUE(port.hasPendingDatagrams() || port.waitForReadyRead(2000));
-    EXPECT_EQ(port.receiveDatagram().data(), QByteArray("LOADFILE:/work/b.qnpj"));
-
-    // "--forcenew" and "-d" first: a window of its own each.
-    for (const QStringList& args : { QStringList { "--forcenew", "c.qnpj" }, QStringList { "-d", "c.qnpj" } }) {
-        auto other = start(args);
-        EXPECT_FALSE(other->waitForFinished(3000));
-        EXPECT_EQ(stop(*other), 0);
-    }
-    EXPECT_FALSE(port.hasPendingDatagrams());
-    EXPECT_EQ(stop(*first), 0);
-}
-
 namespace {
 
 // Another program test may hold the command port for a few seconds.
@@ -187,9 +160,37 @@ QByteArray SavedPreferences(const QString& home)
 
 } // namespace
 
+// One test, since every instance shares the command port.
+TEST_F(ProgramTest, SecondStartHandsTheFileOverAndEnds)
+{
+    QUdpSocket port;
+    if (!WaitForFreePort(19845, 40000) || !port.bind(QHostAddress::LocalHost, 19845))
+        GTEST_SKIP() << "the command port is in use";
+    // Nobody runs yet: the file stays with this instance, nothing is sent.
+    auto first = start({ "a.qnpj" });
+    EXPECT_FALSE(first->waitForFinished(3000));
+    EXPECT_FALSE(port.hasPendingDatagrams());
+
+    auto second = start({ "a.qnpj", "/work/b.qnpj" });
+    ASSERT_TRUE(second->waitForFinished(30000));
+    EXPECT_EQ(second->exitCode(), 0);
+    ASSERT_TRUE(port.hasPendingDatagrams() || port.waitForReadyRead(2000));
+    EXPECT_EQ(port.receiveDatagram().data(), QByteArray("LOADFILE:/work/b.qnpj"));
+
+    // "--forcenew" and "-d" first: a window of its own each.
+    for (const QStringList& args : { QStringList { "--forcenew", "c.qnpj" }, QStringList { "-d", "c.qnpj" } }) {
+        auto other = start(args);
+        EXPECT_FALSE(other->waitForFinished(3000));
+        EXPECT_EQ(stop(*other), 0);
+    }
+    EXPECT_FALSE(port.hasPendingDatagrams());
+    EXPECT_EQ(stop(*first), 0);
+}
+
+
 TEST_F(ProgramTest, SecondStartWithAProjectOpensItInTheFirstWindow)
 {
-    if (!WaitForFreePort(19845, 15000)) GTEST_SKIP() << "the command port is in use";
+    if (!WaitForFreePort(19845, 40000)) GTEST_SKIP() << "the command port is in use";
     const QString path = home.filePath("handed.qnpj");
     {
         Project project;
