@@ -2,8 +2,10 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QLockFile>
+#include <QNetworkDatagram>
 #include <QStandardPaths>
 #include <QUdpSocket>
 
@@ -63,7 +65,7 @@ QByteArray HandOverDatagram(const QString& path)
     return QByteArrayLiteral("LOADFILE:") + path.toUtf8();
 }
 
-bool ForwardToRunningInstance(const QStringList& arguments, bool otherInstanceRuns, quint16 port)
+bool ForwardToRunningInstance(const QStringList& arguments, bool otherInstanceRuns, quint16 port, quint16 replyPort)
 {
     if (arguments.size() < 2)
         return false;
@@ -74,11 +76,21 @@ bool ForwardToRunningInstance(const QStringList& arguments, bool otherInstanceRu
         return false;
 
     QUdpSocket socket;
+    if (!socket.bind(QHostAddress::LocalHost, replyPort, QAbstractSocket::DontShareAddress))
+        socket.bind(QHostAddress::LocalHost, 0);
     const QByteArray datagram = HandOverDatagram(arguments.last());
     const qint64 sent = socket.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), port);
     if (sent != datagram.size()) {
         qDebug() << "sendto failed with error:" << socket.errorString();
         return false;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    for (qint64 left = HandOverReplyWaitMs; left > 0; left = HandOverReplyWaitMs - waited.elapsed()) {
+        if (!socket.hasPendingDatagrams() && !socket.waitForReadyRead(int(left))) break;
+        while (socket.hasPendingDatagrams()) {
+            if (socket.receiveDatagram().data() == "OK") return true;
+        }
     }
     return true;
 }

@@ -44,6 +44,10 @@ bool IsFirstInstance();
 void SetFirstInstance(bool first);
 
 constexpr quint16 CommandPort = 19845;
+// The running instance answers every command on this port of the sender's host.
+constexpr quint16 CommandReplyPort = 19841;
+// How long the hand-over waits for the running instance's "OK".
+constexpr int HandOverReplyWaitMs = 2000;
 
 // The text of the hand-over datagram for the last argument.
 QByteArray HandOverDatagram(const QString& path);
@@ -51,5 +55,9 @@ QByteArray HandOverDatagram(const QString& path);
 // Sends "LOADFILE:" and the last argument to the command port of the local
 // machine when another instance runs. Nothing is sent with fewer than two
 // arguments or when the first argument after the program is "-l", "-p" or "-d".
+// The sending socket stays open on the reply port (another one when that is
+// taken) until "OK" comes or HandOverReplyWaitMs pass: the running instance
+// answers only senders whose socket it finds to be this user's.
 // Answers true when the datagram left this process.
-bool ForwardToRunningInstance(const QStringList& arguments, bool otherInstanceRuns, quint16 port = CommandPort);
+bool ForwardToRunningInstance(const QStringList& arguments, bool otherInstanceRuns, quint16 port = CommandPort,
+                              quint16 replyPort = CommandReplyPort);

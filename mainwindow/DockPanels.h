@@ -11,3 +11,7 @@ class QDockWidget;
 // its dock order; they outlive it.
 extern QMap<QString, QDockWidget*> dockPanels;
 extern QMap<QString, bool> dockPanelDefaults;
+
+// Writes into the current device's settings, under each key of dockPanels,
+// whether that dock is visible now; without a current device nothing.
+void StorePanelVisibility();

@@ -29,6 +29,7 @@
 #include "geometry/TextShapeGeometry.h"
 #include "geometry/arrangement/PlanarArrangementCache.h"
 #include "machine/Core_MachineControl.h"
+#include "machine/LocalCommandPort.h"
 #include "machine/widgets/CNCControlDock.h"
 #include "machine/widgets/CNCControlWidget.h"
 #include "machine/widgets/MachineMessageBoxes.h"
@@ -128,7 +129,7 @@ MainWindow::MainWindow(QWidget* parent)
     // The shape model reports what the user must know (a missing image file).
     ShapeContext::criticalMessage = [](const QString& title, const QString& text) { ShowCritical(title, text); };
     SetCrashHistorySource(CollectHistoryNames);
-    LoadPreferences();
+    prefsWereMissing = !LoadPreferences();
     // Not stored in the preferences: the environment file decides them.
     const EnvSettings env = EnvSettings::Load();
     m_preferences->envHighDpiScaling = env.HighDpiScalingEnabled();
@@ -593,6 +594,9 @@ void MainWindow::SetupWebTools()
 
 MainWindow::~MainWindow()
 {
+    // No command may reach the window while it comes apart.
+    delete m_commandPort;
+    m_commandPort = nullptr;
     if (m_webTools) m_webTools->rebuildMenu = nullptr;
     ReleaseDeviceServices();
     CutBuilder::makeDepthMapBitmap = nullptr;
@@ -624,6 +628,10 @@ MainWindow::~MainWindow()
     m_operations.reset();
     ui->ewEdit->BindProject(nullptr);
     m_project.reset();
+    // The window's layout, the recent lists and the toolbar state are kept
+    // for the next run, also when the window never saw a close event.
+    StorePreferences();
+    if (closeCurrentDevice) closeCurrentDevice();
     if (theApp.cutRegistry == m_registry.get()) theApp.cutRegistry = nullptr;
     if (ThePlanarArrangementCache == m_arrangementCache.get()) ThePlanarArrangementCache = nullptr;
     m_registry.reset();
@@ -713,11 +721,15 @@ void MainWindow::timerEvent(QTimerEvent* event)
     }
     if (event->timerId() != tickTimerId) {
         QMainWindow::timerEvent(event);
+        if (!tickSuspended) readCommandData();
         return;
     }
     if (tickSuspended) return;
     if (toolIdleTimeoutMs > 0 && toolIdleTimer.elapsed() > toolIdleTimeoutMs) SetToolMode(1);
     if (theApp.protocol) DrainProtocolMessages();
+    // On every tick, with or without a device: a second start's file must
+    // not wait for a machine.
+    readCommandData();
 }
 
 // ---- What the design view and its tools ask of the window.

@@ -60,6 +60,11 @@ class QTimer;
 class QVariant;
 class UserDeviceDef;
 
+// Closing, first show and the command port.
+#include <QStringList>
+class LocalCommandPort;
+class QCloseEvent;
+
 class CNCControlDock;
 class Core_WebToolsLoader;
 class CutRegistry;
@@ -581,8 +586,9 @@ public:
     // Docks the selection; direction 0 and 1 along X, 2 and 3 along Y.
     std::function<void(int direction)> dockSelection;
     std::function<void(const QString& path)> importPreferences;
-    std::function<bool()> windowTooTall;
-    std::function<void(bool tabify)> restoreDefaultDockLayout;
+    // The window's own layout checks; tests put fakes in.
+    std::function<bool()> windowTooTall = [this] { return IsWindowTooTall(); };
+    std::function<void(bool tabify)> restoreDefaultDockLayout = [this](bool tabify) { RestoreDefaultDockLayout(tabify); };
     // A window too tall for its screen gets the default layout with the
     // operations and job docks tabbed, unless they already count as tabbed.
     void on_doWindowSizeCheck();
@@ -868,6 +874,60 @@ private:
     bool contextMenuRunning = false;
     QPoint contextMenuPoint;
     // ---- End of selection edits and shape commands.
+    // ---- Closing, first show, the command port and the default layout
+    //      (MainWindowClose.cpp, MainWindowFirstShow.cpp,
+    //      MainWindowCommandPort.cpp, MainWindowLayout.cpp).
+public:
+    // Binds the command port and schedules the first-show work. The program
+    // calls it right after construction; windows of tests run without both.
+    void StartProgramServices();
+    // The loopback port other programs and a second start send commands to;
+    // false when another process holds it.
+    bool OpenCommandPort(quint16 port);
+    LocalCommandPort* commandPort() const { return m_commandPort; }
+    // The file the program was started with: the last positional argument
+    // when there are two or more (the program path is the first); empty
+    // otherwise. The options of the start-up are skipped.
+    static QString FileFromArguments(const QStringList& arguments);
+    // The first-show work with these arguments.
+    void RunFirstShow(const QStringList& arguments);
+    // The window at its minimum height, with its frame, would leave less than
+    // 50 pixels of the screen's available height.
+    bool IsWindowTooTall() const;
+    static bool IsWindowTooTall(int frameHeight, int minimumClientHeight, int availableHeight, qreal ratio);
+    // The dock layout recorded after construction; tabify stacks the two
+    // right-hand docks as tabs.
+    void RestoreDefaultDockLayout(bool tabify);
+    // After a crash: offers to load the backup the restore file names, then
+    // removes the restore file. Only the first instance looks at it.
+    void OfferRestoreFromBackup();
+
+    // Installed by the parts that own them; unset, "START" runs nothing and
+    // the destructor leaves the device alone.
+    // Runs the current job in start mode, without a toolpath builder.
+    std::function<void()> startCurrentJob;
+    // Shuts the current protocol down and deletes protocol and connection.
+    std::function<void()> closeCurrentDevice;
+    // Shows again the side panels the window hid (true) or hides them.
+    std::function<void(bool show)> showSidePanels;
+
+public slots:
+    void readCommandData();
+    void main_first_shown();
+    void runStartupChecks();
+    void on_actionReset_to_Default_Layout_triggered();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void StoreWindowGeometry();
+    LocalCommandPort* m_commandPort = nullptr;
+    // No preferences could be read at construction: the help page opens once.
+    bool prefsWereMissing = false;
+    // The preferences named an SHX font folder that does not exist.
+    bool shxFolderMissing = false;
+    // ---- End of closing, first show, command port and layout.
 
 private:
     // Construction steps, in their order.

@@ -1,5 +1,6 @@
 #include "app/SingleInstance.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostInfo>
 #include <QNetworkDatagram>
@@ -7,6 +8,8 @@
 #include <QThread>
 #include <QUdpSocket>
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 TEST(InstanceLockTest, OnlyOneHolderAtATime)
 {
@@ -96,4 +99,36 @@ TEST(HandOverTest, DatagramHasNoTerminator)
     const QByteArray datagram = HandOverDatagram(QStringLiteral("x"));
     EXPECT_EQ(datagram, QByteArrayLiteral("LOADFILE:x"));
     EXPECT_EQ(datagram.size(), 10);
+}
+
+TEST(HandOverTest, WaitsOnTheReplyPortForTheRunningInstancesAnswer)
+{
+    // A port nobody holds right now, for the hand-over's own socket.
+    quint16 replyPort = 0;
+    {
+        QUdpSocket probe;
+        ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
+        replyPort = probe.localPort();
+    }
+    std::atomic<quint16> commandPort { 0 };
+    quint16 senderPort = 0;
+    // The running instance answers from its own thread while the hand-over blocks.
+    std::unique_ptr<QThread> answering(QThread::create([&] {
+        QUdpSocket socket;
+        if (!socket.bind(QHostAddress::LocalHost, 0)) return;
+        commandPort = socket.localPort();
+        if (!socket.waitForReadyRead(3000)) return;
+        const QNetworkDatagram datagram = socket.receiveDatagram();
+        senderPort = quint16(datagram.senderPort());
+        socket.writeDatagram("OK", QHostAddress(QHostAddress::LocalHost), replyPort);
+    }));
+    answering->start();
+    while (commandPort == 0 && !answering->isFinished()) QThread::msleep(5);
+    ASSERT_NE(commandPort, 0);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(ForwardToRunningInstance({ "Quenmark", "a.qnpj" }, true, commandPort, replyPort));
+    EXPECT_LT(timer.elapsed(), HandOverReplyWaitMs - 500) << "the answer ends the wait";
+    answering->wait();
+    EXPECT_EQ(senderPort, replyPort) << "the datagram leaves from the socket that waits for the answer";
 }

@@ -178,6 +178,7 @@ int main(int argc, char** argv)
 
     auto mainWindow = std::make_unique<MainWindow>();
     mainWindow->SetWebTools(webTools.get());
+    mainWindow->StartProgramServices();
     auto translatorMessages = std::make_unique<TranslatorMessageBoxes>(mainWindow.get());
     SetDefaultTranslatorReporter(translatorMessages.get());
     app->setFileOpenHandler([window = mainWindow.get()](const QString& path) {

@@ -1,7 +1,10 @@
 #include "mainwindow/Startup.h"
 
 #include "app/Core_Theme.h"
+#include "project/Project.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkDatagram>
@@ -130,11 +133,38 @@ TEST_F(ProgramTest, StartsShowsTheWindowAndShutsDownCleanly)
     EXPECT_TRUE(QFile::exists(home.filePath(".Quenmark/env.json")));
 }
 
+namespace {
+
+// Another program test may hold the command port for a few seconds.
+bool WaitForFreePort(quint16 port, int waitMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        {
+            QUdpSocket probe;
+            if (probe.bind(QHostAddress::LocalHost, port, QAbstractSocket::DontShareAddress)) return true;
+        }
+        if (timer.elapsed() > waitMs) return false;
+        QThread::msleep(200);
+    }
+}
+
+QByteArray SavedPreferences(const QString& home)
+{
+    QDirIterator it(home, { QStringLiteral("prefs.ini") }, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    if (!it.hasNext()) return {};
+    QFile file(it.next());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
 // One test, since every instance shares the command port.
 TEST_F(ProgramTest, SecondStartHandsTheFileOverAndEnds)
 {
     QUdpSocket port;
-    if (!port.bind(QHostAddress::LocalHost, 19845))
+    if (!WaitForFreePort(19845, 40000) || !port.bind(QHostAddress::LocalHost, 19845))
         GTEST_SKIP() << "the command port is in use";
     // Nobody runs yet: the file stays with this instance, nothing is sent.
     auto first = start({ "a.qnpj" });
@@ -155,4 +185,38 @@ TEST_F(ProgramTest, SecondStartHandsTheFileOverAndEnds)
     }
     EXPECT_FALSE(port.hasPendingDatagrams());
     EXPECT_EQ(stop(*first), 0);
+}
+
+
+TEST_F(ProgramTest, SecondStartWithAProjectOpensItInTheFirstWindow)
+{
+    if (!WaitForFreePort(19845, 40000)) GTEST_SKIP() << "the command port is in use";
+    const QString path = home.filePath("handed.qnpj");
+    {
+        Project project;
+        ASSERT_TRUE(project.Save(path, 1, QString()));
+    }
+    auto first = start({});
+
+    // Up once its command port answers.
+    {
+        QUdpSocket replies;
+        if (!replies.bind(QHostAddress::LocalHost, 19841, QAbstractSocket::DontShareAddress))
+            GTEST_SKIP() << "the reply port is in use";
+        QElapsedTimer timer;
+        timer.start();
+        bool answered = false;
+        while (!answered && timer.elapsed() < 30000) {
+            replies.writeDatagram("PING", QHostAddress(QHostAddress::LocalHost), 19845);
+            if (replies.waitForReadyRead(300)) answered = replies.receiveDatagram().data() == "OK";
+        }
+        ASSERT_TRUE(answered);
+    }
+
+    auto second = start({ path });
+    ASSERT_TRUE(second->waitForFinished(30000));
+    EXPECT_EQ(second->exitCode(), 0);
+
+    EXPECT_EQ(stop(*first), 0);
+    EXPECT_TRUE(SavedPreferences(home.path()).contains(path.toUtf8())) << "opened and remembered by the first";
 }

@@ -1,0 +1,103 @@
+// The start-up work that needs the window on screen and a running event
+// loop: the file of the command line, the first-run help, the start-up
+// checks with the crash recovery.
+
+#include "mainwindow/MainWindow.h"
+
+#include "ui_MainWindow.h"
+
+#include "app/DebugLog.h"
+#include "app/Preferences.h"
+#include "app/SettingsPaths.h"
+#include "app/SingleInstance.h"
+#include "app/widgets/MessageBoxes.h"
+#include "core/LaserEventDelivery.h"
+#include "core/LaserEventType.h"
+#include "mainwindow/AutoSaveFiles.h"
+#include "project/Project.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QTimer>
+
+QString MainWindow::FileFromArguments(const QStringList& arguments)
+{
+    // The start-up acts on these itself; "--prefsdir" takes the next argument.
+    static const QStringList options { QStringLiteral("-l"), QStringLiteral("-p"), QStringLiteral("-d"),
+                                       QStringLiteral("--prefsdir"), QStringLiteral("--forcenew") };
+    QStringList positional;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (options.contains(arguments.at(i))) continue;
+        if (i > 0 && arguments.at(i - 1) == QLatin1String("--prefsdir")) continue;
+        positional << arguments.at(i);
+    }
+    return positional.size() > 1 ? positional.last() : QString();
+}
+
+void MainWindow::main_first_shown()
+{
+    RunFirstShow(QCoreApplication::arguments());
+}
+
+void MainWindow::RunFirstShow(const QStringList& arguments)
+{
+    if (DebugLogEnabled) qDebug() << "Main window showing";
+    ApplyFontScale(m_preferences->envHighDpiScaling ? m_preferences->DisplayFontOffsetHDPI
+                                                    : m_preferences->DisplayFontHeight);
+
+    // Paths are opened as given: there are no short names to expand here.
+    const QString path = FileFromArguments(arguments);
+    if (!path.isEmpty()) LoadProject(path, true, true);
+
+    if (prefsWereMissing && !VendorEditFileExists()) {
+        ui->actionHelp_and_Notes->trigger();
+        prefsWereMissing = false;
+    }
+    if (shxFolderMissing) {
+        shxFolderMissing = false;
+        ShowCritical(tr("SHX Font Load"),
+                     tr("SHX Font directory unavailable or does not exist: ") + m_preferences->SHXPath, false, false,
+                     this);
+    }
+    QTimer::singleShot(0, this, &MainWindow::runStartupChecks);
+    // The profiles menu and the local REST servers are set up here once
+    // they exist; the window will own the servers.
+    if (DebugLogEnabled) qDebug() << "Show window complete";
+}
+
+void MainWindow::runStartupChecks()
+{
+    // The agreement, the usage-data question, the default tool library and
+    // the device check come first once their dialogs exist.
+    OfferRestoreFromBackup();
+}
+
+void MainWindow::OfferRestoreFromBackup()
+{
+    // A second instance would offer the first one's backup.
+    if (!IsFirstInstance()) return;
+    const QString restorePath = AutoSaveFiles::RestoreFilePath(GetSettingsDir());
+    {
+        QFile file(restorePath);
+        if (!file.open(QIODevice::ReadOnly)) return;
+    }
+    QString projectPath, backupPath;
+    if (AutoSaveFiles::ReadRestoreFile(restorePath, projectPath, backupPath) && QFile::exists(backupPath)
+        && ShowQuestion(tr("Restore File Found"),
+                        tr("It appears your last project wasn't closed properly, but we have a backup.\nWould you "
+                           "like to load it?\nProject: %1")
+                            .arg(projectPath),
+                        true, false, this)) {
+        LoadProject(backupPath, false, true);
+        if (m_project) {
+            // Saving goes to the project's own file, not over the backup.
+            m_project->fileName = projectPath;
+            m_project->modified = true;
+        }
+        sendLaserEvent(LE_PROJECT_REPLACED);
+        sendLaserEvent(LE_REDRAW);
+    }
+    // Read once: a backup refused now is not offered again.
+    RemoveRestoreFile();
+}

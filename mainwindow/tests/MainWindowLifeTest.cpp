@@ -1,0 +1,595 @@
+#include "mainwindow/MainWindow.h"
+
+#include "CoreGui/laser/Protocol.h"
+#include "app/Preferences.h"
+#include "app/SingleInstance.h"
+#include "app/UserDeviceDef.h"
+#include "app/widgets/FileDialogs.h"
+#include "core/AppContext.h"
+#include "core/JsonMembers.h"
+#include "machine/LocalCommandPort.h"
+#include "machine/widgets/CNCControlDock.h"
+#include "mainwindow/AutoSaveFiles.h"
+#include "mainwindow/DockPanels.h"
+#include "mainwindow/ScreenHash.h"
+#include "project/Project.h"
+#include "shapes/Layer.h"
+#include "shapes/PathShape.h"
+#include "testsupport/RecordingMessageBoxResponder.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QNetworkDatagram>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QToolBar>
+#include <QUdpSocket>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A G-code machine whose stream a test starts and stops by hand.
+class StreamingProtocol : public Protocol_Dummy
+{
+public:
+    bool AllowComms() override { return talks; }
+    bool CanCommunicate() override { return talks; }
+    bool IsBusy() override { return busy; }
+    bool Stop(int) override
+    {
+        ++stops;
+        return true;
+    }
+    bool talks = true;
+    bool busy = false;
+    int stops = 0;
+};
+
+class ScriptedChooser : public FileDialogResponder
+{
+public:
+    QStringList answer(const FileDialogRequest&) override
+    {
+        return replies.isEmpty() ? QStringList() : QStringList { replies.takeFirst() };
+    }
+    QStringList replies;
+};
+
+PathShape* Square(float x, float side)
+{
+    auto* p = new PathShape;
+    p->AddVert(Point2 { x, 0 });
+    p->AddVert(Point2 { x + side, 0 });
+    p->AddVert(Point2 { x + side, side });
+    p->AddVert(Point2 { x, side });
+    for (int i = 0; i < 4; ++i) p->AddPrim(Prim::Line, i, (i + 1) % 4);
+    p->SetLayer(theApp.layers.value(2));
+    return p;
+}
+
+class MainWindowLifeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        for (const char* name : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME" })
+            saved.append({ name, qgetenv(name) });
+        qputenv("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("home/.config"))));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("home/.local/share"))));
+        QDir().mkpath(dir.filePath(QStringLiteral("home/Documents")));
+        QDir().mkpath(dir.filePath(QStringLiteral("settings")));
+        theApp.settingsDir = dir.filePath(QStringLiteral("settings"));
+        SetMessageBoxResponder(&answers);
+        SetFileDialogResponder(&chooser);
+        window = std::make_unique<MainWindow>();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        theApp.protocol = nullptr;
+        theApp.currentDevice = nullptr;
+        theApp.mainWindowClosing = false;
+        SetFirstInstance(true);
+        SetFileDialogResponder(nullptr);
+        SetMessageBoxResponder(nullptr);
+        theApp.settingsDir.clear();
+        for (const auto& [name, value] : saved) {
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
+    }
+
+    QString file(const QString& name) const { return dir.filePath(name); }
+    Project* project() const { return window->project(); }
+    Preferences& prefs() const { return *theApp.preferences; }
+    template <typename T> T* child(const char* name) const { return window->findChild<T*>(QLatin1String(name)); }
+    QStringList asked() const
+    {
+        QStringList titles;
+        for (const MessageRequest& r : answers.requests) titles << r.title;
+        return titles;
+    }
+
+    void ModifyProject()
+    {
+        project()->AddShape(Square(0, 10), true);
+        project()->modified = true;
+    }
+    // A saved project of one square under the name, then a fresh project.
+    QString SaveProjectAs(const QString& name)
+    {
+        ModifyProject();
+        const QString path = file(name);
+        chooser.replies << path;
+        EXPECT_TRUE(window->SaveProject(true, false));
+        window->NewProject(false);
+        return path;
+    }
+    void ShowWindow()
+    {
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    // The window's command port on a free port, answering to a client socket.
+    void OpenPort()
+    {
+        ASSERT_TRUE(window->OpenCommandPort(0));
+        ASSERT_TRUE(client.bind(QHostAddress::LocalHost, 0));
+        window->commandPort()->SetReplyPort(client.localPort());
+    }
+    void Send(const QByteArray& datagram)
+    {
+        client.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), window->commandPort()->LocalPort());
+        for (int i = 0; i < 200 && !window->commandPort()->Socket()->hasPendingDatagrams(); ++i) QThread::msleep(5);
+    }
+    QByteArray Command(const QByteArray& datagram)
+    {
+        Send(datagram);
+        window->readCommandData();
+        return NextReply();
+    }
+    QByteArray NextReply(int waitMs = 500)
+    {
+        if (!client.hasPendingDatagrams() && !client.waitForReadyRead(waitMs)) return {};
+        return client.receiveDatagram().data();
+    }
+
+    QTemporaryDir dir;
+    QList<std::pair<const char*, QByteArray>> saved;
+    RecordingMessageBoxResponder answers;
+    ScriptedChooser chooser;
+    std::unique_ptr<MainWindow> window;
+    QUdpSocket client;
+};
+
+} // namespace
+
+// ---- Closing.
+
+TEST_F(MainWindowLifeTest, StreamingAnsweredNoKeepsTheWindowAndTheJobAndStoresNothing)
+{
+    StreamingProtocol protocol;
+    protocol.busy = true;
+    theApp.protocol = &protocol;
+    ShowWindow();
+    answers.reply = 1; // "&No"
+
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(asked(), QStringList { "Confirm Close" });
+    EXPECT_EQ(answers.requests.first().text,
+              "You are currently streaming to your device. Are you sure you want to close?");
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(protocol.stops, 0);
+    EXPECT_TRUE(prefs().WindowState.isEmpty());
+    EXPECT_EQ(prefs().WindowSizeX, -1.0f);
+    EXPECT_TRUE(prefs().WindowScreenHash.isEmpty());
+    EXPECT_FALSE(theApp.mainWindowClosing);
+
+    // Yes closes, and without a modified project nothing else is asked.
+    answers.requests.clear();
+    answers.reply = 0;
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(asked(), QStringList { "Confirm Close" });
+    EXPECT_FALSE(window->isVisible());
+
+    // A machine that does not stream is closed without the question.
+    protocol.busy = false;
+    answers.requests.clear();
+    ShowWindow();
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(answers.requests.isEmpty());
+}
+
+TEST_F(MainWindowLifeTest, ClosingMaximisedStoresTheNormalGeometry)
+{
+    ShowWindow();
+    window->showMaximized();
+    QTest::qWait(50);
+    const QRect normal = window->normalGeometry();
+    ASSERT_TRUE(window->isMaximized());
+    ASSERT_NE(normal.size(), window->geometry().size()) << "the test needs a restored size of its own";
+
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(prefs().WindowIsMaximized);
+    const qreal ratio = window->screen()->devicePixelRatio();
+    EXPECT_EQ(prefs().WindowSizeX, float(int(normal.width() * ratio)));
+    EXPECT_EQ(prefs().WindowSizeY, float(int(normal.height() * ratio)));
+    EXPECT_EQ(prefs().WindowScale, float(window->devicePixelRatioF()));
+    EXPECT_EQ(prefs().WindowScreenHash, ScreenHash(window->screen()));
+}
+
+TEST_F(MainWindowLifeTest, PositionIsKeptRelativeToTheAvailableAreaLessTheFrame)
+{
+    ShowWindow();
+    window->move(window->screen()->availableGeometry().topLeft() + QPoint(40, 30));
+    QTest::qWait(50);
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    const QRect area = window->screen()->availableGeometry();
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(prefs().WindowIsMaximized);
+    // Placing the window again at the area's corner plus the frame and the
+    // stored offset gives the same client position: nothing creeps per run.
+    const QPoint placed = area.topLeft() + QPoint(frame.width() - client.width(), frame.height() - client.height())
+        + QPoint(int(prefs().WindowPosX), int(prefs().WindowPosY));
+    EXPECT_EQ(placed, client.topLeft());
+    EXPECT_EQ(prefs().WindowSizeX, float(client.width()));
+}
+
+TEST_F(MainWindowLifeTest, CancelledProjectQuestionKeepsTheWindowWithTheLayoutAlreadyStored)
+{
+    ModifyProject();
+    ShowWindow();
+    answers.reply = -1; // Escape: "&Cancel"
+
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(asked(), QStringList { "Save Project?" });
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(project()->modified);
+    EXPECT_EQ(project()->CountPageShapes(), 1);
+    EXPECT_EQ(prefs().WindowState, window->saveState(0));
+    EXPECT_FALSE(prefs().WindowState.isEmpty());
+    EXPECT_GT(prefs().WindowSizeX, 0.0f);
+    EXPECT_GT(prefs().WindowSizeY, 0.0f);
+    EXPECT_EQ(prefs().WindowScreenHash.size(), 24);
+    EXPECT_FALSE(theApp.mainWindowClosing) << "the window goes on in full";
+}
+
+TEST_F(MainWindowLifeTest, AcceptedCloseStoresTheVisiblePanelsInTheCurrentDevice)
+{
+    UserDeviceDef device;
+    theApp.currentDevice = &device;
+    ShowWindow();
+    window->controlDock()->hide();
+    QMap<QString, bool> visible;
+    for (auto it = dockPanels.cbegin(); it != dockPanels.cend(); ++it) visible.insert(it.key(), it.value()->isVisible());
+    ASSERT_TRUE(visible.value("DockState_JobControl"));
+
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(theApp.mainWindowClosing);
+    for (auto it = visible.cbegin(); it != visible.cend(); ++it) {
+        bool stored = !it.value();
+        const QByteArray key = it.key().toLatin1();
+        EXPECT_TRUE(ReadJsonBool(device.Settings, QLatin1StringView(key), stored)) << key.constData();
+        EXPECT_EQ(stored, it.value()) << key.constData();
+    }
+
+    // A hidden window's panels say nothing about the user's choice.
+    device.Settings = {};
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(device.Settings.isEmpty());
+}
+
+TEST_F(MainWindowLifeTest, CloseAsksAndForceCloseSkipsEveryQuestionYetTheDestructorStillSaves)
+{
+    int deviceClosed = 0;
+    window->closeCurrentDevice = [&] { ++deviceClosed; };
+    StreamingProtocol protocol;
+    protocol.busy = true;
+    theApp.protocol = &protocol;
+    ModifyProject();
+    ShowWindow();
+    OpenPort();
+
+    // "CLOSE" closes the ordinary way: both questions, and Cancel keeps it.
+    answers.reply = -1; // Escape: "&No", the stream goes on
+    EXPECT_EQ(Command("CLOSE"), "OK");
+    EXPECT_EQ(asked(), QStringList { "Confirm Close" });
+    EXPECT_TRUE(window->isVisible());
+
+    // In the running event loop, as in the program; a close question would
+    // keep the loop running until the guard ends it.
+    answers.requests.clear();
+    Send("FORCECLOSE");
+    QTimer::singleShot(0, window.get(), [this] { window->readCommandData(); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(5000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(NextReply(), "OK");
+    EXPECT_TRUE(answers.requests.isEmpty());
+    EXPECT_TRUE(window->isVisible()) << "no close event: only the event loop ends";
+    EXPECT_TRUE(prefs().WindowState.isEmpty());
+
+    const QString prefsFile = file(QStringLiteral("settings/prefs.ini"));
+    QFile::remove(prefsFile);
+    window.reset();
+    EXPECT_TRUE(answers.requests.isEmpty());
+    EXPECT_TRUE(QFile::exists(prefsFile));
+    EXPECT_EQ(deviceClosed, 1);
+}
+
+// ---- The command port in the window.
+
+TEST_F(MainWindowLifeTest, ModalDialogsAndModelessToolsLeaveOnlyPingAnswered)
+{
+    const QString path = SaveProjectAs(QStringLiteral("tool.qnpj"));
+    StreamingProtocol protocol;
+    theApp.protocol = &protocol;
+    ShowWindow();
+    OpenPort();
+    EXPECT_EQ(Command("STATUS"), "OK");
+
+    QDialog dialog(window.get());
+    dialog.setModal(true);
+    dialog.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    EXPECT_EQ(Command("PING"), "OK");
+    EXPECT_EQ(Command("STATUS"), "!");
+    dialog.close();
+
+    auto* tool = new QDialog;
+    window->OpenModelessTool(tool, {}, [](int) {});
+    EXPECT_EQ(Command(HandOverDatagram(path)), "!");
+    EXPECT_TRUE(project()->fileName.isEmpty());
+    EXPECT_EQ(Command("PING"), "OK");
+    tool->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Command("STATUS"), "OK");
+}
+
+TEST_F(MainWindowLifeTest, HandedOverProjectWithCapitalExtensionOpensAndIsRemembered)
+{
+    const QString saved = SaveProjectAs(QStringLiteral("box.qnpj"));
+    const QString path = file(QStringLiteral("BOX.QNPJ"));
+    ASSERT_TRUE(QFile::copy(saved, path));
+    prefs().RecentFiles.clear();
+    OpenPort();
+
+    EXPECT_EQ(Command(HandOverDatagram(path)), "OK");
+    EXPECT_EQ(project()->fileName, path);
+    EXPECT_EQ(project()->CountPageShapes(), 1);
+    EXPECT_EQ(prefs().RecentFiles.value(0), path);
+
+    // Forced: unsaved changes go without a question, and nothing is remembered.
+    ModifyProject();
+    prefs().RecentFiles.clear();
+    EXPECT_EQ(Command("FORCELOAD:" + saved.toUtf8()), "OK");
+    EXPECT_TRUE(answers.requests.isEmpty());
+    EXPECT_EQ(project()->fileName, saved);
+    EXPECT_EQ(project()->CountPageShapes(), 1);
+    EXPECT_TRUE(prefs().RecentFiles.isEmpty());
+}
+
+TEST_F(MainWindowLifeTest, WithoutADeviceTheTickStillReadsTheHandOver)
+{
+    ASSERT_EQ(theApp.protocol, nullptr);
+    const QString path = SaveProjectAs(QStringLiteral("tick.qnpj"));
+    OpenPort();
+    Send(HandOverDatagram(path));
+    // Nothing calls the read but the window's own 250 ms tick.
+    EXPECT_EQ(NextReply(0), QByteArray());
+    QTRY_COMPARE_WITH_TIMEOUT(project()->fileName, path, 2000);
+    EXPECT_EQ(NextReply(), "OK");
+}
+
+// ---- First show and the command line.
+
+TEST(MainWindowArgumentsTest, TheLastPositionalArgumentIsTheFileToOpen)
+{
+    const struct
+    {
+        QStringList arguments;
+        QString file;
+    } cases[] = {
+        { { "Quenmark" }, "" },
+        { { "Quenmark", "/p/a.qnpj" }, "/p/a.qnpj" },
+        { { "Quenmark", "--prefsdir", "/cfg", "/p/a.qnpj" }, "/p/a.qnpj" },
+        { { "Quenmark", "--prefsdir", "/cfg" }, "" },
+        { { "Quenmark", "--prefsdir" }, "" },
+        { { "Quenmark", "-d", "--prefsdir" }, "" },
+        { { "Quenmark", "/p/a.qnpj", "/p/b.svg" }, "/p/b.svg" },
+        { { "Quenmark", "-P" }, "-P" },
+        { { "Quenmark", "-d", "-l", "-p", "--forcenew" }, "" },
+        { { "Quenmark", "/p/a.qnpj", "-d" }, "/p/a.qnpj" },
+        // The folder of "--prefsdir" is never the file, even when it looks like an option.
+        { { "Quenmark", "--prefsdir", "--forcenew", "/p/a.qnpj" }, "/p/a.qnpj" },
+        { { "Quenmark", "--prefsdir", "/p/a.qnpj" }, "" },
+    };
+    for (const auto& c : cases) EXPECT_EQ(MainWindow::FileFromArguments(c.arguments), c.file) << c.arguments.join(' ').toStdString();
+}
+
+TEST_F(MainWindowLifeTest, FirstShowOpensTheFileOfTheCommandLine)
+{
+    const QString path = SaveProjectAs(QStringLiteral("start.qnpj"));
+    prefs().RecentFiles.clear();
+    window->RunFirstShow({ "Quenmark", "--prefsdir", file(QStringLiteral("settings")) });
+    EXPECT_TRUE(project()->fileName.isEmpty());
+
+    window->RunFirstShow({ "Quenmark", "-d", path });
+    EXPECT_EQ(project()->fileName, path);
+    EXPECT_EQ(prefs().RecentFiles.value(0), path);
+
+    // A missing file is reported by the load, and start-up goes on.
+    window->RunFirstShow({ "Quenmark", file(QStringLiteral("gone.qnpj")) });
+    EXPECT_EQ(asked(), QStringList { "Project not found" });
+}
+
+TEST_F(MainWindowLifeTest, CrashBackupIsOfferedOnceAndOnlyToTheFirstInstance)
+{
+    const QString backup = SaveProjectAs(QStringLiteral("AutoSave_1f.qnpj"));
+    const QString restore = AutoSaveFiles::RestoreFilePath(theApp.settingsDir);
+    const auto writeRestore = [&](const QString& projectPath) {
+        QFile f(restore);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(AutoSaveFiles::RestoreText(projectPath, backup));
+    };
+    const struct
+    {
+        bool firstInstance;
+        int reply;
+        bool asked;
+        bool loaded;
+        bool restoreKept;
+    } cases[] = {
+        { true, 0, true, true, false },
+        { true, 1, true, false, false },
+        { false, 0, false, false, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.firstInstance ? c.reply : -1);
+        window->NewProject(false);
+        answers.requests.clear();
+        answers.reply = c.reply;
+        SetFirstInstance(c.firstInstance);
+        writeRestore(QStringLiteral("<untitled>"));
+        window->runStartupChecks();
+        EXPECT_EQ(asked(), c.asked ? QStringList { "Restore File Found" } : QStringList());
+        if (c.asked) {
+            EXPECT_TRUE(answers.requests.first().text.endsWith("\nProject: <untitled>"));
+        }
+        EXPECT_EQ(project()->CountPageShapes(), c.loaded ? 1 : 0);
+        if (c.loaded) {
+            EXPECT_EQ(project()->fileName, "<untitled>");
+            EXPECT_TRUE(project()->modified);
+        }
+        EXPECT_EQ(QFile::exists(restore), c.restoreKept);
+        EXPECT_TRUE(QFile::exists(backup));
+    }
+
+    // A restore file whose backup is gone asks nothing and goes.
+    SetFirstInstance(true);
+    answers.requests.clear();
+    writeRestore(file(QStringLiteral("lost.qnpj")));
+    QFile::remove(backup);
+    window->runStartupChecks();
+    EXPECT_TRUE(answers.requests.isEmpty());
+    EXPECT_FALSE(QFile::exists(restore));
+}
+
+TEST(ScreenHashTest, NameAndSerialNumberIdentifyTheScreen)
+{
+    EXPECT_EQ(ScreenHash(QStringLiteral("HDMI-1"), QStringLiteral("ABC")), QStringLiteral("M02rLkGRL8maaG8MSxqaag=="));
+    // Laptop panels change their names but keep "Built-in" in them.
+    EXPECT_EQ(ScreenHash(QStringLiteral("Built-in Retina Display"), QStringLiteral("S1")),
+              QStringLiteral("PHrXX5S2KEbnVMLgg8MVkQ=="));
+    EXPECT_EQ(ScreenHash(QStringLiteral("Color LCD Built-in"), QStringLiteral("S1")),
+              QStringLiteral("PHrXX5S2KEbnVMLgg8MVkQ=="));
+    EXPECT_NE(ScreenHash(QStringLiteral("built-in"), QStringLiteral("S1")), QStringLiteral("PHrXX5S2KEbnVMLgg8MVkQ=="));
+    EXPECT_NE(ScreenHash(QStringLiteral("Built-in"), QStringLiteral("S2")), QStringLiteral("PHrXX5S2KEbnVMLgg8MVkQ=="));
+    EXPECT_TRUE(ScreenHash(nullptr).isEmpty());
+}
+
+// ---- Default layout.
+
+TEST(MainWindowTooTallTest, LessThanFiftyPixelsToSpareIsTooTall)
+{
+    const struct
+    {
+        int frame, minimumClient, available;
+        qreal ratio;
+        bool tooTall;
+    } cases[] = {
+        { 30, 500, 580, 1.0, false },
+        { 30, 501, 580, 1.0, true },
+        { 30, 500, 630, 2.0, false },
+        { 30, 501, 630, 2.0, true },
+        { 0, 500, 575, 1.5, false },
+        { 0, 501, 575, 1.5, true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MainWindow::IsWindowTooTall(c.frame, c.minimumClient, c.available, c.ratio), c.tooTall)
+            << c.minimumClient << " on " << c.available;
+}
+
+TEST_F(MainWindowLifeTest, ResetStacksTheRightDocksOrTabsThemOnALowScreen)
+{
+    ShowWindow();
+    auto* top = child<QDockWidget>("dwTop");
+    auto* bottom = child<QDockWidget>("dwBottom");
+    QAction* reset = child<QAction>("actionReset_to_Default_Layout");
+
+    window->setMinimumHeight(window->screen()->availableGeometry().height());
+    ASSERT_TRUE(window->IsWindowTooTall());
+    reset->trigger();
+    EXPECT_TRUE(window->tabifiedDockWidgets(top).contains(bottom));
+    EXPECT_TRUE(top->isVisible());
+
+    window->setMinimumHeight(0);
+    window->RestoreDefaultDockLayout(false);
+    EXPECT_FALSE(window->tabifiedDockWidgets(top).contains(bottom));
+    EXPECT_TRUE(top->isVisible());
+    EXPECT_TRUE(bottom->isVisible());
+    EXPECT_EQ(window->dockWidgetArea(bottom), Qt::RightDockWidgetArea);
+}
+
+TEST_F(MainWindowLifeTest, ResetShowsThePanelsTheDeviceCanUseAndHidesTheRest)
+{
+    ShowWindow();
+    // Stand-ins for the panels that are registered under their keys.
+    for (const char* key : { "DockState_Console", "DockState_Macros", "DockState_ArtBrowser",
+                             "DockState_VariableText", "DockState_ShapeProperties" }) {
+        auto* dock = new QDockWidget(window.get());
+        dock->setObjectName(QLatin1String(key));
+        window->addDockWidget(Qt::RightDockWidgetArea, dock);
+        dock->show();
+        dockPanels.insert(QLatin1String(key), dock);
+    }
+    const auto dock = [](const char* key) { return dockPanels.value(QLatin1String(key)); };
+    QAction* reset = child<QAction>("actionReset_to_Default_Layout");
+    child<QToolBar>("tbArrangeLong")->show();
+    child<QToolBar>("tbText")->hide();
+
+    StreamingProtocol protocol;
+    const struct
+    {
+        const char* name;
+        Protocol* protocol;
+        bool talks;
+        bool console;
+        bool move;
+    } cases[] = {
+        { "no device", nullptr, false, false, false },
+        { "device without a line", &protocol, false, false, true },
+        { "device that talks", &protocol, true, true, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        theApp.protocol = c.protocol;
+        protocol.talks = c.talks;
+        reset->trigger();
+        for (const char* key : { "DockState_Console", "DockState_Macros" }) {
+            EXPECT_EQ(dock(key)->isVisible(), c.console) << key;
+            EXPECT_EQ(dock(key)->isEnabled(), c.console) << key;
+        }
+        EXPECT_EQ(window->controlDock()->isVisibleTo(window.get()), c.move);
+        EXPECT_EQ(window->controlDock()->isEnabled(), c.move);
+        for (const char* key : { "DockState_ArtBrowser", "DockState_VariableText", "DockState_ShapeProperties" })
+            EXPECT_FALSE(dock(key)->isVisible()) << key;
+        EXPECT_FALSE(child<QToolBar>("tbArrangeLong")->isVisible());
+        EXPECT_TRUE(child<QToolBar>("tbText")->isVisible());
+        EXPECT_TRUE(child<QDockWidget>("dwBottom")->isVisible());
+    }
+}
