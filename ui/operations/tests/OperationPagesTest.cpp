@@ -609,3 +609,26 @@ TEST_F(FlutePageTest, ZeroDepthShowsNoPicture)
     page->refresh();
     EXPECT_TRUE(page->pattern->lblPicture->pixmap().isNull());
 }
+
+TEST_F(FlutePageTest, ActivatingTheDialogSchedulesOneRefresh)
+{
+    Cut_Flute flute = percentFlute(25.0f, 25.0f);
+    CNCOpWidget_Flute* page = open(flute);
+    dialog->show();
+    dialog->activateWindow();
+    QApplication::setActiveWindow(dialog.get());
+    QTRY_VERIFY_WITH_TIMEOUT(!page->refreshPending(), 2000);
+    ASSERT_EQ(QApplication::activeWindow(), dialog.get());
+
+    QEvent activation(QEvent::ActivationChange);
+    QApplication::sendEvent(dialog.get(), &activation);
+    EXPECT_TRUE(page->refreshPending());
+    QTRY_VERIFY_WITH_TIMEOUT(!page->refreshPending(), 2000);
+
+    // Another window being active schedules nothing.
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    QApplication::sendEvent(dialog.get(), &activation);
+    EXPECT_FALSE(page->refreshPending());
+}
