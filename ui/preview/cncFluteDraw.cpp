@@ -114,12 +114,12 @@ cncFluteDraw::cncFluteDraw(const cncToolDef& tool, float depth, float runLength,
     m_outlinePen = pen(m_outline, Qt::SolidLine);
     m_guidePen = pen(m_guide, Qt::DotLine);
 
-    layout();
-    buildPaths();
+    _layout();
+    _buildPaths();
 
     if (!m_profile.isEmpty()) {
-        m_topShading = buildWidthGradientImage();
-        m_sideShading = buildDepthGradientImage();
+        m_topShading = _buildWidthGradientImage();
+        m_sideShading = _buildDepthGradientImage();
         const QList<QRgb> table = colorTable();
         m_topShading.setColorTable(table);
         m_sideShading.setColorTable(table);
@@ -136,7 +136,7 @@ float cncFluteDraw::fontHeight() const
     return float(QFontMetricsF(m_font).height());
 }
 
-void cncFluteDraw::layout()
+void cncFluteDraw::_layout()
 {
     const QFontMetricsF metrics(m_font);
     const float fh = float(metrics.height());
@@ -159,7 +159,7 @@ void cncFluteDraw::layout()
     }
 }
 
-void cncFluteDraw::buildPaths()
+void cncFluteDraw::_buildPaths()
 {
     const float D = m_tool.diameter;
     if (!(D > 0.0f) || m_topRect.width() <= 0.0 || m_topRect.height() <= 0.0) return;
@@ -260,17 +260,17 @@ QImage cncFluteDraw::render()
         workpiece);
     painter.fillRect(
         QRectF(-10.0, m_sideRect.top(), width + 20.0, m_stockThickness * m_sideScale), workpiece);
-    drawGuides(painter);
+    _drawGuides(painter);
     if (m_cutWidth >= 0.01f || m_depthExtent >= 0.01f) {
-        drawRampLabels(painter);
-        drawTopView(painter);
-        drawSideView(painter);
+        _drawRampLabels(painter);
+        _drawTopView(painter);
+        _drawSideView(painter);
     }
     painter.end();
     return m_canvas.copy();
 }
 
-void cncFluteDraw::drawGuides(QPainter& painter) const
+void cncFluteDraw::_drawGuides(QPainter& painter) const
 {
     painter.setPen(m_guidePen);
     const double height = m_size.height();
@@ -295,7 +295,7 @@ void cncFluteDraw::fillShaded(QPainter& painter, const QPainterPath& path, const
     painter.fillPath(path, brush);
 }
 
-void cncFluteDraw::drawTopView(QPainter& painter) const
+void cncFluteDraw::_drawTopView(QPainter& painter) const
 {
     QFont bold = m_font;
     bold.setBold(true);
@@ -321,13 +321,13 @@ void cncFluteDraw::drawTopView(QPainter& painter) const
     } segments[] = { { m_entryMiddle, m_x1 - m_x0 }, { m_flatMiddle, m_x2 - m_x1 }, { m_exitMiddle, m_x3 - m_x2 } };
     for (const auto& segment : segments)
         if (segment.length >= m_arrowWidth)
-            painter.fillPath(arrowPath(QPointF(segment.middle, cy), 0.0f, true, true), m_outline);
+            painter.fillPath(_arrowPath(QPointF(segment.middle, cy), 0.0f, true, true), m_outline);
     painter.setBrush(Qt::NoBrush);
 
-    drawHeightDimension(painter, m_cutWidth, float(cy), m_cutWidth * m_scale);
+    _drawHeightDimension(painter, m_cutWidth, float(cy), m_cutWidth * m_scale);
 }
 
-void cncFluteDraw::drawSideView(QPainter& painter) const
+void cncFluteDraw::_drawSideView(QPainter& painter) const
 {
     QFont bold = m_font;
     bold.setBold(true);
@@ -353,13 +353,13 @@ void cncFluteDraw::drawSideView(QPainter& painter) const
     for (const QPointF& p : { QPointF(m_x0, top), QPointF(m_x1, top + U), QPointF(m_x2, top + U), QPointF(m_x3, top) })
         painter.drawEllipse(p, m_markerRadius, m_markerRadius);
     if (std::hypot(m_x1 - m_x0, U) >= m_arrowWidth)
-        painter.fillPath(arrowPath(m_entryArrow, m_entryAngle, true, true), m_outline);
-    if (m_x2 - m_x1 >= m_arrowWidth) painter.fillPath(arrowPath(m_flatArrow, 0.0f, true, true), m_outline);
+        painter.fillPath(_arrowPath(m_entryArrow, m_entryAngle, true, true), m_outline);
+    if (m_x2 - m_x1 >= m_arrowWidth) painter.fillPath(_arrowPath(m_flatArrow, 0.0f, true, true), m_outline);
     if (std::hypot(m_x3 - m_x2, U) >= m_arrowWidth)
-        painter.fillPath(arrowPath(m_exitArrow, m_exitAngle, true, true), m_outline);
+        painter.fillPath(_arrowPath(m_exitArrow, m_exitAngle, true, true), m_outline);
     painter.setBrush(Qt::NoBrush);
 
-    drawHeightDimension(painter, m_depthExtent, top + U / 2.0f, U);
+    _drawHeightDimension(painter, m_depthExtent, top + U / 2.0f, U);
 }
 
 QList<QString> cncFluteDraw::labelTexts() const
@@ -406,7 +406,7 @@ QList<cncFluteDraw::Label> cncFluteDraw::placeLabels(
     return placed;
 }
 
-void cncFluteDraw::drawRampLabels(QPainter& painter) const
+void cncFluteDraw::_drawRampLabels(QPainter& painter) const
 {
     const QFontMetricsF metrics(m_font);
     const float fh = float(metrics.height());
@@ -424,10 +424,10 @@ void cncFluteDraw::drawRampLabels(QPainter& painter) const
         painter.drawText(QPointF(label.centre - width / 2.0f, baseline), text);
     }
     for (const auto& span : spans)
-        drawSpan(painter, span.first, span.second, y);
+        _drawSpan(painter, span.first, span.second, y);
 }
 
-void cncFluteDraw::drawSpan(QPainter& painter, float a, float b, float y) const
+void cncFluteDraw::_drawSpan(QPainter& painter, float a, float b, float y) const
 {
     painter.setPen(m_dimensionPen);
     if (b - a >= 2.0f * m_arrowLength) {
@@ -435,13 +435,13 @@ void cncFluteDraw::drawSpan(QPainter& painter, float a, float b, float y) const
         thin.setCapStyle(Qt::RoundCap);
         thin.setJoinStyle(Qt::RoundJoin);
         painter.setPen(thin);
-        painter.drawPath(arrowPath(QPointF(a, y), float(Pi), false, false));
-        painter.drawPath(arrowPath(QPointF(b, y), 0.0f, false, false));
+        painter.drawPath(_arrowPath(QPointF(a, y), float(Pi), false, false));
+        painter.drawPath(_arrowPath(QPointF(b, y), 0.0f, false, false));
     }
     painter.drawLine(QPointF(a, y), QPointF(b, y));
 }
 
-void cncFluteDraw::drawHeightDimension(QPainter& painter, float value, float centreY, float length) const
+void cncFluteDraw::_drawHeightDimension(QPainter& painter, float value, float centreY, float length) const
 {
     const QFontMetricsF metrics(m_font);
     const float fh = float(metrics.height());
@@ -460,13 +460,13 @@ void cncFluteDraw::drawHeightDimension(QPainter& painter, float value, float cen
         thin.setCapStyle(Qt::RoundCap);
         thin.setJoinStyle(Qt::RoundJoin);
         painter.setPen(thin);
-        painter.drawPath(arrowPath(top, float(-Pi / 2.0), false, false));
-        painter.drawPath(arrowPath(bottom, float(Pi / 2.0), false, false));
+        painter.drawPath(_arrowPath(top, float(-Pi / 2.0), false, false));
+        painter.drawPath(_arrowPath(bottom, float(Pi / 2.0), false, false));
     }
     painter.drawLine(top, bottom);
 }
 
-QPainterPath cncFluteDraw::arrowPath(const QPointF& point, float angle, bool centred, bool closed) const
+QPainterPath cncFluteDraw::_arrowPath(const QPointF& point, float angle, bool centred, bool closed) const
 {
     const double W = m_arrowWidth;
     const double L = m_arrowLength;
@@ -483,7 +483,7 @@ QPainterPath cncFluteDraw::arrowPath(const QPointF& point, float angle, bool cen
     return path;
 }
 
-cncFluteDraw::SamplePlan cncFluteDraw::planSamples(const QRectF& box) const
+cncFluteDraw::SamplePlan cncFluteDraw::_planSamples(const QRectF& box) const
 {
     SamplePlan plan;
     const float s = m_scale;
@@ -535,11 +535,11 @@ cncFluteDraw::SamplePlan cncFluteDraw::planSamples(const QRectF& box) const
     return plan;
 }
 
-QImage cncFluteDraw::buildWidthGradientImage() const
+QImage cncFluteDraw::_buildWidthGradientImage() const
 {
     const QRectF box = m_topOutline.boundingRect();
     const int rows = std::max(int(box.height() * 2.0), 1);
-    const SamplePlan plan = planSamples(box);
+    const SamplePlan plan = _planSamples(box);
     const int columns = plan.columns();
     const float s = m_scale;
     const float a = (1.0f / (s * 2.0f)) * (1.0f / (s * 2.0f));
@@ -564,14 +564,14 @@ QImage cncFluteDraw::buildWidthGradientImage() const
         return best;
     };
     const float scale = m_stockThickness > 0.0f ? 255.0f / m_stockThickness : std::numeric_limits<float>::infinity();
-    return buildGradientImage(columns, rows, scale, rule);
+    return _buildGradientImage(columns, rows, scale, rule);
 }
 
-QImage cncFluteDraw::buildDepthGradientImage() const
+QImage cncFluteDraw::_buildDepthGradientImage() const
 {
     const QRectF box = m_sideRegion.boundingRect();
     const int rows = std::max(int(box.height() * 2.0), 1);
-    const SamplePlan plan = planSamples(box);
+    const SamplePlan plan = _planSamples(box);
     const int columns = plan.columns();
     const float z = m_depthExtent / float(std::max(1, rows - 1));
     const float radius = m_tool.diameter / 2.0f;
@@ -594,7 +594,7 @@ QImage cncFluteDraw::buildDepthGradientImage() const
         return best;
     };
     const float scale = radius > 0.0f ? 255.0f / radius : std::numeric_limits<float>::infinity();
-    return buildGradientImage(columns, rows, scale, rule);
+    return _buildGradientImage(columns, rows, scale, rule);
 }
 
 QList<QRgb> cncFluteDraw::colorTable()

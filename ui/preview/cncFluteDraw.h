@@ -77,27 +77,27 @@ public:
         float samplesPerMm = 0;
         int columns() const { return int(xs.size()); }
     };
-    SamplePlan planSamples(const QRectF& box) const;
+    SamplePlan _planSamples(const QRectF& box) const;
     // The shading of the top view (depth of cut, stock thickness 255) and of
     // the side view (half width of the groove, tool radius 255).
-    QImage buildWidthGradientImage() const;
-    QImage buildDepthGradientImage() const;
+    QImage _buildWidthGradientImage() const;
+    QImage _buildDepthGradientImage() const;
     // Fills a width x height indexed bitmap with rule(row, column) scaled
     // into 0..255, bands of 32 rows on the global pool. Interior columns are
     // computed every second column.
-    template<typename Rule> static QImage buildGradientImage(int width, int height, float scale, Rule rule);
+    template<typename Rule> static QImage _buildGradientImage(int width, int height, float scale, Rule rule);
     static QList<QRgb> colorTable();
 
 private:
-    void layout();
-    void buildPaths();
-    void drawGuides(QPainter& painter) const;
-    void drawTopView(QPainter& painter) const;
-    void drawSideView(QPainter& painter) const;
-    void drawRampLabels(QPainter& painter) const;
-    void drawSpan(QPainter& painter, float a, float b, float y) const;
-    void drawHeightDimension(QPainter& painter, float value, float centreY, float length) const;
-    QPainterPath arrowPath(const QPointF& point, float angle, bool centred, bool closed) const;
+    void _layout();
+    void _buildPaths();
+    void _drawGuides(QPainter& painter) const;
+    void _drawTopView(QPainter& painter) const;
+    void _drawSideView(QPainter& painter) const;
+    void _drawRampLabels(QPainter& painter) const;
+    void _drawSpan(QPainter& painter, float a, float b, float y) const;
+    void _drawHeightDimension(QPainter& painter, float value, float centreY, float length) const;
+    QPainterPath _arrowPath(const QPointF& point, float angle, bool centred, bool closed) const;
     void fillShaded(QPainter& painter, const QPainterPath& path, const QImage& shading) const;
     bool inchUnits() const;
     float fontHeight() const;
@@ -127,7 +127,7 @@ private:
     float m_entryAngle = 0, m_exitAngle = 0;
 };
 
-template<typename Rule> QImage cncFluteDraw::buildGradientImage(int width, int height, float scale, Rule rule)
+template<typename Rule> QImage cncFluteDraw::_buildGradientImage(int width, int height, float scale, Rule rule)
 {
     QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_Indexed8);
     image.setColorCount(256);

@@ -203,7 +203,7 @@ TEST_F(FluteDrawTest, BandsComputeEveryEdgeColumnOnce)
         SCOPED_TRACE(width);
         const int height = 40; // two bands
         std::vector<std::atomic<int>> calls(size_t(width * height));
-        const QImage image = cncFluteDraw::buildGradientImage(width, height, 1.0f, [&](int j, int i) {
+        const QImage image = cncFluteDraw::_buildGradientImage(width, height, 1.0f, [&](int j, int i) {
             calls[size_t(j * width + i)].fetch_add(1);
             return float(i + 1);
         });
@@ -232,7 +232,7 @@ TEST_F(FluteDrawTest, ShortRampsGetOneColumnLongerOnesAtLeastFive)
         const cncFluteDraw::Positions p = picture->positions();
         const float s = (p.end - p.start) / picture->runLength();
         const float e = (p.entryEnd - p.start) / s;
-        const cncFluteDraw::SamplePlan plan = picture->planSamples(QRectF());
+        const cncFluteDraw::SamplePlan plan = picture->_planSamples(QRectF());
         int entryColumns = 0;
         for (float x : plan.xs)
             entryColumns += x >= 0.0f && x < e * 0.999f ? 1 : 0;
