@@ -3,7 +3,11 @@
 #include "editor/SelectionTool.h"
 #include "editor/ToolMode.h"
 #include "editor/ViewDragTool.h"
+#include "editor/shapetools/AddTabsTool.h"
 #include "editor/shapetools/BarCodeTool.h"
+#include "editor/shapetools/DogboneTool.h"
+#include "editor/shapetools/FilletTool.h"
+#include "editor/shapetools/StartPointsTool.h"
 #include "editor/shapetools/BrailleTool.h"
 #include "editor/shapetools/DualStarTool.h"
 #include "editor/shapetools/EllipseTool.h"
@@ -53,6 +57,15 @@ UITool* CreateToolForMode(int mode, ToolView* view)
         return new NodeHighlightTool(view);
     case ToolMode_PathTree:
         return new PathTreeTool(view);
+    // The CNC corner, tab and start-point tools.
+    case ToolMode_Fillet:
+        return new FilletTool(view);
+    case ToolMode_Dogbone:
+        return new DogboneTool(view);
+    case ToolMode_StartPoints:
+        return new StartPointsTool(view);
+    case ToolMode_AddTabs:
+        return new AddTabsTool(view);
     default:
         return nullptr;
     }
