@@ -8,6 +8,7 @@
 #include "editor/shapetools/DogboneTool.h"
 #include "editor/shapetools/FilletTool.h"
 #include "editor/shapetools/StartPointsTool.h"
+#include "editor/shapetools/TboneTool.h"
 #include "editor/shapetools/BrailleTool.h"
 #include "editor/shapetools/DualStarTool.h"
 #include "editor/shapetools/EllipseTool.h"
@@ -62,6 +63,8 @@ UITool* CreateToolForMode(int mode, ToolView* view)
         return new FilletTool(view);
     case ToolMode_Dogbone:
         return new DogboneTool(view);
+    case ToolMode_Tbone:
+        return new TboneTool(view);
     case ToolMode_StartPoints:
         return new StartPointsTool(view);
     case ToolMode_AddTabs:

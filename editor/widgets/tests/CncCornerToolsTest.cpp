@@ -7,6 +7,7 @@
 #include "editor/ToolMode.h"
 #include "editor/shapetools/DogboneTool.h"
 #include "editor/shapetools/FilletTool.h"
+#include "editor/shapetools/TboneTool.h"
 #include "shapes/bitmap/BitmapShape.h"
 #include "undo/UndoNode.h"
 
@@ -367,6 +368,78 @@ TEST_F(CncCornerTools, DogboneSlotInAnAcuteCornerAndItsRemoval)
     EXPECT_EQ(UndoText(), QStringLiteral("Remove Radiused Corner"));
     EXPECT_EQ(path->verts().size(), before.size()) << "the sides went with the arc";
     EXPECT_TRUE(HasVertexNear(path, { 0, 0 }, 0.01f));
+}
+
+TEST_F(CncCornerTools, TboneStatesAlongTheChosenLine)
+{
+    PathShape* square = AddPolyline({ { 0, 0 }, { 10, 0 }, { 10, 10 }, { 0, 10 } }, true);
+    PathShape* triangle = AddPolyline({ { 40, 0 }, { 60, 0 }, { 40, 20 } }, true);
+    auto* curve = new PathShape;
+    curve->AddVert(Vert(Point2(80, 0), Point2(83, 3), Point2(1, 0)));
+    curve->AddVert(Vert(Point2(90, 0), Point2(1, 0), Point2(87, 3)));
+    curve->AddVert(Point2(90, 10));
+    curve->AddPrim(Prim::Bezier, 0, 1);
+    curve->AddPrim(Prim::Line, 1, 2);
+    Add(curve);
+    Select({ square, triangle, curve });
+    SetMode(ToolMode_Tbone);
+    TboneTool* tool = Tool<TboneTool>();
+    ASSERT_NE(tool, nullptr);
+    EXPECT_STREQ(tool->ToolName(), "Dogbone");
+    EXPECT_EQ(tool->State(), CornerTool::NothingToDo);
+    struct Case
+    {
+        const char* what;
+        Shape* shape;
+        int primitive;
+        float t;
+        float radius;
+        int state;
+        bool returnLine;
+    } cases[] = {
+        // N = 2 sin(90) 2 / 10 = 0.4 of the line at either end.
+        { "at the start", square, 0, 0.0f, 2, CornerTool::CanApply, false },
+        { "0.4 from the start", square, 0, 0.4f, 2, CornerTool::CanApply, false },
+        { "beyond the share", square, 0, 0.45f, 2, CornerTool::NothingToDo, false },
+        { "beyond the share at the end", square, 0, 0.55f, 2, CornerTool::NothingToDo, false },
+        { "0.4 from the end", square, 0, 0.6f, 2, CornerTool::CanApply, false },
+        { "N = 1", square, 0, 0.2f, 5, CornerTool::LinesTooShort, false },
+        { "a 45-degree corner", triangle, 0, 0.9f, 2, CornerTool::CanApply, true },
+        { "a cubic", curve, 0, 0.9f, 2, CornerTool::CurveAtCorner, false },
+        { "no radius", square, 0, 0.1f, 0, CornerTool::NothingToDo, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(tool->EvaluateCorner(c.shape, c.primitive, c.t, c.radius), c.state);
+        if (c.state == CornerTool::CanApply) {
+            EXPECT_EQ(tool->HasReturnLine(), c.returnLine);
+        }
+    }
+}
+
+TEST_F(CncCornerTools, TboneInsertedAcrossTheChosenLineAndRemoved)
+{
+    window.toolOption = 2;
+    PathShape* square = AddPolyline({ { 0, 0 }, { 10, 0 }, { 10, 10 }, { 0, 10 } }, true);
+    Select({ square });
+    SetMode(ToolMode_Tbone);
+    Hover(2, 0);
+    ASSERT_EQ(Tool<TboneTool>()->State(), CornerTool::CanApply);
+    Click(2, 0);
+    EXPECT_EQ(UndoText(), QStringLiteral("T-bone corner"));
+    // The circle about (2, 0) touches the left edge at the corner and cuts
+    // the bottom edge 4 from it, reaching 2 below it.
+    EXPECT_TRUE(HasVertexNear(square, { 4, 0 }));
+    EXPECT_TRUE(HasVertexNear(square, { 2, -2 }));
+    EXPECT_TRUE(square->IsClosed());
+
+    Hover(2, -2);
+    ASSERT_EQ(Tool<TboneTool>()->State(), CornerTool::CanApply);
+    EXPECT_GT(Tool<TboneTool>()->ReliefCount(), 0);
+    Click(2, -2);
+    EXPECT_EQ(UndoText(), QStringLiteral("Remove Radiused Corner"));
+    EXPECT_EQ(square->verts().size(), 4);
+    EXPECT_TRUE(HasVertexNear(square, { 0, 0 }));
 }
 
 } // namespace
