@@ -3,12 +3,7 @@
 #include "editor/SelectionTool.h"
 #include "editor/ToolMode.h"
 #include "editor/ViewDragTool.h"
-#include "editor/shapetools/AddTabsTool.h"
 #include "editor/shapetools/BarCodeTool.h"
-#include "editor/shapetools/DogboneTool.h"
-#include "editor/shapetools/FilletTool.h"
-#include "editor/shapetools/StartPointsTool.h"
-#include "editor/shapetools/TboneTool.h"
 #include "editor/shapetools/BrailleTool.h"
 #include "editor/shapetools/DualStarTool.h"
 #include "editor/shapetools/EllipseTool.h"
@@ -20,6 +15,14 @@
 #include "editor/shapetools/RectTool.h"
 #include "editor/shapetools/StarTool.h"
 #include "editor/shapetools/TextTool.h"
+
+#include "editor/shapetools/AddTabsTool.h"
+#include "editor/shapetools/DogboneTool.h"
+#include "editor/shapetools/FilletTool.h"
+#include "editor/shapetools/GenerateTangentCircleTool.h"
+#include "editor/shapetools/SlotResizerTool.h"
+#include "editor/shapetools/StartPointsTool.h"
+#include "editor/shapetools/TboneTool.h"
 
 UITool* CreateToolForMode(int mode, ToolView* view)
 {
@@ -69,6 +72,10 @@ UITool* CreateToolForMode(int mode, ToolView* view)
         return new StartPointsTool(view);
     case ToolMode_AddTabs:
         return new AddTabsTool(view);
+    case ToolMode_TangentCircle:
+        return new GenerateTangentCircleTool(view);
+    case ToolMode_SlotResizer:
+        return new SlotResizerTool(view);
     default:
         return nullptr;
     }

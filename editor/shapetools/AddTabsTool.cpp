@@ -4,7 +4,6 @@
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
 #include "core/ShapeSelection.h"
-#include "cnc/undo/UndoChangeTabs.h"
 #include "editor/PrimitiveHits.h"
 #include "editor/SelectionRules.h"
 #include "editor/ToolMainWindow.h"
@@ -44,12 +43,20 @@ bool HasCutOutline(const Shape* s)
     }
 }
 
+void PushTabStep(Shape* shape, int edit, const Point2& position)
+{
+    if (!AddTabsTool::makeTabStep) return;
+    if (UndoNode* step = AddTabsTool::makeTabStep(shape, edit, position)) UndoManager::Instance().Push(step);
+}
+
 bool TabsOn(const Shape* s)
 {
     return s->HasFlag(Shape::ManualTabMode) ? s->HasFlag(Shape::ManualTabsSet) : s->HasFlag(Shape::AutoTabsSet);
 }
 
 } // namespace
+
+std::function<UndoNode*(Shape*, int, const Point2&)> AddTabsTool::makeTabStep;
 
 AddTabsTool::AddTabsTool(ToolView* view)
     : UITool(view)
@@ -116,12 +123,12 @@ void AddTabsTool::MousePress(const Point2& point)
     state = 1;
     const Qt::KeyboardModifiers m = Modifiers();
     if (m & Qt::ControlModifier) {
-        UndoManager::Instance().Push(new UndoChangeTabs(hit, UndoChangeTabs::RemoveAllTabs, Point2(), false));
+        PushTabStep(hit, RemoveAllTabs, Point2());
         state = 3;
         return;
     }
     if (tabFound && (m & Qt::ShiftModifier)) {
-        UndoManager::Instance().Push(new UndoChangeTabs(hit, UndoChangeTabs::RemoveTab, tab, false));
+        PushTabStep(hit, RemoveTab, tab);
         state = 0;
         return;
     }
@@ -188,19 +195,19 @@ void AddTabsTool::MouseRelease(const Point2& point)
         if (at && !tabFound) {
             history.BeginGroup();
             history.SetGroupName(QStringLiteral("Move tab"));
-            history.Push(new UndoChangeTabs(shape, UndoChangeTabs::RemoveTab, movedTab, false));
-            history.Push(new UndoChangeTabs(at, UndoChangeTabs::AddTab, target, false));
+            PushTabStep(shape, RemoveTab, movedTab);
+            PushTabStep(at, AddTab, target);
             history.EndGroup();
         }
     } else if (state == 1) {
         Point2 target, tab;
         bool tabFound = false;
         if (Shape* at = PickOutlineAndTab(point, 20.0f, 22.0f, target, tabFound, tab)) {
-            history.Push(new UndoChangeTabs(at, UndoChangeTabs::AddTab, target, false));
+            PushTabStep(at, AddTab, target);
         } else if (shape) {
             const Point2 stored = shape->GetWorldTransform().Map(outlinePoint);
             at = PickOutlineAndTab(stored, 20.0f, 22.0f, target, tabFound, tab);
-            if (at && !tabFound) history.Push(new UndoChangeTabs(at, UndoChangeTabs::AddTab, target, false));
+            if (at && !tabFound) PushTabStep(at, AddTab, target);
         }
     } else if (state == 2) {
         if (ToolMainWindow* window = MainWindow()) {
@@ -231,7 +238,7 @@ bool AddTabsTool::DoubleClick(const Point2& point)
             shape->AddTabs(movedTab, false);
             moving = false;
         }
-        UndoManager::Instance().Push(new UndoChangeTabs(hit, UndoChangeTabs::RemoveTab, tab, false));
+        PushTabStep(hit, RemoveTab, tab);
     }
     ignoreNextRelease = true;
     return true;

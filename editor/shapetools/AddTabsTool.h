@@ -2,7 +2,10 @@
 
 #include "editor/UITool.h"
 
+#include <functional>
+
 class PathShape;
+class UndoNode;
 
 // Tool mode 29: places, moves and removes manual holding tabs on the
 // outlines of the selected shapes. A click on an outline adds a tab, a drag
@@ -23,6 +26,19 @@ public:
     const char* ToolName() const override;
 
     int State() const { return state; }
+
+    // The tab edits of the history, applied: add a tab at the position (in
+    // the shape's coordinates), remove the tabs there, or remove them all.
+    // The step also switches the tabs of the shape's operation, which the
+    // operations layer owns, so the application installs the maker; without
+    // it the tool changes nothing.
+    enum TabEdit : int
+    {
+        AddTab = 0,
+        RemoveTab = 1,
+        RemoveAllTabs = 2,
+    };
+    static std::function<UndoNode*(Shape* shape, int edit, const Point2& position)> makeTabStep;
 
     // The outline point nearest to the point within outlinePixels, in the
     // shape's coordinates, and the nearest of the shape's tabs within

@@ -3,6 +3,7 @@
 // a path's cut starts.
 #include "editor/widgets/tests/EditWindowTestSupport.h"
 
+#include "cnc/undo/UndoChangeTabs.h"
 #include "core/LaserEventType.h"
 #include "editor/ToolMode.h"
 #include "editor/shapetools/AddTabsTool.h"
@@ -19,6 +20,14 @@ protected:
     {
         EditWindowFixture::SetUp();
         edit->toolFactory = &CreateToolForMode;
+        AddTabsTool::makeTabStep = [](Shape* shape, int edit, const Point2& at) -> UndoNode* {
+            return new UndoChangeTabs(shape, edit, at, false);
+        };
+    }
+    void TearDown() override
+    {
+        AddTabsTool::makeTabStep = nullptr;
+        EditWindowFixture::TearDown();
     }
     void Click(float x, float y, Qt::KeyboardModifiers m = Qt::NoModifier)
     {
