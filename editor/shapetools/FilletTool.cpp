@@ -202,7 +202,15 @@ void FilletTool::ModifiersChanged()
         return;
     }
     state = NothingToDo;
-    if (nodeShape) state = EvaluateVertexFillet(nodeShape, node, Radius());
+    roundForward = roundBackward = -1;
+    simpleFillet = true;
+    if (nodeShape) {
+        state = EvaluateVertexFillet(nodeShape, node, Radius());
+        if (state != CanApply) {
+            simpleFillet = false;
+            state = EvaluateRoundCorner(nodeShape, node, Radius());
+        }
+    }
     // The press pick survives the hover so that a release over it acts.
     if (!hovered && vertexIndex >= 0) hovered = keep;
     SetStateCursor();
@@ -219,6 +227,7 @@ UndoNode* FilletTool::ApplyVertexFillet(Shape* shape)
 {
     const float radius = Radius();
     if (radius == 0.0f || !shape) return nullptr;
+    if (!simpleFillet) return ApplyRoundCorner(shape);
     PathShape* path = shape->GetPath();
     if (!path) return nullptr;
     int i = -1, next = -1;

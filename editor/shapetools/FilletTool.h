@@ -29,7 +29,13 @@ public:
     // corner is recorded.
     bool FindExistingFillet(Shape* shape, int primitive);
 
+    // The general fillet where a curve meets the corner or the radius does
+    // not fit the two lines: the circle of the radius touching both offset
+    // chains of primitives that leave the corner.
+    int EvaluateRoundCorner(Shape* shape, int vertex, float radius);
+
     bool VertexPreview() const { return vertexPreview; }
+    bool SimpleFillet() const { return simpleFillet; }
     Point2 PreviewCentre() const { return previewCentre; }
     bool ExistingFillet() const { return existingFillet; }
     const std::array<Point2, 4>& RestoredCorner() const { return restoredCorner; }
@@ -37,6 +43,7 @@ public:
 private:
     // The corner step for the hovered path, applied, or null.
     UndoNode* ApplyVertexFillet(Shape* shape);
+    UndoNode* ApplyRoundCorner(Shape* shape);
     bool RemoveFillet();
     void PressPick(const Point2& point);
 
@@ -49,5 +56,11 @@ private:
     float previewStart = 0.0f;
     float previewEnd = 0.0f;
     bool existingFillet = false;
+    bool simpleFillet = true;
+    int roundForward = -1;
+    int roundBackward = -1;
+    float roundForwardT = 0.0f;
+    float roundBackwardT = 0.0f;
+    bool rightTurn = false;
     std::array<Point2, 4> restoredCorner {};
 };

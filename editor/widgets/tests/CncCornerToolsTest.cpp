@@ -142,8 +142,8 @@ TEST_F(CncCornerTools, FilletFindsNothingToRoundOnStraightsAndCurves)
         Point2 at;
         int state;
     } cases[] = {
-        { "straight continuation", { 10, 0 }, CornerTool::NothingToDo },
-        { "a line meeting a curve", { 10, 30 }, CornerTool::CurveAtCorner },
+        // The straight-line test finds nothing, the general one no centre.
+        { "straight continuation", { 10, 0 }, CornerTool::LinesTooShort },
         { "away from every vertex", { 60, 60 }, CornerTool::NothingToDo },
     };
     for (const Case& c : cases) {
@@ -155,6 +155,44 @@ TEST_F(CncCornerTools, FilletFindsNothingToRoundOnStraightsAndCurves)
         EXPECT_EQ(straight->prims().size(), 2);
         EXPECT_EQ(curve->prims().size(), 2);
     }
+}
+
+TEST_F(CncCornerTools, ALineMeetingACurveGetsTheGeneralFillet)
+{
+    window.toolOption = 2;
+    auto* curve = new PathShape;
+    curve->AddVert(Point2(0, 30));
+    curve->AddVert(Vert(Point2(20, 30), Point2(24, 36), Point2(1, 0)));
+    curve->AddVert(Vert(Point2(30, 60), Point2(1, 0), Point2(28, 50)));
+    curve->AddPrim(Prim::Line, 0, 1);
+    curve->AddPrim(Prim::Bezier, 1, 2);
+    Add(curve);
+    Select({ curve });
+    SetMode(ToolMode_Fillet);
+    FilletTool* tool = Tool<FilletTool>();
+    EXPECT_EQ(tool->EvaluateVertexFillet(curve, 1, 2), CornerTool::CurveAtCorner);
+    Hover(20, 30);
+    ASSERT_EQ(tool->State(), CornerTool::CanApply);
+    EXPECT_FALSE(tool->SimpleFillet());
+    // The centre lies 2 inside the turn from the line.
+    EXPECT_NEAR(tool->PreviewCentre().y, 32, 0.05f);
+    Click(20, 30);
+    EXPECT_EQ(UndoText(), QStringLiteral("Round Corner"));
+    QList<Shape*> shapes;
+    project.ListCurrentPageShapes(shapes, false);
+    ASSERT_EQ(shapes.size(), 1);
+    PathShape* rounded = shapes.first()->GetPath();
+    ASSERT_NE(rounded, nullptr);
+    EXPECT_NE(rounded, curve);
+    EXPECT_FALSE(HasVertexNear(rounded, { 20, 30 }, 0.05f)) << "the corner is rounded off";
+    EXPECT_TRUE(HasVertexNear(rounded, { 0, 30 })) << "the far ends stay";
+    EXPECT_TRUE(HasVertexNear(rounded, { 30, 60 }));
+    // The arc's ends lie 2 from its centre: where it leaves the line.
+    EXPECT_TRUE(HasVertexNear(rounded, { tool->PreviewCentre().x, 30 }, 0.05f));
+    UndoManager::Instance().Undo();
+    shapes.clear();
+    project.ListCurrentPageShapes(shapes, false);
+    EXPECT_EQ(shapes, QList<Shape*>({ curve }));
 }
 
 TEST_F(CncCornerTools, ClickingAFilletsArcRestoresTheCorner)
