@@ -35,6 +35,7 @@
 #include "machine/widgets/MachineMessageBoxes.h"
 #include "mainwindow/DockPanels.h"
 #include "mainwindow/LayerTable.h"
+#include "mainwindow/MainWindowCncTools.h"
 #include "mainwindow/ProjectShapesTranslator.h"
 #include "mainwindow/SoundPlayback.h"
 #include "net/Core_WebToolsLoader.h"
@@ -120,6 +121,7 @@ MainWindow::MainWindow(QWidget* parent)
     // Texts weld their glyphs and follow paths through the geometry library.
     InstallTextShapeGeometry();
     InstallBitmapReplaceStep();
+    InstallCncToolHooks();
     // Import and export: project files import their shapes until a format
     // library reads them; models are machined through their depth maps.
     InstallProjectShapesTranslator();
