@@ -13,6 +13,7 @@
 #include "undo/UndoChangeSelection.h"
 #include "undo/UndoGroup.h"
 #include "undo/UndoManager.h"
+#include "undo/path/UndoRemoveFillet.h"
 #include "undo/parametric/UndoConvertToPath.h"
 
 #include <QPainter>
@@ -269,4 +270,30 @@ bool CornerPrimitives(const PathShape& path, int v, int& incoming, int& outgoing
         return n > 1 && incoming != outgoing;
     }
     return false;
+}
+
+void CornerTool::RemoveHoveredRelief(int first, int count)
+{
+    PathShape* path = hovered ? hovered->GetPath() : nullptr;
+    if (!path || first < 0 || count <= 0) return;
+    const int n = int(path->prims().size());
+    auto* step = new UndoRemoveFillet(path, (first - 1 + n) % n, (first + count) % n);
+    if (step->ChangedPath()) {
+        UndoManager::Instance().Push(step);
+    } else {
+        delete step;
+    }
+}
+
+PrimitiveHit CornerTool::NearestSelectedPathPrimitive(const Point2& p, float& tolerance) const
+{
+    PrimitiveHit best;
+    if (ToolMainWindow* window = MainWindow()) {
+        for (Shape* s : window->Selection().shapes) {
+            if (!s || s->GetType() != ShapeType::Path || s->IsHidden() || s->IsLocked()) continue;
+            PrimitiveHit hit;
+            if (FindNearestPrimitive(p, s, hit, tolerance)) best = hit;
+        }
+    }
+    return best;
 }

@@ -2,6 +2,7 @@
 
 #include "core/Matrix2.h"
 #include "core/Point2.h"
+#include "editor/PrimitiveHits.h"
 #include "editor/UITool.h"
 
 #include <QPen>
@@ -55,6 +56,12 @@ protected:
     // one group only when the relief applied, so a failed attempt leaves the
     // history, its redo list included, as it was.
     bool ApplyRelief(const std::function<UndoNode*(Shape* shape)>& apply);
+    // The nearest primitive of a selected, visible, unlocked path within the
+    // tolerance, which shrinks to the distance found.
+    PrimitiveHit NearestSelectedPathPrimitive(const Point2& p, float& tolerance) const;
+    // Takes out the relief of `count` primitives from `first` on the hovered
+    // path, one step; nothing when the path stays as it was.
+    void RemoveHoveredRelief(int first, int count);
     // A click or band selection of the corner-capable shapes.
     void CornerSelectionPick(const Point2& release);
     void PaintCornerVertexMarkers(QPainter* painter, const QTransform& sceneToWidget);

@@ -6,10 +6,8 @@
 #include "editor/PrimitiveHits.h"
 #include "editor/ToolMainWindow.h"
 #include "shapes/PathShape.h"
-#include "undo/UndoManager.h"
 #include "undo/path/UndoDogboneCorner.h"
 #include "undo/path/UndoFilletCorner.h"
-#include "undo/path/UndoRemoveFillet.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -192,14 +190,7 @@ void DogboneTool::ModifiersChanged()
     float dn = 1e26f;
     NearestCornerVertex(currentPoint, tolerance, nodeShape, node, dn);
     float dp = tolerance;
-    PrimitiveHit best;
-    if (window) {
-        for (Shape* s : window->Selection().shapes) {
-            if (!s || s->GetType() != ShapeType::Path || s->IsHidden() || s->IsLocked()) continue;
-            PrimitiveHit hit;
-            if (FindNearestPrimitive(currentPoint, s, hit, dp)) best = hit;
-        }
-    }
+    const PrimitiveHit best = NearestSelectedPathPrimitive(currentPoint, dp);
     bool found = best.shape && dn > dp && FindExistingDogbone(best.shape, best.primitive);
     if (!found && nodeShape && nodeShape->GetType() == ShapeType::Path) {
         // A vertex inside the relief's arc stands for the relief.
@@ -283,15 +274,8 @@ void DogboneTool::MouseRelease(const Point2& point)
     if (hovered && state == CanApply) {
         if (vertexIndex >= 0) {
             ApplyRelief([this](Shape* s) { return Apply(s); });
-        } else if (reliefFirst >= 0 && reliefCount > 0) {
-            PathShape* path = hovered->GetPath();
-            const int n = int(path->prims().size());
-            auto* step = new UndoRemoveFillet(path, (reliefFirst - 1 + n) % n, (reliefFirst + reliefCount) % n);
-            if (step->ChangedPath()) {
-                UndoManager::Instance().Push(step);
-            } else {
-                delete step;
-            }
+        } else {
+            RemoveHoveredRelief(reliefFirst, reliefCount);
         }
     } else {
         CornerSelectionPick(point);

@@ -150,14 +150,7 @@ void FilletTool::PressPick(const Point2& point)
     float dn = 1e26f;
     NearestCornerVertex(point, tolerance, nodeShape, node, dn);
     float dp = tolerance;
-    PrimitiveHit best;
-    if (ToolMainWindow* window = MainWindow()) {
-        for (Shape* s : window->Selection().shapes) {
-            if (!s || s->GetType() != ShapeType::Path || s->IsHidden() || s->IsLocked()) continue;
-            PrimitiveHit hit;
-            if (FindNearestPrimitive(point, s, hit, dp)) best = hit;
-        }
-    }
+    const PrimitiveHit best = NearestSelectedPathPrimitive(point, dp);
     if (best.shape && dn > dp && FindExistingFillet(best.shape, best.primitive)) {
         hovered = best.shape;
         filletPrimitive = best.primitive;
@@ -187,14 +180,7 @@ void FilletTool::ModifiersChanged()
     float dn = 1e26f;
     NearestCornerVertex(currentPoint, tolerance, nodeShape, node, dn);
     float dp = tolerance;
-    PrimitiveHit best;
-    if (ToolMainWindow* window = MainWindow()) {
-        for (Shape* s : window->Selection().shapes) {
-            if (!s || s->GetType() != ShapeType::Path || s->IsHidden() || s->IsLocked()) continue;
-            PrimitiveHit hit;
-            if (FindNearestPrimitive(currentPoint, s, hit, dp)) best = hit;
-        }
-    }
+    const PrimitiveHit best = NearestSelectedPathPrimitive(currentPoint, dp);
     if (best.shape && dn > dp && FindExistingFillet(best.shape, best.primitive)) {
         state = CanApply;
         SetCornerPointCursor();

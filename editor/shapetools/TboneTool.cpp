@@ -5,8 +5,6 @@
 #include "editor/PrimitiveHits.h"
 #include "editor/ToolMainWindow.h"
 #include "shapes/PathShape.h"
-#include "undo/UndoManager.h"
-#include "undo/path/UndoRemoveFillet.h"
 #include "undo/path/UndoTboneCorner.h"
 
 #include <QCoreApplication>
@@ -238,15 +236,8 @@ void TboneTool::MouseRelease(const Point2& point)
     if (hovered && state == CanApply) {
         if (chosenLine >= 0) {
             ApplyRelief([this](Shape* s) { return Apply(s); });
-        } else if (reliefFirst >= 0 && reliefCount > 0) {
-            PathShape* path = hovered->GetPath();
-            const int n = int(path->prims().size());
-            auto* step = new UndoRemoveFillet(path, (reliefFirst - 1 + n) % n, (reliefFirst + reliefCount) % n);
-            if (step->ChangedPath()) {
-                UndoManager::Instance().Push(step);
-            } else {
-                delete step;
-            }
+        } else {
+            RemoveHoveredRelief(reliefFirst, reliefCount);
         }
     } else {
         CornerSelectionPick(point);
