@@ -128,7 +128,7 @@ MainWindow::MainWindow(QWidget* parent)
     // The shape model reports what the user must know (a missing image file).
     ShapeContext::criticalMessage = [](const QString& title, const QString& text) { ShowCritical(title, text); };
     SetCrashHistorySource(CollectHistoryNames);
-    LoadPreferences();
+    prefsWereMissing = !LoadPreferencesOrBackup();
     // Not stored in the preferences: the environment file decides them.
     const EnvSettings env = EnvSettings::Load();
     m_preferences->envHighDpiScaling = env.HighDpiScalingEnabled();
@@ -247,6 +247,14 @@ MainWindow::MainWindow(QWidget* parent)
     UpdateShortcutToolTips();
     UpdateSelectionInfo();
     defaultWindowState = saveState(0);
+
+    // The preferences in the widgets, the language, SHX fonts and palette
+    // icons, and the keyboard jogging over the whole application.
+    BuildLanguageMenu();
+    if (!prefsWereMissing) ApplyPreferences(true);
+    RefreshAfterPreferences();
+    importPreferences = [this](const QString& path) { ImportPreferencesFile(path); };
+    qApp->installEventFilter(this);
 }
 
 void MainWindow::UseTextForMissingIcons()
