@@ -8,6 +8,7 @@
 #include "app/InputGlyphRenderer.h"
 #include "app/KeyNames.h"
 #include "app/Preferences.h"
+#include "app/DisplayStateWatcher.h"
 #include "app/PreferencesStorage.h"
 #include "app/Profiles.h"
 #include "app/UiStyle.h"
@@ -255,6 +256,8 @@ MainWindow::MainWindow(QWidget* parent)
     RefreshAfterPreferences();
     importPreferences = [this](const QString& path) { ImportPreferencesFile(path); };
     qApp->installEventFilter(this);
+    connect(new DisplayStateWatcher(this), &DisplayStateWatcher::displayStateChanged, this,
+            &MainWindow::SetDisplayState);
 }
 
 void MainWindow::UseTextForMissingIcons()

@@ -26,6 +26,7 @@
 #include <QLocale>
 #include <QTabBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QtDebug>
 
 namespace {
@@ -233,6 +234,9 @@ void MainWindow::RefreshCutPaletteIcons()
     for (QAction* action : ui->tbCutPalette->actions()) {
         if (action->isSeparator()) continue;
         action->setIcon(icons.at(i).normal);
+        // Shown as text while the entry had no picture.
+        if (auto* button = qobject_cast<QToolButton*>(ui->tbCutPalette->widgetForAction(action)))
+            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         ++i;
     }
 }

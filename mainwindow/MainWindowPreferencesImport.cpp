@@ -7,6 +7,7 @@
 
 #include "app/Preferences.h"
 #include "app/PreferencesStorage.h"
+#include "app/UiStyle.h"
 #include "app/widgets/PreferencesImportFile.h"
 #include "core/AppContext.h"
 #include "editor/widgets/EditWindow.h"
@@ -37,6 +38,8 @@ bool MainWindow::ApplyPreferences(bool skipLoad)
     ui->actionLock_Aspect->setChecked(prefs.LockAspect);
     originWidget->setAlignment(ALIGN_H(prefs.AnchorH), ALIGN_V(prefs.AnchorV));
 
+    // Under high DPI the icon step is an offset around the scaled default.
+    UiStyle::global().setOffsetIconMode(prefs.envHighDpiScaling);
     if (prefs.envHighDpiScaling) {
         ApplyToolButtonSize(prefs.ToolButtonSizeHDPI, false);
         ApplyFontScale(prefs.DisplayFontOffsetHDPI);

@@ -3,6 +3,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "app/Preferences.h"
+#include "app/UiStyle.h"
 #include "app/widgets/FileDialogs.h"
 #include "core/AppContext.h"
 #include "core/LaserEventDelivery.h"
@@ -20,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -246,6 +248,34 @@ TEST_F(MainWindowPreferencesTest, TheReloadEventAppliesTheRecordWithoutReadingTh
     Action("actionLock_Aspect")->setChecked(false);
     sendLaserEvent(LE_PREFS_RELOAD);
     EXPECT_TRUE(Action("actionLock_Aspect")->isChecked());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowPreferencesTest, HighDpiChoosesTheOffsetIconStepAndTheFontOffset)
+{
+    const struct {
+        bool highDpi;
+        QSize icons;
+    } rows[] = { { false, QSize(40, 40) }, { true, QSize(23, 23) } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.highDpi);
+        prefs().envHighDpiScaling = row.highDpi;
+        prefs().ToolButtonSize = 4;
+        prefs().ToolButtonSizeHDPI = -1;
+        prefs().DisplayFontHeight = 12;
+        prefs().DisplayFontOffsetHDPI = 0;
+        window->ApplyPreferences(true);
+        EXPECT_EQ(window->findChild<QToolBar*>("tbMain")->iconSize(), row.icons);
+        const float expected = row.highDpi ? window->BaseFontPixelSize() : 12.0f;
+        EXPECT_TRUE(window->styleSheet().contains(QStringLiteral("QWidget { font-size: %1px; }").arg(expected)));
+    }
+    prefs().envHighDpiScaling = false;
+    UiStyle::global().setOffsetIconMode(false);
+    UiStyle::global().setIconSizeStep(2);
+    UiStyle::global().setBaseFontSize(7);
 }
 
 } // namespace
