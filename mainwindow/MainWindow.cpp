@@ -8,6 +8,7 @@
 #include "app/InputGlyphRenderer.h"
 #include "app/KeyNames.h"
 #include "app/Preferences.h"
+#include "app/DisplayStateWatcher.h"
 #include "app/PreferencesStorage.h"
 #include "app/Profiles.h"
 #include "app/UiStyle.h"
@@ -131,7 +132,7 @@ MainWindow::MainWindow(QWidget* parent)
     // The shape model reports what the user must know (a missing image file).
     ShapeContext::criticalMessage = [](const QString& title, const QString& text) { ShowCritical(title, text); };
     SetCrashHistorySource(CollectHistoryNames);
-    prefsWereMissing = !LoadPreferences();
+    prefsWereMissing = !LoadPreferencesOrBackup();
     // Not stored in the preferences: the environment file decides them.
     const EnvSettings env = EnvSettings::Load();
     m_preferences->envHighDpiScaling = env.HighDpiScalingEnabled();
@@ -253,6 +254,22 @@ MainWindow::MainWindow(QWidget* parent)
     // The current device and its services; the window starts without a device.
     BuildDeviceServices();
     SetCurrentDevice(nullptr, QString(), true);
+
+    // The preferences in the widgets, the language, SHX fonts and palette
+    // icons, and the keyboard jogging over the whole application.
+    BuildLanguageMenu();
+    if (!prefsWereMissing) ApplyPreferences(true);
+    RefreshAfterPreferences();
+    importPreferences = [this](const QString& path) { ImportPreferencesFile(path); };
+    // The application-wide key filter sees the G-code list's find keys first.
+    findInGCode = [this](int which) {
+        if (which == 0) PromptFindInGCode();
+        else if (which == 1) FindNextInGCode();
+        else FindPreviousInGCode();
+    };
+    qApp->installEventFilter(this);
+    connect(new DisplayStateWatcher(this), &DisplayStateWatcher::displayStateChanged, this,
+            &MainWindow::SetDisplayState);
 }
 
 void MainWindow::UseTextForMissingIcons()

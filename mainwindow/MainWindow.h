@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QMainWindow>
+#include <QMap>
+#include <QTranslator>
 #include <QPointer>
 #include <QUrl>
 
@@ -80,7 +82,9 @@ class Preferences;
 class Project;
 class ProjectOperationsBinding;
 class QAction;
+class QActionGroup;
 class QCheckBox;
+class QKeyEvent;
 class QDialog;
 class QDragEnterEvent;
 class QDragLeaveEvent;
@@ -929,6 +933,80 @@ private:
     bool shxFolderMissing = false;
     // ---- End of closing, first show, command port and layout.
 
+    // ---- Preferences applied and stored, preference import, SHX fonts,
+    //      language, font scale and icon sizes, the profiles menu and the
+    //      keyboard filter (MainWindowPreferencesImport.cpp,
+    //      MainWindowLanguage.cpp, MainWindowProfilesMenu.cpp,
+    //      MainWindowKeyboard.cpp).
+public:
+    // Loads the file unless skipLoad, then copies the record into the
+    // window's widgets; false when nothing could be loaded.
+    bool ApplyPreferences(bool skipLoad);
+    // SHX fonts, title, toolbars, recent menus, palette icons, simple mode.
+    void RefreshAfterPreferences();
+    void StorePreferences();
+    // A bundle goes to the bundle import; any other file replaces the
+    // preferences after the current ones were saved. An empty path still
+    // saves, reloads and applies the current preferences.
+    void ImportPreferencesFile(const QString& path);
+    void ImportPreferences(int confirm);
+    void LoadShxFonts();
+    bool PrefsWereMissing() const { return prefsWereMissing; }
+    bool ShxFolderMissing() const { return shxFolderMissing; }
+
+    // The "Quenmark_<code>.qm" files of the translations folder.
+    void BuildLanguageMenu();
+    void LoadLanguage(const QString& code);
+    void CheckLanguageAction(const QString& code);
+    QString CurrentLanguage() const { return currentLanguage; }
+    QString TranslationsFolder() const { return translationsFolder; }
+    void SetTranslationsFolder(const QString& folder) { translationsFolder = folder; }
+    const QMap<QString, QAction*>& LanguageActions() const { return languageActions; }
+    void ApplyToolButtonSize(int step, bool skipMain);
+    // The layer palette's icons, normal and wide, at the current icon size.
+    void RefreshCutPaletteIcons();
+    float BaseFontPixelSize() const { return baseFontPixelSize; }
+
+    void RebuildProfilesMenu();
+    // Starts the program on a profile (empty: the default one); tests stub it.
+    std::function<bool(const QString& name, bool keepArguments)> switchToProfile;
+
+    // The G-code search of the operations list: 0 find, 1 next, 2 previous.
+    std::function<void(int which)> findInGCode;
+    // The display's power state: 1 on, 0 off, 2 dimmed. Anything but on
+    // counts as the monitor being off.
+    void SetDisplayState(int state);
+    bool MonitorOff() const { return monitorOff; }
+    // The system locale's name ("de_DE"); unset, QLocale's. Tests set it.
+    std::function<QString()> systemLocaleName;
+
+public slots:
+    void on_actionImport_Prefs_triggered();
+    void slotLanguageChanged(QAction* action);
+    void ProfileSelect_Triggered();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    bool KeypadMayJog() const;
+    bool HandleKeypad(QKeyEvent* event);
+    void RetranslateWindow();
+    QString SystemLanguageCode() const;
+    bool prefsWereMissing = false;
+    bool shxFolderMissing = false;
+    bool monitorOff = false;
+    QString translationsFolder;
+    QString currentLanguage;
+    std::unique_ptr<QTranslator> appTranslator;
+    std::unique_ptr<QTranslator> qtTranslator;
+    QMap<QString, QAction*> languageActions;
+    QActionGroup* languageGroup = nullptr;
+    float baseFontPixelSize = 0;
+    QString baseStyleSheet;
+    // ---- End of preferences, language, profiles and keyboard.
+
 private:
     // Construction steps, in their order.
     void BuildToolButtons();
@@ -956,7 +1034,6 @@ private:
     bool RouteLaserEvent(QEvent* event);
     void CheckClipboardOnActivation();
     void MarkProjectModified(bool markPage);
-    void StorePreferences();
     // The design view is shown and its tool lets selection commands run.
     bool SelectionActionsAllowed() const;
     bool HasSelectedLayer() const;
