@@ -994,8 +994,6 @@ private:
     bool HandleKeypad(QKeyEvent* event);
     void RetranslateWindow();
     QString SystemLanguageCode() const;
-    bool prefsWereMissing = false;
-    bool shxFolderMissing = false;
     bool monitorOff = false;
     QString translationsFolder;
     QString currentLanguage;

@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLockFile>
 #include <QNetworkDatagram>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -85,6 +86,10 @@ class ProgramTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The program tests share the command port: one at a time, also
+        // across test processes and checkouts.
+        serial.setStaleLockTime(600000);
+        ASSERT_TRUE(serial.tryLock(300000)) << "another program test holds the lock";
         ASSERT_TRUE(home.isValid());
         QDir().mkpath(home.filePath("run"));
         QFile::setPermissions(home.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
@@ -116,6 +121,7 @@ protected:
         return process.exitCode();
     }
 
+    QLockFile serial { QDir::temp().filePath(QStringLiteral("quenmark-program-tests.lock")) };
     QTemporaryDir home;
 };
 
