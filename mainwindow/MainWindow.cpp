@@ -137,7 +137,7 @@ MainWindow::MainWindow(QWidget* parent)
     UpdateLayerIcons();
     ui->setupUi(this);
     setStyleSheet(SwitchStyleSheet);
-    setWindowTitle(MakeWindowTitle());
+    LoadPalette();
     UndoSelectionHost::SetCurrent(this);
     MainWindowPanelHost::install(this);
     SettingsHost::setCurrent(this);
@@ -250,6 +250,12 @@ MainWindow::MainWindow(QWidget* parent)
     // The current device and its services; the window starts without a device.
     BuildDeviceServices();
     SetCurrentDevice(nullptr, QString(), true);
+    // The tick, the prompts, the status bar, the units and the palette.
+    connect(unitsMmButton, &QRadioButton::clicked, this, [this] { SetUnits(1); });
+    connect(unitsInButton, &QRadioButton::clicked, this, [this] { SetUnits(3); });
+    SetCurrentLayerIndex(0);
+    UpdateModeIndicators();
+    UpdateWindowTitle();
 }
 
 void MainWindow::UseTextForMissingIcons()
@@ -640,14 +646,6 @@ void MainWindow::ClearGlobalPointers()
     ShapeContext::criticalMessage = nullptr;
 }
 
-QString MainWindow::MakeWindowTitle()
-{
-    QString title = ProgramTitle.isEmpty() ? QStringLiteral("Quenmark") : ProgramTitle;
-    if (!UsingCoreProfile && !CurrentProfileName.isEmpty())
-        title += QStringLiteral(" - ") + CurrentProfileName;
-    return title;
-}
-
 void MainWindow::retranslateUi()
 {
     ui->retranslateUi(this);
@@ -680,44 +678,12 @@ void MainWindow::AdoptProject(std::unique_ptr<Project> project)
     ui->ewEdit->setToolMode(currentToolMode);
     UpdateSelectionInfo();
     RebuildPageTabs();
-}
-
-void MainWindow::ShowHighlitMessage(const QString& text, bool highlight)
-{
-    // Until the design view has its message overlay, the status bar says it.
-    Q_UNUSED(highlight);
-    statusBar()->showMessage(text, 5000);
-}
-
-void MainWindow::ShowHighlitMessage(const QString& text, int style)
-{
-    Q_UNUSED(style);
-    statusBar()->showMessage(ExpandKeyNames(text));
-}
-
-void MainWindow::ClearHighlitMessage_Slot()
-{
-    statusBar()->clearMessage();
+    UpdateWindowTitle();
 }
 
 QString MainWindow::ExpandKeyNames(QString text)
 {
     return ::ExpandKeyNames(std::move(text));
-}
-
-void MainWindow::timerEvent(QTimerEvent* event)
-{
-    if (autoSaveTimerId && event->timerId() == autoSaveTimerId) {
-        AutoSaveTick();
-        return;
-    }
-    if (event->timerId() != tickTimerId) {
-        QMainWindow::timerEvent(event);
-        return;
-    }
-    if (tickSuspended) return;
-    if (toolIdleTimeoutMs > 0 && toolIdleTimer.elapsed() > toolIdleTimeoutMs) SetToolMode(1);
-    if (theApp.protocol) DrainProtocolMessages();
 }
 
 // ---- What the design view and its tools ask of the window.
@@ -737,7 +703,7 @@ void MainWindow::FinishViewEdit()
 
 void MainWindow::SetCurrentLayer(int index)
 {
-    theApp.currentLayerIndex = index;
+    SetCurrentLayerIndex(index);
 }
 
 void MainWindow::SetCurrentTextFont(const KXFont& font)

@@ -65,11 +65,6 @@ void MainWindow::StorePreferences()
     SavePreferences();
 }
 
-void MainWindow::UpdateWindowTitle()
-{
-    setWindowTitle(MakeWindowTitle());
-}
-
 void MainWindow::ShowSelectionPosition(const Rect2& bounds)
 {
     ALIGN_H h = ALIGN_HCENTER;
