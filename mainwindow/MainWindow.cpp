@@ -141,7 +141,7 @@ MainWindow::MainWindow(QWidget* parent)
     UpdateLayerIcons();
     ui->setupUi(this);
     setStyleSheet(SwitchStyleSheet);
-    setWindowTitle(MakeWindowTitle());
+    LoadPalette();
     UndoSelectionHost::SetCurrent(this);
     MainWindowPanelHost::install(this);
     SettingsHost::setCurrent(this);
@@ -270,6 +270,12 @@ MainWindow::MainWindow(QWidget* parent)
     qApp->installEventFilter(this);
     connect(new DisplayStateWatcher(this), &DisplayStateWatcher::displayStateChanged, this,
             &MainWindow::SetDisplayState);
+    // The tick, the prompts, the status bar, the units and the palette.
+    connect(unitsMmButton, &QRadioButton::clicked, this, [this] { SetUnits(1); });
+    connect(unitsInButton, &QRadioButton::clicked, this, [this] { SetUnits(3); });
+    SetCurrentLayerIndex(0);
+    UpdateModeIndicators();
+    UpdateWindowTitle();
 }
 
 void MainWindow::UseTextForMissingIcons()
@@ -667,14 +673,6 @@ void MainWindow::ClearGlobalPointers()
     ShapeContext::criticalMessage = nullptr;
 }
 
-QString MainWindow::MakeWindowTitle()
-{
-    QString title = ProgramTitle.isEmpty() ? QStringLiteral("Quenmark") : ProgramTitle;
-    if (!UsingCoreProfile && !CurrentProfileName.isEmpty())
-        title += QStringLiteral(" - ") + CurrentProfileName;
-    return title;
-}
-
 void MainWindow::retranslateUi()
 {
     ui->retranslateUi(this);
@@ -707,48 +705,12 @@ void MainWindow::AdoptProject(std::unique_ptr<Project> project)
     ui->ewEdit->setToolMode(currentToolMode);
     UpdateSelectionInfo();
     RebuildPageTabs();
-}
-
-void MainWindow::ShowHighlitMessage(const QString& text, bool highlight)
-{
-    // Until the design view has its message overlay, the status bar says it.
-    Q_UNUSED(highlight);
-    statusBar()->showMessage(text, 5000);
-}
-
-void MainWindow::ShowHighlitMessage(const QString& text, int style)
-{
-    Q_UNUSED(style);
-    statusBar()->showMessage(ExpandKeyNames(text));
-}
-
-void MainWindow::ClearHighlitMessage_Slot()
-{
-    statusBar()->clearMessage();
+    UpdateWindowTitle();
 }
 
 QString MainWindow::ExpandKeyNames(QString text)
 {
     return ::ExpandKeyNames(std::move(text));
-}
-
-void MainWindow::timerEvent(QTimerEvent* event)
-{
-    if (autoSaveTimerId && event->timerId() == autoSaveTimerId) {
-        AutoSaveTick();
-        return;
-    }
-    if (event->timerId() != tickTimerId) {
-        QMainWindow::timerEvent(event);
-        if (!tickSuspended) readCommandData();
-        return;
-    }
-    if (tickSuspended) return;
-    if (toolIdleTimeoutMs > 0 && toolIdleTimer.elapsed() > toolIdleTimeoutMs) SetToolMode(1);
-    if (theApp.protocol) DrainProtocolMessages();
-    // On every tick, with or without a device: a second start's file must
-    // not wait for a machine.
-    readCommandData();
 }
 
 // ---- What the design view and its tools ask of the window.
@@ -763,7 +725,7 @@ void MainWindow::SetSelection(const QList<Shape*>& shapes)
 
 void MainWindow::SetCurrentLayer(int index)
 {
-    theApp.currentLayerIndex = index;
+    SetCurrentLayerIndex(index);
 }
 
 void MainWindow::SetCurrentTextFont(const KXFont& font)

@@ -169,9 +169,6 @@ public:
     // to it any more; the window itself lives on until it is destroyed.
     static void ClearGlobalPointers();
 
-    // The window title: the program title, and the profile's name when the
-    // program does not run on the core profile.
-    static QString MakeWindowTitle();
 
     // Tool modes (ToolMode numbers). SetToolMode is the only way the window
     // changes the design view's tool; SyncToolActions checks the action of
@@ -1004,6 +1001,97 @@ private:
     float baseFontPixelSize = 0;
     QString baseStyleSheet;
     // ---- End of preferences, language, profiles and keyboard.
+    // ---- The tick, machine prompts, status bar, title, units and the layer
+    //      palette (MainWindowTick.cpp, MainWindowPrompts.cpp,
+    //      MainWindowStatusBar.cpp, MainWindowPalette.cpp).
+public:
+    // Set while a job is generated or a long shape operation spins the event
+    // loop: every timer event is ignored meanwhile.
+    void SetLongOperation(bool on) { tickSuspended = on; }
+    QString PendingMachineStatus() const { return pendingMachineStatus; }
+    // What the protocol posts its messages to.
+    ProtocolMsgCallback* MessageCallback() { return &messageQueue; }
+    int AutoSaveTimerId() const { return autoSaveTimerId; }
+    // Panels and services still to come; called only while set. The job
+    // panel refreshes its buttons from the protocol; the console shows and
+    // raises its dock, shows its error banner (alarm style when alarm); the
+    // command port of a second start is polled on every tick.
+    std::function<void()> refreshJobControl;
+    std::function<void()> showConsole;
+    std::function<void(const QString& headline, const QString& detail, bool alarm)> showDeviceError;
+    std::function<void()> commandPortPoll = [this] { readCommandData(); };
+    // Opens a documentation topic; unset, the documentation index does.
+    std::function<void(const QString& key)> openDoc;
+    // A help page for alarm 2 (a soft limit); nothing is shown while unset.
+    std::function<void()> alarm2Help;
+    // The port chosen in the job panel's port list, for a reconnection.
+    std::function<QString()> selectedPort;
+
+    void UpdateModeIndicators();
+    void SetUnits(int units);
+    void SwitchUnits();
+    bool HighlitMessageShown() const { return highlitMessageShown; }
+
+    // The palette colours ("palette.json" of the settings folder), the 32
+    // layers and their palette buttons; the current layer's button is the
+    // only checked one.
+    void LoadPalette();
+    void BuildLayerTable();
+    void UpdatePaletteIcons();
+    void SetCurrentLayerIndex(int index);
+    QToolButton* PaletteButton(int index) const;
+    const QList<QAction*>& PaletteActions() const { return paletteActions; }
+    void AssignSelectionToLayer(int index);
+
+public slots:
+    bool ShowMachineStatusMsg();
+    void ShowMachineSizeMismatch();
+    void ShowConnectionLostHelp();
+    void ShowAlarm2Help();
+    void on_actionCut_0_triggered();
+    void on_actionCut_1_triggered();
+    void on_actionCut_2_triggered();
+    void on_actionCut_3_triggered();
+    void on_actionCut_4_triggered();
+    void on_actionCut_5_triggered();
+    void on_actionCut_6_triggered();
+    void on_actionCut_7_triggered();
+    void on_actionCut_8_triggered();
+    void on_actionCut_9_triggered();
+    void on_actionCut_10_triggered();
+    void on_actionCut_11_triggered();
+    void on_actionCut_12_triggered();
+    void on_actionCut_13_triggered();
+    void on_actionCut_14_triggered();
+    void on_actionCut_15_triggered();
+    void on_actionCut_16_triggered();
+    void on_actionCut_17_triggered();
+    void on_actionCut_18_triggered();
+    void on_actionCut_19_triggered();
+    void on_actionCut_20_triggered();
+    void on_actionCut_21_triggered();
+    void on_actionCut_22_triggered();
+    void on_actionCut_23_triggered();
+    void on_actionCut_24_triggered();
+    void on_actionCut_25_triggered();
+    void on_actionCut_26_triggered();
+    void on_actionCut_27_triggered();
+    void on_actionCut_28_triggered();
+    void on_actionCut_29_triggered();
+    void on_actionToolCut_1_triggered();
+    void on_actionToolCut_2_triggered();
+
+private:
+    void TickProtocol();
+    void HandleProtocolMessage(qint32 code, const QString& text);
+    void OpenDocTopic(const QString& key);
+    void SetPaletteChecks(int uncheck);
+    QString pendingMachineStatus;
+    QString pendingDeviceError;
+    bool highlitMessageShown = false;
+    bool paletteGuard = false;
+    QList<QAction*> paletteActions;
+    // ---- End of the tick, prompts, status bar and palette.
 
 private:
     // Construction steps, in their order.

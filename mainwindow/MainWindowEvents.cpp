@@ -75,6 +75,7 @@ void MainWindow::MarkProjectModified(bool markPage)
     if (!m_project) return;
     m_project->modified = true;
     if (markPage) m_project->MarkPageModified(m_project->CurrentPageIndex());
+    UpdateWindowTitle();
 }
 
 bool MainWindow::RouteLaserEvent(QEvent* event)

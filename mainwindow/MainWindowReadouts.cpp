@@ -54,11 +54,6 @@ void MainWindow::SyncUnitControls()
     positionFields->setUnits(mode);
 }
 
-void MainWindow::UpdateWindowTitle()
-{
-    setWindowTitle(MakeWindowTitle());
-}
-
 void MainWindow::ShowSelectionPosition(const Rect2& bounds)
 {
     ALIGN_H h = ALIGN_HCENTER;
