@@ -256,3 +256,118 @@ TEST_F(SvgWriterTest, RendererAcceptsDocument)
 }
 
 } // namespace
+
+namespace {
+
+QString FixturePath(const char* name)
+{
+    return QStringLiteral(QM_TEST_DATA_DIR "/svg/export/") + QLatin1String(name);
+}
+
+// The export of a page with one of every element kind is the committed file,
+// whose element boxes as a full SVG renderer measured them (inkscape
+// --query-all, committed beside it) are those of the shapes; our reader takes
+// it back at the same size.
+TEST_F(SvgWriterTest, ExportFixtureMatchesRendererBoxes)
+{
+    std::vector<std::unique_ptr<Shape>> keep;
+    auto add = [&](Shape* s, int layer) {
+        s->SetLayer(layers[layer]);
+        keep.emplace_back(s);
+        return s;
+    };
+    RectShape* rect = MakeRect(20, 10, 15, 10);
+    auto* rounded = MakeRect(16, 8, 45, 10);
+    rounded->CornerRadius = 2;
+    PathShape* turned = MakeWriterSquare(-5, -5, 10);
+    turned->SetTransform(ScaleRotateMove(1, 1, 30, 70, 10));
+    auto* circle = new EllipseShape;
+    circle->Rx = circle->Ry = 5;
+    circle->SetTransform(ScaleRotateMove(1, 1, 0, 10, 35));
+    auto* ellipse = new EllipseShape;
+    ellipse->Rx = ellipse->Ry = 5;
+    ellipse->SetTransform(ScaleRotateMove(2, 1, 0, 35, 35));
+    PathShape* arcs = MakeQuarterArcs(6, 4, true);
+    arcs->SetTransform(ScaleRotateMove(1, 1, 0, 65, 35));
+    PathShape* hidden = MakeWriterSquare(80, 0, 5);
+    PathShape* ring = MakeWriterSquare(0, 50, 30);
+    ring->AppendPath(*std::unique_ptr<PathShape>(MakeWriterSquare(10, 60, 10)));
+    auto* group = new GroupShape;
+    PathShape* a = MakeWriterSquare(40, 50, 5);
+    PathShape* b = MakeWriterSquare(50, 50, 5);
+    a->SetLayer(layers[3]);
+    b->SetLayer(layers[3]);
+    group->AddChild(a, false);
+    group->AddChild(b, false);
+    for (Shape* s : QList<Shape*> { rect, rounded, turned, circle, ellipse, arcs, ring })
+        add(s, 1);
+    add(hidden, 9);
+    add(group, 3);
+    layers[9]->hide = 1;
+    registry.AssignShape(ring, &pocket);
+    translator.writeIds = true;
+    QList<Shape*> page;
+    for (const auto& s : keep)
+        page << s.get();
+
+    const QByteArray written = Export(page);
+    if (qEnvironmentVariableIsSet("QM_WRITE_FIXTURES")) {
+        QFile out(FixturePath("page.svg"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(written);
+    }
+    QFile committed(FixturePath("page.svg"));
+    ASSERT_TRUE(committed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written, committed.readAll());
+
+    // The renderer gives boxes in pixels of 1/96 inch from the page's top
+    // left corner, strokes included: the style's width of 0.05 mm is in CSS
+    // millimetres, 0.189 user units, scaled with the shape.
+    QFile boxesFile(FixturePath("page.boxes"));
+    ASSERT_TRUE(boxesFile.open(QIODevice::ReadOnly));
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(written));
+    const QStringList viewBox = doc.documentElement().attribute(u"viewBox"_qs).split(u' ');
+    ASSERT_EQ(viewBox.size(), 4);
+    const double left = viewBox[0].toDouble(), top = viewBox[1].toDouble();
+    constexpr double mmPerPx = 25.4 / 96.0;
+    QMap<QString, QList<double>> boxes;
+    for (const QByteArray& line : boxesFile.readAll().split('\n')) {
+        const QList<QByteArray> f = line.trimmed().split(',');
+        if (f.size() != 5) continue;
+        boxes.insert(QString::fromLatin1(f[0]),
+            { f[1].toDouble() * mmPerPx + left, f[2].toDouble() * mmPerPx + top, f[3].toDouble() * mmPerPx,
+                f[4].toDouble() * mmPerPx });
+    }
+    QList<QPair<QString, Shape*>> expected;
+    for (Shape* s : QList<Shape*> { rect, rounded, turned, circle, ellipse, arcs, a, b })
+        expected.append({ QString::number(translator.exportNumbers.value(s)), s });
+    // The filled region carries no number of its own.
+    expected.append({ u"0"_qs, ring });
+    for (const auto& [id, s] : expected) {
+        const Rect2 r = s->GetBounds();
+        const QList<double> box = boxes.value(id);
+        ASSERT_EQ(box.size(), 4) << id.toStdString();
+        EXPECT_NEAR(box[0], r.x, 0.2) << id.toStdString();
+        EXPECT_NEAR(box[1], -r.y - r.height, 0.2) << id.toStdString();
+        EXPECT_NEAR(box[2], r.width, 0.4) << id.toStdString();
+        EXPECT_NEAR(box[3], r.height, 0.4) << id.toStdString();
+    }
+    // Hidden elements are not drawn: the page box leaves the hidden square out.
+    const QList<double> drawn = boxes.value(u"svg12"_qs);
+    ASSERT_EQ(drawn.size(), 4);
+    EXPECT_LT(drawn[0] + drawn[2], hidden->GetBounds().x);
+
+    SVGTranslator reader;
+    std::unique_ptr<Shape> back(reader.Import(written.constData(), size_t(written.size())));
+    ASSERT_TRUE(back);
+    Rect2 all = rect->GetBounds();
+    for (Shape* s : page)
+        all.Unite(s->GetBounds());
+    const Rect2 r = back->GetBounds();
+    EXPECT_NEAR(r.width, all.width, 1e-3);
+    EXPECT_NEAR(r.height, all.height, 1e-3);
+    registry.RemoveShape(ring);
+}
+
+} // namespace
