@@ -2,6 +2,7 @@
 #include "WriterTestSupport.h"
 
 #include "formats/dxf/DXFTranslator.h"
+#include "shapes/ArrayShape.h"
 #include "shapes/WriterShapes.h"
 #include "shapes/bitmap/BitmapShape.h"
 #include "shapes/parametric/EllipseShape.h"
@@ -316,6 +317,21 @@ TEST_F(DxfWriterTest, GroupsArraysAndUnwritableMembers)
     prefs->LastExportType.clear();
     group->SetLayer(layers[5]);
     EXPECT_EQ(Values(Entities({ group.get() }), 0), QStringList { u"LWPOLYLINE"_qs });
+}
+
+TEST_F(DxfWriterTest, VirtualArrayIsWrittenThroughItsCopiesWhenItHasALayer)
+{
+    std::unique_ptr<PathShape> square(MakeWriterSquare(0, 0, 10));
+    auto array = std::make_unique<ArrayShape>();
+    array->Params.Columns = 3;
+    array->Params.Rows = 2;
+    array->AddSourceShapes({ square.get() });
+    EXPECT_TRUE(Entities({ array.get() }).isEmpty());
+    array->SetLayer(layers[6]);
+    const QList<Group> e = Entities({ array.get() });
+    EXPECT_EQ(Values(e, 0).count(u"LWPOLYLINE"_qs), 5);
+    EXPECT_EQ(Values(e, 8), QStringList(5, u"Layer_6"_qs));
+    square->OwnerArray = nullptr;
 }
 
 TEST_F(DxfWriterTest, FailingDeviceGivesFalse)
