@@ -137,9 +137,21 @@ void GerberTranslator::StrokeTracks()
                 AddPolygons(out);
             }
         } else if (!a.outline.isEmpty()) {
-            const ClipperLib::Path pattern = ToClipperPath(a.outline.first(), DPoint2());
+            ClipperLib::Path pattern = ToClipperPath(a.outline.first(), DPoint2());
+            if (!ClipperLib::Orientation(pattern)) ClipperLib::ReversePath(pattern);
             ClipperLib::Paths out;
             ClipperLib::MinkowskiSum(pattern, *it, out, false);
+            // The sweep of the outline's edges leaves the aperture itself
+            // out at the ends of short and zero-length draws.
+            for (const ClipperLib::Path& track : *it)
+                for (const ClipperLib::IntPoint& end : { track.front(), track.back() }) {
+                    ClipperLib::Path placed = pattern;
+                    for (ClipperLib::IntPoint& q : placed) {
+                        q.X += end.X;
+                        q.Y += end.Y;
+                    }
+                    out.push_back(std::move(placed));
+                }
             AddPolygons(out);
         }
     }

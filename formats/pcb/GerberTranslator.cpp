@@ -428,7 +428,8 @@ void GerberTranslator::WordCommand(const QByteArray& raw)
     if (op == 1) {
         if (s.openPath.isEmpty()) s.openPath.append(s.current);
         if (s.interpolation == 1 || (!haveI && !haveJ)) {
-            if (moved > 1e-6) s.openPath.append(p);
+            // A draw that does not move still paints the aperture once.
+            if (moved > 1e-6 || s.openPath.size() == 1) s.openPath.append(p);
         } else if (s.multiQuadrant) {
             AppendArcByCenter(s.current, p, DPoint2(i, j), s.interpolation == 3);
             ++s.arcsFlattened;
