@@ -55,14 +55,15 @@ bool Inside(const Box& inner, const Box& outer)
     return inner.x0 >= outer.x0 && inner.x1 <= outer.x1 && inner.y0 >= outer.y0 && inner.y1 <= outer.y1;
 }
 
-// The mask polygons whose boxes touch the query, with the holes inside them.
-ClipperLib::Paths SelectMaskPolygons(const ClipperLib::Paths& mask, const QList<Box>& boxes, const Box& query)
+// Marks the mask polygons whose boxes touch the query, with the holes
+// inside them.
+QList<bool> MarkMaskPolygons(const QList<Box>& boxes, const Box& query)
 {
     QList<bool> marked(boxes.size(), false);
     bool any = false;
     for (qsizetype i = 0; i < boxes.size(); ++i)
         if (Overlaps(boxes[i], query)) marked[i] = any = true;
-    if (!any) return {};
+    if (!any) return marked;
     for (int pass = 0; pass < 8; ++pass) {
         bool changed = false;
         for (qsizetype i = 0; i < boxes.size(); ++i) {
@@ -76,6 +77,12 @@ ClipperLib::Paths SelectMaskPolygons(const ClipperLib::Paths& mask, const QList<
         }
         if (!changed) break;
     }
+    return marked;
+}
+
+ClipperLib::Paths SelectMaskPolygons(const ClipperLib::Paths& mask, const QList<Box>& boxes, const Box& query)
+{
+    const QList<bool> marked = MarkMaskPolygons(boxes, query);
     ClipperLib::Paths out;
     for (qsizetype i = 0; i < boxes.size(); ++i)
         if (marked[i]) out.push_back(mask[size_t(i)]);
@@ -223,7 +230,8 @@ void GerberTranslator::ComposeRuns()
         const GerberRun& run = s.runs[count - visited];
         if (!run.polygons.empty()) {
             if (run.dark) {
-                const ClipperLib::Paths cut = SelectMaskPolygons(mask, boxes, RunBounds(run.polygons));
+                const ClipperLib::Paths cut
+                    = s.maskByBounds ? SelectMaskPolygons(mask, boxes, RunBounds(run.polygons)) : mask;
                 if (cut.empty()) {
                     output.insert(output.end(), run.polygons.begin(), run.polygons.end());
                 } else {
@@ -234,11 +242,31 @@ void GerberTranslator::ComposeRuns()
                     c.Execute(ClipperLib::Difference, diff, ClipperLib::NonZero);
                     output.insert(output.end(), diff.begin(), diff.end());
                 }
-            } else {
+            } else if (!s.maskByBounds) {
                 mask = Unite(mask, run.polygons, ClipperLib::NonZero);
                 boxes.clear();
                 for (const ClipperLib::Path& p : mask)
                     boxes.append(PolygonBounds(p));
+            } else {
+                // Only mask polygons whose boxes meet the run's can merge
+                // with it; the others stay as they are.
+                const QList<bool> touched = MarkMaskPolygons(boxes, RunBounds(run.polygons));
+                ClipperLib::Paths kept, merged;
+                QList<Box> keptBoxes;
+                for (qsizetype i = 0; i < touched.size(); ++i) {
+                    if (touched[i]) {
+                        merged.push_back(std::move(mask[size_t(i)]));
+                    } else {
+                        kept.push_back(std::move(mask[size_t(i)]));
+                        keptBoxes.append(boxes[i]);
+                    }
+                }
+                for (ClipperLib::Path& p : Unite(merged, run.polygons, ClipperLib::NonZero)) {
+                    keptBoxes.append(PolygonBounds(p));
+                    kept.push_back(std::move(p));
+                }
+                mask = std::move(kept);
+                boxes = std::move(keptBoxes);
             }
         }
         if (clock.elapsed() >= 50 || visited == count) {

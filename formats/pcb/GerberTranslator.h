@@ -88,6 +88,9 @@ struct GerberState
     ClipperLib::Paths regionContours;
     QList<GerberRun> runs;
     bool polarityDark = true;
+    // Clip each dark run only by the mask polygons whose boxes touch it;
+    // off clips by the whole mask (the slow form, kept for comparison).
+    bool maskByBounds = true;
     qint64 polygonCount = 0; // material made so far, against the budget
 
     // Block apertures, step-and-repeat, knockout.
