@@ -105,7 +105,7 @@ void GerberTranslator::FlushOpenPath(bool regionContour)
 {
     if (s.openPath.size() >= 2) {
         if (s.outlineMode) {
-            ClipperLib::Path path = ToClipperPath(s.openPath, DPoint2());
+            ClipperLib::Path path = ToClipperPathRaw(s.openPath, DPoint2());
             if (regionContour)
                 s.regionContours.push_back(std::move(path));
             else

@@ -107,6 +107,28 @@ TEST(GerberCommands, ArcsAndLines)
     EXPECT_EQ(chord.State().openPath.size(), 2);
 }
 
+TEST(GerberCommands, GridConversionAndQuadrantChoice)
+{
+    GerberTranslator t;
+    const ClipperLib::Path p
+        = t.ToClipperPathRaw({ DPoint2(0.5, -0.5), DPoint2(1.5 / 4096, -1.5 / 4096) }, DPoint2(0, 0));
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(p[0].X, 2048);
+    EXPECT_EQ(p[0].Y, -2048);
+    EXPECT_EQ(p[1].X, 2) << "halves round away from zero";
+    EXPECT_EQ(p[1].Y, -2);
+    EXPECT_EQ(p[0].Z, -1);
+
+    // Of the four centres that I and J allow around (1, 1), only (0, 0) has
+    // the end point on its circle.
+    GerberTranslator q;
+    const QByteArray text = "G74*X10000Y10000D02*G02X14142Y0I10000J10000D01*";
+    q.TokenizeGerber(text.constData(), size_t(text.size()));
+    ASSERT_EQ(q.State().arcsFlattened, 1);
+    for (const DPoint2& v : q.State().openPath)
+        EXPECT_NEAR(std::hypot(v.x, v.y), std::sqrt(2.0), 1e-3);
+}
+
 TEST(GerberCommands, OpenPathsAndMoves)
 {
     GerberTranslator t;
@@ -315,6 +337,11 @@ TEST(GerberComposition, PolarityAndRegions)
         { "overlapping draws unite", "%ADD10C,1*%D10*X0Y0D02*X100000Y0D01*X50000Y-50000D02*X50000Y50000D01*", 1,
             -1 },
         { "LP without a change keeps one run", "%ADD10C,1*%%LPD*%D10*X0Y0D03*%LPD*%X5000Y0D03*", 1, -1 },
+        { "overlapping clear runs cut as one",
+            "%ADD10R,4X4*%%ADD11R,1X1*%%ADD12R,0.2X0.2*%D10*X0Y0D03*%LPC*%D11*X0Y0D03*%LPD*%D12*X100000Y0D03*"
+            "%LPC*%D11*X5000Y0D03*",
+            2, 16 - 1.5 + 0.04 },
+        { "a load rotation turns flashes", "%LR90*%%ADD10R,2X1*%D10*X0Y0D03*X0Y50000D03*", 2, 4 },
         { "dark over clear over dark",
             "%ADD10R,4X4*%%ADD11R,2X2*%%ADD12R,1X1*%D10*X0Y0D03*%LPC*%D11*X0Y0D03*%LPD*%D12*X0Y0D03*", 2,
             16 - 4 + 1 },
@@ -327,6 +354,61 @@ TEST(GerberComposition, PolarityAndRegions)
             EXPECT_NEAR(OutlineArea(r), c.area, 0.02 * c.area + 0.002) << c.label;
         }
     }
+}
+
+TEST(GerberComposition, LoadAndImageTransformations)
+{
+    const struct
+    {
+        const char* label;
+        const char* body;
+        double x, y, width, height;
+    } cases[] = {
+        { "LR90 turns a rectangle", "%LR90*%%ADD10R,2X1*%D10*X0Y0D03*", -0.5, -1, 1, 2 },
+        { "LS2 doubles a flash", "%LS2*%%ADD10R,2X1*%D10*X0Y0D03*", -2, -1, 4, 2 },
+        { "LS2 widens a round track", "%LS2*%%ADD10C,1*%D10*X0Y0D02*X100000Y0D01*", -1, -1, 12, 2 },
+        { "LMX mirrors about the flash point", "%LMX*%%ADD10R,2X1*%D10*X10000Y0D03*", 0, -0.5, 2, 1 },
+        { "OF moves the image", "%OFA1B2*%%ADD10R,2X1*%D10*X0Y0D03*", 0, 1.5, 2, 1 },
+        { "MI mirrors the image", "%MIA1B0*%%ADD10R,2X1*%D10*X50000Y0D03*", -6, -0.5, 2, 1 },
+        { "AS swaps the axes", "%ASAYBX*%%ADD10R,2X1*%D10*X50000Y0D03*", -0.5, 4, 1, 2 },
+    };
+    for (const auto& c : cases) {
+        const ImportResult r = ImportGerber(QByteArray(c.body) + "M02*");
+        ASSERT_TRUE(r.group()) << c.label;
+        const Rect2 b = LeafBounds(r);
+        EXPECT_NEAR(b.x, c.x, 0.01) << c.label;
+        EXPECT_NEAR(b.y, c.y, 0.01) << c.label;
+        EXPECT_NEAR(b.width, c.width, 0.02) << c.label;
+        EXPECT_NEAR(b.height, c.height, 0.02) << c.label;
+    }
+}
+
+TEST(GerberComposition, CentrelineFlashesBlocksAndRepeats)
+{
+    const ImportResult r = ImportGerber("%TF.FileFunction,Profile,NP*%%ADD10C,1*%%ADD11O,2X1*%%ADD12P,1X5*%"
+                                        "%ABD20*%D10*X0Y0D03*%AB*%%SRX2Y1I10J0*%D20*X0Y0D03*D11*X0Y5000D03*%SR*%"
+                                        "D12*X0Y-50000D03*M02*");
+    ASSERT_TRUE(r.group());
+    int ellipses = 0, rects = 0, paths = 0;
+    for (Shape* s : r.Leaves()) {
+        ellipses += s->GetType() == ShapeType::Ellipse;
+        rects += s->GetType() == ShapeType::Rect;
+        paths += s->GetType() == ShapeType::Path;
+    }
+    EXPECT_EQ(ellipses, 2) << "the block's circle, repeated";
+    EXPECT_EQ(rects, 2) << "the obround, repeated";
+    EXPECT_EQ(paths, 1) << "the polygon outline, once";
+    const Rect2 b = LeafBounds(r);
+    EXPECT_NEAR(b.x + b.width, 11, 1e-3);
+}
+
+TEST(GerberComposition, MirrorPreferenceNegatesX)
+{
+    ScopedPreferences prefs;
+    prefs->mirrorX = true;
+    const ImportResult r = ImportGerber("%ADD10R,2X1*%D10*X50000Y0D03*M02*");
+    ASSERT_TRUE(r.group());
+    EXPECT_NEAR(LeafBounds(r).x, -6, 1e-3);
 }
 
 TEST(GerberComposition, CentrelineRegionClosesWithoutZeroLengthLine)
