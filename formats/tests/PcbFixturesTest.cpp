@@ -48,7 +48,8 @@ TEST(PcbFixtures, GerberAreasMatchTheReference)
 {
     const QMap<QString, double> reference = ReferenceAreas();
     const char* files[] = { "eagle-top-cop.gbx", "protel.gbs", "orcad-rs232.top", "geda-soldermask.grb",
-        "step-repeat.gbx", "dan-top.gbx", "exposure.grb", "thermal.gbr" };
+        "step-repeat.gbx", "dan-top.gbx", "exposure.grb", "thermal.gbr", "ecc83-pp_v2-F_Cu.gbr",
+        "ecc83-pp_v2-B_Cu.gbr", "ecc83-pp_v2-B_Mask.gbr" };
     for (const char* name : files) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(reference.contains(QLatin1String(name)));
@@ -99,8 +100,8 @@ TEST(PcbFixtures, DrillFilesGiveHoles)
             if (s->GetType() == ShapeType::Ellipse) {
                 // A hole drilled twice covers its area once.
                 const double radius = static_cast<EllipseShape*>(s)->Rx;
-                const Point2 c = s->GetWorldTransform().Map(Point2(0, 0));
-                const QString key = QString::asprintf("%.3f %.3f %.3f", c.x, c.y, radius);
+                const Point2 centre = s->GetWorldTransform().Map(Point2(0, 0));
+                const QString key = QString::asprintf("%.3f %.3f %.3f", centre.x, centre.y, radius);
                 ++holes;
                 if (seen.contains(key)) continue;
                 seen.insert(key);
@@ -110,11 +111,69 @@ TEST(PcbFixtures, DrillFilesGiveHoles)
                 area += 4.0 * slot->Rx * slot->Ry - (4 - Pi) * slot->CornerRadius * slot->CornerRadius;
             }
         }
+        area += OutlineArea(r); // routed outlines
         EXPECT_GT(holes, 0);
         if (c.area > 0) {
             EXPECT_NEAR(area, c.area, 0.02 * c.area);
         }
     }
+}
+
+// Even-odd crossing test against every outline of the import.
+bool InsideOutlines(const ImportResult& r, const Point2& p)
+{
+    bool inside = false;
+    for (PathShape* path : r.Paths()) {
+        const QList<Vert>& v = path->verts();
+        for (qsizetype i = 0, j = v.size() - 1; i < v.size(); j = i++) {
+            const Point2 a = v[i].pos, b = v[j].pos;
+            if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+        }
+    }
+    return inside;
+}
+
+TEST(PcbFixtures, BoardLayersLineUp)
+{
+    ScopedLayerTable layers;
+    const struct
+    {
+        const char* name;
+        QColor colour;
+        bool closed;
+    } cases[] = {
+        { "ecc83-pp_v2-F_Cu.gbr", QColor(0, 0, 0), true },
+        { "ecc83-pp_v2-B_Cu.gbr", QColor(255, 0, 0), true },
+        { "ecc83-pp_v2-B_Mask.gbr", QColor(0, 0, 160), true },
+        { "ecc83-pp_v2-Edge_Cuts.gbr", QColor(255, 0, 255), false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        GerberTranslator t;
+        t.filePath = PcbDir() + QLatin1String(c.name);
+        const ImportResult r = ImportWith(t, ReadFixture(QLatin1String(c.name)));
+        ASSERT_TRUE(r.group());
+        const ImportLayerEntry& e = t.layerMap.Entries().first();
+        EXPECT_EQ(QColor(e.red, e.green, e.blue), c.colour);
+        EXPECT_EQ(t.State().outlineMode, c.closed);
+    }
+
+    // Every hole of the drill file lies in a pad of the front copper.
+    GerberTranslator copper;
+    const ImportResult pads = ImportWith(copper, ReadFixture(QStringLiteral("ecc83-pp_v2-F_Cu.gbr")));
+    ExcellonTranslator drill;
+    const ImportResult holes = ImportWith(drill, ReadFixture(QStringLiteral("ecc83-pp_v2.drl")));
+    ASSERT_TRUE(pads.group());
+    ASSERT_TRUE(holes.group());
+    int count = 0;
+    for (Shape* s : holes.Leaves()) {
+        if (s->GetType() != ShapeType::Ellipse) continue;
+        ++count;
+        const Point2 centre = s->GetWorldTransform().Map(Point2(0, 0));
+        EXPECT_TRUE(InsideOutlines(pads, centre)) << centre.x << " " << centre.y;
+    }
+    EXPECT_GT(count, 20);
 }
 
 TEST(PcbFixtures, DamagedFixturesComeThroughWhole)
