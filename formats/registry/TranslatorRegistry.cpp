@@ -8,6 +8,8 @@
 #include "formats/mesh/PLYTranslator.h"
 #include "formats/mesh/STLTranslator.h"
 #include "formats/mesh/ThreeMFTranslator.h"
+#include "formats/pcb/ExcellonTranslator.h"
+#include "formats/pcb/GerberTranslator.h"
 #include "formats/svg/SVGTranslator.h"
 
 #include <QCoreApplication>
@@ -62,13 +64,13 @@ struct Registry
         { "EPS", { "eps" }, true, false, nullptr },
         { "AutoCAD Legacy DXF", { "dxf" }, true, true, MakeLegacyDxfTranslator },
         { "AutoCAD Modern DXF", { "dxf" }, true, true, MakeModernDxfTranslator },
-        { "Excellon Drill", { "drl", "xln", "exc", "xnc" }, true, false, nullptr },
+        { "Excellon Drill", { "drl", "xln", "exc", "xnc" }, true, false, Make<ExcellonTranslator> },
         { "GCode File", { "gc", "gcode", "nc" }, true, false, nullptr },
         { "Gerber",
             { "gbr", "grb", "gbx", "ger", "pho", "gtl", "gbl", "gts", "gbs", "gto", "gbo", "gtp", "gbp",
                 "gko", "gm1", "g1", "g2", "g3", "g4", "g5", "g6", "g7", "g8", "g9", "g1l", "g2l", "g3l",
                 "g4l", "g5l", "g6l", "g7l", "g8l", "g9l" },
-            true, false, nullptr },
+            true, false, Make<GerberTranslator> },
         { "HPGL Plot", { "hpgl", "plt" }, true, false, nullptr },
         { "CNC", { "qnpj", "kxpj2", "qnt" }, true, false, nullptr },
         { "OFF File", { "off" }, true, false, Make<OFFTranslator> },

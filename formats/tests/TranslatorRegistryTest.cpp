@@ -80,8 +80,9 @@ TEST(TranslatorRegistry, SvgImportsAndExportsByExtensionInAnyCase)
 
 TEST(TranslatorRegistry, EntriesWithoutFactoryArePassedOver)
 {
-    // Until their formats are built, only SVG, DXF and the meshes answer.
-    for (const char* ext : { "ai", "pdf", "gbr", "drl" }) {
+    // Until their formats are built, only SVG, DXF, the meshes and the PCB
+    // formats answer.
+    for (const char* ext : { "ai", "pdf", "eps", "hpgl" }) {
         EXPECT_EQ(CreateTranslator(ext, 1), nullptr) << ext;
         EXPECT_FALSE(IsImportableFile(ext)) << ext;
     }
@@ -92,12 +93,20 @@ TEST(TranslatorRegistry, EntriesWithoutFactoryArePassedOver)
     ASSERT_TRUE(dxf);
     EXPECT_EQ(dxf->GetDescription(), QStringLiteral("AutoCAD Legacy DXF")) << "the first entry wins";
     EXPECT_EQ(MeshImportPatterns(), QStringLiteral("*.3mf *.amf *.obj *.off *.ply *.stl"));
-    EXPECT_TRUE(PcbImportPatterns().isEmpty());
-    EXPECT_EQ(ImportFileFilters(),
-        QStringList({ "All supported (*.dxf *.dxf *.svg *.bmp *.jpg *.jpeg *.png *.gif *.tif *.tiff *.tga *.webp "
-                      "*.3mf *.amf *.obj *.off *.ply *.stl)",
-            "Image files (*.bmp *.jpg *.jpeg *.png *.gif *.tif *.tiff *.tga *.webp)",
-            "Vector files (*.dxf *.dxf *.svg)", "3D object files (*.3mf *.amf *.obj *.off *.ply *.stl)" }));
+    EXPECT_TRUE(Makes("GBR", 1, "Gerber"));
+    EXPECT_TRUE(Makes("drl", 1, "Excellon Drill"));
+    const QString pcb = PcbImportPatterns();
+    EXPECT_TRUE(pcb.startsWith(QStringLiteral("*.gbr *.grb ")) && pcb.endsWith(QStringLiteral("*.g9l *.drl *.xln *.exc *.xnc")))
+        << pcb.toStdString();
+    const QStringList filters = ImportFileFilters();
+    ASSERT_EQ(filters.size(), 5);
+    EXPECT_TRUE(filters[0].startsWith(
+        QStringLiteral("All supported (*.dxf *.dxf *.svg *.bmp *.jpg *.jpeg *.png *.gif *.tif *.tiff *.tga *.webp "
+                       "*.3mf *.amf *.obj *.off *.ply *.stl")));
+    EXPECT_EQ(filters.mid(1),
+        QStringList({ "Image files (*.bmp *.jpg *.jpeg *.png *.gif *.tif *.tiff *.tga *.webp)",
+            "Vector files (*.dxf *.dxf *.svg)", "3D object files (*.3mf *.amf *.obj *.off *.ply *.stl)",
+            "PCB files (" + pcb + ")" }));
 
     // A format registers by giving its entries a factory.
     EXPECT_EQ(SetTranslatorFactory("EPS", MakeStub), nullptr);
