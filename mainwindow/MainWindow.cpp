@@ -35,7 +35,6 @@
 #include "machine/widgets/MachineMessageBoxes.h"
 #include "mainwindow/DockPanels.h"
 #include "mainwindow/LayerTable.h"
-#include "mainwindow/ProjectShapesTranslator.h"
 #include "mainwindow/SoundPlayback.h"
 #include "net/Core_WebToolsLoader.h"
 #include "project/Project.h"
@@ -120,9 +119,7 @@ MainWindow::MainWindow(QWidget* parent)
     // Texts weld their glyphs and follow paths through the geometry library.
     InstallTextShapeGeometry();
     InstallBitmapReplaceStep();
-    // Import and export: project files import their shapes until a format
-    // library reads them; models are machined through their depth maps.
-    InstallProjectShapesTranslator();
+    // Import and export: models are machined through their depth maps.
     CutBuilder::makeDepthMapBitmap = [](ModelShape* model, Layer* layer) {
         return MakeDepthMapBitmap(model, layer, nullptr, false);
     };
