@@ -37,7 +37,6 @@
 #include "mainwindow/DockPanels.h"
 #include "mainwindow/LayerTable.h"
 #include "mainwindow/MainWindowCncTools.h"
-#include "mainwindow/ProjectShapesTranslator.h"
 #include "mainwindow/SoundPlayback.h"
 #include "net/Core_WebToolsLoader.h"
 #include "project/Project.h"
@@ -123,9 +122,7 @@ MainWindow::MainWindow(QWidget* parent)
     InstallTextShapeGeometry();
     InstallBitmapReplaceStep();
     InstallCncToolHooks();
-    // Import and export: project files import their shapes until a format
-    // library reads them; models are machined through their depth maps.
-    InstallProjectShapesTranslator();
+    // Import and export: models are machined through their depth maps.
     CutBuilder::makeDepthMapBitmap = [](ModelShape* model, Layer* layer) {
         return MakeDepthMapBitmap(model, layer, nullptr, false);
     };

@@ -80,15 +80,15 @@ TEST(TranslatorRegistry, SvgImportsAndExportsByExtensionInAnyCase)
 
 TEST(TranslatorRegistry, EntriesWithoutFactoryArePassedOver)
 {
-    // Until their formats are built, only SVG, DXF, the meshes and the PCB
-    // formats answer.
-    for (const char* ext : { "ai", "pdf", "eps", "hpgl" }) {
+    // Until their formats are built, these entries do not answer.
+    for (const char* ext : { "ai", "pdf", "eps" }) {
         EXPECT_EQ(CreateTranslator(ext, 1), nullptr) << ext;
         EXPECT_FALSE(IsImportableFile(ext)) << ext;
     }
     EXPECT_EQ(ExportFileFilters(),
         QStringList({ "AutoCAD Legacy DXF Files (*.dxf)", "AutoCAD Modern DXF Files (*.dxf)", "SVG Files (*.svg)" }));
-    EXPECT_EQ(VectorImportPatterns(), QStringLiteral("*.dxf *.dxf *.svg"));
+    EXPECT_EQ(VectorImportPatterns(),
+        QStringLiteral("*.dxf *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.qnpj *.kxpj2 *.qnt *.rld *.scpro2 *.svg"));
     std::unique_ptr<Translator> dxf(CreateTranslator("DXF", 1));
     ASSERT_TRUE(dxf);
     EXPECT_EQ(dxf->GetDescription(), QStringLiteral("AutoCAD Legacy DXF")) << "the first entry wins";
@@ -101,12 +101,14 @@ TEST(TranslatorRegistry, EntriesWithoutFactoryArePassedOver)
     const QStringList filters = ImportFileFilters();
     ASSERT_EQ(filters.size(), 5);
     EXPECT_TRUE(filters[0].startsWith(
-        QStringLiteral("All supported (*.dxf *.dxf *.svg *.bmp *.jpg *.jpeg *.png *.gif *.tif *.tiff *.tga *.webp "
-                       "*.3mf *.amf *.obj *.off *.ply *.stl")));
+        QStringLiteral("All supported (*.dxf *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.qnpj *.kxpj2 *.qnt *.rld *.scpro2 "
+                       "*.svg *.bmp *.jpg *.jpeg *.png *.gif *.tif *.tiff *.tga *.webp "
+                       "*.3mf *.amf *.obj *.off *.ply *.stl")))
+        << filters[0].toStdString();
     EXPECT_EQ(filters.mid(1),
         QStringList({ "Image files (*.bmp *.jpg *.jpeg *.png *.gif *.tif *.tiff *.tga *.webp)",
-            "Vector files (*.dxf *.dxf *.svg)", "3D object files (*.3mf *.amf *.obj *.off *.ply *.stl)",
-            "PCB files (" + pcb + ")" }));
+            "Vector files (*.dxf *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.qnpj *.kxpj2 *.qnt *.rld *.scpro2 *.svg)",
+            "3D object files (*.3mf *.amf *.obj *.off *.ply *.stl)", "PCB files (" + pcb + ")" }));
 
     // A format registers by giving its entries a factory.
     EXPECT_EQ(SetTranslatorFactory("EPS", MakeStub), nullptr);
