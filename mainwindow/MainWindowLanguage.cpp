@@ -230,13 +230,12 @@ void MainWindow::RefreshCutPaletteIcons()
         theApp.layerIconsA[i] = icons.at(i).normal;
         theApp.layerIconsB[i] = icons.at(i).wide;
     }
-    int i = 0;
+    // The palette's own entries show the layers' palette colours.
+    UpdatePaletteIcons();
     for (QAction* action : ui->tbCutPalette->actions()) {
         if (action->isSeparator()) continue;
-        action->setIcon(icons.at(i).normal);
         // Shown as text while the entry had no picture.
         if (auto* button = qobject_cast<QToolButton*>(ui->tbCutPalette->widgetForAction(action)))
             button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        ++i;
     }
 }
