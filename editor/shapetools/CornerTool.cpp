@@ -297,3 +297,16 @@ PrimitiveHit CornerTool::NearestSelectedPathPrimitive(const Point2& p, float& to
     }
     return best;
 }
+
+void CornerTool::ShowStateMessage(const QString& linesTooShort, const QString& curveAtCorner)
+{
+    ToolMainWindow* window = MainWindow();
+    if (!window) return;
+    if (state == LinesTooShort) {
+        window->ShowHighlitMessage(linesTooShort, 1);
+    } else if (state == CurveAtCorner) {
+        window->ShowHighlitMessage(curveAtCorner, 1);
+    } else if (state == NothingToDo) {
+        window->ClearHighlitMessage_Slot();
+    }
+}

@@ -59,6 +59,9 @@ protected:
     // The nearest primitive of a selected, visible, unlocked path within the
     // tolerance, which shrinks to the distance found.
     PrimitiveHit NearestSelectedPathPrimitive(const Point2& p, float& tolerance) const;
+    // The hover state's message on the window: the text for lines too short
+    // or for a curve at the corner, cleared when there is nothing to do.
+    void ShowStateMessage(const QString& linesTooShort, const QString& curveAtCorner);
     // Takes out the relief of `count` primitives from `first` on the hovered
     // path, one step; nothing when the path stays as it was.
     void RemoveHoveredRelief(int first, int count);

@@ -222,16 +222,9 @@ void DogboneTool::ModifiersChanged()
         }
     }
     SetStateCursor();
-    if (!window) return;
-    if (state == LinesTooShort) {
-        window->ShowHighlitMessage(
-            QCoreApplication::translate("DogBone", "At least one line is not long enough to insert the curve"), 1);
-    } else if (state == CurveAtCorner) {
-        window->ShowHighlitMessage(
-            QCoreApplication::translate("DogBone", "Cannot insert a dog-bone corner into curved shapes"), 1);
-    } else if (state == NothingToDo) {
-        window->ClearHighlitMessage_Slot();
-    }
+    ShowStateMessage(
+        QCoreApplication::translate("DogBone", "At least one line is not long enough to insert the curve"),
+        QCoreApplication::translate("DogBone", "Cannot insert a dog-bone corner into curved shapes"));
 }
 
 void DogboneTool::MousePress(const Point2& point)

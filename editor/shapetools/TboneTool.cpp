@@ -190,15 +190,9 @@ void TboneTool::ModifiersChanged()
         redrawRequested = true;
     }
     SetStateCursor();
-    if (state == LinesTooShort) {
-        window->ShowHighlitMessage(
-            QCoreApplication::translate("Tbone", "The selected line is not long enough to insert the curve"), 1);
-    } else if (state == CurveAtCorner) {
-        window->ShowHighlitMessage(
-            QCoreApplication::translate("Tbone", "Cannot insert a T bone corner into curved shapes"), 1);
-    } else if (state == NothingToDo) {
-        window->ClearHighlitMessage_Slot();
-    }
+    ShowStateMessage(
+        QCoreApplication::translate("Tbone", "The selected line is not long enough to insert the curve"),
+        QCoreApplication::translate("Tbone", "Cannot insert a T bone corner into curved shapes"));
 }
 
 void TboneTool::MousePress(const Point2& point)
