@@ -56,6 +56,9 @@
 #include "shapes/Shape.h"
 #include "undo/UndoNode.h"
 #include "undo/bitmap/UndoReplaceBitmap.h"
+// The job road.
+#include "machine/JobDispatcher.h"
+#include "machine/widgets/JobDispatchDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -187,6 +190,7 @@ MainWindow::MainWindow(QWidget* parent)
     ui->tbArrangeLong->hide();
 
     BuildDocks();
+    SetupJobDispatch();
     BuildWindowMenu();
     CreateRecentMenus();
     UpdateRecentMenus();

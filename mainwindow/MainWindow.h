@@ -68,6 +68,11 @@ class LocalCommandPort;
 class QCloseEvent;
 
 class CNCControlDock;
+// The job road.
+class CutBuilder;
+class JobDispatchDialogs;
+class JobDispatcher;
+struct JobRequest;
 class Core_WebToolsLoader;
 class CutRegistry;
 class DockOptionsPanel;
@@ -1204,6 +1209,29 @@ private:
     OperationsLibrary* m_operationsLibraryDock = nullptr;
     Core_WebToolsLoader* m_webTools = nullptr;
     DockOptionsPanel* m_dockOptions = nullptr;
+
+    // ---- The job road (MainWindowJobs.cpp): requests run through the job
+    //      dispatcher, which keeps the G-code buffer, the generating flag
+    //      and the start-from-here state; the window lists mode 6's lines.
+public:
+    bool RequestJob(int mode, CutBuilder* builder);
+    bool RunJob(JobRequest* request, CutBuilder* builder);
+    bool GenerateJob(const QList<Shape*>& shapes, const Rect2& bounds, JobRequest* request, int originKind,
+                     CutBuilder* builder);
+    void RunGCodeFile(QWidget* parent);
+    void AppendJobLog(const QString& sentFile);
+    // The preview, the simulation view and the operations list install
+    // their parts of the road in its hooks.
+    JobDispatcher* Jobs() const { return m_jobs.get(); }
+
+private:
+    void SetupJobDispatch();
+    void ShowGCodeView();
+    void ShowGCodeListMenu(const QPoint& position);
+    std::unique_ptr<JobDispatcher> m_jobs;
+    std::unique_ptr<JobDispatchDialogs> m_jobDialogs;
+    bool gcodeMenuConnected = false;
+    // ---- End of the job road.
 };
 
 extern MainWindow* MainWindowObject;
