@@ -1,5 +1,9 @@
 #include "machine/tests/JobDispatchTestSupport.h"
 
+#include "core/VariableTextSettings.h"
+#include "shapes/barcode/BarCodeShape.h"
+#include "shapes/text/TextShape.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -442,4 +446,64 @@ TEST(JobLogRowTest, FieldsThatWouldBreakTheRowAreQuoted)
     };
     for (const Case& c : cases)
         EXPECT_EQ(JobDispatcher::JobLogRow(c.fields), QString::fromUtf8(c.row));
+}
+
+TEST_F(JobDispatcherTest, TheAutoSaveTimerIsHeldWhileTheJobRuns)
+{
+    AddProfile("Outline", { AddRect(10, 10) });
+    bool running = true;
+    QStringList calls;
+    jobs.autoSaveRunning = [&] { return running; };
+    jobs.stopAutoSave = [&] {
+        calls << "stop";
+        running = false;
+    };
+    jobs.startAutoSave = [&] {
+        calls << "start";
+        running = true;
+    };
+    protocol.onGenerate = [&] { calls << (running ? "generate while saving" : "generate"); };
+    preferences.AutoSaveSeconds = 120;
+    EXPECT_TRUE(Run(JOB_START));
+    EXPECT_EQ(calls, QStringList({ "stop", "generate", "start" }));
+
+    // Off in the preferences: it stays stopped.
+    calls.clear();
+    preferences.AutoSaveSeconds = 0;
+    EXPECT_TRUE(Run(JOB_START));
+    EXPECT_EQ(calls, QStringList({ "stop", "generate" }));
+}
+
+TEST_F(JobDispatcherTest, ASerialNumberInTheJobAdvancesAfterOutputButNotAfterAPreview)
+{
+    auto* code = new BarCodeShape;
+    code->VariableMode = BarCodeShape::SerialNumber;
+    project->AddShape(code, false);
+    PathShape* rect = AddRect(10, 10);
+    CutSetting* op = AddProfile("Outline", { rect });
+    registry.AssignShape(code, op);
+    const VariableTextSettings kept = GlobalVariableText;
+    GlobalVariableText.start = 1;
+    GlobalVariableText.end = 99;
+    GlobalVariableText.current = 5;
+    GlobalVariableText.increment = 1;
+    GlobalVariableText.autoAdvance = true;
+    int refreshes = 0;
+    jobs.refreshVariableText = [&] { ++refreshes; };
+
+    EXPECT_TRUE(Run(JOB_START));
+    EXPECT_EQ(GlobalVariableText.current, 6);
+    EXPECT_TRUE(Run(JOB_PREVIEW));
+    EXPECT_EQ(GlobalVariableText.current, 6);
+    protocol.sendResult = 2;
+    EXPECT_FALSE(Run(JOB_START));
+    EXPECT_EQ(GlobalVariableText.current, 6);
+    protocol.sendResult = 0;
+    op->doOutput = false;
+    AddProfile("Other", { AddRect(40, 40) });
+    EXPECT_TRUE(Run(JOB_START));
+    EXPECT_EQ(GlobalVariableText.current, 6);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_FALSE(EvaluateVariableText);
+    GlobalVariableText = kept;
 }
