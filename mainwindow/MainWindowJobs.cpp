@@ -75,13 +75,14 @@ void MainWindow::AppendJobLog(const QString& sentFile)
 void MainWindow::ShowGCodeView()
 {
     QListView* list = ui->listOperations;
-    QAbstractItemModel* previous = list->model();
     QItemSelectionModel* previousRows = list->selectionModel();
     auto* model = new QStringListModel(m_jobs->gcodeLines, list);
-    // A new model brings a new selection model; the old one is ours to free.
+    // A new model brings a new selection model; the old one is ours to free,
+    // and so are the lines of earlier jobs.
     list->setModel(model);
     if (previousRows) previousRows->deleteLater();
-    if (previous && previous->parent() == list) previous->deleteLater();
+    for (QStringListModel* old : list->findChildren<QStringListModel*>(QString(), Qt::FindDirectChildrenOnly))
+        if (old != model) old->deleteLater();
     ConnectGCodeListSelection();
 
     // One entry per found start, named as the menu shows it, so that two

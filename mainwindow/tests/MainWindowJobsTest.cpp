@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QListView>
 #include <QMenu>
+#include <QStringListModel>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -166,6 +167,12 @@ TEST_F(MainWindowJobsTest, TheGCodeViewFillsTheListAndJumpsToAnOperation)
     EXPECT_EQ(protocol.generateCalls, generated);
     ASSERT_EQ(protocol.sent.size(), 1);
     EXPECT_EQ(protocol.sent[0].gcode, QByteArray("G90\n(Outline @ 1)\nG1 X20\n(Outline @ 2)\nG1 X60\n"));
+
+    // A new listing replaces the old one.
+    EXPECT_TRUE(window->RequestJob(JOB_GCODE_VIEW, nullptr));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(list->findChildren<QStringListModel*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+    EXPECT_EQ(list->model()->rowCount(), 2);
 }
 
 TEST_F(MainWindowJobsTest, NothingToOutputIsAWarningBox)
