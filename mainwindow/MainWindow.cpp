@@ -35,6 +35,7 @@
 #include "machine/widgets/MachineMessageBoxes.h"
 #include "mainwindow/DockPanels.h"
 #include "mainwindow/LayerTable.h"
+#include "mainwindow/MainWindowPdfPrompt.h"
 #include "mainwindow/ProjectShapesTranslator.h"
 #include "mainwindow/SoundPlayback.h"
 #include "net/Core_WebToolsLoader.h"
@@ -119,6 +120,8 @@ MainWindow::MainWindow(QWidget* parent)
     InstallProtocolHooks();
     // Texts weld their glyphs and follow paths through the geometry library.
     InstallTextShapeGeometry();
+    // Multi-page PDF and Illustrator files ask which page to import.
+    InstallPdfPagePrompt(this);
     InstallBitmapReplaceStep();
     // Import and export: project files import their shapes until a format
     // library reads them; models are machined through their depth maps.

@@ -8,6 +8,7 @@
 #include "formats/mesh/PLYTranslator.h"
 #include "formats/mesh/STLTranslator.h"
 #include "formats/mesh/ThreeMFTranslator.h"
+#include "formats/pdf/PDFTranslator.h"
 #include "formats/svg/SVGTranslator.h"
 
 #include <QCoreApplication>
@@ -43,6 +44,12 @@ Translator* MakeModernDxfTranslator()
     return new DXFTranslator(QStringLiteral("AutoCAD Modern DXF"));
 }
 
+// Illustrator files carry a PDF document.
+Translator* MakeIllustratorTranslator()
+{
+    return new PDFTranslator(QStringLiteral("Illustrator"));
+}
+
 template <class T>
 Translator* Make()
 {
@@ -55,8 +62,8 @@ Translator* Make()
 struct Registry
 {
     std::array<TranslatorDescriptor, 20> entries { {
-        { "Illustrator", { "ai" }, true, true, nullptr },
-        { "PDF", { "pdf" }, true, false, nullptr },
+        { "Illustrator", { "ai" }, true, true, MakeIllustratorTranslator },
+        { "PDF", { "pdf" }, true, false, Make<PDFTranslator> },
         { "SignCut", { "sc" }, true, false, nullptr },
         { "AMF File", { "amf" }, true, false, Make<AMFTranslator> },
         { "EPS", { "eps" }, true, false, nullptr },

@@ -80,24 +80,27 @@ TEST(TranslatorRegistry, SvgImportsAndExportsByExtensionInAnyCase)
 
 TEST(TranslatorRegistry, EntriesWithoutFactoryArePassedOver)
 {
-    // Until their formats are built, only SVG, DXF and the meshes answer.
-    for (const char* ext : { "ai", "pdf", "gbr", "drl" }) {
+    // Until their formats are built, only PDF, Illustrator, SVG, DXF and the
+    // meshes answer.
+    for (const char* ext : { "gbr", "drl" }) {
         EXPECT_EQ(CreateTranslator(ext, 1), nullptr) << ext;
         EXPECT_FALSE(IsImportableFile(ext)) << ext;
     }
     EXPECT_EQ(ExportFileFilters(),
-        QStringList({ "AutoCAD Legacy DXF Files (*.dxf)", "AutoCAD Modern DXF Files (*.dxf)", "SVG Files (*.svg)" }));
-    EXPECT_EQ(VectorImportPatterns(), QStringLiteral("*.dxf *.dxf *.svg"));
+        QStringList({ "Illustrator Files (*.ai)", "AutoCAD Legacy DXF Files (*.dxf)",
+            "AutoCAD Modern DXF Files (*.dxf)", "SVG Files (*.svg)" }));
+    EXPECT_EQ(VectorImportPatterns(), QStringLiteral("*.ai *.pdf *.dxf *.dxf *.svg"));
     std::unique_ptr<Translator> dxf(CreateTranslator("DXF", 1));
     ASSERT_TRUE(dxf);
     EXPECT_EQ(dxf->GetDescription(), QStringLiteral("AutoCAD Legacy DXF")) << "the first entry wins";
     EXPECT_EQ(MeshImportPatterns(), QStringLiteral("*.3mf *.amf *.obj *.off *.ply *.stl"));
     EXPECT_TRUE(PcbImportPatterns().isEmpty());
     EXPECT_EQ(ImportFileFilters(),
-        QStringList({ "All supported (*.dxf *.dxf *.svg *.bmp *.jpg *.jpeg *.png *.gif *.tif *.tiff *.tga *.webp "
+        QStringList({ "All supported (*.ai *.pdf *.dxf *.dxf *.svg *.bmp *.jpg *.jpeg *.png *.gif *.tif *.tiff "
+                      "*.tga *.webp "
                       "*.3mf *.amf *.obj *.off *.ply *.stl)",
             "Image files (*.bmp *.jpg *.jpeg *.png *.gif *.tif *.tiff *.tga *.webp)",
-            "Vector files (*.dxf *.dxf *.svg)", "3D object files (*.3mf *.amf *.obj *.off *.ply *.stl)" }));
+            "Vector files (*.ai *.pdf *.dxf *.dxf *.svg)", "3D object files (*.3mf *.amf *.obj *.off *.ply *.stl)" }));
 
     // A format registers by giving its entries a factory.
     EXPECT_EQ(SetTranslatorFactory("EPS", MakeStub), nullptr);
