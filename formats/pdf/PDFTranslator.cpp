@@ -154,6 +154,8 @@ private:
 
     void Operator(const std::string& op);
     void MoveTo(const Point2& p);
+    // The sub-path that drawing continues.
+    PathShape* OpenPath();
     void LineTo(const Point2& p);
     void CurveTo(const Point2& c1, const Point2& c2, const Point2& end);
     void ClosePath();
@@ -185,16 +187,22 @@ void ContentInterpreter::MoveTo(const Point2& p)
     closed = false;
 }
 
-void ContentInterpreter::LineTo(const Point2& p)
+PathShape* ContentInterpreter::OpenPath()
 {
-    if (pending.empty()) return MoveTo(p);
-    PathShape* path = pending.back();
+    if (pending.empty()) MoveTo(current);
     if (closed) {
-        path = new PathShape;
+        // Drawing on after a close starts a new sub-path at the start point.
+        auto* path = new PathShape;
         path->AddVert(Map(start));
         pending.push_back(path);
         closed = false;
     }
+    return pending.back();
+}
+
+void ContentInterpreter::LineTo(const Point2& p)
+{
+    PathShape* path = OpenPath();
     const int from = path->AddVert(Map(p)) - 1;
     path->AddPrim(Prim::Line, from, from + 1);
     current = p;
@@ -202,10 +210,8 @@ void ContentInterpreter::LineTo(const Point2& p)
 
 void ContentInterpreter::CurveTo(const Point2& c1, const Point2& c2, const Point2& end)
 {
-    if (pending.empty() || closed) LineTo(current);
-    PathShape* path = pending.back();
+    PathShape* path = OpenPath();
     QList<Vert>& verts = path->Verts.list;
-    if (verts.size() > 1 && path->Prims.list.isEmpty()) verts.removeLast();
     const int from = int(verts.size()) - 1;
     verts[from].c0 = Map(c1);
     Vert v(Map(end));

@@ -34,7 +34,7 @@ void NumericEntryDialog::selectAll()
 
 void NumericEntryDialog::on_NumericEntryDialog_accepted()
 {
-    accepted = true;
+    isAccepted = true;
     value = ui->sbPageIndex->value();
 }
 
@@ -47,5 +47,5 @@ int AskPdfPage(QWidget* parent, int pageCount)
     dialog.setValue(1);
     dialog.selectAll();
     dialog.exec();
-    return dialog.accepted ? dialog.value - 1 : -1;
+    return dialog.isAccepted ? dialog.value - 1 : -1;
 }

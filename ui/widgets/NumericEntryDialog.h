@@ -10,7 +10,7 @@ class NumericEntryDialog;
 
 // Asks for one whole number (the page of a multi-page document to load).
 // The dialog only returns the choice: after the modal run the caller reads
-// accepted and value.
+// isAccepted and value.
 class NumericEntryDialog : public QDialog
 {
     Q_OBJECT
@@ -25,7 +25,7 @@ public:
     // Selects the spin box's text so that typing replaces it.
     void selectAll();
 
-    bool accepted = false;
+    bool isAccepted = false;
     int value = 0;
 
     std::unique_ptr<Ui::NumericEntryDialog> ui;

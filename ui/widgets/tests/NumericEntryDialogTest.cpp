@@ -36,15 +36,15 @@ TEST(NumericEntryDialog, FormAndChoice)
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Dialog"));
     EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
     EXPECT_TRUE(dialog.ui->lblStatus->text().isEmpty());
-    EXPECT_FALSE(dialog.accepted);
+    EXPECT_FALSE(dialog.isAccepted);
     EXPECT_EQ(dialog.value, 0);
     dialog.setRange(1, 5);
     dialog.setValue(4);
     dialog.ui->buttonBox->button(QDialogButtonBox::Cancel)->click();
-    EXPECT_FALSE(dialog.accepted) << "a cancelled dialog keeps no value";
+    EXPECT_FALSE(dialog.isAccepted) << "a cancelled dialog keeps no value";
     EXPECT_EQ(dialog.value, 0);
     dialog.ui->buttonBox->button(QDialogButtonBox::Ok)->click();
-    EXPECT_TRUE(dialog.accepted);
+    EXPECT_TRUE(dialog.isAccepted);
     EXPECT_EQ(dialog.value, 4);
 }
 
