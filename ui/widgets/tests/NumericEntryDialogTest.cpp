@@ -1,16 +1,27 @@
 #include "ui/widgets/NumericEntryDialog.h"
 
 #include "WidgetsTestSupport.h"
-#include "ui_NumericEntryDialog.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+template <class T>
+T* Child(QWidget* dialog, const char* name)
+{
+    T* child = dialog->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_TRUE(child) << name;
+    return child;
+}
 
 // Answers the next modal dialog: OK with the text typed, or Cancel.
 void AnswerNextDialog(bool accept, const QString& typed = QString())
@@ -19,12 +30,12 @@ void AnswerNextDialog(bool accept, const QString& typed = QString())
         auto* dialog = qobject_cast<NumericEntryDialog*>(QApplication::activeModalWidget());
         ASSERT_TRUE(dialog);
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Enter page number"));
-        EXPECT_EQ(dialog->ui->lblEntryLabel->text(), QStringLiteral("Page Number (1 to 3)"));
-        EXPECT_EQ(dialog->ui->sbPageIndex->value(), 1);
-        EXPECT_EQ(dialog->ui->sbPageIndex->maximum(), 3);
+        EXPECT_EQ(Child<QLabel>(dialog, "lblEntryLabel")->text(), QStringLiteral("Page Number (1 to 3)"));
+        EXPECT_EQ(Child<QSpinBox>(dialog, "sbPageIndex")->value(), 1);
+        EXPECT_EQ(Child<QSpinBox>(dialog, "sbPageIndex")->maximum(), 3);
         savePicture(dialog, "NumericEntryDialog.png");
-        if (!typed.isEmpty()) dialog->ui->sbPageIndex->lineEdit()->insert(typed);
-        dialog->ui->buttonBox->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        if (!typed.isEmpty()) QTest::keyClicks(Child<QSpinBox>(dialog, "sbPageIndex"), typed);
+        Child<QDialogButtonBox>(dialog, "buttonBox")->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
     });
 }
 
@@ -35,15 +46,15 @@ TEST(NumericEntryDialog, FormAndChoice)
     NumericEntryDialog dialog;
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Dialog"));
     EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
-    EXPECT_TRUE(dialog.ui->lblStatus->text().isEmpty());
+    EXPECT_TRUE(Child<QLabel>(&dialog, "lblStatus")->text().isEmpty());
     EXPECT_FALSE(dialog.isAccepted);
     EXPECT_EQ(dialog.value, 0);
     dialog.setRange(1, 5);
     dialog.setValue(4);
-    dialog.ui->buttonBox->button(QDialogButtonBox::Cancel)->click();
+    Child<QDialogButtonBox>(&dialog, "buttonBox")->button(QDialogButtonBox::Cancel)->click();
     EXPECT_FALSE(dialog.isAccepted) << "a cancelled dialog keeps no value";
     EXPECT_EQ(dialog.value, 0);
-    dialog.ui->buttonBox->button(QDialogButtonBox::Ok)->click();
+    Child<QDialogButtonBox>(&dialog, "buttonBox")->button(QDialogButtonBox::Ok)->click();
     EXPECT_TRUE(dialog.isAccepted);
     EXPECT_EQ(dialog.value, 4);
 }
