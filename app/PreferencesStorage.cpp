@@ -4,10 +4,12 @@
 #include "app/SettingsPaths.h"
 #include "core/AppContext.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTranslator>
 #include <QtDebug>
 
 namespace {
@@ -100,4 +102,54 @@ bool LoadPreferences()
 bool SavePreferences()
 {
     return SavePreferences(GetSettingsDir(), GetPrefsBackupDir());
+}
+
+bool LoadPreferencesOrBackup(const QString& settingsFolder, const QString& defaultsFolder,
+                             const QString& backupFolder)
+{
+    if (LoadPreferences(settingsFolder, defaultsFolder))
+        return true;
+    // Backup names are their timestamps, so the last by name is the newest.
+    const QFileInfoList backups = QDir(backupFolder).entryInfoList(
+        { QStringLiteral("*.qnprefs") }, QDir::Files, QDir::Name);
+    if (backupFolder.isEmpty() || backups.isEmpty())
+        return false;
+    const QString newest = backups.constLast().absoluteFilePath();
+    qWarning().noquote() << "Failed to load prefs.ini";
+    qWarning().noquote() << "Attempting to load most recent backup: " + newest;
+    RestorePrefsFromFile(newest, settingsFolder);
+    return LoadPreferences(settingsFolder, defaultsFolder);
+}
+
+bool LoadPreferencesOrBackup()
+{
+    return LoadPreferencesOrBackup(GetSettingsDir(), GetAppDir(), GetPrefsBackupDir());
+}
+
+void RestorePrefsFromFile(const QString& path, const QString& settingsFolder)
+{
+    // A missing source would only delete the current preferences.
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return;
+    const QString target = settingsFolder + QLatin1Char('/') + PrefsFile;
+    // Copying a file onto itself would delete it first.
+    if (QFileInfo(path).absoluteFilePath() == QFileInfo(target).absoluteFilePath())
+        return;
+    if (QFileInfo::exists(target))
+        QFile::remove(target);
+    QFile::copy(path, target);
+}
+
+void RestorePrefsFromFile(const QString& path)
+{
+    RestorePrefsFromFile(path, GetSettingsDir());
+}
+
+bool LoadTranslator(QTranslator& translator, const QString& path)
+{
+    QCoreApplication::removeTranslator(&translator);
+    if (!translator.load(path))
+        return false;
+    QCoreApplication::installTranslator(&translator);
+    return true;
 }

@@ -25,3 +25,20 @@ bool SavePreferences(const QString& settingsFolder, const QString& backupFolder)
 // that the code owning the current protocol can take the device away from it
 // as well (the protocols live above this library).
 void SetCurrentDeviceClearedHook(std::function<void()> hook);
+
+// Loads "prefs.ini"; when it does not load, the newest backup of the
+// preferences backup folder is copied over it and loaded instead. False when
+// neither loaded.
+bool LoadPreferencesOrBackup();
+bool LoadPreferencesOrBackup(const QString& settingsFolder, const QString& defaultsFolder,
+                             const QString& backupFolder);
+
+// Replaces "prefs.ini" of the settings folder by a copy of the file; an empty
+// path changes nothing.
+void RestorePrefsFromFile(const QString& path);
+void RestorePrefsFromFile(const QString& path, const QString& settingsFolder);
+
+class QTranslator;
+// Takes the translator out of the application, loads the file into it and
+// installs it again when the file loaded; false leaves it out.
+bool LoadTranslator(QTranslator& translator, const QString& path);

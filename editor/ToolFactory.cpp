@@ -16,6 +16,14 @@
 #include "editor/shapetools/StarTool.h"
 #include "editor/shapetools/TextTool.h"
 
+#include "editor/shapetools/AddTabsTool.h"
+#include "editor/shapetools/DogboneTool.h"
+#include "editor/shapetools/FilletTool.h"
+#include "editor/shapetools/GenerateTangentCircleTool.h"
+#include "editor/shapetools/SlotResizerTool.h"
+#include "editor/shapetools/StartPointsTool.h"
+#include "editor/shapetools/TboneTool.h"
+
 UITool* CreateToolForMode(int mode, ToolView* view)
 {
     switch (mode) {
@@ -53,6 +61,21 @@ UITool* CreateToolForMode(int mode, ToolView* view)
         return new NodeHighlightTool(view);
     case ToolMode_PathTree:
         return new PathTreeTool(view);
+    // The CNC corner, tab and start-point tools.
+    case ToolMode_Fillet:
+        return new FilletTool(view);
+    case ToolMode_Dogbone:
+        return new DogboneTool(view);
+    case ToolMode_Tbone:
+        return new TboneTool(view);
+    case ToolMode_StartPoints:
+        return new StartPointsTool(view);
+    case ToolMode_AddTabs:
+        return new AddTabsTool(view);
+    case ToolMode_TangentCircle:
+        return new GenerateTangentCircleTool(view);
+    case ToolMode_SlotResizer:
+        return new SlotResizerTool(view);
     default:
         return nullptr;
     }

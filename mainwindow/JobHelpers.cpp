@@ -107,3 +107,11 @@ QList<ProtocolMessageQueue::Entry> ProtocolMessageQueue::TakeAll()
     const QMutexLocker lock(&mutex);
     return std::exchange(entries, {});
 }
+
+bool ProtocolMessageQueue::TakeFirst(Entry& entry)
+{
+    const QMutexLocker lock(&mutex);
+    if (entries.isEmpty()) return false;
+    entry = entries.takeFirst();
+    return true;
+}

@@ -66,6 +66,8 @@ public:
     void PostMessage(int code, const QString& text) override { Post(code, text); }
     // Everything queued so far, oldest first; the queue is empty afterwards.
     QList<Entry> TakeAll();
+    // The oldest entry out of the queue; false when it is empty.
+    bool TakeFirst(Entry& entry);
 
 private:
     QMutex mutex;

@@ -8,6 +8,7 @@
 #include "app/InputGlyphRenderer.h"
 #include "app/KeyNames.h"
 #include "app/Preferences.h"
+#include "app/DisplayStateWatcher.h"
 #include "app/PreferencesStorage.h"
 #include "app/Profiles.h"
 #include "app/UiStyle.h"
@@ -35,8 +36,8 @@
 #include "machine/widgets/MachineMessageBoxes.h"
 #include "mainwindow/DockPanels.h"
 #include "mainwindow/LayerTable.h"
+#include "mainwindow/MainWindowCncTools.h"
 #include "mainwindow/MainWindowPdfPrompt.h"
-#include "mainwindow/ProjectShapesTranslator.h"
 #include "mainwindow/SoundPlayback.h"
 #include "net/Core_WebToolsLoader.h"
 #include "project/Project.h"
@@ -123,16 +124,15 @@ MainWindow::MainWindow(QWidget* parent)
     // Multi-page PDF and Illustrator files ask which page to import.
     InstallPdfPagePrompt(this);
     InstallBitmapReplaceStep();
-    // Import and export: project files import their shapes until a format
-    // library reads them; models are machined through their depth maps.
-    InstallProjectShapesTranslator();
+    InstallCncToolHooks();
+    // Import and export: models are machined through their depth maps.
     CutBuilder::makeDepthMapBitmap = [](ModelShape* model, Layer* layer) {
         return MakeDepthMapBitmap(model, layer, nullptr, false);
     };
     // The shape model reports what the user must know (a missing image file).
     ShapeContext::criticalMessage = [](const QString& title, const QString& text) { ShowCritical(title, text); };
     SetCrashHistorySource(CollectHistoryNames);
-    prefsWereMissing = !LoadPreferences();
+    prefsWereMissing = !LoadPreferencesOrBackup();
     // Not stored in the preferences: the environment file decides them.
     const EnvSettings env = EnvSettings::Load();
     m_preferences->envHighDpiScaling = env.HighDpiScalingEnabled();
@@ -141,7 +141,7 @@ MainWindow::MainWindow(QWidget* parent)
     UpdateLayerIcons();
     ui->setupUi(this);
     setStyleSheet(SwitchStyleSheet);
-    setWindowTitle(MakeWindowTitle());
+    LoadPalette();
     UndoSelectionHost::SetCurrent(this);
     MainWindowPanelHost::install(this);
     SettingsHost::setCurrent(this);
@@ -254,6 +254,28 @@ MainWindow::MainWindow(QWidget* parent)
     // The current device and its services; the window starts without a device.
     BuildDeviceServices();
     SetCurrentDevice(nullptr, QString(), true);
+
+    // The preferences in the widgets, the language, SHX fonts and palette
+    // icons, and the keyboard jogging over the whole application.
+    BuildLanguageMenu();
+    if (!prefsWereMissing) ApplyPreferences(true);
+    RefreshAfterPreferences();
+    importPreferences = [this](const QString& path) { ImportPreferencesFile(path); };
+    // The application-wide key filter sees the G-code list's find keys first.
+    findInGCode = [this](int which) {
+        if (which == 0) PromptFindInGCode();
+        else if (which == 1) FindNextInGCode();
+        else FindPreviousInGCode();
+    };
+    qApp->installEventFilter(this);
+    connect(new DisplayStateWatcher(this), &DisplayStateWatcher::displayStateChanged, this,
+            &MainWindow::SetDisplayState);
+    // The tick, the prompts, the status bar, the units and the palette.
+    connect(unitsMmButton, &QRadioButton::clicked, this, [this] { SetUnits(1); });
+    connect(unitsInButton, &QRadioButton::clicked, this, [this] { SetUnits(3); });
+    SetCurrentLayerIndex(0);
+    UpdateModeIndicators();
+    UpdateWindowTitle();
 }
 
 void MainWindow::UseTextForMissingIcons()
@@ -651,14 +673,6 @@ void MainWindow::ClearGlobalPointers()
     ShapeContext::criticalMessage = nullptr;
 }
 
-QString MainWindow::MakeWindowTitle()
-{
-    QString title = ProgramTitle.isEmpty() ? QStringLiteral("Quenmark") : ProgramTitle;
-    if (!UsingCoreProfile && !CurrentProfileName.isEmpty())
-        title += QStringLiteral(" - ") + CurrentProfileName;
-    return title;
-}
-
 void MainWindow::retranslateUi()
 {
     ui->retranslateUi(this);
@@ -691,48 +705,12 @@ void MainWindow::AdoptProject(std::unique_ptr<Project> project)
     ui->ewEdit->setToolMode(currentToolMode);
     UpdateSelectionInfo();
     RebuildPageTabs();
-}
-
-void MainWindow::ShowHighlitMessage(const QString& text, bool highlight)
-{
-    // Until the design view has its message overlay, the status bar says it.
-    Q_UNUSED(highlight);
-    statusBar()->showMessage(text, 5000);
-}
-
-void MainWindow::ShowHighlitMessage(const QString& text, int style)
-{
-    Q_UNUSED(style);
-    statusBar()->showMessage(ExpandKeyNames(text));
-}
-
-void MainWindow::ClearHighlitMessage_Slot()
-{
-    statusBar()->clearMessage();
+    UpdateWindowTitle();
 }
 
 QString MainWindow::ExpandKeyNames(QString text)
 {
     return ::ExpandKeyNames(std::move(text));
-}
-
-void MainWindow::timerEvent(QTimerEvent* event)
-{
-    if (autoSaveTimerId && event->timerId() == autoSaveTimerId) {
-        AutoSaveTick();
-        return;
-    }
-    if (event->timerId() != tickTimerId) {
-        QMainWindow::timerEvent(event);
-        if (!tickSuspended) readCommandData();
-        return;
-    }
-    if (tickSuspended) return;
-    if (toolIdleTimeoutMs > 0 && toolIdleTimer.elapsed() > toolIdleTimeoutMs) SetToolMode(1);
-    if (theApp.protocol) DrainProtocolMessages();
-    // On every tick, with or without a device: a second start's file must
-    // not wait for a machine.
-    readCommandData();
 }
 
 // ---- What the design view and its tools ask of the window.
@@ -747,7 +725,7 @@ void MainWindow::SetSelection(const QList<Shape*>& shapes)
 
 void MainWindow::SetCurrentLayer(int index)
 {
-    theApp.currentLayerIndex = index;
+    SetCurrentLayerIndex(index);
 }
 
 void MainWindow::SetCurrentTextFont(const KXFont& font)

@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QMainWindow>
+#include <QMap>
+#include <QTranslator>
 #include <QPointer>
 #include <QUrl>
 
@@ -80,7 +82,9 @@ class Preferences;
 class Project;
 class ProjectOperationsBinding;
 class QAction;
+class QActionGroup;
 class QCheckBox;
+class QKeyEvent;
 class QDialog;
 class QDragEnterEvent;
 class QDragLeaveEvent;
@@ -165,9 +169,6 @@ public:
     // to it any more; the window itself lives on until it is destroyed.
     static void ClearGlobalPointers();
 
-    // The window title: the program title, and the profile's name when the
-    // program does not run on the core profile.
-    static QString MakeWindowTitle();
 
     // Tool modes (ToolMode numbers). SetToolMode is the only way the window
     // changes the design view's tool; SyncToolActions checks the action of
@@ -929,6 +930,169 @@ private:
     bool shxFolderMissing = false;
     // ---- End of closing, first show, command port and layout.
 
+    // ---- Preferences applied and stored, preference import, SHX fonts,
+    //      language, font scale and icon sizes, the profiles menu and the
+    //      keyboard filter (MainWindowPreferencesImport.cpp,
+    //      MainWindowLanguage.cpp, MainWindowProfilesMenu.cpp,
+    //      MainWindowKeyboard.cpp).
+public:
+    // Loads the file unless skipLoad, then copies the record into the
+    // window's widgets; false when nothing could be loaded.
+    bool ApplyPreferences(bool skipLoad);
+    // SHX fonts, title, toolbars, recent menus, palette icons, simple mode.
+    void RefreshAfterPreferences();
+    void StorePreferences();
+    // A bundle goes to the bundle import; any other file replaces the
+    // preferences after the current ones were saved. An empty path still
+    // saves, reloads and applies the current preferences.
+    void ImportPreferencesFile(const QString& path);
+    void ImportPreferences(int confirm);
+    void LoadShxFonts();
+    bool PrefsWereMissing() const { return prefsWereMissing; }
+    bool ShxFolderMissing() const { return shxFolderMissing; }
+
+    // The "Quenmark_<code>.qm" files of the translations folder.
+    void BuildLanguageMenu();
+    void LoadLanguage(const QString& code);
+    void CheckLanguageAction(const QString& code);
+    QString CurrentLanguage() const { return currentLanguage; }
+    QString TranslationsFolder() const { return translationsFolder; }
+    void SetTranslationsFolder(const QString& folder) { translationsFolder = folder; }
+    const QMap<QString, QAction*>& LanguageActions() const { return languageActions; }
+    void ApplyToolButtonSize(int step, bool skipMain);
+    // The layer palette's icons, normal and wide, at the current icon size.
+    void RefreshCutPaletteIcons();
+    float BaseFontPixelSize() const { return baseFontPixelSize; }
+
+    void RebuildProfilesMenu();
+    // Starts the program on a profile (empty: the default one); tests stub it.
+    std::function<bool(const QString& name, bool keepArguments)> switchToProfile;
+
+    // The G-code search of the operations list: 0 find, 1 next, 2 previous.
+    std::function<void(int which)> findInGCode;
+    // The display's power state: 1 on, 0 off, 2 dimmed. Anything but on
+    // counts as the monitor being off.
+    void SetDisplayState(int state);
+    bool MonitorOff() const { return monitorOff; }
+    // The system locale's name ("de_DE"); unset, QLocale's. Tests set it.
+    std::function<QString()> systemLocaleName;
+
+public slots:
+    void on_actionImport_Prefs_triggered();
+    void slotLanguageChanged(QAction* action);
+    void ProfileSelect_Triggered();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    bool KeypadMayJog() const;
+    bool HandleKeypad(QKeyEvent* event);
+    void RetranslateWindow();
+    QString SystemLanguageCode() const;
+    bool monitorOff = false;
+    QString translationsFolder;
+    QString currentLanguage;
+    std::unique_ptr<QTranslator> appTranslator;
+    std::unique_ptr<QTranslator> qtTranslator;
+    QMap<QString, QAction*> languageActions;
+    QActionGroup* languageGroup = nullptr;
+    float baseFontPixelSize = 0;
+    QString baseStyleSheet;
+    // ---- End of preferences, language, profiles and keyboard.
+    // ---- The tick, machine prompts, status bar, title, units and the layer
+    //      palette (MainWindowTick.cpp, MainWindowPrompts.cpp,
+    //      MainWindowStatusBar.cpp, MainWindowPalette.cpp).
+public:
+    // Set while a job is generated or a long shape operation spins the event
+    // loop: every timer event is ignored meanwhile.
+    void SetLongOperation(bool on) { tickSuspended = on; }
+    QString PendingMachineStatus() const { return pendingMachineStatus; }
+    // What the protocol posts its messages to.
+    ProtocolMsgCallback* MessageCallback() { return &messageQueue; }
+    int AutoSaveTimerId() const { return autoSaveTimerId; }
+    // Panels and services still to come; called only while set. The job
+    // panel refreshes its buttons from the protocol; the console shows and
+    // raises its dock, shows its error banner (alarm style when alarm); the
+    // command port of a second start is polled on every tick.
+    std::function<void()> refreshJobControl;
+    std::function<void()> showConsole;
+    std::function<void(const QString& headline, const QString& detail, bool alarm)> showDeviceError;
+    std::function<void()> commandPortPoll = [this] { readCommandData(); };
+    // Opens a documentation topic; unset, the documentation index does.
+    std::function<void(const QString& key)> openDoc;
+    // A help page for alarm 2 (a soft limit); nothing is shown while unset.
+    std::function<void()> alarm2Help;
+    // The port chosen in the job panel's port list, for a reconnection.
+    std::function<QString()> selectedPort;
+
+    void UpdateModeIndicators();
+    void SetUnits(int units);
+    void SwitchUnits();
+    bool HighlitMessageShown() const { return highlitMessageShown; }
+
+    // The palette colours ("palette.json" of the settings folder), the 32
+    // layers and their palette buttons; the current layer's button is the
+    // only checked one.
+    void LoadPalette();
+    void BuildLayerTable();
+    void UpdatePaletteIcons();
+    void SetCurrentLayerIndex(int index);
+    QToolButton* PaletteButton(int index) const;
+    const QList<QAction*>& PaletteActions() const { return paletteActions; }
+    void AssignSelectionToLayer(int index);
+
+public slots:
+    bool ShowMachineStatusMsg();
+    void ShowMachineSizeMismatch();
+    void ShowConnectionLostHelp();
+    void ShowAlarm2Help();
+    void on_actionCut_0_triggered();
+    void on_actionCut_1_triggered();
+    void on_actionCut_2_triggered();
+    void on_actionCut_3_triggered();
+    void on_actionCut_4_triggered();
+    void on_actionCut_5_triggered();
+    void on_actionCut_6_triggered();
+    void on_actionCut_7_triggered();
+    void on_actionCut_8_triggered();
+    void on_actionCut_9_triggered();
+    void on_actionCut_10_triggered();
+    void on_actionCut_11_triggered();
+    void on_actionCut_12_triggered();
+    void on_actionCut_13_triggered();
+    void on_actionCut_14_triggered();
+    void on_actionCut_15_triggered();
+    void on_actionCut_16_triggered();
+    void on_actionCut_17_triggered();
+    void on_actionCut_18_triggered();
+    void on_actionCut_19_triggered();
+    void on_actionCut_20_triggered();
+    void on_actionCut_21_triggered();
+    void on_actionCut_22_triggered();
+    void on_actionCut_23_triggered();
+    void on_actionCut_24_triggered();
+    void on_actionCut_25_triggered();
+    void on_actionCut_26_triggered();
+    void on_actionCut_27_triggered();
+    void on_actionCut_28_triggered();
+    void on_actionCut_29_triggered();
+    void on_actionToolCut_1_triggered();
+    void on_actionToolCut_2_triggered();
+
+private:
+    void TickProtocol();
+    void HandleProtocolMessage(qint32 code, const QString& text);
+    void OpenDocTopic(const QString& key);
+    void SetPaletteChecks(int uncheck);
+    QString pendingMachineStatus;
+    QString pendingDeviceError;
+    bool highlitMessageShown = false;
+    bool paletteGuard = false;
+    QList<QAction*> paletteActions;
+    // ---- End of the tick, prompts, status bar and palette.
+
 private:
     // Construction steps, in their order.
     void BuildToolButtons();
@@ -956,7 +1120,6 @@ private:
     bool RouteLaserEvent(QEvent* event);
     void CheckClipboardOnActivation();
     void MarkProjectModified(bool markPage);
-    void StorePreferences();
     // The design view is shown and its tool lets selection commands run.
     bool SelectionActionsAllowed() const;
     bool HasSelectedLayer() const;

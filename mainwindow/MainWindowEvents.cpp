@@ -75,6 +75,7 @@ void MainWindow::MarkProjectModified(bool markPage)
     if (!m_project) return;
     m_project->modified = true;
     if (markPage) m_project->MarkPageModified(m_project->CurrentPageIndex());
+    UpdateWindowTitle();
 }
 
 bool MainWindow::RouteLaserEvent(QEvent* event)
@@ -174,6 +175,11 @@ bool MainWindow::RouteLaserEvent(QEvent* event)
     case LE_SAVE_PREFS:
         StorePreferences();
         return true;
+    case LE_PREFS_RELOAD:
+        // The settings window changed the record itself: nothing to read.
+        ApplyPreferences(true);
+        RefreshAfterPreferences();
+        return true;
     case LE_FIT_WORKAREA:
         if (view) view->ZoomToFit();
         return true;
@@ -217,7 +223,6 @@ bool MainWindow::RouteLaserEvent(QEvent* event)
     case LE_DEVICES_CHANGED:
     case LE_UNUSED_1021:
     case LE_LAYER_CHANGED:
-    case LE_PREFS_RELOAD:
     case LE_FEEDER:
     case LE_RESET_DEVICE:
     case LE_OPERATIONS_RELOAD:

@@ -9,11 +9,3 @@ void MainWindow::OnProtocolMessage(qint32 code, const QString& text)
     // Called from the stream thread too: nothing here may touch a widget.
     messageQueue.Post(code, text);
 }
-
-void MainWindow::DrainProtocolMessages()
-{
-    for (const ProtocolMessageQueue::Entry& entry : messageQueue.TakeAll()) {
-        if (entry.code == -1 && statusLabel) statusLabel->setText(entry.text);
-        if (consoleLine) consoleLine(entry.text);
-    }
-}

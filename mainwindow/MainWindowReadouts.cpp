@@ -54,22 +54,6 @@ void MainWindow::SyncUnitControls()
     positionFields->setUnits(mode);
 }
 
-void MainWindow::StorePreferences()
-{
-    ALIGN_H h;
-    ALIGN_V v;
-    originWidget->alignment(h, v);
-    m_preferences->AnchorH = h;
-    m_preferences->AnchorV = v;
-    m_preferences->LockAspect = ui->actionLock_Aspect->isChecked();
-    SavePreferences();
-}
-
-void MainWindow::UpdateWindowTitle()
-{
-    setWindowTitle(MakeWindowTitle());
-}
-
 void MainWindow::ShowSelectionPosition(const Rect2& bounds)
 {
     ALIGN_H h = ALIGN_HCENTER;

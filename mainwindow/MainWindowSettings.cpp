@@ -32,23 +32,9 @@ void MainWindow::ShowSettingsDialog()
     sendLaserEvent(LE_UNITS_CHANGED);
 }
 
-void MainWindow::ApplyFontScale(float fontSize)
-{
-    UiStyle::global().setBaseFontSize(fontSize);
-}
-
-void MainWindow::ApplyToolButtonSize(int size)
-{
-    UiStyle& style = UiStyle::global();
-    style.setIconSizeStep(size);
-    const QList<QToolBar*> bars = findChildren<QToolBar*>();
-    for (QToolBar* bar : bars) ApplyToolButtonSize(style.toolbarIconSize().width(), bar);
-}
-
 void MainWindow::ReloadShxFonts()
 {
-    // The SHX library reads its folder when a font is first asked for; a
-    // changed folder takes effect for the next text laid out.
+    LoadShxFonts();
 }
 
 void MainWindow::RestartRestServers()

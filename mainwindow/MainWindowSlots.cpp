@@ -233,6 +233,7 @@ void MainWindow::on_actionNew_Window_triggered()
 void MainWindow::on_actionProfile_Manager_triggered()
 {
     ShowProfileManager(false);
+    RebuildProfilesMenu();
 }
 
 void MainWindow::actionGet_Controller_Info_Triggered()

@@ -302,6 +302,7 @@ int Protocol_GCode_Base::SendJob(const QByteArray& gcode, int, int mode)
     if (IsBusy() || !IsConnected())
         return 2;
     pauseFlag = false;
+    toolChangePromptShown = false;
     splitAtDirectives = (mode == 0);
     frameRun = (mode != 0);
     if (!WaitForFreeSlot(false))

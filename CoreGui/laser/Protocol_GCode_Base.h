@@ -114,6 +114,8 @@ public:
     std::atomic<bool> skipNextToolProbe{false};
     std::atomic<bool> pauseFlag{false};
     std::atomic<bool> abortBetweenChunks{false};
+    // The pause prompt offered skipping the tool change in this job already.
+    std::atomic<bool> toolChangePromptShown{false};
     int variableLaserPower = 1;
     float sScale = 1.0f;
     bool homeOnConnect = true;

@@ -138,3 +138,41 @@ TEST_F(JsonFileRecord, InstanceOptionsTakeOnlyTypedMembers)
     EXPECT_FALSE(untouched.Load(file));
     EXPECT_EQ(untouched.ProxyAddress, QStringLiteral("kept"));
 }
+
+TEST_F(GlobalRecord, BrokenFileFallsBackToTheNewestBackup)
+{
+    const QString backups = path(QStringLiteral("backup"));
+    QDir().mkpath(backups);
+    writeJson(backups + QStringLiteral("/20240101_100000.qnprefs"), R"({"GridShade": 1})");
+    writeJson(backups + QStringLiteral("/20250101_100000.qnprefs"), R"({"GridShade": 3})");
+    writeJson(backups + QStringLiteral("/20241231_235959.qnprefs"), R"({"GridShade": 2})");
+    writeJson(path(QStringLiteral("prefs.ini")), "{ broken");
+    ASSERT_TRUE(LoadPreferencesOrBackup(dir.path(), QString(), backups));
+    EXPECT_EQ(global.GridShade, 3);
+    // The backup now is the preferences file.
+    EXPECT_TRUE(LoadPreferences(dir.path()));
+    EXPECT_EQ(global.GridShade, 3);
+}
+
+TEST_F(GlobalRecord, NoFileAndNoBackupFailsWithoutApplyingDefaults)
+{
+    global.GridShade = 77;
+    writeJson(path(QStringLiteral("defaultprefs.ini")), R"({"GridShade": 2})");
+    EXPECT_FALSE(LoadPreferencesOrBackup(dir.path(), QString(), path(QStringLiteral("backup"))));
+    EXPECT_EQ(global.GridShade, 77);
+}
+
+TEST_F(GlobalRecord, RestoreReplacesThePreferencesFileOnlyFromAnExistingFile)
+{
+    writeJson(path(QStringLiteral("prefs.ini")), R"({"GridShade": 1})");
+    writeJson(path(QStringLiteral("chosen.qnprefs")), R"({"GridShade": 4})");
+    // Neither an empty nor a missing path may cost the user the current file.
+    RestorePrefsFromFile(QString(), dir.path());
+    RestorePrefsFromFile(path(QStringLiteral("missing.qnprefs")), dir.path());
+    RestorePrefsFromFile(path(QStringLiteral("prefs.ini")), dir.path());
+    ASSERT_TRUE(LoadPreferences(dir.path()));
+    EXPECT_EQ(global.GridShade, 1);
+    RestorePrefsFromFile(path(QStringLiteral("chosen.qnprefs")), dir.path());
+    ASSERT_TRUE(LoadPreferences(dir.path()));
+    EXPECT_EQ(global.GridShade, 4);
+}

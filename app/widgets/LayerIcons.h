@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QColor>
 #include <QList>
 
 class Core_Theme;
@@ -16,3 +17,17 @@ void SetLayerIcons(const QList<QIcon>& icons);
 
 // One square swatch per layer of the theme, in the theme's layer colours.
 QList<QIcon> MakeLayerIcons(const Core_Theme& theme);
+
+// The layer palette's icons: the normal one (an inset swatch, filled when
+// selected) and the wide one of the palette toolbar.
+struct PaletteIcon
+{
+    QIcon normal;
+    QIcon wide;
+};
+// "T1" for the first tool layer onwards, else the index in two digits.
+QString PaletteLabel(int index, int firstToolLayer);
+// edge is the image size before the pixel ratio; labels are drawn when
+// showLabels is set.
+QList<PaletteIcon> MakePaletteIcons(const QList<QColor>& colours, int firstToolLayer, bool showLabels, int edge,
+                                    qreal devicePixelRatio);

@@ -2,6 +2,7 @@
 
 #include "core/DPoint2.h"
 #include "core/Point2.h"
+#include "formats/dxf/DXFWriter.h"
 #include "formats/registry/Translator.h"
 
 #include <QByteArray>
@@ -80,7 +81,7 @@ struct DXFPendingInsert
 //
 // The translator also holds the unit scale (millimetres per drawing unit)
 // that the DXF writer shares.
-class DXFTranslator : public Translator
+class DXFTranslator : public Translator, public DXFWriter
 {
 public:
     // Copies that block inserts may make in one import: nested inserts
@@ -94,11 +95,13 @@ public:
 
     QString GetDescription() const override { return description; }
     Shape* Import(const char* data, size_t size) override;
+    // Writes through DXFWriter::Write; false when the device failed.
+    bool Export(const QList<Shape*>& shapes, QIODevice* device) override;
 
     // Unit numbers of the DXF unit setting: 0 mm, 1 cm, 2 m, 3 mil, 4 inch,
     // 5 foot, 6 km; any other number gives 1.
-    void SetUnits(int unit);
-    float GetUnitScale() const { return unitScale; }
+    void SetUnits(int unit) override;
+    float GetUnitScale() const override { return unitScale; }
     // The unit number of an $INSUNITS value; -1 when the value names none.
     static int UnitForInsUnits(int insUnits);
 

@@ -9,6 +9,13 @@
 #include "formats/mesh/STLTranslator.h"
 #include "formats/mesh/ThreeMFTranslator.h"
 #include "formats/pdf/PDFTranslator.h"
+#include "formats/pcb/ExcellonTranslator.h"
+#include "formats/pcb/GerberTranslator.h"
+#include "formats/plot/GCodeTranslator.h"
+#include "formats/plot/HPGLTranslator.h"
+#include "formats/project/KXPJTranslator.h"
+#include "formats/project/RLDTranslator.h"
+#include "formats/project/SCProTranslator.h"
 #include "formats/svg/SVGTranslator.h"
 
 #include <QCoreApplication>
@@ -69,20 +76,20 @@ struct Registry
         { "EPS", { "eps" }, true, false, nullptr },
         { "AutoCAD Legacy DXF", { "dxf" }, true, true, MakeLegacyDxfTranslator },
         { "AutoCAD Modern DXF", { "dxf" }, true, true, MakeModernDxfTranslator },
-        { "Excellon Drill", { "drl", "xln", "exc", "xnc" }, true, false, nullptr },
-        { "GCode File", { "gc", "gcode", "nc" }, true, false, nullptr },
+        { "Excellon Drill", { "drl", "xln", "exc", "xnc" }, true, false, Make<ExcellonTranslator> },
+        { "GCode File", { "gc", "gcode", "nc" }, true, false, Make<GCodeTranslator> },
         { "Gerber",
             { "gbr", "grb", "gbx", "ger", "pho", "gtl", "gbl", "gts", "gbs", "gto", "gbo", "gtp", "gbp",
                 "gko", "gm1", "g1", "g2", "g3", "g4", "g5", "g6", "g7", "g8", "g9", "g1l", "g2l", "g3l",
                 "g4l", "g5l", "g6l", "g7l", "g8l", "g9l" },
-            true, false, nullptr },
-        { "HPGL Plot", { "hpgl", "plt" }, true, false, nullptr },
-        { "CNC", { "qnpj", "kxpj2", "qnt" }, true, false, nullptr },
+            true, false, Make<GerberTranslator> },
+        { "HPGL Plot", { "hpgl", "plt" }, true, false, Make<HPGLTranslator> },
+        { "CNC", { "qnpj", "kxpj2", "qnt" }, true, false, Make<KXPJTranslator> },
         { "OFF File", { "off" }, true, false, Make<OFFTranslator> },
         { "OBJ File", { "obj" }, true, false, Make<OBJTranslator> },
         { "PLY File", { "ply" }, true, false, Make<PLYTranslator> },
-        { "Ruida Project", { "rld" }, true, false, nullptr },
-        { "SignCut Pro", { "scpro2" }, true, false, nullptr },
+        { "Ruida Project", { "rld" }, true, false, Make<RLDTranslator> },
+        { "SignCut Pro", { "scpro2" }, true, false, Make<SCProTranslator> },
         { "STL File", { "stl" }, true, false, Make<STLTranslator> },
         { "SVG", { "svg" }, true, true, MakeSvgTranslator },
         { "3MF File", { "3mf" }, true, false, Make<ThreeMFTranslator> },

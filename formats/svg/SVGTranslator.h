@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QDomElement>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -14,7 +15,9 @@ class BitmapShape;
 class GroupShape;
 class PathShape;
 class QDomNode;
+class QXmlStreamWriter;
 class Shape;
+struct SvgExportState;
 
 enum class SvgLengthUnit
 {
@@ -87,6 +90,26 @@ public:
     QString GetDescription() const override { return QStringLiteral("SVG"); }
     // A new group, or null.
     Shape* Import(const char* data, size_t size) override;
+
+    // Export: one element per shape in millimetres, groups written flat,
+    // pocketed shapes merged into even-odd filled regions. False for an
+    // empty list (nothing written) and when the device failed.
+    bool Export(const QList<Shape*>& shapes, QIODevice* device) override;
+    bool WriteDocument(const QList<Shape*>& shapes, QXmlStreamWriter& writer);
+    void WriteShape(QXmlStreamWriter& writer, Shape* shape);
+    void WriteEllipse(QXmlStreamWriter& writer, Shape* shape);
+    void WriteRect(QXmlStreamWriter& writer, Shape* shape);
+    void WritePath(QXmlStreamWriter& writer, Shape* shape);
+    void WriteBitmap(QXmlStreamWriter& writer, Shape* shape);
+    void WriteStyle(QXmlStreamWriter& writer, Shape* shape);
+    void WriteTransform(QXmlStreamWriter& writer, Shape* shape);
+    // The shape a writer copy stands for (its layer and operations), or the
+    // shape itself.
+    Shape* ExportSource(Shape* shape) const;
+    // Each written shape's number in the last document, 1, 2, 3 ... in write
+    // order; writer copies take their source's number.
+    QHash<const Shape*, int> exportNumbers;
+    int nextShapeId = 1;
 
     // Document and lengths.
     bool ReadViewport(const QDomElement& element, Matrix2& matrix, bool root);
@@ -192,6 +215,9 @@ private:
     void DetectProducer(const QDomDocument& document);
     void CheckProducerAttributes(const QDomElement& element);
     void DiscardShape(Shape* shape);
+    void CollectExportShapes(Shape* shape, SvgExportState& state);
+    // Writer copies of the document being written, and what they stand for.
+    QHash<const Shape*, Shape*> exportSources;
     float ConvertLength(float value, SvgLengthUnit unit, int axis) const;
 
     // Referenced elements whose definition was built and made nothing: later

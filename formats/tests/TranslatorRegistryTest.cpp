@@ -80,27 +80,36 @@ TEST(TranslatorRegistry, SvgImportsAndExportsByExtensionInAnyCase)
 
 TEST(TranslatorRegistry, EntriesWithoutFactoryArePassedOver)
 {
-    // Until their formats are built, only PDF, Illustrator, SVG, DXF and the
-    // meshes answer.
-    for (const char* ext : { "gbr", "drl" }) {
+    // Until its format is built, this entry does not answer.
+    for (const char* ext : { "eps" }) {
         EXPECT_EQ(CreateTranslator(ext, 1), nullptr) << ext;
         EXPECT_FALSE(IsImportableFile(ext)) << ext;
     }
     EXPECT_EQ(ExportFileFilters(),
         QStringList({ "Illustrator Files (*.ai)", "AutoCAD Legacy DXF Files (*.dxf)",
             "AutoCAD Modern DXF Files (*.dxf)", "SVG Files (*.svg)" }));
-    EXPECT_EQ(VectorImportPatterns(), QStringLiteral("*.ai *.pdf *.dxf *.dxf *.svg"));
+    EXPECT_EQ(VectorImportPatterns(),
+        QStringLiteral("*.ai *.pdf *.dxf *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.qnpj *.kxpj2 *.qnt *.rld *.scpro2 *.svg"));
     std::unique_ptr<Translator> dxf(CreateTranslator("DXF", 1));
     ASSERT_TRUE(dxf);
     EXPECT_EQ(dxf->GetDescription(), QStringLiteral("AutoCAD Legacy DXF")) << "the first entry wins";
     EXPECT_EQ(MeshImportPatterns(), QStringLiteral("*.3mf *.amf *.obj *.off *.ply *.stl"));
-    EXPECT_TRUE(PcbImportPatterns().isEmpty());
-    EXPECT_EQ(ImportFileFilters(),
-        QStringList({ "All supported (*.ai *.pdf *.dxf *.dxf *.svg *.bmp *.jpg *.jpeg *.png *.gif *.tif *.tiff "
-                      "*.tga *.webp "
-                      "*.3mf *.amf *.obj *.off *.ply *.stl)",
-            "Image files (*.bmp *.jpg *.jpeg *.png *.gif *.tif *.tiff *.tga *.webp)",
-            "Vector files (*.ai *.pdf *.dxf *.dxf *.svg)", "3D object files (*.3mf *.amf *.obj *.off *.ply *.stl)" }));
+    EXPECT_TRUE(Makes("GBR", 1, "Gerber"));
+    EXPECT_TRUE(Makes("drl", 1, "Excellon Drill"));
+    const QString pcb = PcbImportPatterns();
+    EXPECT_TRUE(pcb.startsWith(QStringLiteral("*.gbr *.grb ")) && pcb.endsWith(QStringLiteral("*.g9l *.drl *.xln *.exc *.xnc")))
+        << pcb.toStdString();
+    const QStringList filters = ImportFileFilters();
+    ASSERT_EQ(filters.size(), 5);
+    EXPECT_TRUE(filters[0].startsWith(
+        QStringLiteral("All supported (*.ai *.pdf *.dxf *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.qnpj *.kxpj2 *.qnt *.rld *.scpro2 "
+                       "*.svg *.bmp *.jpg *.jpeg *.png *.gif *.tif *.tiff *.tga *.webp "
+                       "*.3mf *.amf *.obj *.off *.ply *.stl")))
+        << filters[0].toStdString();
+    EXPECT_EQ(filters.mid(1),
+        QStringList({ "Image files (*.bmp *.jpg *.jpeg *.png *.gif *.tif *.tiff *.tga *.webp)",
+            "Vector files (*.ai *.pdf *.dxf *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.qnpj *.kxpj2 *.qnt *.rld *.scpro2 *.svg)",
+            "3D object files (*.3mf *.amf *.obj *.off *.ply *.stl)", "PCB files (" + pcb + ")" }));
 
     // A format registers by giving its entries a factory.
     EXPECT_EQ(SetTranslatorFactory("EPS", MakeStub), nullptr);

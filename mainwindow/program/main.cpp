@@ -176,6 +176,9 @@ int main(int argc, char** argv)
     docs->Load();
     auto webTools = std::make_unique<Core_WebToolsLoader>();
 
+    // A terminate request during the window's construction waits in the
+    // signal pipe until the event loop runs, then closes the program.
+    InstallQuitOnTerminate(app.get());
     auto mainWindow = std::make_unique<MainWindow>();
     mainWindow->SetWebTools(webTools.get());
     mainWindow->StartProgramServices();
@@ -201,7 +204,6 @@ int main(int argc, char** argv)
         mainWindow->show();
         debugLine("Main window shown");
         splash->close();
-        InstallQuitOnTerminate(app.get());
         exitCode = app->exec();
     }
 

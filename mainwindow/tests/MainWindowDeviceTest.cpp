@@ -560,7 +560,9 @@ TEST_F(MainWindowDeviceTest, QueuedMessagesReachTheStatusLabelAndTheConsoleOnThe
     window->DrainProtocolMessages();
     EXPECT_EQ(lines.size(), 3);
 
-    // The protocol posts through its callback.
+    // The protocol posts through its callback; a device that may not talk
+    // now would only have its texts shown in the status bar.
+    answersOfFakes.communicates = true;
     Select(device);
     ASSERT_NE(theApp.protocol->msgCallback, nullptr);
     theApp.protocol->msgCallback->PostMessage(0, QStringLiteral("from the device\r\n"));

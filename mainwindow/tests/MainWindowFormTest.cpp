@@ -185,7 +185,7 @@ TEST_F(MainWindowFormTest, ConstructsInTheSelectionToolWithTheFieldsDisabled)
     EXPECT_FALSE(window->DefaultWindowState().isEmpty());
     EXPECT_TRUE(child<QWidget>("operationsView")->isHidden());
     EXPECT_TRUE(child<QToolBar>("tbArrangeLong")->isHidden());
-    EXPECT_EQ(window->windowTitle(), "Quenmark");
+    EXPECT_TRUE(window->windowTitle().startsWith("<untitled> - Quenmark")) << window->windowTitle().toStdString();
 }
 
 TEST_F(MainWindowFormTest, AllActionsExistOnceWithTheirNames)

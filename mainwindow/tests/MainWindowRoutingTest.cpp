@@ -10,6 +10,7 @@
 #include "editor/ToolFactory.h"
 #include "editor/UITool.h"
 #include "editor/widgets/EditWindow.h"
+#include "machine/tests/MachineTestSupport.h"
 #include "mainwindow/DockOptionsPanel.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
@@ -306,6 +307,10 @@ TEST_F(MainWindowRouting, SelectionChangesRefreshTheSelectionActions)
     QAction* paste = Action("actionPaste");
     QAction* laser = Action("actionMove_Laser_to_Selection_Center");
     QAction* lockAspect = Action("actionLock_Aspect");
+    // Without a device that talks to its machine the machine moves are hidden.
+    RecordingProtocol protocol;
+    theApp.protocol = &protocol;
+    window->ApplySimpleMode(false);
     QGuiApplication::clipboard()->setText(QStringLiteral("words"));
     PermissionTool* tool = ShowView(true);
     SelectRectangle();
@@ -333,6 +338,7 @@ TEST_F(MainWindowRouting, SelectionChangesRefreshTheSelectionActions)
     window->UpdateSelectionActions();
     EXPECT_FALSE(cut->isEnabled());
     EXPECT_TRUE(copy->isEnabled());
+    theApp.protocol = nullptr;
 }
 
 TEST_F(MainWindowRouting, ModificationEventsMarkTheProjectAndItsPage)

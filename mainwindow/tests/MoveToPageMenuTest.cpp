@@ -8,6 +8,7 @@
 #include "testsupport/RecordingMessageBoxResponder.h"
 #include "undo/UndoManager.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -85,7 +86,7 @@ TEST_F(MoveToPageMenuTest, ALockedSelectionIsRefusedWithAMessage)
     menu.actions().first()->menu()->actions().first()->trigger();
     EXPECT_EQ(project->PageOf(shape), 1);
     EXPECT_FALSE(theApp.undoManager->CanUndo());
-    EXPECT_TRUE(main->statusBar()->currentMessage().startsWith(QStringLiteral("Can't move")));
+    EXPECT_TRUE(main->StatusLabel()->text().startsWith(QStringLiteral("Can't move")));
 }
 
 TEST_F(MoveToPageMenuTest, NoSubmenuWithoutASelectionOrASecondPage)

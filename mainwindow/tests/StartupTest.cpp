@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLockFile>
 #include <QNetworkDatagram>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -85,6 +86,10 @@ class ProgramTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The program tests share the command port: one at a time, also
+        // across test processes and checkouts.
+        serial.setStaleLockTime(600000);
+        ASSERT_TRUE(serial.tryLock(300000)) << "another program test holds the lock";
         ASSERT_TRUE(home.isValid());
         QDir().mkpath(home.filePath("run"));
         QFile::setPermissions(home.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
@@ -116,6 +121,7 @@ protected:
         return process.exitCode();
     }
 
+    QLockFile serial { QDir::temp().filePath(QStringLiteral("quenmark-program-tests.lock")) };
     QTemporaryDir home;
 };
 
@@ -166,19 +172,27 @@ TEST_F(ProgramTest, SecondStartHandsTheFileOverAndEnds)
     QUdpSocket port;
     if (!WaitForFreePort(19845, 40000) || !port.bind(QHostAddress::LocalHost, 19845))
         GTEST_SKIP() << "the command port is in use";
+    // Real projects, so that no instance stops at the new-project setup a
+    // missing file brings up.
+    const QString a = home.filePath("a.qnpj");
+    const QString c = home.filePath("c.qnpj");
+    for (const QString& path : { a, c }) {
+        Project project;
+        ASSERT_TRUE(project.Save(path, 1, QString()));
+    }
     // Nobody runs yet: the file stays with this instance, nothing is sent.
-    auto first = start({ "a.qnpj" });
+    auto first = start({ a });
     EXPECT_FALSE(first->waitForFinished(3000));
     EXPECT_FALSE(port.hasPendingDatagrams());
 
-    auto second = start({ "a.qnpj", "/work/b.qnpj" });
+    auto second = start({ a, "/work/b.qnpj" });
     ASSERT_TRUE(second->waitForFinished(30000));
     EXPECT_EQ(second->exitCode(), 0);
     ASSERT_TRUE(port.hasPendingDatagrams() || port.waitForReadyRead(2000));
     EXPECT_EQ(port.receiveDatagram().data(), QByteArray("LOADFILE:/work/b.qnpj"));
 
     // "--forcenew" and "-d" first: a window of its own each.
-    for (const QStringList& args : { QStringList { "--forcenew", "c.qnpj" }, QStringList { "-d", "c.qnpj" } }) {
+    for (const QStringList& args : { QStringList { "--forcenew", c }, QStringList { "-d", c } }) {
         auto other = start(args);
         EXPECT_FALSE(other->waitForFinished(3000));
         EXPECT_EQ(stop(*other), 0);

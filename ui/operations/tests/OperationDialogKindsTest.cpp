@@ -98,7 +98,7 @@ TEST_F(OperationEditorTest, EachKindOpensWithItsTitleAndRows)
         { "ramp feed", "sbRampFeed", allBut({ 3, 8, 10 }) },
         { "chip load", "lblChipLoad", allBut({ 3 }) },
         { "spindle speed", "sbSpindleSpeed", allBut({}) },
-        { "pattern picture", "lblPatternPicture", allBut({ 11 }) },
+        { "pattern picture", "lblPatternPicture", allBut({ 8, 11 }) },
         { "cut picture", "lblCutPicture", { 0, 1, 2, 4, 6, 7, 9, 10, 11, 12, 13, 16 } },
         { "tabs group", "gbTabs", { 0, 7 } },
     };

@@ -4,6 +4,7 @@
 #include "cnc/CutSetting.h"
 #include "cnc/OperationType.h"
 #include "ui/operations/widgets/CNCOperationWidget.h"
+#include "ui/operations/widgets/OperationPages.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -45,7 +46,7 @@ const char* const titles[] = {
 } // namespace
 
 // The kinds with fields of their own register their pages here.
-CNCOperationDialog::PageFactory CNCOperationDialog::pageFactory = basePage;
+CNCOperationDialog::PageFactory CNCOperationDialog::pageFactory = CreateOperationPage;
 
 void CNCOperationDialog_Interface::storeToOperation(CutSetting* operation)
 {

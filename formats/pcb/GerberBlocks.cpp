@@ -1,0 +1,240 @@
+#include "formats/pcb/GerberTranslator.h"
+
+#include "shapes/GroupShape.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int MaxNesting = 16;
+
+QMap<char, QByteArray> Words(const QByteArray& text)
+{
+    QMap<char, QByteArray> words;
+    for (qsizetype i = 0; i < text.size();) {
+        const char c = text[i];
+        if (!std::isalpha(static_cast<unsigned char>(c))) {
+            ++i;
+            continue;
+        }
+        qsizetype j = i + 1;
+        while (j < text.size() && (text[j] == '+' || text[j] == '-' || text[j] == '.' || std::isdigit(static_cast<unsigned char>(text[j]))))
+            ++j;
+        words[char(std::toupper(static_cast<unsigned char>(c)))] = text.mid(i + 1, j - i - 1);
+        i = j;
+    }
+    return words;
+}
+
+ClipperLib::Paths Moved(const ClipperLib::Paths& in, ClipperLib::cInt dx, ClipperLib::cInt dy)
+{
+    ClipperLib::Paths out = in;
+    for (ClipperLib::Path& p : out)
+        for (ClipperLib::IntPoint& q : p) {
+            q.X += dx;
+            q.Y += dy;
+        }
+    return out;
+}
+
+} // namespace
+
+bool GerberTranslator::CollectBlockAperture(const QByteArray& text, bool extended)
+{
+    const QByteArray t = text.trimmed();
+    const bool isAB = extended && t.startsWith("AB");
+    const bool opening = isAB && t.size() > 2 && t[2] != '*';
+    if (s.blockDepth == 0) {
+        if (!opening) return false;
+        qsizetype k = 2;
+        if (k < t.size() && (t[k] == 'D' || t[k] == 'd')) ++k;
+        qsizetype e = k;
+        while (e < t.size() && std::isdigit(static_cast<unsigned char>(t[e])))
+            ++e;
+        s.blockCode = t.mid(k, e - k).toInt();
+        s.blockText.clear();
+        s.blockDepth = 1;
+        return true;
+    }
+    if (isAB) {
+        s.blockDepth += opening ? 1 : -1;
+        if (s.blockDepth == 0) {
+            const QByteArray body = s.blockText;
+            s.blockText.clear();
+            DefineBlockAperture(s.blockCode, body);
+            return true;
+        }
+    }
+    if (extended)
+        s.blockText += '%' + text + '%';
+    else
+        s.blockText += text + '*';
+    return true;
+}
+
+void GerberTranslator::DefineBlockAperture(int code, const QByteArray& body)
+{
+    if (code < 10) return;
+    if (s.nestingLevel >= MaxNesting) {
+        ++s.flashesSkipped;
+        return;
+    }
+    // The body may change the polarity for the rest of the file; what was
+    // drawn before it keeps the polarity it was drawn in.
+    if (s.outlineMode) FlushRun();
+    const auto savedTracks = std::exchange(s.tracks, {});
+    const auto savedRun = std::exchange(s.currentRun, {});
+    const auto savedContours = std::exchange(s.regionContours, {});
+    const auto savedRuns = std::exchange(s.runs, {});
+    const auto savedPath = std::exchange(s.openPath, {});
+    const auto savedCollected = std::exchange(s.collected, {});
+    const bool savedArc = std::exchange(s.pathHasArc, false);
+    const bool savedRegion = std::exchange(s.regionMode, false);
+    const bool savedCollecting = std::exchange(s.collecting, !s.outlineMode);
+    const DPoint2 savedPoint = s.current;
+    s.current = DPoint2();
+    ++s.nestingLevel;
+    TokenizeGerber(body.constData(), size_t(body.size()));
+    FlushOpenPath(s.regionMode);
+    if (s.regionMode) CloseRegion();
+    if (s.outlineMode) FlushRun();
+    --s.nestingLevel;
+    GerberBlockAperture& block = s.blocks[code];
+    qDeleteAll(block.prototypes);
+    block.runs = std::move(s.runs);
+    block.prototypes = std::move(s.collected);
+    block.defined = true;
+    ++s.blocksDefined;
+    s.tracks = savedTracks;
+    s.currentRun = savedRun;
+    s.regionContours = savedContours;
+    s.runs = savedRuns;
+    s.openPath = savedPath;
+    s.collected = savedCollected;
+    s.pathHasArc = savedArc;
+    s.regionMode = savedRegion;
+    s.collecting = savedCollecting;
+    s.current = savedPoint;
+}
+
+void GerberTranslator::FlashBlockAperture(GerberBlockAperture& block, const DPoint2& p)
+{
+    ++s.blockFlashes;
+    if (!s.outlineMode) {
+        for (Shape* proto : std::as_const(block.prototypes)) {
+            if (!Spend(1)) return;
+            Shape* copy = proto->Clone(nullptr);
+            copy->Translate(Point2(float(p.x), float(p.y)));
+            AddImportedShape(copy);
+        }
+        return;
+    }
+    FlushRun();
+    const ClipperLib::cInt dx = std::llround(p.x * GridScale), dy = std::llround(p.y * GridScale);
+    for (const GerberRun& run : std::as_const(block.runs)) {
+        if (run.polygons.empty()) continue;
+        if (!Spend(qint64(run.polygons.size()))) return;
+        const bool dark = s.polarityDark ? run.dark : !run.dark;
+        ClipperLib::Paths polys;
+        if (s.loadActive) {
+            polys = run.polygons;
+            for (ClipperLib::Path& path : polys)
+                for (ClipperLib::IntPoint& q : path) {
+                    const DPoint2 m = s.loadMatrix.Map(DPoint2(double(q.X) / GridScale, double(q.Y) / GridScale));
+                    q.X = std::llround(m.x * GridScale) + dx;
+                    q.Y = std::llround(m.y * GridScale) + dy;
+                }
+        } else {
+            polys = Moved(run.polygons, dx, dy);
+        }
+        if (!s.runs.isEmpty() && s.runs.last().dark == dark) {
+            ClipperLib::Paths& target = s.runs.last().polygons;
+            target.insert(target.end(), polys.begin(), polys.end());
+        } else {
+            s.runs.append({ std::move(polys), dark });
+            if (!dark) ++s.clearRuns;
+        }
+    }
+}
+
+void GerberTranslator::BeginStepRepeat(const QByteArray& argument)
+{
+    CloseStepRepeat();
+    const QMap<char, QByteArray> w = Words(argument);
+    const int x = w.contains('X') ? w['X'].toInt() : 1;
+    const int y = w.contains('Y') ? w['Y'].toInt() : 1;
+    if (x <= 1 && y <= 1) return;
+    if (s.outlineMode) FlushRun();
+    s.srOpen = true;
+    s.srX = std::max(1, x);
+    s.srY = std::max(1, y);
+    s.srStepX = w.value('I').toDouble() * s.unitScale;
+    s.srStepY = w.value('J').toDouble() * s.unitScale;
+    s.srFirstRun = int(s.runs.size());
+    s.srShapes.clear();
+}
+
+void GerberTranslator::CloseStepRepeat()
+{
+    if (!s.srOpen) return;
+    ++s.srTiled;
+    s.srOpen = false;
+    const qint64 copies = qint64(s.srX) * s.srY - 1;
+    if (s.outlineMode) {
+        FlushRun();
+        const int last = int(s.runs.size());
+        qint64 polygons = 0;
+        for (int r = s.srFirstRun; r < last; ++r)
+            polygons += qint64(s.runs[r].polygons.size());
+        if (!Spend(polygons * copies)) return;
+        for (int i = 0; i < s.srY; ++i)
+            for (int j = 0; j < s.srX; ++j) {
+                if (i == 0 && j == 0) continue;
+                const ClipperLib::cInt dx = std::llround(s.srStepX * j * GridScale);
+                const ClipperLib::cInt dy = std::llround(s.srStepY * i * GridScale);
+                for (int r = s.srFirstRun; r < last; ++r) {
+                    const GerberRun copy { Moved(s.runs[r].polygons, dx, dy), s.runs[r].dark };
+                    s.runs.append(copy);
+                }
+            }
+    } else {
+        const QList<Shape*> recorded = std::exchange(s.srShapes, {});
+        if (!Spend(qint64(recorded.size()) * copies)) return;
+        for (int i = 0; i < s.srY; ++i)
+            for (int j = 0; j < s.srX; ++j) {
+                if (i == 0 && j == 0) continue;
+                for (Shape* shape : recorded) {
+                    Shape* copy = shape->Clone(nullptr);
+                    copy->Translate(Point2(float(s.srStepX * j), float(s.srStepY * i)));
+                    layerMap.AddShapeLike(shape, copy);
+                    s.result->AddChild(copy, false);
+                }
+            }
+    }
+    s.srShapes.clear();
+}
+
+void GerberTranslator::AddKnockout(const QByteArray& argument)
+{
+    if (!argument.startsWith('C') && !argument.startsWith('D')) return;
+    if (argument.contains('K') || argument.size() == 1) {
+        ++s.knockoutsSkipped;
+        return;
+    }
+    const QMap<char, QByteArray> w = Words(argument.mid(1));
+    if (!w.contains('X') || !w.contains('Y') || !w.contains('I') || !w.contains('J') || !s.outlineMode) {
+        ++s.knockoutsSkipped;
+        return;
+    }
+    const double x = w['X'].toDouble() * s.unitScale, y = w['Y'].toDouble() * s.unitScale;
+    const double i = w['I'].toDouble() * s.unitScale, j = w['J'].toDouble() * s.unitScale;
+    if (!(i > 0 && j > 0)) {
+        ++s.knockoutsSkipped;
+        return;
+    }
+    FlushRun();
+    const bool dark = argument.startsWith('D');
+    s.runs.append({ { ToClipperPathRaw({ { x, y }, { x + i, y }, { x + i, y + j }, { x, y + j } }, DPoint2()) }, dark });
+    if (!dark) ++s.clearRuns;
+    ++s.knockoutsComposited;
+}

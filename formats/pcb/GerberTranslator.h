@@ -1,0 +1,189 @@
+#pragma once
+
+#include "core/DPoint2.h"
+#include "core/Matrix2.h"
+#include "formats/registry/Translator.h"
+#include "geometry/ClipperTypes.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QList>
+#include <QMap>
+
+#include <memory>
+
+class GroupShape;
+class Shape;
+
+enum GerberApertureKind { GerberCircle = 0, GerberRectangle = 1, GerberObround = 2, GerberPolygon = 3, GerberMacroKind = 4 };
+
+using GerberOutline = QList<QList<DPoint2>>;
+
+struct GerberAperture
+{
+    int kind = GerberCircle;
+    QList<double> parameters; // file units, as written
+    bool defined = false;
+    QByteArray macroName;
+    GerberOutline outline; // millimetres about the flash point
+    bool outlineBuilt = false;
+};
+
+struct GerberMacro
+{
+    QByteArray name;
+    QList<QByteArray> statements;
+};
+
+struct MacroPolygon
+{
+    QList<DPoint2> points;
+    bool exposure = true;
+};
+
+struct GerberRun
+{
+    ClipperLib::Paths polygons;
+    bool dark = true;
+};
+
+struct GerberBlockAperture
+{
+    QList<GerberRun> runs;
+    QList<Shape*> prototypes; // owned until the import ends
+    bool defined = false;
+};
+
+// The import state of one Gerber file: one translator, one state, one import.
+struct GerberState
+{
+    int formatInt[2] = { 2, 2 };
+    int formatDec[2] = { 4, 4 };
+    bool trailingZeros = false;
+    double unitScale = 1.0;
+    QMap<int, GerberAperture> apertures;
+    QMap<QByteArray, GerberMacro> macros;
+    int currentAperture = -1;
+    DPoint2 current;
+    bool regionMode = false;
+    int interpolation = 1;
+    bool multiQuadrant = true;
+    bool cancelled = false;
+    bool overBudget = false;
+    GroupShape* result = nullptr;
+    QColor layerColour;
+    bool outlineMode = true;
+    int layerKind = 0, layerSide = 0, layerNumber = 0;
+    bool negativeImage = false;
+    bool loadMirrorX = false, loadMirrorY = false;
+    double loadRotation = 0, loadScale = 1;
+    Matrix2 loadMatrix;
+    bool loadActive = false;
+    Matrix2 imageMatrix;
+    bool imageMatrixSet = false;
+    QList<DPoint2> openPath;
+    bool pathHasArc = false;
+    QMap<int, ClipperLib::Paths> tracks;
+    ClipperLib::Paths currentRun;
+    ClipperLib::Paths regionContours;
+    QList<GerberRun> runs;
+    bool polarityDark = true;
+    // Clip each dark run only by the mask polygons whose boxes touch it;
+    // off clips by the whole mask (the slow form, kept for comparison).
+    bool maskByBounds = true;
+    qint64 polygonCount = 0; // material made so far, against the budget
+
+    // Block apertures, step-and-repeat, knockout.
+    QByteArray blockText;
+    int blockDepth = 0;
+    int blockCode = 0;
+    QMap<int, GerberBlockAperture> blocks;
+    QList<Shape*> collected; // centre-line shapes of a block body
+    bool collecting = false;
+    int nestingLevel = 0;
+    bool srOpen = false;
+    int srX = 1, srY = 1;
+    double srStepX = 0, srStepY = 0;
+    int srFirstRun = 0;
+    QList<Shape*> srShapes;
+
+    int flashesSkipped = 0, macroPrimitivesSkipped = 0, arcsFlattened = 0, arcsAsChords = 0;
+    int srTiled = 0, clearRuns = 0, blocksDefined = 0, blockFlashes = 0, knockoutsComposited = 0,
+        knockoutsSkipped = 0;
+};
+
+// Gerber photoplotter files (RS-274X with X2 attributes) as closed outlines
+// composed by polarity, or as centre lines for board outlines and drawings.
+class GerberTranslator : public Translator
+{
+public:
+    // Past this many polygons (repeats and block flashes multiply them) the
+    // import stops and gives nothing.
+    static constexpr qint64 PolygonBudget = 2000000;
+    static constexpr double GridScale = 4096.0;
+
+    GerberTranslator();
+    ~GerberTranslator() override;
+    QString GetDescription() const override { return QStringLiteral("Gerber"); }
+    Shape* Import(const char* data, size_t size) override;
+
+    // Exposed for tests and the PCB import.
+    GerberState& State() { return s; }
+    void TokenizeGerber(const char* data, size_t length);
+    float ParseCoordinate(const QByteArray& text, int axis) const;
+    bool FindQuadrantArcCentre(const DPoint2& start, const DPoint2& end, double i, double j, bool ccw);
+    ClipperLib::Path ToClipperPathRaw(const QList<DPoint2>& points, const DPoint2& offset) const;
+    ClipperLib::Path ToClipperPath(const QList<DPoint2>& points, const DPoint2& offset) const;
+    void BuildApertureOutline(GerberAperture& aperture);
+
+private:
+    void Finish();
+    void ExtendedCommand(const QByteArray& block);
+    void WordCommand(const QByteArray& command);
+    void LoadTransform(const QByteArray& command, const QByteArray& argument);
+    void ImageTransform(const QByteArray& command, const QByteArray& argument);
+    void AppendArcByCenter(const DPoint2& start, const DPoint2& end, const DPoint2& offset, bool ccw);
+    void DefineAperture(const QByteArray& argument);
+    void InstantiateMacro(GerberAperture& aperture);
+    void HandleAttribute(const QByteArray& text);
+    void SetLayer(int kind, int side, int number);
+
+    // Drawing and composition.
+    void FlushOpenPath(bool regionContour);
+    void StrokeTracks();
+    void FlushRun();
+    void CloseRegion();
+    void Flash(const DPoint2& p);
+    void ComposeRuns();
+    void EmitCenterlinePath(const QList<DPoint2>& points, bool closed, bool hasArc);
+    void FlashCenterline(GerberAperture& aperture, const DPoint2& p);
+    void AddImportedShape(Shape* shape);
+    void JoinCenterlinePaths();
+    void AddPolygons(const ClipperLib::Paths& polygons);
+    bool Spend(qint64 polygons);
+
+    // Blocks, step-and-repeat, knockout.
+    bool CollectBlockAperture(const QByteArray& text, bool extended);
+    void DefineBlockAperture(int code, const QByteArray& body);
+    void FlashBlockAperture(GerberBlockAperture& block, const DPoint2& p);
+    void BeginStepRepeat(const QByteArray& argument);
+    void CloseStepRepeat();
+    void AddKnockout(const QByteArray& argument);
+
+    GerberState s;
+    size_t parseLength = 0;
+};
+
+// Chords for a full circle of the radius (mm): 8 to 128, for a chord error
+// near 0.005 mm.
+int GerberCircleSegments(double radius);
+
+// Evaluates one macro arithmetic text against the variables.
+double MacroExpression(const QByteArray& text, const QMap<int, double>& variables);
+// The primitives of a macro instance in file order; returns the number of
+// statements that could not be used.
+int EvaluateMacro(const GerberMacro& macro, const QList<double>& parameters, double unitScale,
+    QList<MacroPolygon>& out);
+bool ParseApertureMacro(GerberMacro& macro, const QByteArray& block);
+
+DPoint2 RotateByCosSin(const DPoint2& p, double c, double s);

@@ -1,0 +1,150 @@
+#include "formats/project/SCProTranslator.h"
+
+#include "app/Preferences.h"
+#include "core/AppContext.h"
+#include "shapes/GroupShape.h"
+#include "shapes/PathShape.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QXmlStreamReader>
+
+#include <cmath>
+
+namespace {
+
+constexpr int NoControlsBit = 0x4000;
+
+float ToFloat(QStringView text)
+{
+    bool ok = false;
+    const float v = text.toFloat(&ok);
+    return ok && std::isfinite(v) ? v : 0.0f;
+}
+
+// "x;y"; anything that does not split into exactly two parts is (0, 0).
+Point2 ReadPair(const QXmlStreamAttributes& attributes, const QString& name)
+{
+    const QStringView text = attributes.value(name);
+    const QList<QStringView> parts = text.split(QLatin1Char(';'));
+    if (parts.size() != 2) return Point2(0.0f, 0.0f);
+    return Point2(ToFloat(parts[0]), ToFloat(parts[1]));
+}
+
+} // namespace
+
+Shape* SCProTranslator::Import(const char* data, size_t size)
+{
+    version = 0.0f;
+    scaleX = 1.0f;
+    scaleY = 1.0f;
+    result = new GroupShape;
+    QByteArray bytes = QByteArray::fromRawData(data, qsizetype(data ? size : 0));
+    QBuffer device(&bytes);
+    if (device.open(QIODevice::ReadOnly)) ReadDocument(&device);
+    GroupShape* group = result;
+    result = nullptr;
+    // Nothing drawn (not such a drawing, or cut short before its first
+    // path): null, so the user hears that nothing was imported.
+    if (!group->Children.head) {
+        delete group;
+        return nullptr;
+    }
+    const Preferences* prefs = theApp.preferences;
+    const QPointF scale = prefs ? prefs->MirrorPoint(QPointF(scaleX, scaleY)) : QPointF(scaleX, scaleY);
+    Matrix2 m = group->Transform;
+    m.Scale(float(scale.x()), float(scale.y()));
+    group->SetTransform(m);
+    group->InvalidateAll();
+    return group;
+}
+
+bool SCProTranslator::ReadDocument(QIODevice* device)
+{
+    QXmlStreamReader xml(device);
+    if (!xml.readNextStartElement() || xml.name() != QLatin1String("SignCut")) return false;
+    version = ToFloat(xml.attributes().value(QLatin1String("Version")));
+    while (xml.readNextStartElement()) {
+        if (xml.name() == QLatin1String("Image")) ReadImage(xml);
+        else xml.skipCurrentElement();
+    }
+    return true;
+}
+
+void SCProTranslator::ReadImage(QXmlStreamReader& xml)
+{
+    while (xml.readNextStartElement()) {
+        if (xml.name() == QLatin1String("Scale")) {
+            const QXmlStreamAttributes a = xml.attributes();
+            const QStringView x = a.value(QLatin1String("x"));
+            const QStringView y = a.value(QLatin1String("y"));
+            if (!x.isEmpty()) scaleX = ToFloat(x);
+            if (!y.isEmpty()) scaleY = ToFloat(y);
+            xml.skipCurrentElement();
+        } else if (xml.name() == QLatin1String("Paths")) {
+            while (xml.readNextStartElement()) {
+                if (xml.name() == QLatin1String("Path")) ReadPath(xml);
+                else xml.skipCurrentElement();
+            }
+        } else {
+            xml.skipCurrentElement();
+        }
+    }
+}
+
+bool SCProTranslator::ReadPath(QXmlStreamReader& xml)
+{
+    auto* path = new PathShape;
+    result->AddChild(path, true);
+    path->SetLayer(theApp.GetCutSetting(0));
+    while (xml.readNextStartElement()) {
+        if (xml.name() != QLatin1String("Nodes")) {
+            xml.skipCurrentElement();
+            continue;
+        }
+        while (xml.readNextStartElement()) {
+            if (xml.name() == QLatin1String("Node")) ReadNode(xml, path);
+            else xml.skipCurrentElement();
+        }
+    }
+    QList<Vert>& verts = path->Verts.list;
+    QList<Prim>& prims = path->Prims.list;
+    if (prims.isEmpty()) {
+        result->RemoveChild(path, true);
+        delete path;
+        return true;
+    }
+    if (verts.size() > 1 && verts.first().pos == verts.last().pos) {
+        verts.first().c1 = verts.last().c1;
+        prims.last().p1 = 0;
+        verts.removeLast();
+    }
+    path->InvalidateAll();
+    return true;
+}
+
+bool SCProTranslator::ReadNode(QXmlStreamReader& xml, PathShape* path)
+{
+    const QXmlStreamAttributes a = xml.attributes();
+    bool ok = false;
+    int status = a.value(QLatin1String("status")).toInt(&ok);
+    if (!ok) status = 0;
+    const Point2 point = ReadPair(a, QStringLiteral("point"));
+    const Point2 bez1 = ReadPair(a, QStringLiteral("bez1"));
+    const Point2 bez2 = ReadPair(a, QStringLiteral("bez2"));
+    QList<Vert>& verts = path->Verts.list;
+    const int n = int(verts.size());
+    const Point2 origin(0.0f, 0.0f);
+    if (status & NoControlsBit) {
+        verts.append(Vert(point, origin, origin));
+    } else {
+        if (n > 0) verts[n - 1].c0 = bez1;
+        verts.append(Vert(point, origin, bez2));
+    }
+    if (n > 0) {
+        const bool line = verts[n - 1].c0 == verts[n - 1].pos && verts[n].c1 == verts[n].pos;
+        path->AddPrim(line ? Prim::Line : Prim::Bezier, n - 1, n);
+    }
+    xml.skipCurrentElement();
+    return true;
+}

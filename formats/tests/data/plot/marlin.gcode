@@ -1,0 +1,21 @@
+; Generated for Marlin
+; Bounds: X0 Y0 to X20 Y10
+G21
+G90
+M107
+G0 X0 Y0 F3000
+M106 S255
+G1 X20 Y0 F1200
+G1 X20 Y10
+G1 X0 Y10
+G1 X0 Y0
+M107
+G0 X30 Y0
+; Marlin comments after the bounds are not read
+M106 S0
+G1 X40 Y0
+M107
+M106 S128
+G1 X40 Y5 S128
+M107
+M84

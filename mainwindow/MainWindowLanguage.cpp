@@ -1,0 +1,241 @@
+// The interface language, the interface font size and the icon sizes, and
+// the layer palette's icons drawn at the current icon size.
+
+#include "mainwindow/MainWindow.h"
+#include "ui_MainWindow.h"
+
+#include "app/Core_Theme.h"
+#include "app/Preferences.h"
+#include "app/PreferencesStorage.h"
+#include "app/UiStyle.h"
+#include "app/widgets/LayerIcons.h"
+#include "core/AppContext.h"
+#include "core/LaserEventDelivery.h"
+#include "core/LaserEventType.h"
+#include "core/SharedConstants.h"
+#include "editor/UITool.h"
+#include "editor/widgets/EditWindow.h"
+#include "shapes/LayerPalette.h"
+#include "ui/widgets/MultiActionButton.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QDir>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLocale>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtDebug>
+
+namespace {
+
+struct LanguageName
+{
+    const char* name;
+    const char* code;
+};
+
+// The languages the program names itself; other files go by QLocale's name.
+const LanguageName BuiltInLanguages[] = {
+    { "English", "en" },
+    { "العربية (Arabic)", "ar" },
+    { "Čeština (Czech)", "cs" },
+    { "Dansk (Danish)", "da" },
+    { "Deutsch (German)", "de" },
+    { "Ελληνικά (Greek)", "el" },
+    { "Español (Spanish)", "es-es" },
+    { "Español (Latin American)", "es-la" },
+    { "Suomi (Finnish)", "fi" },
+    { "Français (French)", "fr" },
+    { "עברית (Hebrew)", "he" },
+    { "Magyar (Hungarian)", "hu" },
+    { "Italiano (Italian)", "it" },
+    { "日本語 (Japanese)", "ja" },
+    { "한국어 (Korean)", "ko" },
+    { "Nederlands (Dutch)", "nl" },
+    { "Norsk (Norwegian)", "no" },
+    { "Język Polski (Polish)", "pl" },
+    { "Português (Portuguese)", "pt" },
+    { "Português Brasileiro (Brazilian Portuguese)", "pt-br" },
+    { "Русский (Russian)", "ru" },
+    { "Slovenski Jezik (Slovenian)", "sl" },
+    { "Svenska (Swedish)", "sv" },
+    { "Türkçe (Turkish)", "tr" },
+    { "Українська (Ukrainian)", "uk" },
+    { "汉语 (Simplified Chinese)", "zh-cn" },
+    { "漢語 (Traditional Chinese)", "zh-tw" },
+};
+
+QString LanguageTitle(const QString& code)
+{
+    for (const LanguageName& entry : BuiltInLanguages)
+        if (code == QLatin1String(entry.code)) return QString::fromUtf8(entry.name);
+    return QLocale::languageToString(QLocale(code).language());
+}
+
+QString FontSizeText(float size)
+{
+    return QString::number(size, 'g', QLocale::FloatingPointShortest);
+}
+
+} // namespace
+
+void MainWindow::BuildLanguageMenu()
+{
+    QMenu* menu = ui->menuLanguage;
+    // Built again when the folder changes: the old entries go first.
+    for (QAction* action : std::as_const(languageActions)) delete action;
+    languageActions.clear();
+    delete languageGroup;
+    languageGroup = new QActionGroup(menu);
+    languageGroup->setExclusive(true);
+    connect(languageGroup, &QActionGroup::triggered, this, &MainWindow::slotLanguageChanged);
+
+    const QString system = SystemLanguageCode();
+    if (translationsFolder.isEmpty())
+        translationsFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/languages");
+    const QStringList files = QDir(translationsFolder)
+                                  .entryList({ QStringLiteral("Quenmark_*.qm") }, QDir::NoFilter, QDir::NoSort);
+    for (const QString& file : files) {
+        QString code = file.left(file.lastIndexOf(QLatin1Char('.')));
+        code = code.mid(code.indexOf(QLatin1Char('_')) + 1);
+        auto* action = new QAction(LanguageTitle(code), menu);
+        action->setCheckable(true);
+        action->setData(code);
+        menu->addAction(action);
+        languageGroup->addAction(action);
+        if (QAction* earlier = languageActions.value(code)) delete earlier;
+        languageActions.insert(code, action);
+        if (code == system) action->setChecked(true);
+    }
+}
+
+void MainWindow::slotLanguageChanged(QAction* action)
+{
+    if (!action) return;
+    LoadLanguage(action->data().toString());
+    sendLaserEvent(LE_UNITS_CHANGED);
+}
+
+void MainWindow::LoadLanguage(const QString& code)
+{
+    if (code == currentLanguage) return;
+    currentLanguage = code;
+    if (!appTranslator) appTranslator = std::make_unique<QTranslator>();
+    if (!qtTranslator) qtTranslator = std::make_unique<QTranslator>();
+    if (translationsFolder.isEmpty())
+        translationsFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/languages");
+    const bool loaded =
+        LoadTranslator(*appTranslator, QStringLiteral("%2/Quenmark_%1.qm").arg(code, translationsFolder));
+    LoadTranslator(*qtTranslator, QStringLiteral("qt_%1.qm").arg(code));
+    // English needs no file.
+    if (loaded || code == QLatin1String("en")) m_preferences->Language = code;
+}
+
+void MainWindow::CheckLanguageAction(const QString& code)
+{
+    if (QAction* action = languageActions.value(code)) action->setChecked(true);
+}
+
+void MainWindow::ApplyFontScale(float value)
+{
+    const Preferences& prefs = *m_preferences;
+    if (baseFontPixelSize == 0) {
+        // A child that keeps the application's font, measured once.
+        const QWidget* probe = ui->statusBar;
+        baseFontPixelSize = float(QFontInfo(probe->font()).pixelSize());
+        const QFontMetrics metrics(QApplication::font());
+        qDebug().noquote() << "DPI SCALING DISABLED - Font Variation"
+                           << "\tUI Font Pixel Size:\t" << baseFontPixelSize << "\tApp Font Pixel Size:\t"
+                           << metrics.height() << "\tApp Font Point Size:\t" << QApplication::font().pointSizeF()
+                           << "\tApp Font DPI:\t\t" << metrics.fontDpi();
+    }
+    const float lower = float(prefs.DisplayFontOffsetHDPIMin);
+    const float upper = float(prefs.DisplayFontOffsetHDPIMax);
+    float size;
+    if (prefs.envHighDpiScaling)
+        size = baseFontPixelSize + qMin(upper, qMax(lower, value));
+    else if (value > 7)
+        size = value;
+    else
+        size = baseFontPixelSize + qMin(upper, qMax(lower, 0.0f));
+
+    if (baseStyleSheet.isNull()) baseStyleSheet = SwitchStyleSheet;
+    setStyleSheet(baseStyleSheet
+                  + QStringLiteral("QWidget { font-size: %1px; }\nQStatusBar { font-size: %1px; }\nQMenu { "
+                                   "font-size: %2px; }\nQToolTip { font-size: %1px; }")
+                        .arg(FontSizeText(size), FontSizeText(size + 1)));
+    UiStyle::global().setBaseFontSize(size);
+
+    // Icons that follow the text height.
+    const int listHeight = ui->listOperations->fontMetrics().height();
+    ui->listOperations->setIconSize(QSize(listHeight, listHeight));
+    const int tabHeight = ui->tbPages->fontMetrics().height();
+    ui->tbPages->setIconSize(QSize(tabHeight, tabHeight));
+}
+
+void MainWindow::ApplyToolButtonSize(int size)
+{
+    ApplyToolButtonSize(size, false);
+}
+
+void MainWindow::ApplyToolButtonSize(int step, bool skipMain)
+{
+    UiStyle& style = UiStyle::global();
+    style.setIconSizeStep(step);
+    const QSize toolbar = style.toolbarIconSize();
+    const QSize button = style.buttonIconSize();
+    if (!skipMain) {
+        for (QToolBar* bar : { ui->tbArrangement, ui->tbMain, ui->tbNumericEdits, ui->tbText, ui->tbTools,
+                               ui->tbBoolTools, ui->tbArrangeLong, ui->tbCutPalette, ui->tbDocking }) {
+            bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+            bar->setIconSize(toolbar);
+            bar->repaint();
+        }
+        for (MultiActionButton* multi : { shapeButton, drawButton, booleanButton }) {
+            const int before = multi->iconSize().width();
+            multi->setIconSize(toolbar);
+            if (multi->iconSize().width() != before)
+                multi->setMinimumWidth(multi->minimumSizeHint().width() - int(32 * devicePixelRatioF()));
+        }
+        cornerButton->setIconSize(toolbar);
+        ui->listOperations->setIconSize(button);
+    }
+    if (UITool* tool = ui->ewEdit->Tool())
+        if (QToolBar* own = tool->GetToolBar()) own->setIconSize(toolbar);
+}
+
+void MainWindow::RefreshCutPaletteIcons()
+{
+    int count = 0;
+    for (const QAction* action : ui->tbCutPalette->actions())
+        if (!action->isSeparator()) ++count;
+    // Without palette entries the layer lists still need every layer.
+    if (count == 0) count = Core_Theme::LayerCount;
+
+    const QSize large = UiStyle::global().iconSizeForStep(100, false);
+    const int edge = large.width() < 129 ? 128 : large.width();
+    const Core_Theme fallback;
+    const Core_Theme& theme = theApp.theme ? *theApp.theme : fallback;
+    QList<QColor> colours;
+    for (int i = 0; i < count; ++i) colours.append(theme.layerColor(qMin(i, Core_Theme::LayerCount - 1)));
+    const QList<PaletteIcon> icons =
+        MakePaletteIcons(colours, FirstToolLayer, m_preferences->ShowPaletteLabels, edge, devicePixelRatioF());
+
+    theApp.layerIconsA.resize(count);
+    theApp.layerIconsB.resize(count);
+    for (int i = 0; i < count; ++i) {
+        theApp.layerIconsA[i] = icons.at(i).normal;
+        theApp.layerIconsB[i] = icons.at(i).wide;
+    }
+    // The palette's own entries show the layers' palette colours.
+    UpdatePaletteIcons();
+    for (QAction* action : ui->tbCutPalette->actions()) {
+        if (action->isSeparator()) continue;
+        // Shown as text while the entry had no picture.
+        if (auto* button = qobject_cast<QToolButton*>(ui->tbCutPalette->widgetForAction(action)))
+            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+}

@@ -1,0 +1,133 @@
+// The two-way link between the preferences record and the window's widgets,
+// the import of a preferences file, and the SHX fonts of the preferences'
+// folder.
+
+#include "mainwindow/MainWindow.h"
+#include "ui_MainWindow.h"
+
+#include "app/Preferences.h"
+#include "app/PreferencesStorage.h"
+#include "app/UiStyle.h"
+#include "app/widgets/PreferencesImportFile.h"
+#include "core/AppContext.h"
+#include "editor/widgets/EditWindow.h"
+#include "project/Project.h"
+#include "shapes/text/FontRegistry.h"
+#include "shapes/text/ShxFontLibrary.h"
+#include "ui/widgets/OriginWidget.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QtDebug>
+
+bool MainWindow::ApplyPreferences(bool skipLoad)
+{
+    if (!skipLoad && !LoadPreferencesOrBackup()) {
+        prefsWereMissing = true;
+        return false;
+    }
+    const Preferences& prefs = *m_preferences;
+    ui->ewEdit->SetShowMachinePosition(prefs.ShowLaserPosition);
+    // The job panel's button, once the panel is there.
+    if (auto* button = findChild<QAbstractButton*>(QStringLiteral("pbShowLaserPos")))
+        button->setChecked(prefs.ShowLaserPosition);
+
+    ui->actionLock_Aspect->setChecked(prefs.LockAspect);
+    originWidget->setAlignment(ALIGN_H(prefs.AnchorH), ALIGN_V(prefs.AnchorV));
+
+    // Under high DPI the icon step is an offset around the scaled default.
+    UiStyle::global().setOffsetIconMode(prefs.envHighDpiScaling);
+    if (prefs.envHighDpiScaling) {
+        ApplyToolButtonSize(prefs.ToolButtonSizeHDPI, false);
+        ApplyFontScale(prefs.DisplayFontOffsetHDPI);
+    } else {
+        ApplyToolButtonSize(prefs.ToolButtonSize, false);
+        ApplyFontScale(prefs.DisplayFontHeight);
+    }
+
+    const QString language = prefs.Language.isEmpty() ? SystemLanguageCode() : prefs.Language;
+    LoadLanguage(language);
+    CheckLanguageAction(language);
+
+    if (prefs.SaveDragHandleStates) {
+        showMoveBox->setChecked(prefs.ShowMoveHandles);
+        showRotateBox->setChecked(prefs.ShowRotateHandles);
+        showSizeBox->setChecked(prefs.ShowScaleHandles);
+        showShearBox->setChecked(prefs.ShowShearHandles);
+    }
+    qDebug() << "Preferences loaded";
+    return true;
+}
+
+void MainWindow::RefreshAfterPreferences()
+{
+    LoadShxFonts();
+    qDebug() << "SHX fonts loaded";
+    UpdateWindowTitle();
+    SyncToolbarOptions();
+    SyncUnitControls();
+    UpdateRecentMenus();
+    RefreshCutPaletteIcons();
+    ApplySimpleMode(m_preferences->SimpleMode);
+    if (auto* start = findChild<QWidget*>(QStringLiteral("pbStart")))
+        start->setFocusPolicy(m_preferences->NoStartKeyboardFocus ? Qt::NoFocus : Qt::StrongFocus);
+}
+
+void MainWindow::StorePreferences()
+{
+    ALIGN_H h;
+    ALIGN_V v;
+    originWidget->alignment(h, v);
+    m_preferences->AnchorH = h;
+    m_preferences->AnchorV = v;
+    m_preferences->LockAspect = ui->actionLock_Aspect->isChecked();
+    SavePreferences();
+}
+
+void MainWindow::ImportPreferencesFile(const QString& path)
+{
+    if (IsPreferencesBundlePath(path)) {
+        if (importBundle) importBundle(path);
+        return;
+    }
+    // The current state is saved, and so backed up, before it is replaced.
+    StorePreferences();
+    RestorePrefsFromFile(path);
+    ApplyPreferences(false);
+    RefreshAfterPreferences();
+}
+
+void MainWindow::ImportPreferences(int confirm)
+{
+    const bool projectEmpty = !m_project || m_project->IsEmpty();
+    // A refusal stores nothing; a cancelled question reloads what is there.
+    if (!projectEmpty) {
+        ChoosePreferencesImportFile(confirm != 0, false, this);
+        return;
+    }
+    ImportPreferencesFile(ChoosePreferencesImportFile(confirm != 0, true, this));
+}
+
+void MainWindow::on_actionImport_Prefs_triggered()
+{
+    ImportPreferences(1);
+}
+
+void MainWindow::LoadShxFonts()
+{
+    ShxFontLibrary& library = TheShxFontLibrary ? *TheShxFontLibrary : ShxFontLibrary::Instance();
+    FontRegistry& registry = TheFontRegistry ? *TheFontRegistry : FontRegistry::Instance();
+    const QString folder = m_preferences->SHXPath;
+    if (!RefreshShxFonts(library, registry, folder)) shxFolderMissing = true;
+    emit qApp->fontDatabaseChanged();
+}
+
+QString MainWindow::SystemLanguageCode() const
+{
+    const QString name = systemLocaleName ? systemLocaleName() : QLocale::system().name();
+    const int cut = name.lastIndexOf(QLatin1Char('_'));
+    return cut < 0 ? QString() : name.left(cut);
+}
