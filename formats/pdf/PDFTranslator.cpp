@@ -146,6 +146,11 @@ Shape* PDFTranslator::Import(const char* data, size_t size)
         return nullptr;
     case PdfFileKind::PostScript:
         qDebug() << "File contains AI content";
+        {
+            const char* line = data + start;
+            const char* end = std::find_if(line, data + size, [](char c) { return c == '\r' || c == '\n'; });
+            if (std::search(line, end, " EPSF", " EPSF" + 5) != end) qDebug() << "Candidate EPS file";
+        }
         if (!PostScriptReader()) return nullptr;
         return PostScriptReader()(*this, data, size, start);
     case PdfFileKind::OtherPercent:

@@ -50,9 +50,6 @@ PdfPagePlacement PlacePdfPage(const double box[4], bool mirrorX, bool mirrorY, f
 class PDFTranslator : public Translator
 {
 public:
-    // Nested forms deeper than this are not drawn.
-    static constexpr int MaxFormDepth = 16;
-
     explicit PDFTranslator(QString description = QStringLiteral("PDF"));
 
     QString GetDescription() const override { return description; }

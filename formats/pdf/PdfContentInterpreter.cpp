@@ -12,12 +12,31 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace {
 
 // Points to millimetres.
 constexpr float PointMm = 25.4f / 72.0f;
+
+// Segments and curves shorter than this (millimetres) are degenerate.
+constexpr float SegmentTolerance = 0.0025f;
+
+float Distance(const Point2& a, const Point2& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+// Distance of p from the segment a b.
+float SegmentDistance(const Point2& p, const Point2& a, const Point2& b)
+{
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    const float length2 = dx * dx + dy * dy;
+    float t = length2 > 0.0f ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0.0f;
+    t = std::clamp(t, 0.0f, 1.0f);
+    return Distance(p, Point2(a.x + t * dx, a.y + t * dy));
+}
 
 double Number(QPDFObjectHandle o)
 {
@@ -288,15 +307,32 @@ PathShape* PdfContentInterpreter::OpenPath()
 void PdfContentInterpreter::LineTo(const Point2& p)
 {
     PathShape* path = OpenPath();
-    const int from = path->AddVert(Map(p)) - 1;
-    path->AddPrim(Prim::Line, from, from + 1);
+    const Point2 to = Map(p);
     current = p;
+    // A segment shorter than the tolerance adds nothing.
+    if (Distance(to, path->Verts.list.last().pos) <= SegmentTolerance) return;
+    const int from = path->AddVert(to) - 1;
+    path->AddPrim(Prim::Line, from, from + 1);
 }
 
-void PdfContentInterpreter::CurveTo(const Point2& c1, const Point2& c2, const Point2& end)
+void PdfContentInterpreter::CurveTo(const Point2& c1, const Point2& c2, const Point2& end, bool simplify)
 {
     PathShape* path = OpenPath();
     QList<Vert>& verts = path->Verts.list;
+    if (simplify) {
+        const Point2 from = verts.last().pos;
+        const Point2 p1 = Map(c1), p2 = Map(c2), p3 = Map(end);
+        if (Distance(p1, from) <= SegmentTolerance && Distance(p2, from) <= SegmentTolerance
+            && Distance(p3, from) <= SegmentTolerance) {
+            current = end;
+            return;
+        }
+        // Controls on the chord make a straight line.
+        if (SegmentDistance(p1, from, p3) <= SegmentTolerance && SegmentDistance(p2, from, p3) <= SegmentTolerance) {
+            LineTo(end);
+            return;
+        }
+    }
     const int from = int(verts.size()) - 1;
     verts[from].c0 = Map(c1);
     Vert v(Map(end));
@@ -607,7 +643,7 @@ bool PdfContentInterpreter::Execute(std::string op, bool lineForm)
     } else if (op == "l" || op == "L" || op == "li") {
         if (takes(2)) LineTo(Pt(0));
     } else if (op == "c" || op == "C" || op == "curveto") {
-        if (takes(6)) CurveTo(Pt(4), Pt(2), Pt(0));
+        if (takes(6)) CurveTo(Pt(4), Pt(2), Pt(0), true);
     } else if (op == "v" || op == "V" || (lineForm && (c == 'v' || c == 'V'))) {
         if (takes(4)) CurveTo(current, Pt(2), Pt(0));
     } else if (op == "y" || op == "Y" || (lineForm && (c == 'y' || c == 'Y'))) {

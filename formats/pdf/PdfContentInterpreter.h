@@ -121,7 +121,9 @@ private:
     void MoveTo(const Point2& p);
     PathShape* OpenPath();
     void LineTo(const Point2& p);
-    void CurveTo(const Point2& c1, const Point2& c2, const Point2& end);
+    // simplify: a curve inside the tolerance is dropped, one with its
+    // controls on its chord becomes a line.
+    void CurveTo(const Point2& c1, const Point2& c2, const Point2& end, bool simplify = false);
     void ClosePath();
     void Paint(const QColor& colour);
     void DropPath();

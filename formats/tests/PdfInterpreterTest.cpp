@@ -352,3 +352,33 @@ TEST(PdfEntry, IllustratorDataOnTheFirstPageIsReadWithoutAPrompt)
     SetPdfIllustratorDataReader({});
     SetPdfPageChooser({});
 }
+
+TEST(PdfInterpreter, DegenerateSegmentsAndCurves)
+{
+    ScopedLayerTable layers;
+    struct Case
+    {
+        const char* line;
+        int verts;
+        std::vector<Prim::Type> prims;
+    };
+    const Case cases[] = {
+        { "10 10 m 10 10 l 110 10 l S", 2, { Prim::Line } },
+        { "10 10 m 10.001 10 l 110 10 l S", 2, { Prim::Line } },
+        // Controls on the chord: a line; all points on the start: nothing.
+        { "10 10 m 20 10 30 10 50 10 c S", 2, { Prim::Line } },
+        { "10 10 m 10 10 10 10 10 10 c 50 10 l S", 2, { Prim::Line } },
+        { "10 10 m 20 20 30 20 50 10 c S", 2, { Prim::Bezier } },
+    };
+    for (const Case& c : cases) {
+        LineRun run({ c.line });
+        std::unique_ptr<GroupShape> group = run.Finish();
+        const QList<PathShape*> paths = run.Paths(group.get());
+        ASSERT_EQ(paths.size(), 1) << c.line;
+        EXPECT_EQ(paths[0]->verts().size(), c.verts) << c.line;
+        std::vector<Prim::Type> types;
+        for (const Prim& p : paths[0]->prims())
+            types.push_back(Prim::Type(p.type));
+        EXPECT_EQ(types, c.prims) << c.line;
+    }
+}
