@@ -159,18 +159,27 @@ Shape* PDFTranslator::Import(const char* data, size_t size)
     return nullptr;
 }
 
-Shape* PDFTranslator::ImportIllustratorData(QPDFObjectHandle page)
+Shape* PDFTranslator::ImportIllustratorData(QPDFPageObjectHelper& page)
 {
     if (!IllustratorDataReader()) return nullptr;
-    QPDFObjectHandle pieceInfo = page.getKey("/PieceInfo");
+    QPDFObjectHandle pieceInfo = page.getObjectHandle().getKey("/PieceInfo");
     if (!pieceInfo.isDictionary()) return nullptr;
     QPDFObjectHandle illustrator = pieceInfo.getKey("/Illustrator");
     if (!illustrator.isDictionary()) return nullptr;
     QPDFObjectHandle privateData = illustrator.getKey("/Private");
     if (!privateData.isDictionary()) return nullptr;
-    Shape* shape = IllustratorDataReader()(*this, privateData);
+    Shape* shape = IllustratorDataReader()(*this, privateData, Placement(page));
     if (shape) qDebug() << "PDF contains embedded AI content";
     return shape;
+}
+
+PdfPagePlacement PDFTranslator::Placement(QPDFPageObjectHelper& page) const
+{
+    double box[4];
+    PageBox(page, box);
+    const Preferences* prefs = theApp.preferences;
+    const WorkArea::Size area = theApp.workArea.viewSize;
+    return PlacePdfPage(box, prefs && prefs->mirrorX, prefs && prefs->mirrorY, area.width, area.height);
 }
 
 Shape* PDFTranslator::ImportPdf(const char* data, size_t size)
@@ -186,7 +195,7 @@ Shape* PDFTranslator::ImportPdf(const char* data, size_t size)
         }
         // An Illustrator file saved as PDF is read from its own data on the
         // first page, however many pages it has.
-        if (Shape* art = ImportIllustratorData(pages.front().getObjectHandle())) return art;
+        if (Shape* art = ImportIllustratorData(pages.front())) return art;
         int index = 0;
         if (forcedPage >= 0) {
             index = forcedPage;
@@ -197,15 +206,12 @@ Shape* PDFTranslator::ImportPdf(const char* data, size_t size)
         index = std::clamp(index, 0, int(pages.size()) - 1);
         QPDFPageObjectHelper& page = pages[size_t(index)];
         if (index > 0)
-            if (Shape* art = ImportIllustratorData(page.getObjectHandle())) return art;
+            if (Shape* art = ImportIllustratorData(page)) return art;
 
-        double box[4];
-        PageBox(page, box);
         const Preferences* prefs = theApp.preferences;
         const bool mirrorX = prefs && prefs->mirrorX;
         const bool mirrorY = prefs && prefs->mirrorY;
-        const WorkArea::Size area = theApp.workArea.viewSize;
-        const PdfPagePlacement placement = PlacePdfPage(box, mirrorX, mirrorY, area.width, area.height);
+        const PdfPagePlacement placement = Placement(page);
 
         PdfDecodeBudget budget(decodeLimit);
         PdfStreamDecoder decoder(budget, [this](const QString& title, const QString& text) {

@@ -6,6 +6,7 @@
 #include <QRectF>
 
 #include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <functional>
 
@@ -23,12 +24,6 @@ using PdfPostScriptReader
     = std::function<Shape*(PDFTranslator& translator, const char* data, size_t size, size_t start)>;
 void SetPdfPostScriptReader(PdfPostScriptReader reader);
 
-// Reads the Illustrator data a PDF page carries (its /PieceInfo
-// /Illustrator /Private dictionary) into a group, or null when it holds
-// none it can use; the page's PDF content is then read instead. Null until
-// a reader is set.
-using PdfIllustratorDataReader = std::function<Shape*(PDFTranslator& translator, QPDFObjectHandle privateData)>;
-void SetPdfIllustratorDataReader(PdfIllustratorDataReader reader);
 
 // Where a page box lands: the box in millimetres on the work area (mirrored
 // axes measured from the area's far edge) and the origin that puts the
@@ -40,6 +35,14 @@ struct PdfPagePlacement
 };
 // box: x0, y0, x1, y1 in points.
 PdfPagePlacement PlacePdfPage(const double box[4], bool mirrorX, bool mirrorY, float areaWidth, float areaHeight);
+
+// Reads the Illustrator data a PDF page carries (its /PieceInfo
+// /Illustrator /Private dictionary) into a group, or null when it holds
+// none it can use; the page's PDF content is then read instead. placement
+// is the page's. Null until a reader is set.
+using PdfIllustratorDataReader = std::function<Shape*(
+    PDFTranslator& translator, QPDFObjectHandle privateData, const PdfPagePlacement& placement)>;
+void SetPdfIllustratorDataReader(PdfIllustratorDataReader reader);
 
 // Reads PDF documents (and Illustrator and SignCut files, which carry one)
 // into shapes in document millimetres with the y axis up. The document
@@ -67,7 +70,8 @@ public:
 private:
     Shape* ImportPdf(const char* data, size_t size);
     // The group the page's Illustrator data gives, or null.
-    Shape* ImportIllustratorData(QPDFObjectHandle page);
+    Shape* ImportIllustratorData(QPDFPageObjectHelper& page);
+    PdfPagePlacement Placement(QPDFPageObjectHelper& page) const;
 
     QString description;
 };

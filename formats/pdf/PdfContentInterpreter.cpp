@@ -424,6 +424,15 @@ void PdfContentInterpreter::CloseLevel()
 
 void PdfContentInterpreter::RunStream(QPDFObjectHandle contents)
 {
+    // A form drawn again is decoded once.
+    const QPDFObjGen id = contents.getObjGen();
+    if (contents.isStream() && id.isIndirect()) {
+        const auto found = decodedForms.find(id);
+        if (found != decodedForms.end()) {
+            QPDFObjectHandle::parseContentStream(found->second, this);
+            return;
+        }
+    }
     std::string data;
     auto append = [&](QPDFObjectHandle stream) {
         if (!stream.isStream()) return;
@@ -444,7 +453,9 @@ void PdfContentInterpreter::RunStream(QPDFObjectHandle contents)
         append(contents);
     }
     if (!owner || data.empty()) return;
-    QPDFObjectHandle::parseContentStream(QPDFObjectHandle::newStream(owner, data), this);
+    QPDFObjectHandle decoded = QPDFObjectHandle::newStream(owner, data);
+    if (contents.isStream() && id.isIndirect()) decodedForms.emplace(id, decoded);
+    QPDFObjectHandle::parseContentStream(decoded, this);
 }
 
 void PdfContentInterpreter::Run(QPDFObjectHandle contents, QPDFObjectHandle pageResources)
@@ -505,6 +516,16 @@ void PdfContentInterpreter::DrawForm(QPDFObjectHandle form)
 void PdfContentInterpreter::DrawImage(QPDFObjectHandle stream, QPDFObjectHandle imageResources)
 {
     if (!decoder) return;
+    // An image drawn again is decoded once.
+    const QPDFObjGen id = stream.getObjGen();
+    if (id.isIndirect()) {
+        const auto found = decodedImages.find(id);
+        if (found != decodedImages.end()) {
+            if (!found->second.isNull()) AddShape(MakePdfImageShape(found->second, ImageMatrix()));
+            return;
+        }
+        decodedImages.emplace(id, QImage());
+    }
     QPDFObjectHandle dict = stream.getDict();
     const PdfStreamBytes bytes = decoder->Decode(stream);
     PdfImageParams params;
@@ -518,6 +539,7 @@ void PdfContentInterpreter::DrawImage(QPDFObjectHandle stream, QPDFObjectHandle 
         if (ReadPdfImageParams(softMask.getDict(), maskBytes, imageResources, maskParams))
             image = ApplyPdfSoftMask(image, DecodePdfImage(maskParams, maskBytes.data));
     }
+    if (id.isIndirect()) decodedImages[id] = image;
     AddShape(MakePdfImageShape(image, ImageMatrix()));
 }
 

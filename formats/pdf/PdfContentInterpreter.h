@@ -4,10 +4,12 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QImage>
 
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -154,4 +156,7 @@ private:
     std::vector<QPDFObjectHandle> inlineEntries;
     std::string inlineData;
     QPDF* owner = nullptr;
+    // Forms' content and images already decoded (a null image could not be).
+    std::map<QPDFObjGen, QPDFObjectHandle> decodedForms;
+    std::map<QPDFObjGen, QImage> decodedImages;
 };

@@ -390,6 +390,14 @@ TEST(PdfImages, DecodedDataHasALimit)
     const ImportResult whole = ImportPdf(bomb);
     ASSERT_TRUE(whole.shape) << "under the usual limit the image imports";
     EXPECT_EQ(Bitmaps(whole).size(), 1);
+
+    // An image drawn again counts once.
+    const QByteArray repeated = ImagePdf("/Im0 Do /Im0 Do /Im0 Do",
+        { { "/Width 1024 /Height 1024 /BitsPerComponent 8 /ColorSpace /DeviceGray /Filter /FlateDecode",
+            Deflate(zeros) } });
+    const ImportResult three = ImportPdf(repeated, (1 << 20) + 4096);
+    EXPECT_TRUE(three.messages.isEmpty());
+    EXPECT_EQ(Bitmaps(three).size(), 3);
 }
 
 // Files written by other programs (data/pdf/make-fixtures.sh).

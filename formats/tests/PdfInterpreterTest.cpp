@@ -328,8 +328,10 @@ TEST(PdfEntry, IllustratorDataOnTheFirstPageIsReadWithoutAPrompt)
     });
     int seen = 0;
     bool give = true;
-    SetPdfIllustratorDataReader([&](PDFTranslator&, QPDFObjectHandle data) -> Shape* {
+    float pageWidth = 0.0f;
+    SetPdfIllustratorDataReader([&](PDFTranslator&, QPDFObjectHandle data, const PdfPagePlacement& placement) -> Shape* {
         seen = data.getKey("/N").isInteger() ? int(data.getKey("/N").getIntValue()) : -1;
+        pageWidth = float(placement.pageRect.width());
         return give ? new GroupShape : nullptr;
     });
     {
@@ -338,6 +340,7 @@ TEST(PdfEntry, IllustratorDataOnTheFirstPageIsReadWithoutAPrompt)
         ASSERT_TRUE(r.group());
         EXPECT_EQ(r.group()->Children.count, 0) << "the reader's group, not the page's content";
         EXPECT_EQ(seen, 7);
+        EXPECT_NEAR(pageWidth, 100 * Pt, 0.01f);
         EXPECT_EQ(asked, 0);
     }
     {
