@@ -1,5 +1,7 @@
 #include "formats/pdf/PdfContentInterpreter.h"
 
+#include "app/Preferences.h"
+#include "core/AppContext.h"
 #include "formats/pdf/PdfImages.h"
 #include "formats/pdf/PdfStreams.h"
 #include "formats/registry/ImportLayerMap.h"
@@ -349,7 +351,10 @@ void PdfContentInterpreter::ClosePath()
     QList<Prim>& prims = path->Prims.list;
     QList<Vert>& verts = path->Verts.list;
     if (prims.isEmpty()) return;
-    if (current.x == start.x && current.y == start.y && verts.size() > 2) {
+    // An end within the closing tolerance of the start is the start.
+    const Preferences* prefs = theApp.preferences;
+    const float autoClose = std::max(prefs ? prefs->DXFAutoClose : 0.01f, 0.0f);
+    if (verts.size() > 2 && Distance(verts.last().pos, verts[0].pos) <= autoClose) {
         verts[0].c1 = verts.last().c1;
         verts.removeLast();
         prims.last().p1 = 0;
@@ -681,6 +686,8 @@ bool PdfContentInterpreter::Execute(std::string op, bool lineForm)
         LineTo(Point2(x, y + h));
         ClosePath();
     } else if (op == "f" || op == "F" || op == "f*") {
+        // A fill closes the last sub-path; those before it paint as they are.
+        if (c == 'f') ClosePath();
         Paint(state.fill);
     } else if (op == "B" || op == "B*" || op == "b" || op == "b*") {
         if (c == 'b') ClosePath();

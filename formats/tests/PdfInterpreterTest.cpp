@@ -13,6 +13,7 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -383,5 +384,42 @@ TEST(PdfInterpreter, DegenerateSegmentsAndCurves)
         for (const Prim& p : paths[0]->prims())
             types.push_back(Prim::Type(p.type));
         EXPECT_EQ(types, c.prims) << c.line;
+    }
+}
+
+TEST(PdfInterpreter, FillsCloseTheLastSubPath)
+{
+    ScopedLayerTable layers;
+    ScopedPreferences prefs;
+    prefs->DXFAutoClose = 0.1f;
+    struct Case
+    {
+        const char* line;
+        // Per painted path: vertices, primitives, closed.
+        std::vector<std::tuple<int, int, bool>> paths;
+    };
+    const Case cases[] = {
+        { "10 10 m 110 10 l 110 60 l 10 60 l h f", { { 4, 4, true } } },
+        { "10 10 m 110 10 l 110 60 l f", { { 3, 3, true } } },
+        { "10 10 m 110 10 l 110 60 l f*", { { 3, 3, true } } },
+        { "10 10 m 110 10 l 110 60 l F", { { 3, 2, false } } },
+        { "10 10 m 110 10 l 110 60 l S", { { 3, 2, false } } },
+        // An end within the closing tolerance (0.1 mm) of the start is it.
+        { "10 10 m 110 10 l 110 60 l 10.2 10 l h f", { { 3, 3, true } } },
+        { "10 10 m 110 10 l 110 60 l 10.5 10 l h f", { { 4, 4, true } } },
+        // Only the last of two sub-paths is closed.
+        { "0 0 m 10 0 l 10 10 l 20 0 m 30 0 l 30 10 l f", { { 3, 2, false }, { 3, 3, true } } },
+    };
+    for (const Case& c : cases) {
+        LineRun run({ c.line });
+        std::unique_ptr<GroupShape> group = run.Finish();
+        const QList<PathShape*> paths = run.Paths(group.get());
+        ASSERT_EQ(size_t(paths.size()), c.paths.size()) << c.line;
+        for (size_t i = 0; i < c.paths.size(); ++i) {
+            const auto [verts, prims, closed] = c.paths[i];
+            EXPECT_EQ(paths[int(i)]->verts().size(), verts) << c.line << " path " << i;
+            EXPECT_EQ(paths[int(i)]->prims().size(), prims) << c.line << " path " << i;
+            EXPECT_EQ(paths[int(i)]->IsClosed(), closed) << c.line << " path " << i;
+        }
     }
 }
