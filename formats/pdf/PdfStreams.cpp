@@ -1,6 +1,7 @@
 #include "formats/pdf/PdfStreams.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 
 #include <qpdf/Pipeline.hh>
 
@@ -73,6 +74,11 @@ std::string PdfFilterName(const std::string& name)
 void PdfStreamDecoder::UnknownFilter(const std::string& name)
 {
     if (!reported.insert(name).second || !report) return;
+    // One message box an import: further names go to the log.
+    if (reported.size() > 1) {
+        qDebug() << "Unknown filter:" << QString::fromStdString(name);
+        return;
+    }
     report(QStringLiteral("PDF ") + QCoreApplication::translate("ImportExport", "Error"),
         QCoreApplication::translate("ImportExport", "Unknown filter: %1\nMaybe export as an image")
             .arg(QString::fromStdString(name.size() > 1 ? name.substr(1) : name)));

@@ -52,8 +52,8 @@ struct PdfStreamBytes
     bool filtered = false;
 };
 
-// Decodes streams of one document against one budget; filters no one can
-// undo are named once each through the reporter.
+// Decodes streams of one document against one budget; the first filter no
+// one can undo is named through the reporter, others in the log.
 class PdfStreamDecoder
 {
 public:

@@ -332,13 +332,14 @@ TEST(PdfImages, FiltersPredictorsAndSoftMasks)
 TEST(PdfImages, UndecodableImagesAreLeftOutAndNamed)
 {
     ScopedLayerTable layers;
-    const ImportResult r = ImportPdf(ImagePdf("/Im0 Do /Im1 Do 0 0 10 10 re f",
+    const ImportResult r = ImportPdf(ImagePdf("/Im0 Do /Im1 Do /Im2 Do 0 0 10 10 re f",
         { { "/Width 2 /Height 2 /BitsPerComponent 1 /ColorSpace /DeviceGray /Filter /JBIG2Decode", "xxxx" },
-            { "/Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray /Filter /JBIG2Decode", "yyyy" } }));
+            { "/Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray /Filter /JBIG2Decode", "yyyy" },
+            { "/Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray /Filter /JPXDecode", "zzzz" } }));
     ASSERT_TRUE(r.shape);
     EXPECT_TRUE(Bitmaps(r).isEmpty());
     EXPECT_EQ(r.Paths().size(), 1) << "the page imports without the images";
-    ASSERT_EQ(r.messages.size(), 1) << "each unknown filter is named once";
+    ASSERT_EQ(r.messages.size(), 1) << "one message, for the first unknown filter";
     EXPECT_EQ(r.messages[0].title, QStringLiteral("PDF Error"));
     EXPECT_EQ(r.messages[0].text, QStringLiteral("Unknown filter: JBIG2Decode\nMaybe export as an image"));
 

@@ -294,7 +294,7 @@ TEST(PdfImport, DamagedDocumentsComeThroughWhole)
 {
     ScopedLayerTable layers;
     FuzzHarness harness([] { return std::make_unique<PDFTranslator>(); },
-        { QStringLiteral("Error reading PDF"), QStringLiteral("Import") });
+        { QStringLiteral("Error reading PDF"), QStringLiteral("PDF Error"), QStringLiteral("Unsupported file type") });
     harness.silentNull = true;
     harness.flipCopies = 32;
     harness.Run(QStringLiteral("pdf"),
