@@ -37,6 +37,7 @@
 #include "mainwindow/DockPanels.h"
 #include "mainwindow/LayerTable.h"
 #include "mainwindow/MainWindowCncTools.h"
+#include "mainwindow/MainWindowPdfPrompt.h"
 #include "mainwindow/SoundPlayback.h"
 #include "net/Core_WebToolsLoader.h"
 #include "project/Project.h"
@@ -123,6 +124,8 @@ MainWindow::MainWindow(QWidget* parent)
     InstallProtocolHooks();
     // Texts weld their glyphs and follow paths through the geometry library.
     InstallTextShapeGeometry();
+    // Multi-page PDF and Illustrator files ask which page to import.
+    InstallPdfPagePrompt(this);
     InstallBitmapReplaceStep();
     InstallCncToolHooks();
     // Import and export: models are machined through their depth maps.

@@ -8,6 +8,7 @@
 #include "formats/mesh/PLYTranslator.h"
 #include "formats/mesh/STLTranslator.h"
 #include "formats/mesh/ThreeMFTranslator.h"
+#include "formats/pdf/PDFTranslator.h"
 #include "formats/pcb/ExcellonTranslator.h"
 #include "formats/pcb/GerberTranslator.h"
 #include "formats/plot/GCodeTranslator.h"
@@ -50,6 +51,18 @@ Translator* MakeModernDxfTranslator()
     return new DXFTranslator(QStringLiteral("AutoCAD Modern DXF"));
 }
 
+// Illustrator files carry a PDF document.
+Translator* MakeIllustratorTranslator()
+{
+    return new PDFTranslator(QStringLiteral("Illustrator"));
+}
+
+// SignCut files are told apart by their content like the other two.
+Translator* MakeSignCutTranslator()
+{
+    return new PDFTranslator(QStringLiteral("SignCut"));
+}
+
 template <class T>
 Translator* Make()
 {
@@ -62,9 +75,9 @@ Translator* Make()
 struct Registry
 {
     std::array<TranslatorDescriptor, 20> entries { {
-        { "Illustrator", { "ai" }, true, true, nullptr },
-        { "PDF", { "pdf" }, true, false, nullptr },
-        { "SignCut", { "sc" }, true, false, nullptr },
+        { "Illustrator", { "ai" }, true, true, MakeIllustratorTranslator },
+        { "PDF", { "pdf" }, true, false, Make<PDFTranslator> },
+        { "SignCut", { "sc" }, true, false, MakeSignCutTranslator },
         { "AMF File", { "amf" }, true, false, Make<AMFTranslator> },
         { "EPS", { "eps" }, true, false, nullptr },
         { "AutoCAD Legacy DXF", { "dxf" }, true, true, MakeLegacyDxfTranslator },

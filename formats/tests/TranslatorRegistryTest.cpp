@@ -80,15 +80,16 @@ TEST(TranslatorRegistry, SvgImportsAndExportsByExtensionInAnyCase)
 
 TEST(TranslatorRegistry, EntriesWithoutFactoryArePassedOver)
 {
-    // Until their formats are built, these entries do not answer.
-    for (const char* ext : { "ai", "pdf", "eps" }) {
+    // Until its format is built, this entry does not answer.
+    for (const char* ext : { "eps" }) {
         EXPECT_EQ(CreateTranslator(ext, 1), nullptr) << ext;
         EXPECT_FALSE(IsImportableFile(ext)) << ext;
     }
     EXPECT_EQ(ExportFileFilters(),
-        QStringList({ "AutoCAD Legacy DXF Files (*.dxf)", "AutoCAD Modern DXF Files (*.dxf)", "SVG Files (*.svg)" }));
+        QStringList({ "Illustrator Files (*.ai)", "AutoCAD Legacy DXF Files (*.dxf)",
+            "AutoCAD Modern DXF Files (*.dxf)", "SVG Files (*.svg)" }));
     EXPECT_EQ(VectorImportPatterns(),
-        QStringLiteral("*.dxf *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.qnpj *.kxpj2 *.qnt *.rld *.scpro2 *.svg"));
+        QStringLiteral("*.ai *.pdf *.sc *.dxf *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.qnpj *.kxpj2 *.qnt *.rld *.scpro2 *.svg"));
     std::unique_ptr<Translator> dxf(CreateTranslator("DXF", 1));
     ASSERT_TRUE(dxf);
     EXPECT_EQ(dxf->GetDescription(), QStringLiteral("AutoCAD Legacy DXF")) << "the first entry wins";
@@ -101,13 +102,13 @@ TEST(TranslatorRegistry, EntriesWithoutFactoryArePassedOver)
     const QStringList filters = ImportFileFilters();
     ASSERT_EQ(filters.size(), 5);
     EXPECT_TRUE(filters[0].startsWith(
-        QStringLiteral("All supported (*.dxf *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.qnpj *.kxpj2 *.qnt *.rld *.scpro2 "
+        QStringLiteral("All supported (*.ai *.pdf *.sc *.dxf *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.qnpj *.kxpj2 *.qnt *.rld *.scpro2 "
                        "*.svg *.bmp *.jpg *.jpeg *.png *.gif *.tif *.tiff *.tga *.webp "
                        "*.3mf *.amf *.obj *.off *.ply *.stl")))
         << filters[0].toStdString();
     EXPECT_EQ(filters.mid(1),
         QStringList({ "Image files (*.bmp *.jpg *.jpeg *.png *.gif *.tif *.tiff *.tga *.webp)",
-            "Vector files (*.dxf *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.qnpj *.kxpj2 *.qnt *.rld *.scpro2 *.svg)",
+            "Vector files (*.ai *.pdf *.sc *.dxf *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.qnpj *.kxpj2 *.qnt *.rld *.scpro2 *.svg)",
             "3D object files (*.3mf *.amf *.obj *.off *.ply *.stl)", "PCB files (" + pcb + ")" }));
 
     // A format registers by giving its entries a factory.

@@ -1,0 +1,246 @@
+#include "formats/pdf/PDFTranslator.h"
+
+#include "app/Preferences.h"
+#include "core/AppContext.h"
+#include "formats/pdf/PdfContentInterpreter.h"
+#include "formats/pdf/PdfStreams.h"
+#include "shapes/GroupShape.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+PdfPageChooser& Chooser()
+{
+    static PdfPageChooser chooser;
+    return chooser;
+}
+
+PdfPostScriptReader& PostScriptReader()
+{
+    static PdfPostScriptReader reader;
+    return reader;
+}
+
+PdfIllustratorDataReader& IllustratorDataReader()
+{
+    static PdfIllustratorDataReader reader;
+    return reader;
+}
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("ImportExport", text);
+}
+
+// Points to millimetres.
+constexpr double PointMm = 25.4 / 72.0;
+
+// The box the page imports: /ArtBox, else /CropBox, else /MediaBox.
+bool PageBox(QPDFPageObjectHelper& page, double box[4])
+{
+    for (const char* key : { "/ArtBox", "/CropBox", "/MediaBox" }) {
+        QPDFObjectHandle b = page.getAttribute(key, false);
+        if (!b.isArray() || b.getArrayNItems() != 4) continue;
+        bool numbers = true;
+        for (int i = 0; i < 4; ++i) {
+            numbers = numbers && b.getArrayItem(i).isNumber();
+            if (numbers) box[i] = b.getArrayItem(i).getNumericValue();
+        }
+        if (!numbers) continue;
+        if (box[0] > box[2]) std::swap(box[0], box[2]);
+        if (box[1] > box[3]) std::swap(box[1], box[3]);
+        return true;
+    }
+    box[0] = box[1] = 0.0;
+    box[2] = 612.0;
+    box[3] = 792.0;
+    return false;
+}
+
+bool StartsWith(const char* data, size_t size, const char* prefix)
+{
+    const size_t n = std::strlen(prefix);
+    return size >= n && std::memcmp(data, prefix, n) == 0;
+}
+
+} // namespace
+
+void SetPdfPageChooser(PdfPageChooser chooser)
+{
+    Chooser() = std::move(chooser);
+}
+
+void SetPdfPostScriptReader(PdfPostScriptReader reader)
+{
+    PostScriptReader() = std::move(reader);
+}
+
+void SetPdfIllustratorDataReader(PdfIllustratorDataReader reader)
+{
+    IllustratorDataReader() = std::move(reader);
+}
+
+PdfPagePlacement PlacePdfPage(const double box[4], bool mirrorX, bool mirrorY, float areaWidth, float areaHeight)
+{
+    const double sx = mirrorX ? -1.0 : 1.0;
+    const double sy = mirrorY ? -1.0 : 1.0;
+    const double offx = mirrorX ? areaWidth : 0.0;
+    const double offy = mirrorY ? areaHeight : 0.0;
+    const double xa = box[0] * sx * PointMm + offx, xb = box[2] * sx * PointMm + offx;
+    const double ya = box[1] * sy * PointMm + offy, yb = box[3] * sy * PointMm + offy;
+    PdfPagePlacement placement;
+    const double left = std::min(xa, xb);
+    const double top = std::min(ya, yb);
+    placement.pageRect = QRectF(left, top, std::abs(xb - xa), std::abs(yb - ya));
+    // A mirrored axis puts the box's far edge at 0, one that is not its near
+    // edge: the box always starts at 0.
+    placement.origin.x = float(mirrorX ? offx + sx * left : -std::min(box[0], box[2]) * PointMm);
+    placement.origin.y = float(mirrorY ? offy + sy * top : -std::min(box[1], box[3]) * PointMm);
+    return placement;
+}
+
+PdfFileKind SniffPdfFile(const char* data, size_t size, size_t* start)
+{
+    size_t from = 0;
+    if (size > 8 && data[0] != '%') {
+        const auto* u = reinterpret_cast<const unsigned char*>(data);
+        if (!(u[0] == 0xC5 && u[1] == 0xD0 && u[2] == 0xD3 && u[3] == 0xC6)) return PdfFileKind::Binary;
+        // A DOS EPS header: the PostScript section's offset follows.
+        const size_t offset = size_t(u[4]) | size_t(u[5]) << 8 | size_t(u[6]) << 16 | size_t(u[7]) << 24;
+        from = offset <= size ? offset : 8;
+    }
+    if (start) *start = from;
+    const char* line = data + from;
+    const size_t rest = size - from;
+    if (StartsWith(line, rest, "%PDF-")) return PdfFileKind::Pdf;
+    if (StartsWith(line, rest, "%!PS-Adobe-")) return PdfFileKind::PostScript;
+    return PdfFileKind::OtherPercent;
+}
+
+PDFTranslator::PDFTranslator(QString description)
+    : description(std::move(description))
+{
+}
+
+Shape* PDFTranslator::Import(const char* data, size_t size)
+{
+    size_t start = 0;
+    switch (SniffPdfFile(data, size, &start)) {
+    case PdfFileKind::Pdf:
+        qDebug() << "File contains PDF content";
+        return ImportPdf(data + start, size - start);
+    case PdfFileKind::Binary:
+        ReportCritical(QStringLiteral("Unsupported file type"),
+            QStringLiteral("This file does not appear to be an Adobe Illustrator file"));
+        return nullptr;
+    case PdfFileKind::PostScript:
+        qDebug() << "File contains AI content";
+        {
+            const char* line = data + start;
+            const char* end = std::find_if(line, data + size, [](char c) { return c == '\r' || c == '\n'; });
+            if (std::search(line, end, " EPSF", " EPSF" + 5) != end) qDebug() << "Candidate EPS file";
+        }
+        if (!PostScriptReader()) return nullptr;
+        return PostScriptReader()(*this, data, size, start);
+    case PdfFileKind::OtherPercent:
+        return nullptr;
+    }
+    return nullptr;
+}
+
+Shape* PDFTranslator::ImportIllustratorData(QPDFPageObjectHelper& page)
+{
+    if (!IllustratorDataReader()) return nullptr;
+    QPDFObjectHandle pieceInfo = page.getObjectHandle().getKey("/PieceInfo");
+    if (!pieceInfo.isDictionary()) return nullptr;
+    QPDFObjectHandle illustrator = pieceInfo.getKey("/Illustrator");
+    if (!illustrator.isDictionary()) return nullptr;
+    QPDFObjectHandle privateData = illustrator.getKey("/Private");
+    if (!privateData.isDictionary()) return nullptr;
+    Shape* shape = IllustratorDataReader()(*this, privateData, Placement(page));
+    if (shape) qDebug() << "PDF contains embedded AI content";
+    return shape;
+}
+
+PdfPagePlacement PDFTranslator::Placement(QPDFPageObjectHelper& page) const
+{
+    double box[4];
+    PageBox(page, box);
+    const Preferences* prefs = theApp.preferences;
+    const WorkArea::Size area = theApp.workArea.viewSize;
+    return PlacePdfPage(box, prefs && prefs->mirrorX, prefs && prefs->mirrorY, area.width, area.height);
+}
+
+Shape* PDFTranslator::ImportPdf(const char* data, size_t size)
+{
+    try {
+        QPDF pdf;
+        pdf.setSuppressWarnings(true);
+        pdf.processMemoryFile(filePath.isEmpty() ? "import" : filePath.toLocal8Bit().constData(), data, size);
+        std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
+        if (pages.empty()) {
+            ReportCritical(Tr("Error reading PDF"), Tr("The document has no pages."));
+            return nullptr;
+        }
+        // An Illustrator file saved as PDF is read from its own data on the
+        // first page, however many pages it has.
+        if (Shape* art = ImportIllustratorData(pages.front())) return art;
+        int index = 0;
+        if (forcedPage >= 0) {
+            index = forcedPage;
+        } else if (pages.size() > 1 && Chooser()) {
+            index = Chooser()(int(pages.size()), filePath);
+            if (index < 0) return nullptr;
+        }
+        index = std::clamp(index, 0, int(pages.size()) - 1);
+        QPDFPageObjectHelper& page = pages[size_t(index)];
+        if (index > 0)
+            if (Shape* art = ImportIllustratorData(page)) return art;
+
+        const Preferences* prefs = theApp.preferences;
+        const bool mirrorX = prefs && prefs->mirrorX;
+        const bool mirrorY = prefs && prefs->mirrorY;
+        const PdfPagePlacement placement = Placement(page);
+
+        PdfDecodeBudget budget(decodeLimit);
+        PdfStreamDecoder decoder(budget, [this](const QString& title, const QString& text) {
+            ReportCritical(title, text);
+        });
+        PdfContentInterpreter interpreter(layerMap, &decoder);
+        interpreter.pageOrigin = placement.origin;
+        interpreter.mirrorX = mirrorX;
+        interpreter.mirrorY = mirrorY;
+        interpreter.importHiddenLayers = prefs && prefs->ImportHiddenAILayers;
+        try {
+            interpreter.Run(page.getObjectHandle().getKey("/Contents"), page.getAttribute("/Resources", false));
+        } catch (const PdfDecodeLimitReached&) {
+            ReportCritical(Tr("Error reading PDF"),
+                Tr("The document unpacks to more than %1 MiB of data; nothing was imported.")
+                    .arg(qulonglong(decodeLimit >> 20)));
+            return nullptr;
+        }
+        auto* group = new GroupShape;
+        if (interpreter.Finish(group) == 0) {
+            qDebug() << "PDF: nothing to import";
+            delete group;
+            return nullptr;
+        }
+        layerMap.AssignLayers();
+        group->InvalidateAll();
+        return group;
+    } catch (const std::exception& e) {
+        ReportCritical(Tr("Error reading PDF"), QString::fromLocal8Bit(e.what()));
+        return nullptr;
+    }
+}
