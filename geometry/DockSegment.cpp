@@ -171,3 +171,12 @@ void DockSegment::Translate(DockSegment& s, const Point2& offset)
     s.p0 += offset;
     s.p1 += offset;
 }
+
+void DockSegment::DeleteTree(DockSegment* node, bool deleteSelf)
+{
+    if (!node) return;
+    DeleteTree(node->left, true);
+    DeleteTree(node->right, true);
+    node->left = node->right = nullptr;
+    if (deleteSelf) delete node;
+}

@@ -31,6 +31,10 @@ public:
     static bool GapTo(DockSegment* root, const DockSegment& s, float& gap);
     static bool MinGap(DockSegment* root, std::vector<std::unique_ptr<DockSegment>> segments, float& gap);
     static void Translate(DockSegment& s, const Point2& offset);
+    // Deletes the node's subtrees, each node its children first, then the
+    // node itself when deleteSelf is set. For trees whose nodes were allocated
+    // one by one and handed over to the tree.
+    static void DeleteTree(DockSegment* node, bool deleteSelf);
 
     float Key() const { return AcrossX() ? p1.x : p1.y; }
 
