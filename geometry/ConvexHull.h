@@ -33,7 +33,8 @@ public:
 // by x descending, then by y descending; 0 for equal points.
 int CompareHullPoints(const Point2& a, const Point2& b);
 
-// Appends the vertex positions of a world copy: a path's vertices in order,
-// a group's children in child order, an array's copies; anything else adds
+// Appends the vertex positions of a world copy (Shape::MakeWorldPathCopy,
+// which has already expanded arrays into groups of their copies): a path's
+// vertices in order, a group's children in child order; anything else adds
 // nothing.
 void AddHullShapePoints(ConvexHull& hull, const Shape* shape);

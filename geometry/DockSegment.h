@@ -46,8 +46,12 @@ public:
     DockSegment* next = nullptr;
     bool inclusive = false;
     int32_t direction = TowardMinusX;
+    // Of the subtree below and including this node, kept up to date by
+    // Insert so that balancing never walks a subtree.
+    int32_t height = 1;
 
 private:
+    static void UpdateHeight(DockSegment* node);
     bool AcrossX() const { return direction == TowardMinusY || direction == TowardPlusY; }
     static DockSegment* RotateLeft(DockSegment* node);
     static DockSegment* RotateRight(DockSegment* node);

@@ -384,6 +384,9 @@ public slots:
     void on_actionRotate_90_Counter_Clockwise_triggered();
 
 public:
+    // What the position and size fields show: the selected nodes' bounds
+    // while editable nodes are picked, else the whole selection's.
+    const Rect2& GetSelectionInfoBounds(Rect2& bounds) const;
     // Docks the selection towards a direction (0 +x, 1 -x, 2 +y, 3 -y).
     void DockSelectionShapes(int direction);
     // The keyboard modifiers the commands read, the pop-up menus' modal run

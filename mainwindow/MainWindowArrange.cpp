@@ -37,6 +37,12 @@ ArrangeContext MainWindow::CurrentArrangeContext() const
     return context;
 }
 
+const Rect2& MainWindow::GetSelectionInfoBounds(Rect2& bounds) const
+{
+    if (!GetNodeBounds(selection, bounds)) bounds = selection.GetBounds();
+    return bounds;
+}
+
 void MainWindow::AfterArrangeCommand()
 {
     RefreshSelectionUi();

@@ -280,6 +280,17 @@ TEST_F(ArrangeSlots, NodesTurnAboutTheirOwnCentreAndScaleFromTheFields)
     EXPECT_NEAR(first.y, expected.y, 1e-3);
     EXPECT_EQ(p->verts()[2].pos, Point2(10, 4));
     EXPECT_TRUE(p->Transform.IsIdentity());
+    // The size fields show the nodes' bounds, now upright.
+    EXPECT_NEAR(window->SizeFields()->xValue(), 0.0f, 1e-3);
+    EXPECT_NEAR(window->SizeFields()->yValue(), 10.0f, 1e-3);
+    Rect2 shown;
+    window->GetSelectionInfoBounds(shown);
+    EXPECT_NEAR(shown.height, 10.0f, 1e-3);
+    window->Selection().nodeSelections.clear();
+    window->GetSelectionInfoBounds(shown);
+    EXPECT_TRUE(BoundsAre(p, shown.x, shown.y, shown.width, shown.height));
+    window->Selection().nodeSelections.append(NodeRef { 0, NodeRef::Position, p });
+    window->Selection().nodeSelections.append(NodeRef { 1, NodeRef::Position, p });
 
     // 200 % with the aspect locked doubles the nodes' bounds about the
     // reference point.
@@ -375,6 +386,21 @@ TEST_F(ArrangeSlots, AlignMenuScreenshot)
         EXPECT_TRUE(menu->grab().save(QDir(folder).filePath("ArrangeAlignMenu.png")));
     }
     menu->hide();
+
+    // As a user would: three shapes lined up on their lefts and spaced evenly.
+    PathShape* c = Add(Box(60, 70, 20, 10));
+    Select({ a, c, b });
+    Trigger("actionAlign_Left");
+    Trigger("actionDistribute_Vertical_Spaced");
+    EXPECT_TRUE(BoundsAre(a, 30, 0, 10, 10));
+    EXPECT_TRUE(BoundsAre(b, 30, 35, 10, 10));
+    EXPECT_TRUE(BoundsAre(c, 30, 70, 20, 10));
+    if (!folder.isEmpty()) {
+        window->FrameSelection();
+        view()->update();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window->grab().save(QDir(folder).filePath("ArrangeAligned.png")));
+    }
 }
 
 } // namespace
