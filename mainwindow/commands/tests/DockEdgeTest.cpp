@@ -98,6 +98,32 @@ TEST(DockEdge, DeleteTreeFreesEveryNode)
     EXPECT_EQ(single.left, nullptr);
 }
 
+int RecomputedHeight(const DockSegment* node, bool& consistent)
+{
+    if (!node) return 0;
+    const int h = 1 + std::max(RecomputedHeight(node->left, consistent), RecomputedHeight(node->right, consistent));
+    if (h != node->height) consistent = false;
+    return h;
+}
+
+TEST(DockEdge, TreesKeepTheirHeightsAndStayBalanced)
+{
+    // Ascending, descending and interleaved keys, with repeats.
+    const auto orders = { +[](int i) { return float(i); }, +[](int i) { return float(1000 - i); },
+        +[](int i) { return float((i * 37) % 101); } };
+    for (auto key : orders) {
+        DockSegment* root = nullptr;
+        for (int i = 0; i < 1000; ++i)
+            root = DockSegment::Insert(root, MakeDockEdge({ 0, key(i) - 1 }, { 0, key(i) }, 1).release());
+        bool consistent = true;
+        const int h = RecomputedHeight(root, consistent);
+        EXPECT_TRUE(consistent);
+        EXPECT_EQ(DockSegment::Height(root), h);
+        EXPECT_LE(h, 15); // 1.44 log2(1000) + 2
+        DeleteDockTree(root);
+    }
+}
+
 TEST(DockEdge, SegmentsFaceTheSideAwayFromTheInside)
 {
     // Segments: 0 bottom (0,0)-(10,0), 1 right, 2 top, 3 left.
