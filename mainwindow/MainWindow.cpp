@@ -818,17 +818,10 @@ void MainWindow::on_actionEditText_triggered()
     SetToolMode(11);
 }
 void MainWindow::on_actionEdit_BarCode_triggered() { }
-void MainWindow::on_actionAlign_Bottom_triggered() { }
-void MainWindow::on_actionAlign_Vertical_Centers_triggered() { }
-void MainWindow::on_actionAlign_Horizontal_Centers_triggered() { }
 void MainWindow::on_actionFlip_Horizontal_triggered()
 {
     if (FlipSelection(selection, true)) RefreshSelectionUi();
 }
-void MainWindow::on_actionAlign_Left_triggered() { }
-void MainWindow::on_actionMove_to_Page_Center_triggered() { }
-void MainWindow::on_actionAlign_Right_triggered() { }
-void MainWindow::on_actionAlign_Top_triggered() { }
 void MainWindow::on_actionFlip_Vertical_triggered()
 {
     if (FlipSelection(selection, false)) RefreshSelectionUi();
@@ -838,6 +831,8 @@ void MainWindow::RotateSelection(float radians)
 {
     // Selected nodes turn about their own centre; otherwise the unlocked
     // shapes turn about the centre of the whole selection.
+    // A view mirrored once turns the other way in the document.
+    if (m_preferences->mirrorX != m_preferences->mirrorY) radians = -radians;
     const NodeSelection nodes = ValidNodeReferences(selection);
     if (!nodes.isEmpty()) {
         const Rect2 b = SelectedNodesBounds(nodes);

@@ -33,6 +33,8 @@
 #include <QColor>
 #include <QDialog>
 class ArrayShape;
+struct ArrangeContext;
+class ProgressSource;
 class CutSetting;
 class BitmapShape;
 class Layer;
@@ -339,6 +341,73 @@ public slots:
     void on_actionAlign_Top_triggered() override;
     void on_actionFlip_Vertical_triggered() override;
 
+    // ---- The Arrange menu's commands (MainWindowArrange.cpp); the align,
+    //      page-centre and rotation ones above belong here too.
+public slots:
+    void on_actionAlign_Centers_triggered();
+    void on_actionAlign_Vertically_triggered();
+    void on_actionAlign_Horizontally_triggered();
+    void on_actionDistribute_Horizontal_Centered_triggered();
+    void on_actionDistribute_Horizontal_Spaced_triggered();
+    void on_actionDistribute_Vertical_Centered_triggered();
+    void on_actionDistribute_Vertical_Spaced_triggered();
+    void on_actionDistribute_Horizontally_triggered();
+    void on_actionDistribute_Vertically_triggered();
+    void on_actionMove_to_Upper_Left_triggered();
+    void on_actionMove_to_Upper_Right_triggered();
+    void on_actionMove_to_Lower_Left_triggered();
+    void on_actionMove_to_Lower_Right_triggered();
+    void on_actionMove_to_Left_triggered();
+    void on_actionMove_to_Right_triggered();
+    void on_actionMove_to_Top_triggered();
+    void on_actionMove_to_Bottom_triggered();
+    void on_actionMove_Laser_to_Selection_Center_triggered();
+    void on_actionMove_Laser_to_Upper_Left_of_Selection_triggered();
+    void on_actionMove_Laser_to_Upper_Right_of_Selection_triggered();
+    void on_actionMove_Laser_to_Lower_Left_of_Selection_triggered();
+    void on_actionMove_Laser_to_Lower_Right_of_Selection_triggered();
+    void on_actionMove_Laser_to_Left_of_Selection_triggered();
+    void on_actionMove_Laser_to_Right_of_Selection_triggered();
+    void on_actionMove_Laser_to_Top_of_Selection_triggered();
+    void on_actionMove_Laser_to_Bottom_of_Selection_triggered();
+    void on_actionMove_Selection_triggered();
+    void on_actionMove_to_Laser_Position_triggered();
+    void on_actionMove_H_Together_triggered();
+    void on_actionMove_V_Together_triggered();
+    void on_actionMake_same_width_triggered();
+    void on_actionMake_same_height_triggered();
+    void on_actionPush_backward_in_draw_order_triggered();
+    void on_actionPush_forward_in_draw_order_triggered();
+    void on_actionPush_to_back_triggered();
+    void on_actionPush_to_front_triggered();
+    void on_actionGroup_triggered();
+    void on_actionUngroup_triggered();
+    void on_actionBreak_apart_triggered();
+    void on_actionReverse_Shape_Direction_triggered();
+    void on_actionMirror_Across_Line_triggered();
+    void on_actionRotate_90_Clockwise_triggered();
+    void on_actionRotate_90_Counter_Clockwise_triggered();
+
+public:
+    // What the position and size fields show: the selected nodes' bounds
+    // while editable nodes are picked, else the whole selection's.
+    const Rect2& GetSelectionInfoBounds(Rect2& bounds) const;
+    // Docks the selection towards a direction (0 +x, 1 -x, 2 +y, 3 -y).
+    void DockSelectionShapes(int direction);
+    // The keyboard modifiers the commands read, the pop-up menus' modal run
+    // and the docking dialogs; unset, the real ones. Tests replace them.
+    std::function<Qt::KeyboardModifiers()> arrangeModifiers;
+    std::function<void(QMenu& menu)> runArrangeMenu;
+    ProgressSource* dockProgress = nullptr;
+
+private:
+    ArrangeContext CurrentArrangeContext() const;
+    void AfterArrangeCommand();
+    void RunActionMenu(const QList<QAction*>& actions);
+    void MoveSelectionToAnchor(float h, float v, bool edge, bool head);
+    // ---- End of the Arrange menu's commands.
+public slots:
+
     // ---- Pages, page tabs and the clipboard (MainWindowPages.cpp,
     // MainWindowClipboard.cpp).
 public:
@@ -590,7 +659,7 @@ public:
     // What other parts of the window carry out; unset, the slots do nothing.
     std::function<void(JobCommand command)> runJobCommand;
     // Docks the selection; direction 0 and 1 along X, 2 and 3 along Y.
-    std::function<void(int direction)> dockSelection;
+    std::function<void(int direction)> dockSelection = [this](int direction) { DockSelectionShapes(direction); };
     std::function<void(const QString& path)> importPreferences;
     // The window's own layout checks; tests put fakes in.
     std::function<bool()> windowTooTall = [this] { return IsWindowTooTall(); };
