@@ -122,6 +122,7 @@ MainWindow::MainWindow(QWidget* parent)
     InstallTextShapeGeometry();
     InstallBitmapReplaceStep();
     InstallCncToolHooks();
+    InstallImportWindows();
     // Import and export: models are machined through their depth maps.
     CutBuilder::makeDepthMapBitmap = [](ModelShape* model, Layer* layer) {
         return MakeDepthMapBitmap(model, layer, nullptr, false);

@@ -65,7 +65,9 @@ void GerberImportWizard::rebuildRows()
     if (!columnsSized && !set.entries.isEmpty()) {
         columnsSized = true;
         ui->twFiles->resizeColumnToContents(1);
-        if (widestCombo > 0) ui->twFiles->setColumnWidth(2, widestCombo);
+        // Wide enough for the combo boxes and for the text of a missing file.
+        const int missingText = ui->twFiles->fontMetrics().horizontalAdvance(tr("File not found")) + 16;
+        if (widestCombo > 0) ui->twFiles->setColumnWidth(2, std::max(widestCombo, missingText));
     }
 }
 

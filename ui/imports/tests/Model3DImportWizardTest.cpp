@@ -261,3 +261,19 @@ TEST_F(ModelWizardTest, SeparateObjectsSplitAMultiMeshModel)
         EXPECT_EQ(parts, 3);
     }
 }
+
+TEST_F(ModelWizardTest, Screenshot)
+{
+    const QByteArray bytes = Fixture("cube-multi.3mf");
+    Model3DImportWizard wizard;
+    ThreeMFTranslator translator;
+    wizard.setImportData(&translator, bytes.constData(), bytes.size(), 300, 200);
+    wizard.show();
+    QTRY_COMPARE_WITH_TIMEOUT(wizard.currentPage(), int(Model3DImportWizard::ModelPage), 5000);
+    const QImage picture = wizard.grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+    const QString folder = qEnvironmentVariable("QM_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(picture.save(QDir(folder).filePath("Model3DImportWizard.png")));
+    }
+}
