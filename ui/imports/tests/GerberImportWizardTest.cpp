@@ -1,6 +1,7 @@
 // The PCB import window: its rows, notes and buttons, and what it keeps in
 // the preferences.
 #include "app/Preferences.h"
+#include "app/widgets/FileDialogs.h"
 #include "core/AppContext.h"
 #include "formats/pcb/GerberLayers.h"
 #include "ui/imports/GerberImportWizard.h"
@@ -264,4 +265,44 @@ TEST_F(PcbWindowTest, Screenshot)
     if (!folder.isEmpty()) {
         EXPECT_TRUE(picture.save(QDir(folder).filePath("GerberImportWizard.png")));
     }
+}
+
+namespace {
+
+// Answers the file chooser with prepared paths and keeps the request.
+class AddFilesChooser : public FileDialogResponder
+{
+public:
+    QStringList answer(const FileDialogRequest& request) override
+    {
+        requests << request;
+        return reply;
+    }
+    QList<FileDialogRequest> requests;
+    QStringList reply;
+};
+
+} // namespace
+
+TEST_F(PcbWindowTest, AddFilesAsksForPcbFilesAndRemembersTheFolder)
+{
+    preferences.LastImportPath = dir.path();
+    GerberImportWizard window({ Write("a.gtl") });
+    AddFilesChooser chooser;
+    SetFileDialogResponder(&chooser);
+    chooser.reply = QStringList { Write("more/b.gbl"), Write("more/c.gko") };
+    child<QPushButton>(window, "pbAddFiles")->click();
+    // A cancelled chooser changes nothing.
+    chooser.reply.clear();
+    child<QPushButton>(window, "pbAddFiles")->click();
+    SetFileDialogResponder(nullptr);
+    ASSERT_EQ(chooser.requests.size(), 2);
+    EXPECT_EQ(chooser.requests[0].title, "Add PCB files");
+    EXPECT_EQ(chooser.requests[0].mode, OpenFiles);
+    EXPECT_EQ(chooser.requests[0].folder, dir.path());
+    EXPECT_EQ(chooser.requests[0].filters.value(0),
+        QStringLiteral("PCB files (%1)").arg(GerberImportWizard::fileFilterPatterns()));
+    EXPECT_EQ(child<QTreeWidget>(window, "twFiles")->topLevelItemCount(), 3);
+    EXPECT_EQ(QDir::cleanPath(preferences.LastImportPath), QDir::cleanPath(dir.filePath("more")));
+    EXPECT_TRUE(child<QCheckBox>(window, "cbInvert")->isEnabled());
 }
