@@ -128,6 +128,7 @@ MainWindow::MainWindow(QWidget* parent)
     InstallPdfPagePrompt(this);
     InstallBitmapReplaceStep();
     InstallCncToolHooks();
+    InstallImportWindows();
     // Import and export: models are machined through their depth maps.
     CutBuilder::makeDepthMapBitmap = [](ModelShape* model, Layer* layer) {
         return MakeDepthMapBitmap(model, layer, nullptr, false);

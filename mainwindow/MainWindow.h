@@ -587,6 +587,10 @@ public:
     std::function<Shape*(Translator& translator, const char* data, size_t size, int& groupingOverride)>
         runModelImport;
     std::function<bool(const QStringList& paths, QList<PcbImportFile>& files)> runPcbImport;
+    // Installs the 3-D model import wizard and the PCB import window as the
+    // two hooks above; runImportWindow runs them modally (tests replace it).
+    void InstallImportWindows();
+    static std::function<int(QDialog& dialog)> runImportWindow;
     // Whether Shift is held; null asks the keyboard.
     std::function<bool()> shiftHeld;
 
