@@ -34,6 +34,7 @@
 #include "machine/widgets/CNCControlDock.h"
 #include "machine/widgets/CNCControlWidget.h"
 #include "machine/widgets/MachineMessageBoxes.h"
+#include "mainwindow/ConstructionPieces.h"
 #include "mainwindow/DockPanels.h"
 #include "mainwindow/LayerTable.h"
 #include "mainwindow/MainWindowCncTools.h"
@@ -136,8 +137,11 @@ MainWindow::MainWindow(QWidget* parent)
     m_preferences->envScaleRoundToNearest = env.HasScaleRoundingPolicy();
 
     UpdateLayerIcons();
+    // In high-DPI mode the icon-size steps are offsets around the scaled default.
+    UiStyle::global().setOffsetIconMode(m_preferences->envHighDpiScaling);
     ui->setupUi(this);
     setStyleSheet(SwitchStyleSheet);
+    InstrumentActions();
     LoadPalette();
     UndoSelectionHost::SetCurrent(this);
     MainWindowPanelHost::install(this);
@@ -234,17 +238,14 @@ MainWindow::MainWindow(QWidget* parent)
     ui->menuProfiles->menuAction()->setVisible(false);
     ui->menuMove_Laser_to_Selection->menuAction()->setVisible(false);
 
-    if (!TheInputGlyphRenderer) {
-        TheInputGlyphRenderer = new InputGlyphRenderer(&UiStyle::global(), theApp.theme);
-        TheInputGlyphRenderer->prerenderKeys();
-        TheInputGlyphRenderer->loadMousePictures();
-        ownsGlyphRenderer = true;
-    }
+    MoveLegacyBackups();
+    ownsGlyphRenderer = CreateInputGlyphRenderer();
 
     playSound = [this](const QString& resource) { PlaySoundOnce(this, resource); };
     UseTextForMissingIcons();
     ConnectOwnSlots();
     SetupHotkeys();
+    SetupWindowHelpers();
     UpdateShortcutToolTips();
     UpdateSelectionInfo();
     defaultWindowState = saveState(0);
@@ -631,10 +632,7 @@ MainWindow::~MainWindow()
     if (MainWindowPanelHost::instance() == this) MainWindowPanelHost::install(nullptr);
     if (SettingsHost::current() == this) SettingsHost::setCurrent(nullptr);
     SetCrashHistorySource(nullptr);
-    if (ownsGlyphRenderer) {
-        delete TheInputGlyphRenderer;
-        TheInputGlyphRenderer = nullptr;
-    }
+    if (ownsGlyphRenderer) DeleteInputGlyphRenderer();
     dockPanels.clear();
     dockPanelDefaults.clear();
     ClearGlobalPointers();

@@ -1,0 +1,41 @@
+// Wiring of the window helpers while the window is built: usage events of
+// the actions, the F1 key, the side-panel hook and the dialog factory's
+// commands.
+
+#include "mainwindow/MainWindow.h"
+
+#include "ui_MainWindow.h"
+
+#include "app/widgets/DialogFactory.h"
+#include "core/AppContext.h"
+#include "net/TelemetryStore.h"
+
+#include <QAction>
+#include <QShortcut>
+
+void MainWindow::InstrumentActions()
+{
+    for (QAction* action : findChildren<QAction*>()) {
+        const QString name = action->objectName();
+        if (name.isEmpty()) continue;
+        connect(action, &QAction::triggered, this, [name] {
+            if (TelemetryStore* store = theApp.telemetryStore) store->AddEvent(QStringLiteral("ui"), name);
+        });
+    }
+}
+
+void MainWindow::SetupWindowHelpers()
+{
+    showSidePanels = [this](bool show) { ShowSidePanels(show); };
+    connect(f1Shortcut, &QShortcut::activated, this, &MainWindow::f1_action_triggered);
+    connect(ui->actEditVendorBundle, &QAction::triggered, this, &MainWindow::EditVendorBundle);
+    connect(&DialogFactory::instance(), &DialogFactory::changed, this, [this] { UpdateDialogActions(); });
+    UpdateDialogActions();
+}
+
+void MainWindow::AfterRetranslation()
+{
+    // The form's texts came back without the key the help command shows.
+    ui->actionHelp_and_Notes->setText(ui->actionHelp_and_Notes->text() + QStringLiteral("\tF1"));
+    fixMenuMnemonicConflicts();
+}
