@@ -15,7 +15,8 @@ struct HelpElement
 {
     enum Kind
     {
-        // The button a tool bar shows for an action.
+        // The button a tool bar shows for an action: its own, or the folded
+        // button that holds it.
         ToolBarAction,
         // A widget the window put into a tool bar (by object name).
         ToolBarWidget,

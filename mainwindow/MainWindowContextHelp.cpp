@@ -8,6 +8,7 @@
 #include "app/widgets/DialogNames.h"
 #include "mainwindow/ContextHelpTopics.h"
 #include "mainwindow/DockPanels.h"
+#include "ui/common/FoldedButton.h"
 
 #include <QCursor>
 #include <QDockWidget>
@@ -37,7 +38,11 @@ void MainWindow::help_action_triggered()
         case HelpElement::ToolBarAction: {
             auto* bar = findChild<QToolBar*>(QLatin1String(element.toolBar));
             auto* action = findChild<QAction*>(QLatin1String(element.name));
-            return bar && action ? bar->widgetForAction(action) : nullptr;
+            if (!bar || !action) return nullptr;
+            if (QWidget* button = bar->widgetForAction(action)) return button;
+            for (FoldedButton* folded : bar->findChildren<FoldedButton*>())
+                if (folded->panelActions().contains(action)) return folded;
+            return nullptr;
         }
         case HelpElement::ToolBarWidget: {
             auto* bar = findChild<QToolBar*>(QLatin1String(element.toolBar));

@@ -72,10 +72,9 @@ void MainWindow::UpdateDialogActions()
 int MainWindow::RunDialogPausingAutoSave(const char* name)
 {
     if (!Dialogs().has(QLatin1String(name))) return -1;
-    const bool timerWasRunning = AutoSaveTimerRunning();
     StopAutoSaveTimer();
     const int result = Dialogs().exec(QLatin1String(name), this);
-    if (timerWasRunning) StartAutoSaveTimer();
+    StartAutoSaveTimer();
     return result;
 }
 

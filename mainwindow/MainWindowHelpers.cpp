@@ -8,6 +8,7 @@
 
 #include "app/widgets/DialogFactory.h"
 #include "core/AppContext.h"
+#include "mainwindow/DockPanels.h"
 #include "net/TelemetryStore.h"
 
 #include <QAction>
@@ -26,6 +27,21 @@ void MainWindow::InstrumentActions()
 
 void MainWindow::SetupWindowHelpers()
 {
+    // A device that holds nothing for a panel shows it by this table; the
+    // panels still to come find their default here.
+    const struct
+    {
+        const char* key;
+        bool visible;
+    } panelDefaults[] = {
+        { "DockState_Move", true }, { "DockState_JobControl", true }, { "DockState_Console", true },
+        { "DockState_Macros", true }, { "DockState_VariableText", true }, { "DockState_ShapeProperties", false },
+        { "DockState_LayersPanel", true }, { "DockState_OperationsView", true },
+        { "DockState_OperationsLibrary", true }, { "DockState_PagesPanel", true }, { "DockState_ArtBrowser", false },
+    };
+    for (const auto& entry : panelDefaults)
+        if (!dockPanelDefaults.contains(QLatin1String(entry.key)))
+            dockPanelDefaults.insert(QLatin1String(entry.key), entry.visible);
     showSidePanels = [this](bool show) { ShowSidePanels(show); };
     connect(f1Shortcut, &QShortcut::activated, this, &MainWindow::f1_action_triggered);
     connect(ui->actEditVendorBundle, &QAction::triggered, this, &MainWindow::EditVendorBundle);

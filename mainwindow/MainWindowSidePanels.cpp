@@ -6,6 +6,7 @@
 #include "mainwindow/DockPanels.h"
 
 #include <QDockWidget>
+#include <QLayout>
 
 namespace {
 
@@ -51,17 +52,36 @@ void MainWindow::ShowSidePanels(bool show)
     for (const QPointer<QDockWidget>& dock : std::as_const(hiddenPanels))
         if (dock) dock->show();
     QList<QDockWidget*> docks;
-    QList<int> widths;
-    QList<int> heights;
+    QList<QSize> sizes;
     for (const auto& [dock, size] : std::as_const(hiddenPanelSizes)) {
         if (!dock) continue;
         docks.append(dock);
-        widths.append(size.width());
-        heights.append(size.height());
+        sizes.append(size);
     }
     if (!docks.isEmpty()) {
-        resizeDocks(docks, widths, Qt::Horizontal);
-        resizeDocks(docks, heights, Qt::Vertical);
+        // The layout takes the sizes as those of whole stacks, tab bar
+        // included, while a tabbed panel's own is less, and it shares out
+        // what one side gains between its neighbours: a few passes that ask
+        // for what is still missing bring every panel to its size.
+        QList<QSize> asked = sizes;
+        for (int pass = 0; pass < 4; ++pass) {
+            QList<int> widths;
+            QList<int> heights;
+            for (const QSize& size : std::as_const(asked)) {
+                widths.append(size.width());
+                heights.append(size.height());
+            }
+            resizeDocks(docks, widths, Qt::Horizontal);
+            resizeDocks(docks, heights, Qt::Vertical);
+            layout()->activate();
+            bool exact = true;
+            for (qsizetype i = 0; i < docks.size(); ++i) {
+                const QSize missing = sizes.at(i) - docks.at(i)->size();
+                if (!missing.isNull()) exact = false;
+                asked[i] += missing;
+            }
+            if (exact) break;
+        }
     }
     hiddenPanels.clear();
     hiddenPanelSizes.clear();
