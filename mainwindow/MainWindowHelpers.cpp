@@ -7,6 +7,7 @@
 #include "ui_MainWindow.h"
 
 #include "app/widgets/DialogFactory.h"
+#include "app/widgets/DialogNames.h"
 #include "core/AppContext.h"
 #include "mainwindow/DockPanels.h"
 #include "net/TelemetryStore.h"
@@ -43,6 +44,10 @@ void MainWindow::SetupWindowHelpers()
         if (!dockPanelDefaults.contains(QLatin1String(entry.key)))
             dockPanelDefaults.insert(QLatin1String(entry.key), entry.visible);
     showSidePanels = [this](bool show) { ShowSidePanels(show); };
+    // Bundles dropped, pasted or chosen as preferences go to the bundle import.
+    importBundle = [this](const QString& path) {
+        DialogFactory::instance().run(QLatin1String(DialogNames::BundleImport), this, path);
+    };
     connect(f1Shortcut, &QShortcut::activated, this, &MainWindow::f1_action_triggered);
     connect(ui->actEditVendorBundle, &QAction::triggered, this, &MainWindow::EditVendorBundle);
     connect(&DialogFactory::instance(), &DialogFactory::changed, this, [this] { UpdateDialogActions(); });

@@ -283,6 +283,44 @@ TEST_F(MainWindowHelpersTest, ClosingWhileThePanelsAreHiddenStoresALayoutWithThe
     EXPECT_EQ(ViewOfPanels().visible, before.visible);
 }
 
+TEST_F(MainWindowHelpersTest, F12AndF1WorkFromTheKeyboardForANewUser)
+{
+    // A first start: no preferences, no hotkeys, no index of the documentation.
+    Open();
+    Show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const QString shots = qEnvironmentVariable("QM_SCREENSHOT_DIR");
+    const PanelView before = ViewOfPanels();
+    ASSERT_FALSE(before.visible.isEmpty());
+    if (!shots.isEmpty()) window->grab().save(shots + QStringLiteral("/NewUserWindow.png"));
+
+    QTest::keyClick(window.get(), Qt::Key_F12);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ViewOfPanels().visible.isEmpty());
+    if (!shots.isEmpty()) window->grab().save(shots + QStringLiteral("/NewUserF12.png"));
+    QTest::keyClick(window.get(), Qt::Key_F12);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ViewOfPanels().visible, before.visible);
+
+    // F1 over the main tool bar's Save button opens its topic.
+    auto* mainBar = window->findChild<QToolBar*>(QStringLiteral("tbMain"));
+    QWidget* save = mainBar->widgetForAction(Action("action_Save"));
+    ASSERT_NE(save, nullptr);
+    const QPoint over = save->mapToGlobal(save->rect().center());
+    window->cursorPosition = [over] { return over; };
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    EXPECT_EQ(topics, QStringList { "FileManagement" });
+    if (!shots.isEmpty()) {
+        QMenu* help = window->findChild<QMenu*>(QStringLiteral("menuHelp"));
+        ASSERT_NE(help, nullptr);
+        help->popup(window->mapToGlobal(QPoint(40, 40)));
+        QTest::qWait(300);
+        help->grab().save(shots + QStringLiteral("/NewUserHelpMenu.png"));
+        help->hide();
+    }
+}
+
 // ---- Panel visibility per device.
 
 // Docks for the keys the window has no panel for yet, so that all eleven
@@ -780,6 +818,9 @@ TEST_F(MainWindowHelpersTest, BundleCommandsChooseTheirFileAndModes)
     chooser.reply = { settings.filePath("vendor.qnvendor") };
     Action("actionImport_Bundle")->trigger();
     EXPECT_EQ(imported, QStringList { settings.filePath("vendor.qnvendor") });
+    // A bundle given as preferences to import takes the same way.
+    window->ImportPreferencesFile(settings.filePath("settings.qnzip"));
+    EXPECT_EQ(imported.last(), settings.filePath("settings.qnzip"));
 
     Action("actionExport_Bundle")->trigger();
     dialogResult = QDialog::Rejected;
