@@ -5,16 +5,26 @@
 QString ToolModeHelpTopic(int toolMode)
 {
     switch (toolMode) {
-    case 2: return QStringLiteral("LineTool");
-    case 3: return QStringLiteral("RectTool");
-    case 4: return QStringLiteral("EllipseTool");
-    case 7: return QStringLiteral("PolygonTool");
-    case 9: return QStringLiteral("StarTool");
-    case 10: return QStringLiteral("DualStarTool");
-    case 11: return QStringLiteral("TextTool");
-    case 12: return QStringLiteral("ClickMoveTool");
-    case 19: return QStringLiteral("EditNodes");
-    default: return QString();
+    case 2:
+        return QStringLiteral("LineTool");
+    case 3:
+        return QStringLiteral("RectTool");
+    case 4:
+        return QStringLiteral("EllipseTool");
+    case 7:
+        return QStringLiteral("PolygonTool");
+    case 9:
+        return QStringLiteral("StarTool");
+    case 10:
+        return QStringLiteral("DualStarTool");
+    case 11:
+        return QStringLiteral("TextTool");
+    case 12:
+        return QStringLiteral("ClickMoveTool");
+    case 19:
+        return QStringLiteral("EditNodes");
+    default:
+        return QString();
     }
 }
 
@@ -23,7 +33,8 @@ namespace {
 std::vector<HelpElement> Buttons(const char* toolBar, std::initializer_list<const char*> actions)
 {
     std::vector<HelpElement> elements;
-    for (const char* action : actions) elements.push_back({ HelpElement::ToolBarAction, toolBar, action });
+    for (const char* action : actions)
+        elements.push_back({ HelpElement::ToolBarAction, toolBar, action });
     return elements;
 }
 
@@ -68,8 +79,11 @@ std::vector<HelpTopic> BuildTopics()
         { "Tabs", Buttons("tbTools", { "actionAddTabs" }) },
         { "CutAway", Buttons("tbTools", { "actionScissors" }) },
         { "CreateShape", { InBar("tbTools", "shapeButton") } },
-        { "DockObjects", Buttons("tbDocking", { "actionDock_Down", "actionDock_Left", "actionDock_Right", "actionDock_Up" }) },
-        { "RoundCorners", { InBar("tbBoolTools", "toolOptionLabel"), InBar("tbBoolTools", "toolOptionField") } },
+        { "DockObjects",
+            Buttons(
+                "tbDocking", { "actionDock_Down", "actionDock_Left", "actionDock_Right", "actionDock_Up" }) },
+        { "RoundCorners",
+            { InBar("tbBoolTools", "toolOptionLabel"), InBar("tbBoolTools", "toolOptionField") } },
         { "ModifierBoolean", { InBar("tbBoolTools", "booleanButton") } },
         { "ModifierOffset", Buttons("tbBoolTools", { "actionOffset" }) },
         { "ModifierWeld", Buttons("tbBoolTools", { "actionWeld_Shapes" }) },
@@ -92,25 +106,29 @@ std::vector<HelpTopic> BuildTopics()
         { "VariableText", { Panel("DockState_VariableText") } },
         { "ColorPalette", { Named("tbCutPalette") } },
         { "GroupUngroup", both({ "actionGroup", "actionUngroup" }) },
-        { "FlipMirror", both({ "actionFlip_Horizontal", "actionFlip_Vertical", "actionMirror_Across_Line" }) },
+        { "FlipMirror",
+            both({ "actionFlip_Horizontal", "actionFlip_Vertical", "actionMirror_Across_Line" }) },
         // The short bar folds the long bar's commands into one button each,
         // so it is tested with the long bar's actions too.
         { "AlignObjects",
-          Join(Buttons(arrangement, { "actionAlign_Centers", "actionAlign_Horizontally", "actionAlign_Vertically" }),
-               both({ "actionAlign_Bottom", "actionAlign_Centers", "actionAlign_Horizontal_Centers", "actionAlign_Left",
-                      "actionAlign_Right", "actionAlign_Top", "actionAlign_Vertical_Centers" })) },
+            Join(Buttons(arrangement,
+                     { "actionAlign_Centers", "actionAlign_Horizontally", "actionAlign_Vertically" }),
+                both({ "actionAlign_Bottom", "actionAlign_Centers", "actionAlign_Horizontal_Centers",
+                    "actionAlign_Left", "actionAlign_Right", "actionAlign_Top",
+                    "actionAlign_Vertical_Centers" })) },
         { "MakeSameSize", both({ "actionMake_same_height", "actionMake_same_width" }) },
         { "Distribute",
-          Join(Buttons(arrangement, { "actionDistribute_Horizontally", "actionDistribute_Vertically" }),
-               both({ "actionDistribute_Horizontal_Centered", "actionDistribute_Horizontal_Spaced",
-                      "actionDistribute_Vertical_Centered", "actionDistribute_Vertical_Spaced" })) },
+            Join(Buttons(arrangement, { "actionDistribute_Horizontally", "actionDistribute_Vertically" }),
+                both({ "actionDistribute_Horizontal_Centered", "actionDistribute_Horizontal_Spaced",
+                    "actionDistribute_Vertical_Centered", "actionDistribute_Vertical_Spaced" })) },
         { "MoveToSelection",
-          both({ "actionMove_Selection", "actionMove_to_Lower_Left", "actionMove_to_Lower_Right",
-                 "actionMove_to_Page_Center", "actionMove_to_Upper_Left", "actionMove_to_Upper_Right" }) },
+            both({ "actionMove_Selection", "actionMove_to_Lower_Left", "actionMove_to_Lower_Right",
+                "actionMove_to_Page_Center", "actionMove_to_Upper_Left", "actionMove_to_Upper_Right" }) },
         { "MoveSelectedObjects", Buttons(arrangeLong, { "actionMove_to_Laser_Position" }) },
         { "NumericEdits", { Named("tbNumericEdits") } },
         { "TextTool", { Named("tbText") } },
-        { "FileManagement", Buttons("tbMain", { "action_New", "action_Open", "action_Save", "actionImport" }) },
+        { "FileManagement",
+            Buttons("tbMain", { "action_New", "action_Open", "action_Save", "actionImport" }) },
         { "UndoRedo", Buttons("tbMain", { "actionUndo", "actionRedo" }) },
         { "Clipboard", Buttons("tbMain", { "actionCut", "actionCopy", "actionPaste", "actionDelete" }) },
         { "Pan", Buttons("tbMain", { "actionPan_Drag_View" }) },

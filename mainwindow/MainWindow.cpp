@@ -5,7 +5,6 @@
 #include "app/BuildInfo.h"
 #include "app/CrashReport.h"
 #include "app/EnvSettings.h"
-#include "app/InputGlyphRenderer.h"
 #include "app/KeyNames.h"
 #include "app/Preferences.h"
 #include "app/DisplayStateWatcher.h"

@@ -48,8 +48,10 @@ void MainWindow::help_action_triggered()
             auto* bar = findChild<QToolBar*>(QLatin1String(element.toolBar));
             return bar ? bar->findChild<QWidget*>(QLatin1String(element.name)) : nullptr;
         }
-        case HelpElement::Widget: return findChild<QWidget*>(QLatin1String(element.name));
-        case HelpElement::Panel: return dockPanels.value(QLatin1String(element.name));
+        case HelpElement::Widget:
+            return findChild<QWidget*>(QLatin1String(element.name));
+        case HelpElement::Panel:
+            return dockPanels.value(QLatin1String(element.name));
         }
         return nullptr;
     };

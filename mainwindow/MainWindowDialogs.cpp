@@ -143,10 +143,11 @@ void MainWindow::on_actionExport_Vendor_Bundle_triggered()
 void MainWindow::on_actionImport_Bundle_triggered()
 {
     if (!Dialogs().has(QLatin1String(DialogNames::BundleImport))) return;
-    const QString filter = tr("%1 Bundle (*.%2 *.%3)")
-                               .arg(QStringLiteral("Quenmark"), QStringLiteral("qnzip"), QStringLiteral("qnvendor"));
-    const QStringList paths =
-        RunExternalFileDialogSimple(this, tr("Import Bundle"), filter, GetDocumentsDir(), OpenFile);
+    const QString filter
+        = tr("%1 Bundle (*.%2 *.%3)")
+              .arg(QStringLiteral("Quenmark"), QStringLiteral("qnzip"), QStringLiteral("qnvendor"));
+    const QStringList paths
+        = RunExternalFileDialogSimple(this, tr("Import Bundle"), filter, GetDocumentsDir(), OpenFile);
     if (paths.isEmpty() || paths.first().isEmpty()) return;
     Dialogs().run(QLatin1String(DialogNames::BundleImport), this, paths.first());
 }

@@ -35,10 +35,17 @@ void MainWindow::SetupWindowHelpers()
         const char* key;
         bool visible;
     } panelDefaults[] = {
-        { "DockState_Move", true }, { "DockState_JobControl", true }, { "DockState_Console", true },
-        { "DockState_Macros", true }, { "DockState_VariableText", true }, { "DockState_ShapeProperties", false },
-        { "DockState_LayersPanel", true }, { "DockState_OperationsView", true },
-        { "DockState_OperationsLibrary", true }, { "DockState_PagesPanel", true }, { "DockState_ArtBrowser", false },
+        { "DockState_Move", true },
+        { "DockState_JobControl", true },
+        { "DockState_Console", true },
+        { "DockState_Macros", true },
+        { "DockState_VariableText", true },
+        { "DockState_ShapeProperties", false },
+        { "DockState_LayersPanel", true },
+        { "DockState_OperationsView", true },
+        { "DockState_OperationsLibrary", true },
+        { "DockState_PagesPanel", true },
+        { "DockState_ArtBrowser", false },
     };
     for (const auto& entry : panelDefaults)
         if (!dockPanelDefaults.contains(QLatin1String(entry.key)))

@@ -20,14 +20,15 @@ const char* const oldTitleProperty = "OldTitle";
 
 void MainWindow::fixMenuMnemonicConflicts()
 {
-    const QList<int> altLetters = TheHotkeyTable ? MenuAltLetters(TheHotkeyTable->keyIndex.keys()) : QList<int>();
+    const QList<int> altLetters
+        = TheHotkeyTable ? MenuAltLetters(TheHotkeyTable->keyIndex.keys()) : QList<int>();
     QWidget* bar = menuWidget();
     if (!bar) return;
     for (QMenu* menu : bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
         const QVariant old = menu->property(oldTitleProperty);
         if (old.isValid() && MenuTitleRestorable(old.toString(), menu->title())) {
-            qDebug().noquote() << QStringLiteral("Restoring previously modified menu title: Current: ") + menu->title()
-                    + QStringLiteral("\tOld: ") + old.toString();
+            qDebug().noquote() << QStringLiteral("Restoring previously modified menu title: Current: ")
+                    + menu->title() + QStringLiteral("\tOld: ") + old.toString();
             menu->setTitle(old.toString());
         }
         const QString title = menu->title();

@@ -11,7 +11,8 @@ DialogFactory& DialogFactory::instance()
 QStringList DialogFactory::names() const
 {
     QStringList list;
-    for (const auto& [name, entry] : entries) list << name;
+    for (const auto& [name, entry] : entries)
+        list << name;
     return list;
 }
 
@@ -26,5 +27,6 @@ void DialogFactory::store(const QString& name, std::any entry)
 
 void DialogFactory::logMismatch(const QString& name) const
 {
-    qDebug().noquote() << QStringLiteral("Dialog asked for with other inputs than it was registered with: ") + name;
+    qDebug().noquote() << QStringLiteral("Dialog asked for with other inputs than it was registered with: ")
+            + name;
 }

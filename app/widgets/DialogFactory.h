@@ -24,17 +24,14 @@ class DialogFactory : public QObject
 {
     Q_OBJECT
 public:
-    template<typename... Args>
-    using Maker = std::function<QDialog*(QWidget* parent, Args...)>;
-    template<typename... Args>
-    using Runner = std::function<void(QWidget* parent, Args...)>;
+    template<typename... Args> using Maker = std::function<QDialog*(QWidget* parent, Args...)>;
+    template<typename... Args> using Runner = std::function<void(QWidget* parent, Args...)>;
 
     static DialogFactory& instance();
 
     // Replaces what the name had; an empty function removes it. The inputs
     // are named explicitly: addDialog<bool>(name, maker).
-    template<typename... Args>
-    void addDialog(const QString& name, std::type_identity_t<Maker<Args...>> maker)
+    template<typename... Args> void addDialog(const QString& name, std::type_identity_t<Maker<Args...>> maker)
     {
         store(name, maker ? std::any(Entry<Maker<Args...>> { std::move(maker) }) : std::any());
     }
@@ -55,15 +52,13 @@ public:
         return entry ? std::unique_ptr<QDialog>(entry->call(parent, std::move(args)...)) : nullptr;
     }
     // Makes the dialog and runs it modally: its result, or -1 without one.
-    template<typename... Args>
-    int exec(const QString& name, QWidget* parent, Args... args) const
+    template<typename... Args> int exec(const QString& name, QWidget* parent, Args... args) const
     {
         std::unique_ptr<QDialog> dialog = make<Args...>(name, parent, std::move(args)...);
         return dialog ? runModal(*dialog) : -1;
     }
     // False when no runner is registered.
-    template<typename... Args>
-    bool run(const QString& name, QWidget* parent, Args... args) const
+    template<typename... Args> bool run(const QString& name, QWidget* parent, Args... args) const
     {
         const auto* entry = find<Entry<Runner<Args...>>>(name);
         if (!entry) return false;
@@ -79,13 +74,11 @@ signals:
     void changed(const QString& name);
 
 private:
-    template<typename F>
-    struct Entry
+    template<typename F> struct Entry
     {
         F call;
     };
-    template<typename E>
-    const E* find(const QString& name) const
+    template<typename E> const E* find(const QString& name) const
     {
         const auto it = entries.find(name);
         if (it == entries.end()) return nullptr;

@@ -53,9 +53,8 @@ public:
     LogCatcher()
     {
         lines().clear();
-        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-            lines() << text;
-        });
+        previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { lines() << text; });
     }
     ~LogCatcher() { qInstallMessageHandler(previous); }
     static QStringList& lines()
@@ -121,7 +120,8 @@ protected:
     void TearDown() override
     {
         window.reset();
-        for (const QString& name : factory().names()) factory().remove(name);
+        for (const QString& name : factory().names())
+            factory().remove(name);
         factory().runModal = [](QDialog& dialog) { return dialog.exec(); };
         theApp.currentDevice = nullptr;
         theApp.telemetryStore = nullptr;
@@ -167,7 +167,8 @@ protected:
     QStringList RunNames() const
     {
         QStringList names;
-        for (const DialogRun& run : runs) names << run.name;
+        for (const DialogRun& run : runs)
+            names << run.name;
         return names;
     }
     void PressF1() const
@@ -225,7 +226,7 @@ TEST_F(MainWindowHelpersTest, ToggleSidePanelsHidesEveryPanelAndBringsThemBackAs
     QCoreApplication::processEvents();
     const PanelView before = ViewOfPanels();
     ASSERT_EQ(before.visible,
-              (QStringList { "DockState_JobControl", "DockState_OperationsLibrary", "DockState_OperationsView" }));
+        (QStringList { "DockState_JobControl", "DockState_OperationsLibrary", "DockState_OperationsView" }));
     ASSERT_EQ(before.inFront, (QStringList { "DockState_JobControl", "DockState_OperationsLibrary" }));
 
     Action("actionToggle_Side_Panels")->trigger();
@@ -327,9 +328,9 @@ TEST_F(MainWindowHelpersTest, F12AndF1WorkFromTheKeyboardForANewUser)
 // are registered.
 void RegisterEveryPanel(MainWindow& window)
 {
-    const char* const keys[] = { "DockState_Console", "DockState_Macros", "DockState_VariableText",
-                                 "DockState_ShapeProperties", "DockState_LayersPanel", "DockState_PagesPanel",
-                                 "DockState_ArtBrowser" };
+    const char* const keys[]
+        = { "DockState_Console", "DockState_Macros", "DockState_VariableText", "DockState_ShapeProperties",
+              "DockState_LayersPanel", "DockState_PagesPanel", "DockState_ArtBrowser" };
     for (const char* key : keys) {
         if (dockPanels.value(QLatin1String(key))) continue;
         auto* dock = new QDockWidget(QLatin1String(key), &window);
@@ -374,7 +375,8 @@ TEST_F(MainWindowHelpersTest, ADeviceWithoutPanelSettingsShowsAllButTheShapeProp
     Open();
     RegisterEveryPanel(*window);
     Show();
-    for (QDockWidget* dock : std::as_const(dockPanels)) dock->setVisible(!dock->isVisible());
+    for (QDockWidget* dock : std::as_const(dockPanels))
+        dock->setVisible(!dock->isVisible());
     UserDeviceDef device;
     theApp.currentDevice = &device;
     window->RestorePanelVisibility();
@@ -421,8 +423,8 @@ TEST_F(MainWindowHelpersTest, F1OverTheDesignViewOpensTheTopicOfTheDrawingTool)
         int mode;
         const char* topic;
     } rows[] = { { 2, "LineTool" }, { 3, "RectTool" }, { 4, "EllipseTool" }, { 7, "PolygonTool" },
-                 { 9, "StarTool" }, { 10, "DualStarTool" }, { 11, "TextTool" }, { 12, "ClickMoveTool" },
-                 { 19, "EditNodes" } };
+        { 9, "StarTool" }, { 10, "DualStarTool" }, { 11, "TextTool" }, { 12, "ClickMoveTool" },
+        { 19, "EditNodes" } };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.mode);
         topics.clear();
@@ -551,7 +553,8 @@ TEST_F(MainWindowHelpersTest, AnAltHotkeyTakesTheFileMenusMnemonicUntilTheEditor
     ASSERT_EQ(RunNames(), QStringList { "HotKeyEditor" });
     EXPECT_EQ(runs.first().parent, window.get());
     EXPECT_EQ(FileMenu()->title(), "&File");
-    EXPECT_TRUE(log.has(QStringLiteral("Restoring previously modified menu title: Current: File\tOld: &File")));
+    EXPECT_TRUE(
+        log.has(QStringLiteral("Restoring previously modified menu title: Current: File\tOld: &File")));
     // The old title stays on the menu after the restore.
     EXPECT_EQ(FileMenu()->property("OldTitle").toString(), "&File");
 }
@@ -617,7 +620,8 @@ TEST_F(MainWindowHelpersTest, NamedActionsOfTheFormRecordTheirUseAndLaterOnesDoN
     auto* later = new QAction(window.get());
     later->setObjectName(QStringLiteral("actionLater"));
     later->trigger();
-    for (QAction* language : window->LanguageActions()) language->trigger();
+    for (QAction* language : window->LanguageActions())
+        language->trigger();
     EXPECT_EQ(events().size(), 1);
     // Without a name nothing is recorded, even when instrumented.
     auto* unnamed = new QAction(window.get());
@@ -647,7 +651,8 @@ TEST_F(MainWindowHelpersTest, LooseBackupsMoveToLegacyExceptANameAlreadyThere)
 
     MoveLegacyBackups();
     const QDir legacy(backup + QStringLiteral("/legacy"));
-    EXPECT_EQ(legacy.entryList(QDir::Files, QDir::Name), (QStringList { "a.qnprefs", "b.json", "c.qnprefs" }));
+    EXPECT_EQ(
+        legacy.entryList(QDir::Files, QDir::Name), (QStringList { "a.qnprefs", "b.json", "c.qnprefs" }));
     EXPECT_EQ(QDir(backup).entryList(QDir::Files), QStringList { "c.qnprefs" });
     // Neither copy of the clashing name was touched.
     QFile kept(legacy.filePath("c.qnprefs"));
@@ -697,10 +702,11 @@ TEST_F(MainWindowHelpersTest, EntriesWithoutTheirDialogStayDisabledUntilItIsRegi
     Show();
     window->EnableDocumentActions(true);
     window->UpdateSelectionActions();
-    for (const char* name : entries) EXPECT_FALSE(Action(name)->isEnabled()) << name;
+    for (const char* name : entries)
+        EXPECT_FALSE(Action(name)->isEnabled()) << name;
     // Triggered anyway (a shortcut, a direct call), they open nothing.
     for (const char* slot : { "on_actionUndo_History_triggered", "on_action_ShowNotes_triggered",
-                              "on_actionHelp_and_Notes_triggered", "on_actionEdit_Hotkeys_triggered" })
+             "on_actionHelp_and_Notes_triggered", "on_actionEdit_Hotkeys_triggered" })
         QMetaObject::invokeMethod(window.get(), slot);
     EXPECT_TRUE(runs.isEmpty());
 
@@ -735,7 +741,8 @@ TEST_F(MainWindowHelpersTest, EachCommandRunsItsDialogModallyPausingTheAutoSaveW
         { "actionTest_QNumEntry", DialogNames::NumericEntry, false, false },
         { "actionHelp_and_Notes", DialogNames::HelpAndNotes, false, true },
     };
-    for (const auto& row : rows) Stub(row.dialog);
+    for (const auto& row : rows)
+        Stub(row.dialog);
     Open();
     theApp.preferences->AutoSaveSeconds = 60;
     for (const auto& row : rows) {
@@ -760,7 +767,8 @@ TEST_F(MainWindowHelpersTest, DisabledAlignmentToolsAndBooleanAssistantOpenNothi
     Stub(DialogNames::AlignTools);
     Stub(DialogNames::BooleanAssistant);
     Open();
-    for (const char* name : { "actionAlignment_Tools", "actionBoolean_Tools" }) Action(name)->setEnabled(false);
+    for (const char* name : { "actionAlignment_Tools", "actionBoolean_Tools" })
+        Action(name)->setEnabled(false);
     QMetaObject::invokeMethod(window.get(), "on_actionAlignment_Tools_triggered");
     QMetaObject::invokeMethod(window.get(), "on_actionBoolean_Tools_triggered");
     EXPECT_TRUE(runs.isEmpty());
@@ -792,8 +800,8 @@ TEST_F(MainWindowHelpersTest, BundleCommandsChooseTheirFileAndModes)
     int exitOffers = 0;
     int editModes = 0;
     QWidget* editParent = nullptr;
-    factory().addRunner<QString>(QLatin1String(DialogNames::BundleImport),
-                                 [&](QWidget*, QString path) { imported << path; });
+    factory().addRunner<QString>(
+        QLatin1String(DialogNames::BundleImport), [&](QWidget*, QString path) { imported << path; });
     factory().addDialog<bool>(QLatin1String(DialogNames::BundleExport), [&](QWidget* parent, bool vendor) {
         exported << vendor;
         return new QDialog(parent);

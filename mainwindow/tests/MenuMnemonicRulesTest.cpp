@@ -9,7 +9,8 @@ namespace {
 QList<int> Letters(std::initializer_list<const char*> letters)
 {
     QList<int> codes;
-    for (const char* letter : letters) codes.append(Qt::Key_A + (letter[0] - 'A'));
+    for (const char* letter : letters)
+        codes.append(Qt::Key_A + (letter[0] - 'A'));
     return codes;
 }
 

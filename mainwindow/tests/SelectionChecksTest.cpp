@@ -16,8 +16,10 @@ PathShape* Path(bool closed)
 {
     auto* path = new PathShape;
     const Point2 points[] = { { 0, 0 }, { 10, 0 }, { 10, 10 }, { 0, 10 } };
-    for (const Point2& point : points) path->AddVert(point);
-    for (int i = 0; i < 3; ++i) path->AddPrim(Prim::Line, i, i + 1);
+    for (const Point2& point : points)
+        path->AddVert(point);
+    for (int i = 0; i < 3; ++i)
+        path->AddPrim(Prim::Line, i, i + 1);
     if (closed) path->AddPrim(Prim::Line, 3, 0);
     return path;
 }

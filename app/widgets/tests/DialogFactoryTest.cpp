@@ -16,7 +16,8 @@ class DialogFactoryTest : public ::testing::Test
 protected:
     void TearDown() override
     {
-        for (const QString& name : factory().names()) factory().remove(name);
+        for (const QString& name : factory().names())
+            factory().remove(name);
         factory().runModal = [](QDialog& dialog) { return dialog.exec(); };
     }
     static DialogFactory& factory() { return DialogFactory::instance(); }
@@ -94,7 +95,8 @@ TEST_F(DialogFactoryTest, RegisteringReplacingAndRemovingAreAnnounced)
     factory().remove("Notes");
     factory().addDialog("Other", DialogFactory::Maker<>());
     ASSERT_EQ(changed.count(), 3);
-    for (const QList<QVariant>& call : changed) EXPECT_EQ(call.at(0).toString(), "Notes");
+    for (const QList<QVariant>& call : changed)
+        EXPECT_EQ(call.at(0).toString(), "Notes");
     EXPECT_FALSE(factory().has("Notes"));
     EXPECT_FALSE(factory().has("Other"));
 }
