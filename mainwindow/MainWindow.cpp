@@ -5,7 +5,6 @@
 #include "app/BuildInfo.h"
 #include "app/CrashReport.h"
 #include "app/EnvSettings.h"
-#include "app/InputGlyphRenderer.h"
 #include "app/KeyNames.h"
 #include "app/Preferences.h"
 #include "app/DisplayStateWatcher.h"
@@ -34,6 +33,7 @@
 #include "machine/widgets/CNCControlDock.h"
 #include "machine/widgets/CNCControlWidget.h"
 #include "machine/widgets/MachineMessageBoxes.h"
+#include "mainwindow/ConstructionPieces.h"
 #include "mainwindow/DockPanels.h"
 #include "mainwindow/LayerTable.h"
 #include "mainwindow/MainWindowCncTools.h"
@@ -143,8 +143,11 @@ MainWindow::MainWindow(QWidget* parent)
     m_preferences->envScaleRoundToNearest = env.HasScaleRoundingPolicy();
 
     UpdateLayerIcons();
+    // In high-DPI mode the icon-size steps are offsets around the scaled default.
+    UiStyle::global().setOffsetIconMode(m_preferences->envHighDpiScaling);
     ui->setupUi(this);
     setStyleSheet(SwitchStyleSheet);
+    InstrumentActions();
     LoadPalette();
     UndoSelectionHost::SetCurrent(this);
     MainWindowPanelHost::install(this);
@@ -242,17 +245,14 @@ MainWindow::MainWindow(QWidget* parent)
     ui->menuProfiles->menuAction()->setVisible(false);
     ui->menuMove_Laser_to_Selection->menuAction()->setVisible(false);
 
-    if (!TheInputGlyphRenderer) {
-        TheInputGlyphRenderer = new InputGlyphRenderer(&UiStyle::global(), theApp.theme);
-        TheInputGlyphRenderer->prerenderKeys();
-        TheInputGlyphRenderer->loadMousePictures();
-        ownsGlyphRenderer = true;
-    }
+    MoveLegacyBackups();
+    ownsGlyphRenderer = CreateInputGlyphRenderer();
 
     playSound = [this](const QString& resource) { PlaySoundOnce(this, resource); };
     UseTextForMissingIcons();
     ConnectOwnSlots();
     SetupHotkeys();
+    SetupWindowHelpers();
     UpdateShortcutToolTips();
     UpdateSelectionInfo();
     defaultWindowState = saveState(0);
@@ -639,10 +639,7 @@ MainWindow::~MainWindow()
     if (MainWindowPanelHost::instance() == this) MainWindowPanelHost::install(nullptr);
     if (SettingsHost::current() == this) SettingsHost::setCurrent(nullptr);
     SetCrashHistorySource(nullptr);
-    if (ownsGlyphRenderer) {
-        delete TheInputGlyphRenderer;
-        TheInputGlyphRenderer = nullptr;
-    }
+    if (ownsGlyphRenderer) DeleteInputGlyphRenderer();
     dockPanels.clear();
     dockPanelDefaults.clear();
     ClearGlobalPointers();

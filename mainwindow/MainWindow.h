@@ -1171,6 +1171,64 @@ private:
     QList<QAction*> paletteActions;
     // ---- End of the tick, prompts, status bar and palette.
 
+    // ---- Side panels, context help, menu mnemonics, the construction's
+    //      usage events and the commands that open one dialog
+    //      (MainWindowSidePanels.cpp, MainWindowContextHelp.cpp,
+    //      MainWindowMnemonics.cpp, MainWindowDialogs.cpp,
+    //      MainWindowHelpers.cpp; their rules in ContextHelpTopics.h and
+    //      MenuMnemonicRules.h).
+public:
+    // False hides every visible side panel, true shows again those it hid,
+    // docked ones at their former sizes.
+    void ShowSidePanels(bool show);
+    bool SidePanelsHidden() const { return panelsHidden; }
+    // Every named action of the window records a usage event when triggered.
+    void InstrumentActions();
+    // Strips the mnemonic of each top-level menu whose Alt letter a hotkey
+    // takes, and gives it back once that hotkey has gone.
+    void fixMenuMnemonicConflicts();
+    // Opens the topic when the widget is shown and the pointer is over it.
+    bool OpenHelpTopicIfUnderCursor(const QWidget* widget, const QString& topic);
+    // The pointer's global position and whether the design view is under it;
+    // unset, QCursor and QWidget::underMouse answer. Tests set both.
+    std::function<QPoint()> cursorPosition;
+    std::function<bool()> viewUnderMouse;
+    // The actions of the dialog factory's commands: disabled while their
+    // dialog is not registered, by the rules otherwise.
+    void UpdateDialogActions();
+
+public slots:
+    void on_actionToggle_Side_Panels_triggered();
+    void help_action_triggered();
+    void f1_action_triggered();
+    void on_actionHelp_and_Notes_triggered();
+    void on_actionEdit_Hotkeys_triggered();
+    void on_actionAlignment_Tools_triggered();
+    void on_actionBoolean_Tools_triggered();
+    void on_actionClose_selected_shapes_with_tolerance_triggered();
+    void on_actionOptimize_selected_shapes_triggered();
+    void on_actionReduce_Curves_and_Lines_triggered();
+    void on_actionPrint_and_Cut_triggered();
+    void on_actionTest_QNumEntry_triggered();
+    void on_actionUndo_History_triggered();
+    void on_action_ShowNotes_triggered();
+    void on_actionExport_Bundle_triggered();
+    void on_actionExport_Vendor_Bundle_triggered();
+    void on_actionImport_Bundle_triggered();
+    void EditVendorBundle();
+
+private:
+    // Wires the pieces above while the window is built.
+    void SetupWindowHelpers();
+    // The texts the form's retranslation resets, and the mnemonic check.
+    void AfterRetranslation();
+    // A modal dialog of the factory with the auto-save check paused.
+    int RunDialogPausingAutoSave(const char* name);
+    bool panelsHidden = false;
+    QList<QPointer<QDockWidget>> hiddenPanels;
+    QList<QPair<QPointer<QDockWidget>, QSize>> hiddenPanelSizes;
+    // ---- End of side panels, help, mnemonics and one-dialog commands.
+
 private:
     // Construction steps, in their order.
     void BuildToolButtons();
