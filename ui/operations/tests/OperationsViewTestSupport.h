@@ -16,6 +16,7 @@
 #include "ui_OperationsView.h"
 #include "undo/UndoGroup.h"
 #include "undo/UndoManager.h"
+#include "undo/UndoShapeHost.h"
 
 #include <QDialog>
 
@@ -74,6 +75,9 @@ protected:
     {
         OperationEditorTest::SetUp();
         openProject(12.0f);
+        // Shape steps reach the project as the current one.
+        savedShapeHost = UndoShapeHost::Current();
+        project->MakeCurrent();
         theApp.cutRegistry = &registry;
         savedReceiver = MainWindowReceiver;
         MainWindowReceiver = &forwarder;
@@ -93,6 +97,7 @@ protected:
         UndoManager::Instance().Clear();
         registry.Clear();
         theApp.cutRegistry = nullptr;
+        UndoShapeHost::SetCurrent(savedShapeHost);
         OperationEditorTest::TearDown();
     }
 
@@ -198,4 +203,5 @@ protected:
 
 private:
     QObject* savedReceiver = nullptr;
+    UndoShapeHost* savedShapeHost = nullptr;
 };
