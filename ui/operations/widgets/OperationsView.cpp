@@ -367,7 +367,8 @@ void OperationsView::UpdateDepthUnits()
 {
     const UnitInfo& units = theApp.controlUnits;
     const int mode = units.type > 1 ? UnitInches : UnitMillimetres;
-    for (QNumEntry* entry : { ui->sbStartDepth, ui->sbFinalDepth }) entry->setUnits(mode, units.abbreviation);
+    for (QNumEntry* entry : { ui->sbStartDepth, ui->sbFinalDepth })
+        entry->setUnits(mode, QStringLiteral(" %1").arg(units.abbreviation));
 }
 
 void OperationsView::SetButtonIconSize(const QSize& size)

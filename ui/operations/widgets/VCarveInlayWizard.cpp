@@ -109,6 +109,8 @@ void VCarveInlayWizard::SetupFields()
             entry->setValue(field.metricStart, UnitMillimetres);
         else
             entry->setValue(field.inchStart, UnitInches);
+        // Room for the value with its unit, however short the range.
+        entry->setMinimumWidth(qMax(entry->minimumWidth(), 90));
         ++i;
     }
 }
