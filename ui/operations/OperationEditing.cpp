@@ -18,8 +18,6 @@
 
 #include <memory>
 
-bool OperationEditorOpen = false;
-
 namespace OperationEditing {
 
 namespace {

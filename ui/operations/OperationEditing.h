@@ -7,10 +7,6 @@
 class CutSetting;
 class Shape;
 
-// True exactly while the operations list's editor of an existing operation
-// runs; the local REST interface refuses operation updates meanwhile.
-extern bool OperationEditorOpen;
-
 // The rules behind the operations list's commands, apart from its widgets.
 // Every change of the project goes through undo steps of the application's
 // history.

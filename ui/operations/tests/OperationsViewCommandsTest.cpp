@@ -127,14 +127,14 @@ TEST_F(OperationsViewTest, EditingAChainMemberIsOneGroupWithTheEditorFlagSetMean
     reload();
     bool flagDuring = false;
     answer = [&](QDialog& dialog) {
-        flagDuring = OperationEditorOpen && view->SelectedOperation(true) == rest;
+        flagDuring = CutEditorOpen && view->SelectedOperation(true) == rest;
         dialog.findChild<QLineEdit*>(QStringLiteral("leName"))->setText(QStringLiteral("Finer"));
         return int(QDialog::Accepted);
     };
     selectRows({ 1 });
     view->on_tvOperations_itemDoubleClicked(view->ui->tvOperations->topLevelItem(1), 0);
     EXPECT_TRUE(flagDuring);
-    EXPECT_FALSE(OperationEditorOpen);
+    EXPECT_FALSE(CutEditorOpen);
     EXPECT_EQ(rest->name, "Finer");
     EXPECT_EQ(undoCount(), 1);
     // The chain kept its order, so the group holds the replace step alone.

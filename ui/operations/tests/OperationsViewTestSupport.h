@@ -93,7 +93,7 @@ protected:
         forwarder.view = nullptr;
         view.reset();
         MainWindowReceiver = savedReceiver;
-        OperationEditorOpen = false;
+        CutEditorOpen = false;
         UndoManager::Instance().Clear();
         registry.Clear();
         theApp.cutRegistry = nullptr;

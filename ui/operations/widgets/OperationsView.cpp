@@ -22,6 +22,7 @@
 #include "cnc/undo/UndoChangeOperationStartDepth.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
+#include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
 #include "project/Project.h"
 #include "ui/common/NumberText.h"
@@ -118,6 +119,9 @@ OperationsView::OperationsView(QWidget* parent)
     ResetList();
     UpdateDepthUnits();
     LoadOperationIcons();
+    // A selection the user changes in the tree repaints the design view's
+    // highlight of the selected operation.
+    connect(ui->tvOperations, &QTreeWidget::itemSelectionChanged, this, [] { postLaserEvent(LE_REDRAW); });
     sizedButtons = { ui->pbPreview, ui->pbAddShapes, ui->pbAssignShapes, ui->pbRemoveShapes, ui->pbSelectShapes,
         ui->pbAddTabs, ui->pbEditTools, ui->pbIncOrder, ui->pbDecOrder, ui->pbDelete, ui->pbDuplicate };
 }
@@ -738,11 +742,13 @@ void OperationsView::on_tvOperations_itemDoubleClicked(QTreeWidgetItem* item, in
     CutSetting* op = row->operation;
     CNCOperationDialog dialog(this);
     dialog.setOperation(op);
+    // The application's flag keeps the REST interface from changing
+    // operations under the editor.
     editorOpen = true;
-    OperationEditorOpen = true;
+    CutEditorOpen = true;
     const int result = RunDialog(dialog);
     editorOpen = false;
-    OperationEditorOpen = false;
+    CutEditorOpen = false;
     if (result != QDialog::Accepted) return;
     CutSetting* edited = op->Clone();
     dialog.storeToOperation(edited);
