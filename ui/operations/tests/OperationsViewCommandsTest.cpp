@@ -376,3 +376,35 @@ TEST_F(OperationsViewTest, SavingChosenOperationsSwitchesOutputOnlyForTheJob)
     EXPECT_TRUE(c->doOutput);
     EXPECT_EQ(undoCount(), 0);
 }
+
+TEST_F(OperationsViewTest, AnEditThatReordersTheChainIsUndoneWithItInOneStep)
+{
+    auto* pocket = addOperation<Cut_Pocket>("Pocket");
+    pocket->ToolDef.diameter = 6.0f;
+    Cut_RestPocket* wide = linkRestPocket(pocket, "Wide");
+    wide->ToolDef.diameter = 4.0f;
+    auto* narrow = new Cut_RestPocket;
+    narrow->name = QStringLiteral("Narrow");
+    narrow->ToolDef.diameter = 2.0f;
+    pocket->LinkTo(narrow);
+    registry.AddCut(narrow);
+    addOperation<Cut_Profile>("Edge");
+    reload();
+    ASSERT_EQ(registryNames(), (QStringList { "Pocket", "Wide", "Narrow", "Edge" }));
+
+    // The narrow tool becomes the wider one: the chain sorts it first.
+    CutSetting* edited = narrow->Clone();
+    edited->ToolDef.diameter = 5.0f;
+    OperationEditing::ApplyOperationEdit(narrow, edited);
+    EXPECT_EQ(registryNames(), (QStringList { "Pocket", "Narrow", "Wide", "Edge" }));
+    EXPECT_EQ(rowNames(), registryNames());
+    EXPECT_EQ(pocket->backLink, narrow);
+    EXPECT_EQ(undoCount(), 1);
+    EXPECT_EQ(namesInNewest(), (QStringList { "Change cut settings", "Reorder linked operations" }));
+
+    UndoManager::Instance().Undo();
+    EXPECT_EQ(registryNames(), (QStringList { "Pocket", "Wide", "Narrow", "Edge" }));
+    EXPECT_EQ(pocket->backLink, wide);
+    EXPECT_EQ(wide->backLink, narrow);
+    EXPECT_FLOAT_EQ(narrow->ToolDef.diameter, 2.0f);
+}
