@@ -400,3 +400,44 @@ TEST_F(InlayAssistantTest, ScreenshotOfThePlugPage)
     ASSERT_EQ(wizard.currentId(), 2);
     ASSERT_TRUE(wizard.grab().save(QDir(dir).filePath("inlay-assistant-page2.png")));
 }
+
+TEST_F(InlayAssistantTest, CancelCreatesNothingAndTheSummaryNamesTheChoices)
+{
+    RectShape* a = addRect(0, 0, 10, 10);
+    host.selection = { a };
+    answer = [](QDialog&) { return int(QDialog::Rejected); };
+    view->RunInlayAssistant();
+    EXPECT_EQ(undoCount(), 0);
+    EXPECT_TRUE(registry.Cuts().isEmpty());
+    EXPECT_TRUE(responder.requests.isEmpty());
+
+    VCarveInlayWizard wizard;
+    wizard.show();
+    wizard.toolPicker = pickerOf(vBit());
+    wizard.next();
+    wizard.on_pbSelectTool_clicked();
+    wizard.toolPicker = pickerOf(endMill(3.0f));
+    wizard.on_pbClear_SelectTool_clicked();
+    EXPECT_TRUE(nextButton(wizard)->isEnabled());
+    wizard.next();
+    wizard.ui->rbOutline_Bound->setChecked(true);
+    wizard.ui->gbCutout->setChecked(true);
+    wizard.on_pbCutout_SelectTool_clicked();
+    wizard.next();
+    ASSERT_EQ(wizard.currentId(), 3);
+    const QString html = wizard.ui->tbSumnmary->toHtml();
+    const QString summary = wizard.SummaryHtml();
+    EXPECT_EQ(summary.count("<b>"), 2);
+    EXPECT_TRUE(summary.contains(QString::fromUtf8("V-Carve Tool: 90.0° V-Bit, ")));
+    EXPECT_TRUE(summary.contains("Clearing Pass: Enabled - "));
+    EXPECT_TRUE(summary.contains("Mirror Shapes: Yes"));
+    EXPECT_TRUE(summary.contains("Border: Bounding Box (3.0 mm)"));
+    EXPECT_TRUE(summary.contains("Cut Out: Enabled - "));
+    EXPECT_TRUE(html.contains("Bounding Box"));
+    wizard.accept();
+    EXPECT_TRUE(wizard.makePocket && wizard.makePlug && !wizard.plugOnSamePage);
+    EXPECT_EQ(wizard.outlineType, 2);
+    EXPECT_TRUE(wizard.hasClearTool && wizard.hasCutoutTool && wizard.useClearing && wizard.cutOutPlug);
+    EXPECT_EQ(wizard.clearTool.diameter, 3.0f);
+    EXPECT_FALSE(wizard.clearTool.guid.isEmpty());
+}
