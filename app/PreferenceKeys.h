@@ -98,6 +98,10 @@
     P(int, OffsetCorners, "OffsetCorners", 0) \
     P(float, OffsetDistance, "OffsetDistance", 5.0f) \
     P(bool, OffsetOuterOnly, "OffsetOuterOnly", false) \
+    P(float, VInlayDepth, "VInlayDepth", -1.0f) \
+    P(float, VInlaySurfaceGap, "VInlaySurfaceGap", -1.0f) \
+    P(float, VInlayGlueGap, "VInlayGlueGap", -1.0f) \
+    P(float, VInlayBorderGap, "VInlayBorderGap", -1.0f) \
     P(bool, OffsetSelectOutput, "OffsetSelectOutput", false) \
     P(bool, OffsetDeleteOriginals, "OffsetDeleteOriginals", false) \
     P(bool, OffsetOptimizeOutput, "OffsetOptimizeOutput", false) \

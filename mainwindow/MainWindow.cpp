@@ -424,6 +424,7 @@ void MainWindow::BuildDocks()
     add("DockState_Move", m_controlDock, true);
     add("DockState_JobControl", ui->dwBottom, true);
     add("DockState_OperationsView", ui->dwTop, true);
+    SetupOperationsView();
     m_operationsLibraryDock = new OperationsLibrary(this);
     addDockWidget(Qt::RightDockWidgetArea, m_operationsLibraryDock);
     m_operationsLibraryDock->setHost(this);
@@ -859,11 +860,6 @@ void MainWindow::SetBackgroundCaptureSaveEnabled(bool enabled)
     ui->actionSave_Background_Capture->setEnabled(enabled);
 }
 
-CutSetting* MainWindow::FocusedOperation() const
-{
-    return nullptr;
-}
-
 void MainWindow::EnableJobControls(bool enable)
 {
     ui->dwBottom->widget()->setEnabled(enable || jobPanelHoming);
@@ -872,11 +868,6 @@ void MainWindow::EnableJobControls(bool enable)
 QList<Shape*> MainWindow::selectedShapes() const
 {
     return selection.shapes;
-}
-
-CutSetting* MainWindow::firstSelectedOperation() const
-{
-    return nullptr;
 }
 
 bool MainWindow::editOperation(CutSetting* operation, QWidget* parent)

@@ -5,6 +5,7 @@
 #include "editor/EditWindowHost.h"
 #include "editor/ToolMainWindow.h"
 #include "ui/common/MainWindowPanelHost.h"
+#include "ui/operations/OperationsViewHost.h"
 #include "ui/widgets/OperationsLibraryHost.h"
 #include "ui/widgets/settings/SettingsHost.h"
 
@@ -83,6 +84,7 @@ class FoldedButton;
 class LayerTable;
 class MultiActionButton;
 class OperationsLibrary;
+class OperationsView;
 class OriginWidget;
 class PlanarArrangementCache;
 class Preferences;
@@ -122,6 +124,7 @@ class MainWindow : public QMainWindow,
                    public EditWindowHost,
                    public MainWindowPanelHost,
                    public OperationsLibraryHost,
+                   public OperationsViewHost,
                    public SettingsHost,
                    public QXYControlChange,
                    public QNumEditChange
@@ -305,6 +308,24 @@ public:
     QList<Shape*> selectedShapes() const override;
     CutSetting* firstSelectedOperation() const override;
     bool editOperation(CutSetting* operation, QWidget* parent) override;
+
+    // The operations list dock and what it asks of the window
+    // (MainWindowOperationsView.cpp).
+    OperationsView* operationsView() const;
+    bool jobRequestAvailable(int mode) const override;
+    void requestJobRun(int mode) override;
+    bool toolModeAvailable(int mode) const override;
+    void switchToolMode(int mode, bool focusView) override;
+    bool tabWizardAvailable() const override;
+    void openTabWizard() override;
+    // Runs a job of a mode (3 save, 4 preview); unset until the job
+    // dispatcher is wired in.
+    std::function<void(int mode)> requestJob;
+    // Whether the design view has the tool of a mode; unset, the toolpath
+    // viewer (37) and the troubleshooter (28) count as missing.
+    std::function<bool(int mode)> viewToolAvailable;
+    // Opens the tab wizard for the selection; unset until it exists.
+    std::function<void()> showTabWizard;
 
 public slots:
     // ---- Project documents and recent lists.
@@ -1254,6 +1275,12 @@ private:
     // Application events (MainWindowEvents.cpp): true when the type has a
     // row of the routing table, whatever it did.
     bool RouteLaserEvent(QEvent* event);
+    // The operations list: its host and menu entry, the events it follows,
+    // its reset before the operations go, and its tool-mode buttons.
+    void SetupOperationsView();
+    void ForwardToOperationsView(QEvent* event);
+    void ResetOperationsView();
+    void SyncOperationsViewToolMode();
     void CheckClipboardOnActivation();
     void MarkProjectModified(bool markPage);
     // The design view is shown and its tool lets selection commands run.
