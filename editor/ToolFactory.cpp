@@ -3,6 +3,8 @@
 #include "editor/SelectionTool.h"
 #include "editor/ToolMode.h"
 #include "editor/ViewDragTool.h"
+#include "editor/previewtools/ToolPathViewerTool.h"
+#include "editor/previewtools/TroubleShooterTool.h"
 #include "editor/shapetools/BarCodeTool.h"
 #include "editor/shapetools/BrailleTool.h"
 #include "editor/shapetools/DualStarTool.h"
@@ -76,6 +78,11 @@ UITool* CreateToolForMode(int mode, ToolView* view)
         return new GenerateTangentCircleTool(view);
     case ToolMode_SlotResizer:
         return new SlotResizerTool(view);
+    // The job checks: the toolpath preview and the troubleshooter.
+    case ToolMode_ToolpathViewer:
+        return new ToolPathViewerTool(view);
+    case ToolMode_TroubleShooter:
+        return new TroubleShooterTool(view);
     default:
         return nullptr;
     }
