@@ -3,8 +3,6 @@
 #include "editor/SelectionTool.h"
 #include "editor/ToolMode.h"
 #include "editor/ViewDragTool.h"
-#include "editor/previewtools/ToolPathViewerTool.h"
-#include "editor/previewtools/TroubleShooterTool.h"
 #include "editor/shapetools/BarCodeTool.h"
 #include "editor/shapetools/BrailleTool.h"
 #include "editor/shapetools/DualStarTool.h"
@@ -25,6 +23,18 @@
 #include "editor/shapetools/SlotResizerTool.h"
 #include "editor/shapetools/StartPointsTool.h"
 #include "editor/shapetools/TboneTool.h"
+
+#include <QHash>
+
+namespace {
+
+QHash<int, ToolMaker>& RegisteredMakers()
+{
+    static QHash<int, ToolMaker> makers;
+    return makers;
+}
+
+} // namespace
 
 UITool* CreateToolForMode(int mode, ToolView* view)
 {
@@ -78,12 +88,17 @@ UITool* CreateToolForMode(int mode, ToolView* view)
         return new GenerateTangentCircleTool(view);
     case ToolMode_SlotResizer:
         return new SlotResizerTool(view);
-    // The job checks: the toolpath preview and the troubleshooter.
-    case ToolMode_ToolpathViewer:
-        return new ToolPathViewerTool(view);
-    case ToolMode_TroubleShooter:
-        return new TroubleShooterTool(view);
-    default:
-        return nullptr;
+    default: {
+        const ToolMaker maker = RegisteredMakers().value(mode, nullptr);
+        return maker ? maker(view) : nullptr;
     }
+    }
+}
+
+void RegisterToolMaker(int mode, ToolMaker maker)
+{
+    if (maker)
+        RegisteredMakers().insert(mode, maker);
+    else
+        RegisteredMakers().remove(mode);
 }

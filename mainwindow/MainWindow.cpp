@@ -187,6 +187,7 @@ MainWindow::MainWindow(QWidget* parent)
     ui->tbArrangeLong->hide();
 
     BuildDocks();
+    InstallDesignViewTools();
     BuildWindowMenu();
     CreateRecentMenus();
     UpdateRecentMenus();
@@ -425,6 +426,7 @@ void MainWindow::BuildDocks()
     for (QDockWidget* dock : { static_cast<QDockWidget*>(m_controlDock),
                                static_cast<QDockWidget*>(m_operationsLibraryDock) })
         tabifyDockWidget(ui->dwTop, dock);
+    add("DockState_LayersPanel", BuildLayersPanel(), true);
     m_controlDock->show();
     ui->dwTop->raise();
     ui->dwBottom->raise();

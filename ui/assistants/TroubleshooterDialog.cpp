@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
 
 namespace {
 
@@ -180,8 +181,10 @@ void TroubleshooterDialog::on_lwOperations_itemClicked(QListWidgetItem* item)
 void TroubleshooterDialog::on_TroubleshooterDialog_finished(int)
 {
     StorePosition();
-    // Posted: the main window is still closing this dialog as its modeless tool.
-    postLaserEvent(LE_SELECT_TOOL);
+    // Back to selection once the main window has let go of this dialog, and
+    // only while the troubleshooting mode lasts: a mode switch that closed
+    // the dialog has replaced the tool by then.
+    if (tool) QTimer::singleShot(0, tool.data(), [] { sendLaserEvent(LE_SELECT_TOOL); });
 }
 
 void TroubleshooterDialog::on_pbNextIssue_clicked()

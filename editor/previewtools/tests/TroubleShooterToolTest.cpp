@@ -10,6 +10,7 @@
 #include "editor/previewtools/TroubleShooterTool.h"
 #include "editor/previewtools/TroubleshooterPanel.h"
 
+#include <QDir>
 #include <QTest>
 
 namespace {
@@ -215,4 +216,19 @@ TEST_F(TroubleShooter, MarkersBlinkAndTheBannerShows)
         EXPECT_EQ(marks[0].Filled(), on);
         EXPECT_EQ(marks[0].pen.color(), on ? QColor(Qt::black) : QColor(Qt::green));
     }
+}
+
+TEST_F(TroubleShooter, ScreenshotOfTheMarkers)
+{
+    const QString dir = qEnvironmentVariable("QM_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "QM_SCREENSHOT_DIR not set";
+    PathShape* line = AddPolyline({ { 40, 40 }, { 90, 60 } });
+    PathShape* a = AddPolyline({ { 100, 60 }, { 150, 60 }, { 150, 110 }, { 100, 110 } }, true);
+    PathShape* b = AddPolyline({ { 130, 90 }, { 170, 90 }, { 170, 130 }, { 130, 130 } }, true);
+    auto* pocket = AddOperation<Cut_Pocket>({ line, a, b, BowTie() });
+    TroubleShooterTool tool(&view);
+    tool.SetCurrentOperation(pocket);
+    for (int wait = 0; wait < 60 && !tool.BlinkOn(); ++wait)
+        QTest::qWait(50);
+    EXPECT_TRUE(view.Render(&tool, &project).save(QDir(dir).filePath(QStringLiteral("troubleshooter_markers.png"))));
 }

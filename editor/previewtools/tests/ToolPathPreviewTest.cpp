@@ -5,8 +5,14 @@
 #include "cnc/Cut_Pocket.h"
 #include "cnc/OP_INFO.h"
 #include "cnc/ToolKind.h"
+#include "editor/ToolFactory.h"
+#include "editor/ToolMode.h"
+#include "editor/previewtools/JobCheckTools.h"
 #include "editor/previewtools/ToolPathViewerTool.h"
 
+#include "core/CutRegistry.h"
+
+#include <QDir>
 #include <QElapsedTimer>
 #include <QPaintEngine>
 #include <QTextItem>
@@ -369,8 +375,9 @@ TEST_F(ToolPathPreviewTool, BannersBeforeThePreviewIsReady)
     const QStringList first = Paint(tool).texts;
     EXPECT_EQ(tool.WorkersStarted(), 1);
     WaitReady(tool.Record(pocket.result.get()));
-    if (first != QStringList { "Toolpath Preview Enabled" })
+    if (first != QStringList { "Toolpath Preview Enabled" }) {
         EXPECT_EQ(first, QStringList { "Generating toolpath preview..." });
+    }
     const OverlayEngine& drawn = Paint(tool);
     EXPECT_EQ(drawn.texts, QStringList { "Toolpath Preview Enabled" });
     EXPECT_EQ(drawn.paths, 1) << "the cut area";
@@ -501,4 +508,83 @@ TEST_F(ToolPathPreviewTool, TheDestructorJoinsEveryWorker)
         EXPECT_FALSE(watched.expired()) << "the record holds the result";
     }
     EXPECT_TRUE(watched.expired()) << "joined and released";
+}
+
+TEST(JobCheckTools, TheFactoryMakesThemOnceRegistered)
+{
+    FakeToolMainWindow window;
+    OffscreenToolView view(&window);
+    RegisterJobCheckTools();
+    for (const auto& [mode, name] : { std::pair { ToolMode_ToolpathViewer, "ToolpathViewer" },
+             std::pair { ToolMode_TroubleShooter, "Troubleshooter" } }) {
+        std::unique_ptr<UITool> tool(CreateToolForMode(mode, &view));
+        ASSERT_NE(tool, nullptr) << mode;
+        EXPECT_STREQ(tool->ToolName(), name);
+    }
+}
+
+namespace {
+
+void WaitReady_(const Viewer::TOOLPATH* record)
+{
+    ASSERT_NE(record, nullptr);
+    QElapsedTimer timer;
+    timer.start();
+    while (!record->ready.load() && timer.elapsed() < 20000)
+        QThread::msleep(2);
+    ASSERT_TRUE(record->ready.load());
+}
+
+// A real build of a pocket and its preview over the shapes.
+class ToolPathPreviewBuild : public ToolFixture
+{
+protected:
+    void SetUp() override
+    {
+        ToolFixture::SetUp();
+        theApp.cutRegistry = &registry;
+    }
+    void TearDown() override
+    {
+        UndoManager::Instance().Clear();
+        registry.Clear();
+        theApp.cutRegistry = nullptr;
+        ToolFixture::TearDown();
+    }
+    CutRegistry registry;
+};
+
+} // namespace
+
+TEST_F(ToolPathPreviewBuild, APocketsPreviewOverItsShapes)
+{
+    RectShape* outline = AddRect(100, 75, 120, 80);
+    auto* pocket = new Cut_Pocket;
+    pocket->name = QStringLiteral("Pocket");
+    pocket->ToolDef = EndMill(6);
+    pocket->startDepth = 0;
+    pocket->finalDepth = 2;
+    pocket->passDepth = 1;
+    pocket->feedRate = 10;
+    pocket->plungeRate = 2;
+    registry.AddCut(pocket);
+    registry.AssignShape(outline, pocket);
+
+    PreviewWindow previewWindow;
+    OffscreenToolView previewView(&previewWindow);
+    Viewer tool(&previewView);
+    ASSERT_NE(pocket->result, nullptr) << "making the tool builds the operations";
+    ASSERT_FALSE(pocket->result->toolpaths.isEmpty());
+    previewWindow.selected = pocket;
+    previewView.Render(&tool, &project);
+    WaitReady_(tool.Record(pocket->result.get()));
+    const Viewer::TOOLPATH* record = tool.Record(pocket->result.get());
+    ASSERT_FALSE(record->runs.isEmpty());
+    EXPECT_FALSE(record->startPoints.isEmpty());
+    const QImage picture = previewView.Render(&tool, &project);
+    // The middle of the pocket is swept: tinted, not white.
+    EXPECT_NE(picture.pixelColor(previewView.MapFromScene(Point2(100, 75)).toPoint()), QColor(Qt::white));
+    const QString dir = qEnvironmentVariable("QM_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) EXPECT_TRUE(picture.save(QDir(dir).filePath(QStringLiteral("toolpath_preview.png"))));
+    UndoSelectionHost::SetCurrent(&window);
 }
