@@ -36,7 +36,8 @@ public:
             refresh();
             break;
         case LE_LAYER_CHANGED:
-            if (auto* arg = dynamic_cast<LaserEvent_Arg*>(event)) panel->SyncLayer(static_cast<Layer*>(arg->arg));
+            if (auto* arg = dynamic_cast<LaserEvent_Arg*>(event))
+                panel->SyncLayer(static_cast<Layer*>(arg->arg));
             break;
         case LE_LAYER_SELECTED:
             panel->SyncLayer(panel->SelectedLayer());
@@ -59,7 +60,8 @@ QDockWidget* MainWindow::BuildLayersPanel()
     m_layersPanel = new LayersPanel(this);
     addDockWidget(Qt::RightDockWidgetArea, m_layersPanel);
     tabifyDockWidget(m_operationsLibraryDock, m_layersPanel);
-    m_layersPanel->flashLayer = [this](const Layer* layer, int ticks) { ui->ewEdit->FlashLayer(layer, ticks); };
+    m_layersPanel->flashLayer
+        = [this](const Layer* layer, int ticks) { ui->ewEdit->FlashLayer(layer, ticks); };
     selectedLayer = [this] { return m_layersPanel ? m_layersPanel->SelectedLayer() : nullptr; };
     installEventFilter(new LayerEventFollower(this, m_layersPanel, [this] { RefreshLayersPanel(); }));
     RefreshLayersPanel();

@@ -7,6 +7,8 @@
 
 void RegisterJobCheckTools()
 {
-    RegisterToolMaker(ToolMode_ToolpathViewer, [](ToolView* view) -> UITool* { return new ToolPathViewerTool(view); });
-    RegisterToolMaker(ToolMode_TroubleShooter, [](ToolView* view) -> UITool* { return new TroubleShooterTool(view); });
+    RegisterToolMaker(
+        ToolMode_ToolpathViewer, [](ToolView* view) -> UITool* { return new ToolPathViewerTool(view); });
+    RegisterToolMaker(
+        ToolMode_TroubleShooter, [](ToolView* view) -> UITool* { return new TroubleShooterTool(view); });
 }

@@ -110,17 +110,16 @@ void ToolPathViewerTool::Paint(QPainter* painter, const QTransform& sceneToWidge
         return;
     }
     PaintBanner(painter, tr("Toolpath Preview Enabled"));
-    PaintRecord(painter, *record, sceneToWidget);
+    const Preferences& prefs = ToolPrefs();
+    PaintRecord(painter, *record, sceneToWidget, PixelSize(), prefs.DarkBackground, prefs.Antialiasing);
 }
 
-void ToolPathViewerTool::PaintRecord(QPainter* painter, const TOOLPATH& record, const QTransform& sceneToWidget) const
+void ToolPathViewerTool::PaintRecord(QPainter* painter, const TOOLPATH& record,
+    const QTransform& sceneToWidget, float pixel, bool dark, bool smooth)
 {
-    const Preferences& prefs = ToolPrefs();
-    const bool dark = prefs.DarkBackground;
     const QBrush fill(dark ? QColor(96, 255, 255, 48) : QColor(0, 192, 192, 48));
     const QPen cutPen(dark ? QColor(64, 192, 192) : QColor(0, 128, 128), 0);
     const QPen rapidPen(QColor(128, 0, 128), 0);
-    const float pixel = PixelSize();
 
     painter->save();
     painter->setTransform(sceneToWidget, false);
@@ -129,11 +128,11 @@ void ToolPathViewerTool::PaintRecord(QPainter* painter, const TOOLPATH& record, 
         if (run.rapid) {
             painter->setPen(rapidPen);
             painter->drawPolyline(QPolygonF(run.points));
-            if (run.points.size() > 1) DrawDirectionChevron(painter, run.points[0], run.points[1], distance, pixel);
+            if (run.points.size() > 1)
+                DrawDirectionChevron(painter, run.points[0], run.points[1], distance, pixel);
             continue;
         }
         if (!run.outline.isEmpty()) {
-            const bool smooth = prefs.Antialiasing;
             if (smooth) painter->setRenderHint(QPainter::Antialiasing, false);
             painter->setPen(Qt::NoPen);
             painter->setBrush(fill);

@@ -71,15 +71,16 @@ public:
     const char* ToolName() const override { return "ToolpathViewer"; }
 
     // Starts the worker of a result the cache has no record of yet.
-    void UpdateCachedSequence(const std::shared_ptr<OP_INFO>& result, const cncToolDef& tool, bool variableDepth);
+    void UpdateCachedSequence(
+        const std::shared_ptr<OP_INFO>& result, const cncToolDef& tool, bool variableDepth);
     // The record of a result, or null.
     const TOOLPATH* Record(const OP_INFO* result) const;
     int WorkersStarted() const { return workersStarted; }
 
     // The worker body: runs, start points and the outline, then ready and a
     // repaint request.
-    static void ComputeSequence(TOOLPATH& record, const OP_INFO& result, const cncToolDef& tool, float radius,
-        bool variableDepth);
+    static void ComputeSequence(
+        TOOLPATH& record, const OP_INFO& result, const cncToolDef& tool, float radius, bool variableDepth);
     // The first phase alone: every XY segment once, split into cutting and
     // rapid runs of at least two points.
     static void ExtractRuns(TOOLPATH& record, const OP_INFO& result, const cncToolDef& tool);
@@ -93,9 +94,14 @@ public:
     static void DrawDirectionChevron(
         QPainter* painter, const QPointF& a, const QPointF& b, double& distance, float pixel);
 
+    // Draws a ready record: cut area, moves, chevrons and start circles;
+    // pixel is ViewPixelSize, dark and smooth the DarkBackground and
+    // Antialiasing preferences.
+    static void PaintRecord(QPainter* painter, const TOOLPATH& record, const QTransform& sceneToWidget,
+        float pixel, bool dark, bool smooth);
+
 private:
     void BuildToolpaths();
-    void PaintRecord(QPainter* painter, const TOOLPATH& record, const QTransform& sceneToWidget) const;
 
     std::unordered_map<const OP_INFO*, std::unique_ptr<TOOLPATH>> cache;
     int workersStarted = 0;

@@ -221,19 +221,18 @@ Rect2 TroubleShooterTool::FocusBox() const
     const ProjectOperationsBinding* binding = ProjectOperationsBinding::Current();
     const CNCProjectSetup& setup = binding ? binding->cncSetup : fallback;
     const float grow = std::min(setup.StockWidth, setup.StockHeight) * 0.5f;
-    const Rect2 stockMiddle
-        = Rect2::FromCoords(setup.StockWidth * 0.5f - grow, setup.StockHeight * 0.5f - grow,
-            setup.StockWidth * 0.5f + grow, setup.StockHeight * 0.5f + grow);
-    const auto orDefault = [&](const Rect2& box) {
-        return box.width == 0.0f && box.height == 0.0f ? stockMiddle : box;
-    };
+    const Rect2 stockMiddle = Rect2::FromCoords(setup.StockWidth * 0.5f - grow,
+        setup.StockHeight * 0.5f - grow, setup.StockWidth * 0.5f + grow, setup.StockHeight * 0.5f + grow);
+    const auto orDefault
+        = [&](const Rect2& box) { return box.width == 0.0f && box.height == 0.0f ? stockMiddle : box; };
 
     Rect2 box;
     if (currentIndex < 0) {
         box = orDefault(current.problemCount > 0 ? current.problemBounds : current.shapesBounds);
     } else {
         qsizetype index = currentIndex;
-        const QList<Point2>* lists[] = { &current.selfIntersections, &current.intersections, &current.openEnds };
+        const QList<Point2>* lists[]
+            = { &current.selfIntersections, &current.intersections, &current.openEnds };
         bool found = false;
         for (const QList<Point2>* list : lists) {
             if (index < list->size()) {

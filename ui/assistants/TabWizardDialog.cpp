@@ -153,7 +153,8 @@ void TabWizardDialog::SetShapes(const QList<Shape*>& list)
         CollectOutlined(shape, shapes);
     for (Shape* shape : std::as_const(shapes)) {
         // The preview lands in the manual list: keep what the user placed there.
-        if (!saved.contains(shape)) saved.insert(shape, { shape->ManualTabs, shape->HasFlag(Shape::ManualTabMode) });
+        if (!saved.contains(shape))
+            saved.insert(shape, { shape->ManualTabs, shape->HasFlag(Shape::ManualTabMode) });
         shape->SetTabMode(true, false);
     }
     Regenerate();

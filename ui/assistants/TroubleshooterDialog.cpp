@@ -92,8 +92,14 @@ float TroubleshooterDialog::ExtentForZoom(int position)
     return extents[std::clamp(position, 1, 9) - 1];
 }
 
-int TroubleshooterDialog::RememberedZoom() { return rememberedZoom; }
-CutSetting* TroubleshooterDialog::RememberedOperation() { return rememberedOperation; }
+int TroubleshooterDialog::RememberedZoom()
+{
+    return rememberedZoom;
+}
+CutSetting* TroubleshooterDialog::RememberedOperation()
+{
+    return rememberedOperation;
+}
 
 void TroubleshooterDialog::ResetRemembered()
 {
@@ -101,9 +107,15 @@ void TroubleshooterDialog::ResetRemembered()
     rememberedOperation = nullptr;
 }
 
-void TroubleshooterDialog::SetTool(TroubleShooterTool* newTool) { tool = newTool; }
+void TroubleshooterDialog::SetTool(TroubleShooterTool* newTool)
+{
+    tool = newTool;
+}
 
-TroubleShooterTool* TroubleshooterDialog::Tool() const { return tool; }
+TroubleShooterTool* TroubleshooterDialog::Tool() const
+{
+    return tool;
+}
 
 void TroubleshooterDialog::SetOperations(const QList<CutSetting*>& operations)
 {

@@ -90,7 +90,8 @@ void LayersPanel::Refresh(const QList<Layer*>& layers)
         const QString label = LayerLabel(*layer);
         item->setText(NameColumn, label);
         item->setToolTip(NameColumn, label);
-        AddLayerCheckBox(item, ShowColumn, tr("Enable/Disable showing this layer in the edit window"), !layer->hide);
+        AddLayerCheckBox(
+            item, ShowColumn, tr("Enable/Disable showing this layer in the edit window"), !layer->hide);
         AddLayerCheckBox(item, FadeColumn, tr("Enable/Disable fading/dimming this layer in the edit window"),
             layer->fade != 0);
         if (layer == remembered) item->setSelected(true);
@@ -102,7 +103,8 @@ void LayersPanel::Refresh(const QList<Layer*>& layers)
 void LayersPanel::AddLayerCheckBox(QTreeWidgetItem* item, int column, const QString& toolTip, bool checked)
 {
     auto* layerItem = static_cast<LayerTreeItem*>(item);
-    auto* box = new LayerCheckBox(layerItem->layer, column == ShowColumn ? LayerCheckBox::HideBox : LayerCheckBox::FadeBox);
+    auto* box = new LayerCheckBox(
+        layerItem->layer, column == ShowColumn ? LayerCheckBox::HideBox : LayerCheckBox::FadeBox);
     auto* holder = new QWidget;
     auto* layout = new QHBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -188,7 +190,8 @@ void LayersPanel::layersHeader_customContextMenuRequested(const QPoint& point)
     if (tree->topLevelItemCount() == 0) return;
     auto* menu = new QMenu(this);
     if (tree->header()->logicalIndexAt(point) == ShowColumn)
-        menu->addActions({ ui->actionShow_all_layers, ui->actionHide_all_layers, ui->actionInvert_visible_layers });
+        menu->addActions(
+            { ui->actionShow_all_layers, ui->actionHide_all_layers, ui->actionInvert_visible_layers });
     if (execMenu)
         execMenu(menu, QCursor::pos());
     else

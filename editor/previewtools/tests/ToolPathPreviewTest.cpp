@@ -25,9 +25,18 @@ namespace {
 using Viewer = ToolPathViewerTool;
 
 // A cutting (feed 10) or rapid (feed 0) vertex; z below the stock top.
-ToolpathVert Cut(float x, float y, float z = -1.0f) { return { x, y, 0, z, 10.0f }; }
-ToolpathVert Rapid(float x, float y, float z = 5.0f) { return { x, y, 0, z, 0.0f }; }
-ToolpathVert HeightOnly(float z) { return { Toolpath::NotGiven, Toolpath::NotGiven, 0, z, 10.0f }; }
+ToolpathVert Cut(float x, float y, float z = -1.0f)
+{
+    return { x, y, 0, z, 10.0f };
+}
+ToolpathVert Rapid(float x, float y, float z = 5.0f)
+{
+    return { x, y, 0, z, 0.0f };
+}
+ToolpathVert HeightOnly(float z)
+{
+    return { Toolpath::NotGiven, Toolpath::NotGiven, 0, z, 10.0f };
+}
 
 Toolpath Path(std::initializer_list<ToolpathVert> verts)
 {
@@ -77,7 +86,10 @@ QList<RunShape> Shapes(const Viewer::TOOLPATH& record)
     return out;
 }
 
-bool operator==(const RunShape& a, const RunShape& b) { return a.rapid == b.rapid && a.points == b.points; }
+bool operator==(const RunShape& a, const RunShape& b)
+{
+    return a.rapid == b.rapid && a.points == b.points;
+}
 
 void PrintTo(const RunShape& run, std::ostream* os)
 {
@@ -136,7 +148,8 @@ TEST(ToolPathPreviewRuns, FromHandMadeResults)
 
 TEST(ToolPathPreviewRuns, RepeatedSegmentsKeepTheFirstPassWidths)
 {
-    const auto result = Result({ Path({ Cut(0, 0, -1), Cut(10, 0, -1) }), Path({ Cut(0, 0, -3), Cut(10, 0, -3) }) });
+    const auto result
+        = Result({ Path({ Cut(0, 0, -1), Cut(10, 0, -1) }), Path({ Cut(0, 0, -3), Cut(10, 0, -3) }) });
     Viewer::TOOLPATH record;
     Viewer::ExtractRuns(record, *result, VBit());
     ASSERT_EQ(record.runs.size(), 1);
@@ -185,7 +198,8 @@ TEST(ToolPathPreviewGeometry, OnlyTheFirstCuttingRunHoldsTheOutline)
         EXPECT_TRUE(record.runs[1].outline.isEmpty());
         EXPECT_TRUE(record.runs[2].outline.isEmpty());
         EXPECT_TRUE(outline.contains(QPointF(5, 0.5)));
-        EXPECT_TRUE(outline.contains(QPointF(5, 25))) << "the second cutting run is in the first one's outline";
+        EXPECT_TRUE(outline.contains(QPointF(5, 25)))
+            << "the second cutting run is in the first one's outline";
         EXPECT_FALSE(outline.contains(QPointF(10, 12))) << "rapid moves sweep nothing";
     }
 }
@@ -585,6 +599,8 @@ TEST_F(ToolPathPreviewBuild, APocketsPreviewOverItsShapes)
     // The middle of the pocket is swept: tinted, not white.
     EXPECT_NE(picture.pixelColor(previewView.MapFromScene(Point2(100, 75)).toPoint()), QColor(Qt::white));
     const QString dir = qEnvironmentVariable("QM_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) EXPECT_TRUE(picture.save(QDir(dir).filePath(QStringLiteral("toolpath_preview.png"))));
+    if (!dir.isEmpty()) {
+        EXPECT_TRUE(picture.save(QDir(dir).filePath(QStringLiteral("toolpath_preview.png"))));
+    }
     UndoSelectionHost::SetCurrent(&window);
 }

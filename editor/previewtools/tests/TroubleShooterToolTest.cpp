@@ -55,7 +55,7 @@ protected:
         ToolFixture::TearDown();
     }
 
-    template <class Op> Op* AddOperation(const QList<Shape*>& shapes)
+    template<class Op> Op* AddOperation(const QList<Shape*>& shapes)
     {
         auto* op = new Op;
         registry.AddCut(op);
@@ -75,9 +75,9 @@ protected:
     if (std::abs(a.x - b.x) < 1e-4f && std::abs(a.y - b.y) < 1e-4f && std::abs(a.width - b.width) < 1e-4f
         && std::abs(a.height - b.height) < 1e-4f)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.width << " x " << a.height
-                                         << ") is not (" << b.x << ", " << b.y << ", " << b.width << " x "
-                                         << b.height << ")";
+    return ::testing::AssertionFailure()
+        << "(" << a.x << ", " << a.y << ", " << a.width << " x " << a.height << ") is not (" << b.x << ", "
+        << b.y << ", " << b.width << " x " << b.height << ")";
 }
 
 } // namespace
@@ -147,7 +147,8 @@ TEST_F(TroubleShooter, SteppingAndZooming)
     tool.minimumFocusExtent = 2.0f;
     tool.NextProblem();
     EXPECT_EQ(tool.CurrentIndex(), 0);
-    EXPECT_TRUE(SameBox(zoomView.zooms.last(), Rect2::FromCoords(14, 14, 16, 16))) << "a 2 x 2 mm box around the point";
+    EXPECT_TRUE(SameBox(zoomView.zooms.last(), Rect2::FromCoords(14, 14, 16, 16)))
+        << "a 2 x 2 mm box around the point";
     tool.NextProblem();
     EXPECT_EQ(tool.CurrentIndex(), 0) << "wraps round";
     tool.PreviousProblem();
@@ -179,7 +180,8 @@ TEST_F(TroubleShooter, StepsRunOverAllThreeListsInOrder)
     for (int step = 0; step < 4; ++step) {
         tool.NextProblem();
         const Point2 p = expected[step % 3];
-        EXPECT_TRUE(SameBox(zoomView.zooms.last(), Rect2::FromCoords(p.x - 1, p.y - 1, p.x + 1, p.y + 1))) << step;
+        EXPECT_TRUE(SameBox(zoomView.zooms.last(), Rect2::FromCoords(p.x - 1, p.y - 1, p.x + 1, p.y + 1)))
+            << step;
     }
     tool.PreviousProblem();
     EXPECT_EQ(tool.CurrentIndex(), 2) << "from the first back to the last";
@@ -230,5 +232,6 @@ TEST_F(TroubleShooter, ScreenshotOfTheMarkers)
     tool.SetCurrentOperation(pocket);
     for (int wait = 0; wait < 60 && !tool.BlinkOn(); ++wait)
         QTest::qWait(50);
-    EXPECT_TRUE(view.Render(&tool, &project).save(QDir(dir).filePath(QStringLiteral("troubleshooter_markers.png"))));
+    EXPECT_TRUE(
+        view.Render(&tool, &project).save(QDir(dir).filePath(QStringLiteral("troubleshooter_markers.png"))));
 }

@@ -48,7 +48,7 @@ protected:
         if (!shapes.isEmpty()) wizard->SetShapes(shapes);
         wizard->show();
     }
-    template <class T> T* Child(const char* name) { return wizard->findChild<T*>(QString::fromLatin1(name)); }
+    template<class T> T* Child(const char* name) { return wizard->findChild<T*>(QString::fromLatin1(name)); }
     QPushButton* Button(QDialogButtonBox::StandardButton which)
     {
         return Child<QDialogButtonBox>("buttonBox")->button(which);
@@ -125,7 +125,8 @@ TEST_F(TabWizard, StoredSpacingsAreClampedAndInchesStoredAsMillimetres)
     Button(QDialogButtonBox::Ok)->click();
     EXPECT_NEAR(device.Settings.value(QStringLiteral("Tabs_Spacing")).toDouble(), 50.8, 1e-3);
     Open();
-    EXPECT_NEAR(Child<QDoubleSpinBox>("sbTabSpacing")->value(), 2.0, 1e-4) << "reopening shows the same inches";
+    EXPECT_NEAR(Child<QDoubleSpinBox>("sbTabSpacing")->value(), 2.0, 1e-4)
+        << "reopening shows the same inches";
 }
 
 TEST_F(TabWizard, SettingsGoBackToTheDevice)

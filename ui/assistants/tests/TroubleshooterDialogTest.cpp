@@ -80,7 +80,7 @@ protected:
         tool->SetDialog(dialog.get());
         dialog->show();
     }
-    template <class T> T* Child(const char* name) { return dialog->findChild<T*>(QString::fromLatin1(name)); }
+    template<class T> T* Child(const char* name) { return dialog->findChild<T*>(QString::fromLatin1(name)); }
     QListWidget* List() { return Child<QListWidget>("lwOperations"); }
 
     CutRegistry registry;
@@ -108,7 +108,8 @@ TEST_F(TroubleshooterDialogTest, TheFormAndTheOperations)
     EXPECT_EQ(dialog->CurrentOperation(), first);
     EXPECT_EQ(tool->CurrentOperation(), first) << "the first show hands the operation to the tool";
     EXPECT_EQ(Child<QLabel>("lblSelfIntersections")->text(), QStringLiteral("0 Self Intersections"));
-    EXPECT_EQ(Child<QLabel>("lblOpenShapes")->text(), QStringLiteral("2 Open Shapes")) << "four ends, two shapes";
+    EXPECT_EQ(Child<QLabel>("lblOpenShapes")->text(), QStringLiteral("2 Open Shapes"))
+        << "four ends, two shapes";
     EXPECT_FALSE(Child<QLabel>("lblOpenShapesBlip")->pixmap().isNull());
 }
 
@@ -129,7 +130,8 @@ TEST_F(TroubleshooterDialogTest, ZoomSliderSetsTheExtent)
     {
         int position;
         float extent;
-    } rows[] = { { 1, 30 }, { 2, 20 }, { 3, 10 }, { 4, 5 }, { 5, 2 }, { 6, 1 }, { 7, 0.5f }, { 8, 0.25f }, { 9, 0.1f } };
+    } rows[] = { { 1, 30 }, { 2, 20 }, { 3, 10 }, { 4, 5 }, { 5, 2 }, { 6, 1 }, { 7, 0.5f }, { 8, 0.25f },
+        { 9, 0.1f } };
     for (const Row& r : rows)
         EXPECT_FLOAT_EQ(TroubleshooterDialog::ExtentForZoom(r.position), r.extent) << r.position;
 
