@@ -20,6 +20,8 @@
     P(int, AnchorV, "AnchorV", 1) \
     P(bool, LockAspect, "LockAspect", true) \
     P(float, DisplayTolerance, "DisplayTolerance", 1.0f) \
+    P(int, TroubleshootingXPos, "TroubleshootingXPos", -1048576) \
+    P(int, TroubleshootingYPos, "TroubleshootingYPos", -1048576) \
     P(float, DragSelThreshold, "DragSelThreshold", 2.0f) \
     P(bool, Antialiasing, "Antialiasing", true) \
     P(bool, FilledView, "FilledView", false) \

@@ -198,6 +198,7 @@ MainWindow::MainWindow(QWidget* parent)
 
     BuildDocks();
     SetupJobDispatch();
+    InstallDesignViewTools();
     BuildWindowMenu();
     CreateRecentMenus();
     UpdateRecentMenus();
@@ -434,6 +435,7 @@ void MainWindow::BuildDocks()
     for (QDockWidget* dock : { static_cast<QDockWidget*>(m_controlDock),
                                static_cast<QDockWidget*>(m_operationsLibraryDock) })
         tabifyDockWidget(ui->dwTop, dock);
+    add("DockState_LayersPanel", BuildLayersPanel(), true);
     m_controlDock->show();
     ui->dwTop->raise();
     ui->dwBottom->raise();

@@ -109,6 +109,9 @@ class QShortcut;
 class QToolButton;
 class QXYControl;
 class UndoNode;
+// The design view's job checks and the layers dock.
+class CutBuildReporter;
+class LayersPanel;
 namespace Ui {
 class MainWindow;
 }
@@ -922,6 +925,32 @@ public:
     // Runs the context menu at the global point; null runs it modally (tests
     // look at the menu instead).
     std::function<void(QMenu* menu, const QPoint& globalPoint)> execContextMenu;
+
+    // ---- The design view's job checks and the layers dock
+    //      (MainWindowPreviewTools.cpp, MainWindowLayersPanel.cpp).
+public:
+    // What the operations list's "View Paths", "Troubleshooter" and
+    // "Add Tabs" run: the toolpath preview (mode 37), the troubleshooter
+    // (mode 28) and the tab wizard on the selection.
+    void StartToolpathPreview();
+    void StartTroubleshooter();
+    void StartTabWizard();
+    LayersPanel* layersPanel() const { return m_layersPanel; }
+    // ToolMainWindow: the operations list's selected operation, and the
+    // progress dialog and questions of the preview tool's build.
+    CutSetting* SelectedOperation() const override;
+    CutBuildReporter* BuildReporter() override;
+    // The operation selected in the operations list, asked without requiring
+    // the list's focus; the list installs it. Unset, the preview shows none.
+    std::function<CutSetting*()> selectedOperation;
+
+private:
+    // Made, tabbed with the library and registered among the docks.
+    QDockWidget* BuildLayersPanel();
+    void RefreshLayersPanel();
+    void InstallDesignViewTools();
+    LayersPanel* m_layersPanel = nullptr;
+    std::shared_ptr<CutBuildReporter> m_toolBuildReporter;
 
 public slots:
     void on_actionAuto_Group_triggered();
