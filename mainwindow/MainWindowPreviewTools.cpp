@@ -19,6 +19,11 @@
 void MainWindow::InstallDesignViewTools()
 {
     RegisterJobCheckTools();
+    // The operations list starts both tools and the wizard; the preview
+    // shows the operation focused there.
+    selectedOperation = [this] { return FocusedOperation(); };
+    viewToolAvailable = [](int mode) { return mode == ToolMode_ToolpathViewer || mode == ToolMode_TroubleShooter; };
+    showTabWizard = [this] { StartTabWizard(); };
     makeTabWizard = [](const QList<Shape*>& shapes, QWidget* parent) -> QWidget* {
         auto* wizard = new TabWizardDialog(parent);
         wizard->SetShapes(shapes);

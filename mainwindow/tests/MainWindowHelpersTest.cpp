@@ -226,7 +226,8 @@ TEST_F(MainWindowHelpersTest, ToggleSidePanelsHidesEveryPanelAndBringsThemBackAs
     QCoreApplication::processEvents();
     const PanelView before = ViewOfPanels();
     ASSERT_EQ(before.visible,
-        (QStringList { "DockState_JobControl", "DockState_OperationsLibrary", "DockState_OperationsView" }));
+        (QStringList { "DockState_JobControl", "DockState_LayersPanel", "DockState_OperationsLibrary",
+            "DockState_OperationsView" }));
     ASSERT_EQ(before.inFront, (QStringList { "DockState_JobControl", "DockState_OperationsLibrary" }));
 
     Action("actionToggle_Side_Panels")->trigger();

@@ -115,6 +115,16 @@ TEST_F(MainWindowOperationsViewTest, TheAssistantHasAToolsMenuEntryAndMissingSer
     ASSERT_EQ(answers.requests.size(), 1);
     EXPECT_EQ(answers.requests[0].title, "No Shapes Selected");
 
+    // The window gives the list the job road, both design-view tools and
+    // the tab wizard; a service taken away turns its entries off.
+    EXPECT_TRUE(window->jobRequestAvailable(4));
+    EXPECT_TRUE(window->toolModeAvailable(37));
+    EXPECT_TRUE(window->toolModeAvailable(28));
+    EXPECT_FALSE(window->toolModeAvailable(30));
+    EXPECT_TRUE(window->tabWizardAvailable());
+    window->requestJob = nullptr;
+    window->viewToolAvailable = nullptr;
+    window->showTabWizard = nullptr;
     EXPECT_FALSE(window->jobRequestAvailable(4));
     EXPECT_FALSE(window->toolModeAvailable(37));
     EXPECT_FALSE(window->tabWizardAvailable());
