@@ -191,6 +191,7 @@ MainWindow::MainWindow(QWidget* parent)
 
     BuildDocks();
     SetupJobDispatch();
+    SetupJobControl();
     BuildWindowMenu();
     CreateRecentMenus();
     UpdateRecentMenus();
