@@ -44,6 +44,7 @@ public:
     }
 
     bool IsControlMode() const override { return window.IsControlMode(); }
+    bool MonitorOff() const override { return window.MonitorOff(); }
     void ToggleControlOrEditMode() override
     {
         window.ToggleControlOrEditMode();

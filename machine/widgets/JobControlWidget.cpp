@@ -164,7 +164,7 @@ void JobControlWidget::NoDeviceFound()
 
 bool JobControlWidget::MonitorGuard(const char* line) const
 {
-    if (!monitorOff || !PrefIgnoreStartIfMonitorOff()) return false;
+    if (!(monitorOff || Host()->MonitorOff()) || !PrefIgnoreStartIfMonitorOff()) return false;
     qInfo().noquote() << QLatin1String(line);
     return true;
 }

@@ -32,6 +32,8 @@ public:
     // The control layout is showing; the toggle switches between it and the
     // design layout.
     virtual bool IsControlMode() const { return false; }
+    // The display is off or dimmed.
+    virtual bool MonitorOff() const { return false; }
     virtual void ToggleControlOrEditMode() {}
     // A job run in the mode (1 start, 2 send, 3 save); true when its output succeeded.
     virtual bool RequestJob(int /*mode*/) { return false; }
@@ -95,7 +97,8 @@ public:
     void SetHost(JobControlHost* host);
     JobControlHost* Host() const;
 
-    // The window sets it from the display's power state.
+    // Set by the window's display-state notifications (the host's own
+    // state counts too).
     void SetMonitorOff(bool off) { monitorOff = off; }
     bool MonitorOff() const { return monitorOff; }
 

@@ -216,4 +216,23 @@ TEST_F(JobControlEndToEnd, CommandPortStartAsksWhatTheStartButtonAsks)
     EXPECT_LE(fake.LineCount(), before + 1) << "no job went out: " << fake.Lines().join(" | ").toStdString();
 }
 
+TEST_F(JobControlEndToEnd, StartIsIgnoredWhileTheDisplayIsOff)
+{
+    device->Settings.insert("RequireControlModeForSend", false);
+    theApp.preferences->IgnoreStartIfMonitorOff = true;
+    window->SelectStartupDevice();
+    AddOutline();
+    window->UpdateStartButton();
+    auto* start = child<QPushButton>("pbStart");
+    EXPECT_EQ(start->text(), "Start");
+    window->SetDisplayState(0);
+    start->click();
+    EXPECT_TRUE(answers.titles.isEmpty());
+    window->SetDisplayState(1);
+    fake.answer = false; // the job itself is not waited for
+    theApp.toolModel.state().SetFlagA(false);
+    start->click();
+    EXPECT_EQ(answers.titles.value(0), "Z Axis Probing Incomplete");
+}
+
 } // namespace
