@@ -199,6 +199,7 @@ MainWindow::MainWindow(QWidget* parent)
     BuildDocks();
     SetupJobDispatch();
     InstallDesignViewTools();
+    SetupJobControl();
     BuildWindowMenu();
     CreateRecentMenus();
     UpdateRecentMenus();

@@ -73,6 +73,8 @@ class QCloseEvent;
 class CNCControlDock;
 // The job road.
 class CutBuilder;
+class JobControlHost;
+class JobControlWidget;
 class JobDispatchDialogs;
 class JobDispatcher;
 struct JobRequest;
@@ -1419,6 +1421,30 @@ private:
     std::unique_ptr<JobDispatchDialogs> m_jobDialogs;
     bool gcodeMenuConnected = false;
     // ---- End of the job road.
+
+    // ---- The job-control dock (MainWindowJobControl.cpp).
+public:
+    JobControlWidget* jobControlDock() const;
+    // The start, send, save and frame buttons follow the page's shapes, the
+    // operations and the control mode.
+    void UpdateStartButton();
+    // The dock selects and connects the default device of the preferences.
+    void SelectStartupDevice();
+    // Dialogs of other panels the dock opens; unset, nothing opens. The
+    // device manager names the device whose settings the user asked for.
+    std::function<bool(QWidget* parent, QString& settingsDevice)> openDeviceManager;
+    std::function<bool(QWidget* parent)> openDeviceSettings;
+    std::function<void(QWidget* parent)> openOperationsExport;
+    std::function<void(QWidget* parent)> openCompanionSendWizard;
+    std::function<void()> foldConsoleNotice;
+
+private:
+    void SetupJobControl();
+    // Device events and the changes the start button follows; false lets
+    // the window's own routing handle the event too.
+    bool RouteJobControlEvent(QEvent* event);
+    std::unique_ptr<JobControlHost> m_jobControlHost;
+    // ---- End of the job-control dock.
 };
 
 extern MainWindow* MainWindowObject;

@@ -338,6 +338,8 @@ void MainWindow::SetCurrentDevice(UserDeviceDef* device, const QString& portText
 
     if (doConnect) {
         protocol->SetConnection(connection);
+        // The link opens on its own thread; the protocol's start waits for it.
+        connection->Connect();
         QThread::msleep(50);
         if (protocol->Init()) protocolReady = true;
     }

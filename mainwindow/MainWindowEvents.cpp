@@ -85,6 +85,7 @@ bool MainWindow::RouteLaserEvent(QEvent* event)
     // still counts as handled.
     EditWindow* view = ui->ewEdit;
     ForwardToOperationsView(event);
+    if (RouteJobControlEvent(event)) return true;
     switch (type) {
     case LE_REDRAW:
         if (view) view->update();

@@ -45,6 +45,7 @@ void MainWindow::RunFirstShow(const QStringList& arguments)
     if (DebugLogEnabled) qDebug() << "Main window showing";
     ApplyFontScale(m_preferences->envHighDpiScaling ? m_preferences->DisplayFontOffsetHDPI
                                                     : m_preferences->DisplayFontHeight);
+    SelectStartupDevice();
 
     // Paths are opened as given: there are no short names to expand here.
     const QString path = FileFromArguments(arguments);

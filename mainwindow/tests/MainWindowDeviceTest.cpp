@@ -209,16 +209,14 @@ protected:
         theApp.settingsDir.clear();
     }
 
-    // The job panel, console and macros are other panels' work: stand-ins
-    // with their object names and dock keys.
+    // The console and macros are other panels' work: stand-ins with their
+    // dock keys. The job panel's buttons and status line are the job-control
+    // dock's own.
     void BuildJobPanelStandIns()
     {
         auto* panel = new QWidget(window.get());
         panel->setObjectName(QStringLiteral("jobPanelStandIn"));
-        for (const char* name : { "pbStart", "pbSendFile", "pbSaveToUFile", "pbRunFile", "pbOFrame" })
-            (new QPushButton(panel))->setObjectName(QLatin1String(name));
-        (new QCheckBox(panel))->setObjectName(QStringLiteral("cbAskForSentName"));
-        status = new LaserStatus(panel);
+        status = window->findChild<LaserStatus*>();
         console = new QDockWidget(window.get());
         macros = new QDockWidget(window.get());
         window->addDockWidget(Qt::BottomDockWidgetArea, console);
@@ -734,6 +732,8 @@ TEST_F(MainWindowDeviceTest, OverridesResetFromTheStreamThreadReachTheWidgetsOnT
 
 TEST_F(MainWindowDeviceTest, TheJobPanelsRequestsNeedTheirPanels)
 {
+    // The job-control dock installs its Stop; without it there is none.
+    window->stopJob = nullptr;
     EXPECT_FALSE(window->StopJobFromPanel());
     int stops = 0;
     window->stopJob = [&stops] { ++stops; };

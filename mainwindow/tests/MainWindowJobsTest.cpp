@@ -57,6 +57,7 @@ protected:
         theApp.currentDevice = nullptr;
         theApp.workArea = savedArea;
         theApp.runType = 0;
+        theApp.toolModel.Reset();
         SetFileDialogResponder(nullptr);
         SetMessageBoxResponder(nullptr);
         theApp.settingsDir.clear();
@@ -177,6 +178,9 @@ TEST_F(MainWindowJobsTest, TheGCodeViewFillsTheListAndJumpsToAnOperation)
 
 TEST_F(MainWindowJobsTest, NothingToOutputIsAWarningBox)
 {
+    // Zeroed and probed: the start checklist asks nothing.
+    theApp.toolModel.state().SetFlagA(true);
+    theApp.toolModel.state().SetFlagB(true);
     window->startCurrentJob();
     ASSERT_EQ(answers.requests.size(), 1);
     EXPECT_EQ(answers.requests[0].icon, AlertIcon::Warning);

@@ -559,7 +559,10 @@ TEST_F(MainWindowSlotsTest, JobShortcutsActOnlyWhileTheirButtonCouldBeClicked)
     EXPECT_EQ(Action("actionStartLaser")->shortcut(), QKeySequence("Alt+S"));
     EXPECT_EQ(Action("actionFrame_Laser")->shortcut(), QKeySequence("Alt+R"));
 
-    // Without the panel's buttons nothing runs.
+    // The job-control dock's own buttons; hidden, nothing runs.
+    const auto dockButton = [panel](const char* name) { return panel->findChild<QPushButton*>(QLatin1String(name)); };
+    dockButton("pbStart")->hide();
+    dockButton("pbFrame")->hide();
     Trigger("actionStartLaser");
     Trigger("actionFrame_Laser");
     EXPECT_TRUE(ran.empty());
@@ -585,20 +588,20 @@ TEST_F(MainWindowSlotsTest, JobShortcutsActOnlyWhileTheirButtonCouldBeClicked)
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.action) + (row.shown ? " shown" : " hidden")
                      + (row.enabled ? " enabled" : " disabled"));
-        auto* button = new QPushButton(panel);
-        button->setObjectName(QLatin1String(row.button));
+        QPushButton* button = dockButton(row.button);
+        ASSERT_NE(button, nullptr);
         button->setVisible(row.shown);
         button->setEnabled(row.enabled);
         ran.clear();
         Trigger(row.action);
         EXPECT_EQ(ran, row.runs ? std::vector<MainWindow::JobCommand> { row.command } : std::vector<MainWindow::JobCommand> {});
-        delete button;
     }
 
     // Saving to a file clicks the panel's own button; homing needs a device.
-    auto* save = new QPushButton(panel);
-    save->setObjectName("pbSaveToUFile");
+    QPushButton* save = dockButton("pbSaveToUFile");
     save->show();
+    save->setEnabled(true);
+    // The dock's own handler opens the operations export, which is not set here.
     int clicks = 0;
     QObject::connect(save, &QPushButton::clicked, [&clicks] { ++clicks; });
     Trigger("actionSave_cut_file");

@@ -1,0 +1,455 @@
+// The job-control dock: its buttons, the status line and the device and port row.
+#include "machine/tests/JobControlTestSupport.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
+
+namespace {
+
+using JobControlDock = DockFixture;
+
+TEST_F(JobControlDock, FormCarriesTheNamedControls)
+{
+    EXPECT_EQ(dock->windowTitle(), "Job Control");
+    for (const char* name : { "lsLaserStatus", "pbPause", "pbResume", "pbStop", "pbStart", "pbSendFile", "pbFrame",
+                              "pbOFrame", "pbSaveToUFile", "pbRunFile", "pbHome", "pbShowLaserPos",
+                              "cbChangeViewSpace", "cbAskForSentName", "pbDevices", "cbSerialPort", "cbDeviceList",
+                              "pbOperationsVsEditMode", "cbRequireControlMode" })
+        EXPECT_NE(dock->findChild<QWidget*>(QLatin1String(name)), nullptr) << name;
+    EXPECT_EQ(form().pbSendFile->shortcut(), QKeySequence("Alt+Shift+S"));
+    EXPECT_TRUE(form().pbOperationsVsEditMode->isCheckable());
+    EXPECT_TRUE(form().cbChangeViewSpace->isHidden());
+    EXPECT_FALSE(form().pbSendFile->icon().isNull());
+}
+
+TEST_F(JobControlDock, FirstStartOnlyEntersControlModeWhenRequired)
+{
+    PathShape* rect = AddRect(10, 10);
+    AddProfile("Profile", { rect });
+    host.controlMode = false;
+    theApp.toolModel.state().SetFlagA(true);
+    form().pbStart->click();
+    EXPECT_EQ(host.actions(), QStringList { "ToggleMode" });
+    form().pbStart->click();
+    EXPECT_EQ(host.actions(), QStringList({ "ToggleMode", "RequestJob 1", "RaiseControlDock" }));
+
+    // Off: the edit view starts at once.
+    host.calls.clear();
+    host.controlMode = false;
+    SetDevice("RequireControlModeForSend", false);
+    form().pbStart->click();
+    EXPECT_EQ(host.actions(), QStringList({ "RequestJob 1", "RaiseControlDock" }));
+}
+
+TEST_F(JobControlDock, MonitorOffMakesTheJobButtonsOnlyLog)
+{
+    theApp.toolModel.state().SetFlagA(true);
+    dock->SetMonitorOff(true);
+    preferences.IgnoreStartIfMonitorOff = true;
+    ToolSettings& tools = theApp.toolModel.settings();
+    tools.setSpindleEnabled(true, nullptr);
+    for (QPushButton* button : { form().pbStart, form().pbPause, form().pbResume, form().pbStop }) button->click();
+    EXPECT_TRUE(host.actions().isEmpty());
+    EXPECT_TRUE(protocol.calls.isEmpty());
+    EXPECT_TRUE(tools.spindleEnabled()) << "Stop did not run";
+
+    // Without the preference the monitor state changes nothing.
+    preferences.IgnoreStartIfMonitorOff = false;
+    form().pbStart->click();
+    form().pbStop->click();
+    EXPECT_EQ(host.actions().value(0), "RequestJob 1");
+    EXPECT_EQ(protocol.calls, QStringList { "Stop" });
+}
+
+TEST_F(JobControlDock, SerialDeviceWithoutPortOrProtocolAsksForAPort)
+{
+    theApp.protocol = nullptr;
+    device.ConnectionType = ConnectionType_Serial;
+    form().cbSerialPort->addItem("(Choose)", "(Choose)");
+    form().pbStart->click();
+    ASSERT_EQ(boxes.titles(), QStringList { "No communication port chosen" });
+    EXPECT_EQ(boxes.boxes[0].text, "Please choose a communication port to connect to\nin the drop down that says "
+                                   "'(Choose)' in the Device window.");
+    EXPECT_TRUE(host.actions().isEmpty());
+
+    // A network device without a protocol: nothing at all.
+    boxes.boxes.clear();
+    device.ConnectionType = ConnectionType_TCP;
+    form().pbStart->click();
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+}
+
+TEST_F(JobControlDock, BusyProtocolIgnoresStartAndFrameBeforeStartFrames)
+{
+    host.framePoints[0] = { { 10, 10 }, { 20, 30 } };
+    protocol.busy = true;
+    form().pbStart->click();
+    form().pbFrame->click();
+    EXPECT_TRUE(host.actions().isEmpty());
+
+    protocol.busy = false;
+    SetDevice("RequireFrameBeforeStart", true);
+    form().pbStart->click();
+    EXPECT_EQ(host.actions(), QStringList { "FrameRectangle 10 10 10 20" });
+}
+
+TEST_F(JobControlDock, FrameFallsBackToSelectionOrAllOperations)
+{
+    const QList<QPointF> selected { { 1, 1 }, { 5, 4 } };
+    const QList<QPointF> all { { 0, 0 }, { 50, 50 } };
+    host.framePoints[1] = all;
+    host.framePoints[2] = selected;
+
+    // A selection is framed without a question.
+    host.selection = true;
+    form().pbFrame->click();
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+    EXPECT_EQ(host.actions(), QStringList { "FrameRectangle 1 1 4 3" });
+
+    // Nothing selected: asked, default No.
+    host.selection = false;
+    host.calls.clear();
+    form().pbFrame->click();
+    ASSERT_EQ(boxes.titles(), QStringList { "No Operations set to output" });
+    EXPECT_EQ(boxes.boxes[0].text,
+              "There are no operations currently set to be output,\n or they were discarded for being out of "
+              "bounds.<br>  Would you like to Frame <u>All Operations</u> instead?");
+    EXPECT_EQ(boxes.boxes[0].defaultIndex, 1);
+    EXPECT_TRUE(host.actions().isEmpty());
+
+    boxes.script = { 0 };
+    form().pbFrame->click();
+    EXPECT_EQ(host.actions(), QStringList { "FrameRectangle 0 0 50 50" });
+}
+
+TEST_F(JobControlDock, FrameLeavingTheStockAsksFirst)
+{
+    host.framePoints[0] = { { -5, 10 }, { 20, 30 } };
+    form().pbFrame->click();
+    ASSERT_EQ(boxes.titles(), QStringList { "Cut out of bounds" });
+    EXPECT_EQ(boxes.boxes[0].text, "Cut might be out of bounds - Start Framing anyway?");
+    EXPECT_EQ(boxes.boxes[0].defaultIndex, 1);
+    EXPECT_TRUE(host.actions().isEmpty());
+    boxes.script = { 0 };
+    form().pbFrame->click();
+    EXPECT_EQ(host.actions(), QStringList { "FrameRectangle -5 10 25 20" });
+}
+
+TEST_F(JobControlDock, RubberBandFrameRunsAlongThePoints)
+{
+    host.framePoints[0] = { { 10, 10 }, { 20, 10 }, { 15, 30 } };
+    form().pbOFrame->click();
+    EXPECT_TRUE(host.actions().isEmpty()) << "needs shapes on the page";
+
+    AddRect(10, 10);
+    form().pbOFrame->click();
+    EXPECT_EQ(host.actions(), QStringList { "FramePoints 3" });
+    EXPECT_TRUE(host.calls.contains("VariableText 1"));
+    EXPECT_EQ(host.calls.filter("VariableText").last(), "VariableText 0");
+
+    // Nothing at all: asked, then told there is nothing to output.
+    host.framePoints.clear();
+    host.calls.clear();
+    boxes.script = { 0 };
+    form().pbOFrame->click();
+    EXPECT_EQ(boxes.titles(), QStringList({ "No Operations set to output", "Nothing to Output" }));
+    EXPECT_TRUE(boxes.boxes[0].text.startsWith("There are no operations currently set to be output,<br> or"));
+    EXPECT_TRUE(host.actions().isEmpty());
+}
+
+TEST_F(JobControlDock, StopClearsSpindleAndOnlyTheAuxiliariesThatAreOn)
+{
+    ToolSettings& tools = theApp.toolModel.settings();
+    tools.setSpindleEnabled(true, nullptr);
+    tools.setVacuumEnabled(true, nullptr);
+    form().pbFrame->setEnabled(false);
+    QSignalSpy changes(&tools, &ToolSettings::updated);
+    theApp.streamLine = 42;
+    form().pbStop->click();
+    EXPECT_EQ(protocol.calls, QStringList { "Stop" });
+    EXPECT_FALSE(tools.spindleEnabled());
+    EXPECT_FALSE(tools.vacuumEnabled());
+    EXPECT_FALSE(tools.coolantEnabled());
+    EXPECT_EQ(changes.count(), 2) << "the coolant, off already, sends no change";
+    EXPECT_EQ(changes.at(0).at(0).value<void*>(), dock.get());
+    EXPECT_EQ(theApp.streamLine.load(), 0);
+    EXPECT_TRUE(form().pbFrame->isEnabled());
+
+    // Disconnected: nothing.
+    protocol.calls.clear();
+    protocol.connected = false;
+    form().pbStop->click();
+    EXPECT_TRUE(protocol.calls.isEmpty());
+}
+
+TEST_F(JobControlDock, SendConfirmsChecklistAndCopiesTheNameQuestion)
+{
+    project->askForSendName = true;
+    form().cbAskForSentName->setChecked(false);
+    form().pbSendFile->click();
+    EXPECT_FALSE(project->askForSendName);
+    EXPECT_TRUE(project->modified);
+    EXPECT_EQ(host.actions(), QStringList { "RequestJob 2" });
+
+    host.calls.clear();
+    SetDevice("Checklist", true);
+    device.Checklist = "Goggles on";
+    form().pbSendFile->click();
+    EXPECT_EQ(boxes.titles(), QStringList { "Confirm Send" });
+    EXPECT_TRUE(host.actions().isEmpty());
+
+    boxes.script = { 0 };
+    SetDevice("EnableFerryloft", true);
+    form().pbSendFile->click();
+    EXPECT_EQ(host.actions(), QStringList { "OpenCompanionSendWizard" });
+}
+
+TEST_F(JobControlDock, SaveAndRunFollowTheDeviceSettings)
+{
+    form().pbSaveToUFile->click();
+    SetDevice("SaveSingleFile", true);
+    form().pbSaveToUFile->click();
+    form().pbRunFile->click();
+    EXPECT_EQ(host.actions(), QStringList({ "OpenOperationsExport", "RequestJob 3", "RunGCodeFile" }));
+
+    host.calls.clear();
+    protocol.connected = false;
+    form().pbRunFile->click();
+    EXPECT_EQ(boxes.titles(), QStringList { "No device found" });
+    EXPECT_EQ(boxes.boxes[0].text, "The machine does not appear to be connected to your computer");
+    EXPECT_TRUE(host.actions().isEmpty());
+}
+
+TEST_F(JobControlDock, RequireControlModeBoxWritesTheDeviceSetting)
+{
+    form().cbRequireControlMode->setChecked(true);
+    form().cbRequireControlMode->setChecked(false);
+    EXPECT_EQ(device.Settings.value("RequireControlModeForSend"), QJsonValue(false));
+    EXPECT_EQ(host.calls.count("UpdateStartButton"), 2);
+}
+
+TEST_F(JobControlDock, StatusLineFollowsTheProtocol)
+{
+    const auto shown = [this] { return dock->findChild<QLabel*>("lblStatus")->text(); };
+    dock->RefreshStatus();
+    EXPECT_TRUE(shown().contains("Ready")) << shown().toStdString();
+    protocol.busy = true;
+    dock->RefreshStatus();
+    EXPECT_TRUE(shown().contains("Busy"));
+    protocol.connected = false;
+    dock->RefreshStatus();
+    EXPECT_TRUE(shown().contains("Disconnected"));
+    theApp.protocol = nullptr;
+    protocol.connected = true;
+    dock->RefreshStatus();
+    EXPECT_TRUE(shown().contains("Disconnected"));
+    EXPECT_FALSE(form().cbChangeViewSpace->isEnabled());
+}
+
+TEST_F(JobControlDock, ControlsEnableTogether)
+{
+    dock->SetControlsEnabled(false);
+    for (QWidget* w : std::initializer_list<QWidget*> { form().pbFrame, form().pbDevices, form().cbSerialPort,
+                                                        form().cbAskForSentName, form().pbHome })
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_TRUE(form().pbStart->isEnabled()) << "Start and Stop stay usable";
+    EXPECT_TRUE(form().pbStop->isEnabled());
+    dock->SetControlsEnabled(true);
+    EXPECT_TRUE(form().pbFrame->isEnabled());
+}
+
+// ---- The device and port row.
+
+// Serial devices on the recording protocol, which cannot choose a port
+// itself unless told so.
+class ChooserProtocol : public JobProtocol
+{
+public:
+    bool SupportsAutoPort() override { return autoPort; }
+    bool autoPort = false;
+};
+
+class DeviceChooser : public DockFixture
+{
+public:
+    void SetUp() override
+    {
+        DockFixture::SetUp();
+        theApp.protocol = nullptr;
+        theApp.currentDevice = nullptr;
+        for (const char* name : { "Router", "Mill" }) {
+            auto* d = new UserDeviceDef;
+            d->Name = QStringLiteral("Custom GCode");
+            d->DisplayName = QString::fromLatin1(name);
+            d->ConnectionType = ConnectionType_Serial;
+            preferences.DeviceList.append(d);
+        }
+        host.protocolFor = [this](UserDeviceDef*) { return &chooser; };
+        const QSignalBlocker blocker(form().cbDeviceList);
+        form().cbDeviceList->clear();
+        for (int i = 0; i < preferences.DeviceList.size(); ++i)
+            form().cbDeviceList->addItem(preferences.DeviceList[i]->DisplayName, i);
+        form().cbDeviceList->setCurrentIndex(-1);
+    }
+    void TearDown() override
+    {
+        dock.reset();
+        qDeleteAll(preferences.DeviceList);
+        preferences.DeviceList.clear();
+        DockFixture::TearDown();
+    }
+    UserDeviceDef* Device(int i) { return preferences.DeviceList[i]; }
+    QStringList PortItems()
+    {
+        QStringList out;
+        for (int i = 0; i < form().cbSerialPort->count(); ++i) out << form().cbSerialPort->itemText(i);
+        return out;
+    }
+    // Right-clicks the port list and answers the menu with the action of that text.
+    QStringList PortMenu(const QString& choose = QString())
+    {
+        QStringList texts;
+        dock->execMenu = [&](QMenu& menu, const QPoint&) -> QAction* {
+            QAction* chosen = nullptr;
+            for (QAction* a : menu.actions()) {
+                texts << a->text();
+                if (a->text() == choose) chosen = a;
+            }
+            if (chosen) chosen->trigger();
+            return chosen;
+        };
+        dock->onCbSerialPortCustomContextMenuRequested(QPoint(2, 2));
+        return texts;
+    }
+    ChooserProtocol chooser;
+};
+
+TEST_F(DeviceChooser, NoSerialPortConnectsThroughThePlaceholder)
+{
+    dock->SelectDevice(Device(0));
+    EXPECT_EQ(PortItems(), QStringList { "(Choose)" });
+    EXPECT_EQ(host.calls.filter("SetCurrentDevice"),
+              QStringList({ "SetCurrentDevice Router [] 0", "SetCurrentDevice Router [(Choose)] 1",
+                            // No port was stored: connected once more, the transport choosing.
+                            "SetCurrentDevice Router [] 1" }));
+    EXPECT_EQ(Device(0)->Settings.value("CommPort"), QJsonValue("(Choose)"));
+}
+
+TEST_F(DeviceChooser, StoredPortThatIsGoneGivesTheFirstRealPort)
+{
+    ports = { Port("ttyS4"), Port("ttyUSB1", 0x1a86), Port("notaport") };
+    Device(0)->Settings.insert("CommPort", "ttyACM9");
+    dock->SelectDevice(Device(0));
+    // Identified ports first; names that are no serial port are left out.
+    EXPECT_EQ(PortItems(), QStringList({ "(Choose)", "ttyUSB1", "ttyS4" }));
+    EXPECT_EQ(form().cbSerialPort->currentText(), "ttyUSB1");
+    EXPECT_EQ(host.calls.filter("SetCurrentDevice").last(), "SetCurrentDevice Router [ttyUSB1] 1");
+    EXPECT_EQ(Device(0)->Settings.value("CommPort"), QJsonValue("ttyUSB1"));
+
+    // A protocol that chooses for itself keeps its "(Auto)".
+    host.calls.clear();
+    chooser.autoPort = true;
+    Device(1)->Settings.insert("CommPort", "ttyACM9");
+    dock->SelectDevice(Device(1));
+    EXPECT_EQ(PortItems().value(0), "(Auto)");
+    EXPECT_EQ(form().cbSerialPort->currentIndex(), 0);
+    EXPECT_FALSE(Device(1)->Settings.contains("CommPort")) << "(Auto) removes the stored port";
+    EXPECT_EQ(host.calls.filter("SetCurrentDevice").last(), "SetCurrentDevice Mill [] 1");
+}
+
+TEST_F(DeviceChooser, ChoosingAPortStoresItAndAutoRemovesIt)
+{
+    chooser.autoPort = true;
+    ports = { Port("ttyUSB0"), Port("ttyUSB1") };
+    form().cbDeviceList->setCurrentIndex(1);
+    host.calls.clear();
+    form().cbSerialPort->setCurrentIndex(2);
+    EXPECT_EQ(host.calls, QStringList({ "CloseCurrentDevice", "SetCurrentDevice Mill [ttyUSB1] 1" }));
+    EXPECT_EQ(Device(1)->Settings.value("CommPort"), QJsonValue("ttyUSB1"));
+    form().cbSerialPort->setCurrentIndex(0);
+    EXPECT_FALSE(Device(1)->Settings.contains("CommPort"));
+}
+
+TEST_F(DeviceChooser, ExcludingThePortInUseSelectsTheDeviceAgain)
+{
+    ports = { Port("ttyUSB0"), Port("ttyUSB1") };
+    form().cbDeviceList->setCurrentIndex(1);
+    ASSERT_EQ(form().cbSerialPort->currentText(), "ttyUSB0");
+
+    EXPECT_EQ(PortMenu("Exclude ttyUSB0"), QStringList { "Exclude ttyUSB0" });
+    EXPECT_EQ(preferences.SerialPortExcludes, QStringList { "ttyUSB0" });
+    EXPECT_EQ(PortItems(), QStringList({ "(Choose)", "ttyUSB1" }));
+    EXPECT_EQ(form().cbSerialPort->currentText(), "ttyUSB1");
+    EXPECT_EQ(Device(1)->Settings.value("CommPort"), QJsonValue("ttyUSB1"));
+
+    EXPECT_EQ(PortMenu("Show Excluded"), QStringList({ "Exclude ttyUSB1", "Show Excluded" }));
+    EXPECT_EQ(PortItems(), QStringList({ "(Choose)", "ttyUSB0", "ttyUSB1" }));
+    form().cbSerialPort->setCurrentIndex(1);
+    EXPECT_EQ(PortMenu("Include ttyUSB0"), QStringList({ "Include ttyUSB0", "Hide Excluded" }));
+    EXPECT_TRUE(preferences.SerialPortExcludes.isEmpty());
+    EXPECT_FALSE(SerialShowExcludedPorts);
+}
+
+TEST_F(DeviceChooser, NetworkDeviceHidesThePortList)
+{
+    dock->show();
+    Device(0)->ConnectionType = ConnectionType_TCP;
+    dock->SelectDevice(Device(0));
+    EXPECT_FALSE(form().cbSerialPort->isVisible());
+    EXPECT_EQ(host.calls.filter("SetCurrentDevice").last(), "SetCurrentDevice Router [] 1");
+    dock->SelectDevice(Device(1));
+    EXPECT_TRUE(form().cbSerialPort->isVisible());
+}
+
+TEST_F(DeviceChooser, DropDownWithoutConnectionListsThroughATemporaryProtocol)
+{
+    ports = { Port("ttyUSB0") };
+    theApp.currentDevice = Device(0);
+    dock->onCbSerialPortPopupShown();
+    EXPECT_EQ(PortItems(), QStringList({ "(Choose)", "ttyUSB0" })) << "the configurable protocol cannot choose";
+    EXPECT_EQ(theApp.protocol, nullptr);
+}
+
+TEST_F(DeviceChooser, RightClickMakesTheShownDeviceTheDefault)
+{
+    preferences.DefaultDevice = 0;
+    form().cbDeviceList->setCurrentIndex(0);
+    host.calls.clear();
+    dock->onCbDeviceListCustomContextMenuRequested(QPoint());
+    EXPECT_TRUE(host.calls.filter("Status").isEmpty());
+    form().cbDeviceList->setCurrentIndex(1);
+    dock->onCbDeviceListCustomContextMenuRequested(QPoint());
+    EXPECT_EQ(preferences.DefaultDevice, 1);
+    EXPECT_EQ(host.calls.filter("Status"), QStringList { "Status Default device changed" });
+}
+
+TEST_F(DeviceChooser, BadItemDataLeavesNoDeviceCurrent)
+{
+    form().cbDeviceList->setCurrentIndex(0);
+    ASSERT_EQ(theApp.currentDevice, Device(0));
+    form().cbDeviceList->addItem("broken");
+    form().cbDeviceList->addItem("beyond", 7);
+    host.calls.clear();
+    form().cbDeviceList->setCurrentIndex(2);
+    EXPECT_EQ(theApp.currentDevice, nullptr);
+    EXPECT_EQ(host.calls, QStringList({ "CloseCurrentDevice", "LeavingDevice" }));
+    form().cbDeviceList->setCurrentIndex(3);
+    EXPECT_EQ(theApp.currentDevice, nullptr);
+    EXPECT_TRUE(host.calls.filter("SetCurrentDevice").isEmpty());
+}
+
+TEST_F(DeviceChooser, RightClickOnDevicesReopensTheCurrentDevice)
+{
+    form().cbDeviceList->setCurrentIndex(1);
+    host.calls.clear();
+    SerialLegacyExcludesMerged = true;
+    dock->onPbDevicesCustomContextMenuRequested(QPoint());
+    EXPECT_FALSE(SerialLegacyExcludesMerged);
+    EXPECT_EQ(host.calls.value(0), "CloseCurrentDevice");
+    EXPECT_EQ(host.calls.filter("SetCurrentDevice").last(), "SetCurrentDevice Mill [(Choose)] 1");
+    EXPECT_EQ(theApp.currentDevice, Device(1));
+}
+
+} // namespace

@@ -1,0 +1,426 @@
+#include "machine/widgets/JobControlWidget.h"
+
+#include "ui_JobControlWidget.h"
+
+#include "CoreGui/laser/Protocol.h"
+#include "CoreGui/laser/Protocol_GCode_Base.h"
+#include "app/DebugLog.h"
+#include "app/Preferences.h"
+#include "app/UserDeviceDef.h"
+#include "app/widgets/AddIconBadge.h"
+#include "app/widgets/MessageBoxes.h"
+#include "core/AppContext.h"
+#include "core/JsonMembers.h"
+#include "machine/Core_MachineControl.h"
+#include "machine/widgets/MachineWidgetResources.h"
+#include "project/Project.h"
+
+#include <QDebug>
+#include <QEvent>
+
+#include <cmath>
+
+namespace {
+
+void DebugLine(const QString& text)
+{
+    if (DebugLogEnabled) qDebug().noquote() << text;
+}
+
+bool PrefIgnoreStartIfMonitorOff()
+{
+    return theApp.preferences && theApp.preferences->IgnoreStartIfMonitorOff;
+}
+
+bool PrefDiscardOutOfBounds()
+{
+    return theApp.preferences ? theApp.preferences->DiscardOutOfBoundsShapes : true;
+}
+
+// The stock rectangle a frame is checked against; rotary mode 1 leaves Y unbounded.
+QRectF StockRectangle()
+{
+    QRectF stock(0, 0, theApp.workArea.stockSize.width, theApp.workArea.stockSize.height);
+    bool rotary = false;
+    if (theApp.protocol && theApp.protocol->GetRotaryMode(rotary) && rotary) {
+        stock.setTop(-1.0e10);
+        stock.setHeight(2.0e10);
+    }
+    return stock;
+}
+
+bool Outside(const QRectF& stock, const QPointF& point)
+{
+    return point.x() < stock.left() || point.x() > stock.right() || point.y() < stock.top()
+        || point.y() > stock.bottom();
+}
+
+QRectF PointBounds(const QList<QPointF>& points)
+{
+    qreal left = points.first().x(), right = left, top = points.first().y(), bottom = top;
+    for (const QPointF& p : points) {
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
+} // namespace
+
+JobControlWidget::JobControlWidget(QWidget* parent)
+    : QDockWidget(parent)
+    , ui(std::make_unique<Ui::JobControlWidget>())
+{
+    InitMachineWidgetResources();
+    ui->setupUi(this);
+    ui->cbChangeViewSpace->hide();
+    ui->cbChangeViewSpace->setEnabled(false);
+    QIcon send(QStringLiteral(":/res/icons/arrow-up-6-128.png"));
+    AddIconBadge(send, QStringLiteral(":/res/icons/labs_outlined_128.png"));
+    ui->pbSendFile->setIcon(send);
+
+    listSerialPorts = [] {
+        QList<SerialPortCandidate> ports;
+        for (const QSerialPortInfo& info : LoadExcludedSerialPorts()) {
+            SerialPortCandidate port;
+            port.name = info.portName();
+            port.location = info.systemLocation();
+            port.vendorId = info.hasVendorIdentifier() ? info.vendorIdentifier() : 0;
+            port.productId = info.hasProductIdentifier() ? info.productIdentifier() : 0;
+            port.manufacturer = info.manufacturer();
+            port.description = info.description();
+            ports.append(port);
+        }
+        return ports;
+    };
+
+    connect(ui->pbStart, &QPushButton::clicked, this, &JobControlWidget::onPbStartClicked);
+    connect(ui->pbStop, &QPushButton::clicked, this, &JobControlWidget::onPbStopClicked);
+    connect(ui->pbPause, &QPushButton::clicked, this, &JobControlWidget::onPbPauseClicked);
+    connect(ui->pbResume, &QPushButton::clicked, this, &JobControlWidget::onPbResumeClicked);
+    connect(ui->pbFrame, &QPushButton::clicked, this, &JobControlWidget::onPbFrameClicked);
+    connect(ui->pbOFrame, &QPushButton::clicked, this, &JobControlWidget::onPbOFrameClicked);
+    connect(ui->pbHome, &QPushButton::clicked, this, &JobControlWidget::onPbHomeClicked);
+    connect(ui->pbSaveToUFile, &QPushButton::clicked, this, &JobControlWidget::onPbSaveToUFileClicked);
+    connect(ui->pbRunFile, &QPushButton::clicked, this, &JobControlWidget::onPbRunFileClicked);
+    connect(ui->pbSendFile, &QPushButton::clicked, this, &JobControlWidget::onPbSendFileClicked);
+    connect(ui->cbChangeViewSpace, &QCheckBox::clicked, this, &JobControlWidget::onCbChangeViewSpaceClicked);
+
+    connect(ui->pbDevices, &QPushButton::clicked, this, &JobControlWidget::onPbDevicesClicked);
+    connect(ui->pbDevices, &QWidget::customContextMenuRequested, this,
+            &JobControlWidget::onPbDevicesCustomContextMenuRequested);
+    connect(ui->cbSerialPort, &QDynamicComboBox::popupShown, this, &JobControlWidget::onCbSerialPortPopupShown);
+    connect(ui->cbSerialPort, &QComboBox::currentIndexChanged, this,
+            &JobControlWidget::onCbSerialPortCurrentIndexChanged);
+    connect(ui->cbSerialPort, &QWidget::customContextMenuRequested, this,
+            &JobControlWidget::onCbSerialPortCustomContextMenuRequested);
+    connect(ui->cbDeviceList, &QComboBox::currentIndexChanged, this,
+            &JobControlWidget::onCbDeviceListCurrentIndexChanged);
+    connect(ui->cbDeviceList, &QWidget::customContextMenuRequested, this,
+            &JobControlWidget::onCbDeviceListCustomContextMenuRequested);
+}
+
+JobControlWidget::~JobControlWidget() = default;
+
+void JobControlWidget::SetHost(JobControlHost* newHost)
+{
+    host = newHost;
+}
+
+JobControlHost* JobControlWidget::Host() const
+{
+    static JobControlHost idle;
+    return host ? host : &idle;
+}
+
+void JobControlWidget::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        ui->retranslateUi(this);
+        ui->lsLaserStatus->refresh();
+    }
+    QDockWidget::changeEvent(event);
+}
+
+bool JobControlWidget::DeviceBool(const char* key, bool fallback) const
+{
+    bool value = fallback;
+    if (theApp.currentDevice) ReadJsonBool(theApp.currentDevice->Settings, QLatin1StringView(key), value);
+    return value;
+}
+
+bool JobControlWidget::Ready() const
+{
+    Protocol* protocol = theApp.protocol;
+    return protocol && (protocol->IsConnected() || protocol->ConnectionPortAvailable());
+}
+
+void JobControlWidget::NoDeviceFound()
+{
+    ShowCritical(tr("No device found"), tr("The machine does not appear to be connected to your computer"));
+}
+
+bool JobControlWidget::MonitorGuard(const char* line) const
+{
+    if (!(monitorOff || Host()->MonitorOff()) || !PrefIgnoreStartIfMonitorOff()) return false;
+    qInfo().noquote() << QLatin1String(line);
+    return true;
+}
+
+bool JobControlWidget::PortChoiceMissing() const
+{
+    UserDeviceDef* device = theApp.currentDevice;
+    return device && device->ConnectionType == ConnectionType_Serial
+        && ui->cbSerialPort->currentData().toString() == QLatin1String("(Choose)");
+}
+
+void JobControlWidget::onPbStartClicked()
+{
+    theApp.streamLine = 0;
+    JobControlHost* h = Host();
+    if (!h->IsControlMode() && DeviceBool("RequireControlModeForSend", true)) {
+        h->ToggleControlOrEditMode();
+        return;
+    }
+    if (MonitorGuard("Ignoring start button - monitor is off")) return;
+    Protocol* protocol = theApp.protocol;
+    if (!protocol) {
+        if (PortChoiceMissing())
+            ShowWarning(tr("No communication port chosen"),
+                        tr("Please choose a communication port to connect to\nin the drop down that says "
+                           "'(Choose)' in the Device window."));
+        return;
+    }
+    if (protocol->IsBusy()) return;
+    if (DeviceBool("RequireFrameBeforeStart", false)) {
+        onPbFrameClicked();
+        return;
+    }
+    RunStartChecklist();
+}
+
+void JobControlWidget::onPbSendFileClicked()
+{
+    Project* project = theApp.project;
+    const bool ask = ui->cbAskForSentName->isChecked();
+    if (project && project->askForSendName != ask) {
+        project->askForSendName = ask;
+        project->modified = true;
+    }
+    UserDeviceDef* device = theApp.currentDevice;
+    if (device && DeviceBool("Checklist", false) && !device->Checklist.isEmpty()
+        && !ShowInfo(tr("Confirm Send"), device->Checklist, true, false))
+        return;
+    if (!theApp.protocol) return;
+    if (!Ready()) {
+        NoDeviceFound();
+        return;
+    }
+    if (DeviceBool("EnableFerryloft", false)) {
+        Host()->OpenCompanionSendWizard(this);
+        return;
+    }
+    Host()->RequestJob(2);
+}
+
+void JobControlWidget::onPbSaveToUFileClicked()
+{
+    if (DeviceBool("SaveSingleFile", false))
+        Host()->RequestJob(3);
+    else
+        Host()->OpenOperationsExport(this);
+}
+
+void JobControlWidget::onPbRunFileClicked()
+{
+    Protocol* protocol = theApp.protocol;
+    if (!protocol || protocol->IsBusy()) return;
+    if (!Ready()) {
+        NoDeviceFound();
+        return;
+    }
+    if (TheMachineControl) TheMachineControl->FireOffIfOn();
+    Host()->RunGCodeFile(this);
+}
+
+void JobControlWidget::onPbStopClicked()
+{
+    DebugLine(QStringLiteral("Stop clicked"));
+    Host()->FoldConsoleNotice();
+    if (MonitorGuard("Ignoring stop button - monitor is off")) return;
+    Protocol* protocol = theApp.protocol;
+    if (!protocol || !protocol->IsConnected()) return;
+    protocol->Stop(0);
+    theApp.streamLine = 0;
+    ToolSettings& tools = theApp.toolModel.settings();
+    tools.setSpindleEnabled(false, this);
+    if (tools.coolantEnabled()) tools.setCoolantEnabled(false, this);
+    if (tools.vacuumEnabled()) tools.setVacuumEnabled(false, this);
+    SetControlsEnabled(true);
+}
+
+void JobControlWidget::onPbPauseClicked()
+{
+    DebugLine(QStringLiteral("Pause clicked"));
+    if (MonitorGuard("Ignoring start button - monitor is off")) return;
+    auto* protocol = dynamic_cast<Protocol_GCode_Base*>(theApp.protocol);
+    if (!protocol || !protocol->IsConnected()) return;
+    const QByteArray command = protocol->PauseCommand();
+    if (!command.isEmpty()) protocol->SendCommandWithTimeout(command, false);
+}
+
+void JobControlWidget::onPbResumeClicked()
+{
+    DebugLine(QStringLiteral("Resume clicked"));
+    if (MonitorGuard("Ignoring start button - monitor is off")) return;
+    auto* protocol = dynamic_cast<Protocol_GCode_Base*>(theApp.protocol);
+    if (!protocol || !protocol->IsConnected()) return;
+    const QByteArray command = protocol->ResumeCommand();
+    if (!command.isEmpty()) protocol->SendCommandWithTimeout(command, false);
+}
+
+void JobControlWidget::onPbHomeClicked()
+{
+    Host()->HomeXY();
+}
+
+void JobControlWidget::onPbFrameClicked()
+{
+    FrameOutputShapes(false);
+}
+
+void JobControlWidget::onPbOFrameClicked()
+{
+    FrameOutputShapes(true);
+}
+
+void JobControlWidget::FrameOutputShapes(bool rubberBand)
+{
+    Protocol* protocol = theApp.protocol;
+    if (!protocol || protocol->IsBusy()) return;
+    if (!Ready()) {
+        NoDeviceFound();
+        return;
+    }
+    JobControlHost* h = Host();
+    if (rubberBand) {
+        const Project* project = theApp.project;
+        if (!project || !project->FirstShapeOfCurrentPage()) return;
+    }
+    const QRectF stock = StockRectangle();
+    const bool discard = PrefDiscardOutOfBounds();
+
+    if (rubberBand) h->SetVariableTextOutput(true);
+    QList<QPointF> points = h->CollectFramePoints(0, discard);
+    if (points.isEmpty()) {
+        if (h->HasSelection()) {
+            points = h->CollectFramePoints(2, discard);
+        } else {
+            QString message;
+            if (!discard)
+                message = tr("There are no operations currently set to be output.");
+            else if (rubberBand)
+                message = tr("There are no operations currently set to be output,<br> or they were discarded for "
+                             "being out of bounds.");
+            else
+                message = tr("There are no operations currently set to be output,\n or they were discarded for "
+                             "being out of bounds.");
+            const QString question = message + QStringLiteral("<br>  ")
+                + tr("Would you like to Frame <u>All Operations</u> instead?");
+            if (!ShowQuestion(tr("No Operations set to output"), question, true, false)) {
+                if (rubberBand) h->SetVariableTextOutput(false);
+                return;
+            }
+            points = h->CollectFramePoints(1, discard);
+        }
+    }
+    if (rubberBand) h->SetVariableTextOutput(false);
+
+    if (points.isEmpty()) {
+        if (rubberBand)
+            ShowWarning(tr("Nothing to Output"),
+                        tr("There are no shapes assigned to the operations that are set to be output."));
+        return;
+    }
+    bool outside = false;
+    if (rubberBand) {
+        for (const QPointF& p : std::as_const(points)) outside = outside || Outside(stock, p);
+    } else {
+        const QRectF bounds = PointBounds(points);
+        outside = Outside(stock, bounds.topLeft()) || Outside(stock, bounds.bottomRight());
+    }
+    if (outside
+        && !ShowWarning(tr("Cut out of bounds"), tr("Cut might be out of bounds - Start Framing anyway?"), true,
+                        false))
+        return;
+    if (rubberBand)
+        h->FramePoints(points);
+    else
+        h->FrameRectangle(PointBounds(points));
+}
+
+void JobControlWidget::onCbChangeViewSpaceClicked(bool checked)
+{
+    if (checked)
+        theApp.workArea.UseDeviceArea();
+    else
+        theApp.workArea.UseStockArea();
+}
+
+void JobControlWidget::on_cbRequireControlMode_toggled(bool checked)
+{
+    if (theApp.currentDevice)
+        theApp.currentDevice->Settings.insert(QStringLiteral("RequireControlModeForSend"), checked);
+    Host()->UpdateStartButton();
+}
+
+void JobControlWidget::RefreshStatus()
+{
+    LaserStatus* status = ui->lsLaserStatus;
+    QCheckBox* viewSpace = ui->cbChangeViewSpace;
+    Protocol* protocol = theApp.protocol;
+    if (!protocol) {
+        if (viewSpace->isEnabled()) theApp.workArea.UseStockArea();
+        viewSpace->setChecked(false);
+        viewSpace->setEnabled(false);
+        status->setState(0);
+        return;
+    }
+    const bool busy = protocol->IsBusy();
+    const bool connected = protocol->IsConnected();
+    const float progress = protocol->GetJobProgress();
+    const float elapsed = protocol->GetJobProgress2();
+    const float remaining = protocol->GetJobProgress3();
+    if (connected) {
+        if (protocol->HasWorkOffset()) {
+            viewSpace->setEnabled(true);
+            viewSpace->setChecked(theApp.workArea.useDeviceArea);
+            const MachineStatus machine = protocol->GetMachineStatus();
+            theApp.workArea.SetDeviceOrigin(QPointF(machine.workOffset[0], machine.workOffset[1]));
+        }
+        status->setState(busy ? 2 : 1);
+    } else {
+        if (viewSpace->isEnabled()) theApp.workArea.UseStockArea();
+        status->setState(0);
+        viewSpace->setChecked(false);
+        viewSpace->setEnabled(false);
+    }
+    status->setProgress(progress);
+    status->setTimes(elapsed < 0 ? -1.0f : std::round(elapsed), remaining < 0 ? -1.0f : std::round(remaining));
+}
+
+void JobControlWidget::SetControlsEnabled(bool enabled)
+{
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             ui->pbOperationsVsEditMode, ui->pbFrame, ui->pbOFrame, ui->pbSendFile, ui->pbRunFile,
+             ui->pbSaveToUFile, ui->pbDevices, ui->pbHome, ui->cbSerialPort, ui->cbDeviceList,
+             ui->cbRequireControlMode, ui->cbChangeViewSpace, ui->cbAskForSentName })
+        if (widget->isEnabled() != enabled) widget->setEnabled(enabled);
+}
+
+QString JobControlWidget::SelectedPort() const
+{
+    return ui->cbSerialPort->currentData().toString();
+}
