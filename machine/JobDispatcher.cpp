@@ -54,31 +54,6 @@ bool DeviceBool(const char* key, bool fallback)
     return value;
 }
 
-// The copies of a virtual array that shape is a source of, in world
-// coordinates; the caller owns them.
-std::vector<std::unique_ptr<Shape>> ArrayCopiesOf(Shape* shape)
-{
-    std::vector<std::unique_ptr<Shape>> copies;
-    if (!shape->OwnerArray || shape->OwnerArray->GetType() != ShapeType::VirtualArray) return copies;
-    auto* array = static_cast<ArrayShape*>(shape->OwnerArray);
-    array->Rebuild(true);
-    const Matrix2 world = shape->GetWorldTransform();
-    bool first = true;
-    for (const QList<Matrix2>& row : array->GetTransformRows()) {
-        for (const Matrix2& place : row) {
-            // Row 0, column 0 is the source itself.
-            if (std::exchange(first, false)) continue;
-            Shape* copy = shape->Clone(nullptr);
-            if (!copy) continue;
-            copy->Parent = nullptr;
-            copy->OwnerArray = nullptr;
-            copy->SetTransform(Matrix2::Multiply(world, place));
-            copies.emplace_back(copy);
-        }
-    }
-    return copies;
-}
-
 bool IsVariableShape(Shape* shape)
 {
     if (shape->GetType() == ShapeType::Text) return static_cast<TextShape*>(shape)->VariableType != 0;
@@ -269,7 +244,7 @@ bool JobDispatcher::ComputeJobBounds(Rect2& out, bool allOperations, bool discar
     do {
         Shape* shape = it.Current();
         if (shape->GetType() == ShapeType::Group) continue;
-        std::vector<std::unique_ptr<Shape>> copies = ArrayCopiesOf(shape);
+        std::vector<std::unique_ptr<Shape>> copies = ArrayShape::WorldCopiesOf(shape);
         QList<Shape*> measured { shape };
         for (const auto& copy : copies)
             measured.append(copy.get());

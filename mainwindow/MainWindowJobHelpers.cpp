@@ -33,31 +33,6 @@ namespace {
 
 constexpr float FrameTolerance = 0.5f;
 
-// The copies of a virtual array that shape is a source of, in world
-// coordinates; the caller owns them.
-QList<Shape*> ArrayCopiesOf(Shape* shape)
-{
-    QList<Shape*> copies;
-    if (!shape->OwnerArray || shape->OwnerArray->GetType() != ShapeType::VirtualArray) return copies;
-    auto* array = static_cast<ArrayShape*>(shape->OwnerArray);
-    array->Rebuild(true);
-    const Matrix2 world = shape->GetWorldTransform();
-    bool first = true;
-    for (const QList<Matrix2>& row : array->GetTransformRows()) {
-        for (const Matrix2& place : row) {
-            // Row 0, column 0 is the source itself.
-            if (std::exchange(first, false)) continue;
-            Shape* copy = shape->Clone(nullptr);
-            if (!copy) continue;
-            copy->Parent = nullptr;
-            copy->OwnerArray = nullptr;
-            copy->SetTransform(Matrix2::Multiply(world, place));
-            copies.append(copy);
-        }
-    }
-    return copies;
-}
-
 } // namespace
 
 void MainWindow::FlattenGroups(QList<Shape*>& out, Shape* shape)
@@ -143,9 +118,9 @@ bool MainWindow::ComputeFrameHull(ConvexHull& hull, int mode, bool boundsOnly)
             const QList<CutSetting*> cuts = registry->CutsOf(shape);
             if (cuts.isEmpty()) continue;
             QList<Shape*> list { shape };
-            for (Shape* copy : ArrayCopiesOf(shape)) {
-                arrayCopies.emplace_back(copy);
-                list.append(copy);
+            for (std::unique_ptr<Shape>& copy : ArrayShape::WorldCopiesOf(shape)) {
+                list.append(copy.get());
+                arrayCopies.push_back(std::move(copy));
             }
             for (CutSetting* cut : cuts) {
                 if (mode == 0 && !cut->doOutput) continue;

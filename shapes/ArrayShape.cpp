@@ -2,6 +2,8 @@
 
 #include "shapes/ArrayPreview.h"
 
+#include <utility>
+
 namespace {
 
 void FullyInvalidate(Shape* s)
@@ -203,4 +205,27 @@ void ArrayShape::NotifyDependents()
 {
     Dirty = 1;
     Shape::NotifyDependents();
+}
+
+std::vector<std::unique_ptr<Shape>> ArrayShape::WorldCopiesOf(Shape* shape)
+{
+    std::vector<std::unique_ptr<Shape>> copies;
+    if (!shape->OwnerArray || shape->OwnerArray->GetType() != ShapeType::VirtualArray) return copies;
+    auto* array = static_cast<ArrayShape*>(shape->OwnerArray);
+    array->Rebuild(true);
+    const Matrix2 world = shape->GetWorldTransform();
+    bool first = true;
+    for (const QList<Matrix2>& row : array->GetTransformRows()) {
+        for (const Matrix2& place : row) {
+            // Row 0, column 0 is the source itself.
+            if (std::exchange(first, false)) continue;
+            Shape* copy = shape->Clone(nullptr);
+            if (!copy) continue;
+            copy->Parent = nullptr;
+            copy->OwnerArray = nullptr;
+            copy->SetTransform(Matrix2::Multiply(world, place));
+            copies.emplace_back(copy);
+        }
+    }
+    return copies;
 }

@@ -3,6 +3,9 @@
 #include "shapes/ArrayParams.h"
 #include "shapes/Shape.h"
 
+#include <memory>
+#include <vector>
+
 // A virtual grid array of source shapes that live elsewhere in the project.
 // The copies exist only as transforms until world copies or a
 // materialisation ask for real shapes.
@@ -17,6 +20,9 @@ public:
     bool RemoveSourceShape(Shape* shape, bool update);
     void ReleaseSources();
     QList<QList<Matrix2>> GetTransformRows();
+    // The copies of the virtual array that source is a source of, in world
+    // coordinates, leaving out the source itself; none for other shapes.
+    static std::vector<std::unique_ptr<Shape>> WorldCopiesOf(Shape* source);
 
     void AddSourceShape(Shape* shape, bool update, bool asDependency);
     void AddSourceShapes(const QList<Shape*>& shapes);
