@@ -3,6 +3,7 @@
 #include "app/Preferences.h"
 #include "core/AppContext.h"
 #include "core/Matrix2.h"
+#include "formats/postscript/AITranslator.h"
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
 
@@ -459,9 +460,7 @@ Shape* PDFTranslator::Import(const char* data, size_t size)
         return nullptr;
     case PdfFileKind::PostScript:
     case PdfFileKind::DosEps:
-        // PostScript goes to its own reader once the program has one.
-        qDebug() << "PDF: PostScript content is not read here";
-        return nullptr;
+        return ImportIllustratorPostScript(data, size, filePath, Reporter());
     case PdfFileKind::OtherPercent:
         return nullptr;
     }
@@ -479,6 +478,9 @@ Shape* PDFTranslator::ImportPdf(const char* data, size_t size)
             ReportCritical(Tr("Error reading PDF"), Tr("The document has no pages."));
             return nullptr;
         }
+        // Illustrator files saved as PDF carry their own art in the first page.
+        if (Shape* art = ImportEmbeddedIllustrator(pages.front().getObjectHandle(), filePath, Reporter()))
+            return art;
         int index = 0;
         if (forcedPage >= 0) {
             index = forcedPage;

@@ -51,6 +51,9 @@ protected:
     void ReportCritical(const QString& title, const QString& text) const;
     // Asks the progress callback, when there is one; false means stop.
     bool ReportProgress(int32_t done, int32_t total) const;
+    // The reporter set on this translator (null: the default); nested
+    // imports pass it on.
+    TranslatorReporter* Reporter() const { return reporter; }
 
 private:
     TranslatorReporter* reporter = nullptr;
