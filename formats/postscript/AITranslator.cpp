@@ -258,8 +258,9 @@ Shape* AITranslator::ImportBody()
         line = line.trimmed();
         if (rasterFlag && line.startsWith("%_")) line.remove(0, 2);
         if (art.InTextObject()) {
-            while (ReadLine(line))
-                if (line.trimmed().endsWith("TO")) break;
+            // The text object's lines up to the one that ends it.
+            while (!line.endsWith("TO") && ReadLine(line))
+                line = line.trimmed();
             art.EndTextObject();
             continue;
         }

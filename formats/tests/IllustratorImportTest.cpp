@@ -175,6 +175,7 @@ TEST_F(IllustratorImport, SkippedSectionsAndTextObjects)
                             "%AI14_BeginSymbol\n(name)\n0 0 m\n5 5 L\nS\n%AI14_EndSymbol\n"
                             "0 0 m\n72 0 L\nS\n"
                             "0 To\n0 0 m\n9 9 L\nS\nTO\n"
+                            "0 To\nTO\n"
                             "0 72 m\n72 72 L\nS\n";
     const ImportResult r = ImportAi(Ai("", body));
     ASSERT_EQ(r.Paths().size(), 2);
@@ -336,7 +337,8 @@ TEST_F(IllustratorImport, FuzzedFixtures)
     FuzzHarness harness([] { return std::make_unique<AITranslator>(); },
         { QStringLiteral("Unsupported file type"), QStringLiteral("Error reading PDF") });
     uint32_t seed = 11;
-    for (const char* file : { "plot.ai", "plot-zlib.ai", "plot-zstd.ai", "plot-embedded.pdf", "cairo.eps" })
+    for (const char* file :
+        { "plot.ai", "plot-zlib.ai", "plot-zstd.ai", "plot-embedded.pdf", "cairo.eps", "dos.eps", "ps2ai.eps" })
         harness.Run(QString::fromLatin1(file), ReadFixture(QString::fromLatin1(file)), seed++);
 }
 
