@@ -124,9 +124,11 @@ bool AITranslator::Export(const QList<Shape*>& shapes, QIODevice* device)
     const float lly = std::min(y0, y1), ury = std::max(y0, y1);
 
     QTextStream out(device);
+    // The title is Latin-1; everything else is ASCII.
+    out.setEncoding(QStringConverter::Latin1);
     out << "%!PS-Adobe-3.0\n";
     out << "%%Creator: " << QStringLiteral("Quenmark ") + AppVersionNumber() << '\n';
-    out << "%%Title: " << QString::fromLatin1(ProjectTitle().toLatin1()) << '\n';
+    out << "%%Title: " << ProjectTitle() << '\n';
     out << "%%BoundingBox: " << qint64(std::floor(llx)) << ' ' << qint64(std::floor(lly)) << ' '
         << qint64(std::ceil(urx)) << ' ' << qint64(std::ceil(ury)) << '\n';
     out << "%%HiResBoundingBox: " << llx << ' ' << lly << ' ' << urx << ' ' << ury << '\n';

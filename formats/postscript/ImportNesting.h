@@ -16,8 +16,8 @@ public:
     ImportNestingGuard& operator=(const ImportNestingGuard&) = delete;
 
     // False when this level lies deeper than MaxDepth below the outermost
-    // import.
-    bool Allowed() const { return depth <= MaxDepth + 1; }
+    // import (which holds no guard).
+    bool Allowed() const { return depth <= MaxDepth; }
     static int Depth() { return depth; }
 
 private:

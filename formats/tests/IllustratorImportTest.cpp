@@ -2,6 +2,7 @@
 #include "FuzzHarness.h"
 
 #include "formats/postscript/AITranslator.h"
+#include "project/Project.h"
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
@@ -457,6 +458,18 @@ TEST_F(IllustratorExport, OutlinesRunsAndMirroring)
     }
     EXPECT_TRUE(Export({}).isEmpty());
     EXPECT_FALSE(written) << "nothing to write";
+}
+
+TEST_F(IllustratorExport, TitleIsTheProjectNameInLatin1)
+{
+    Project project;
+    Project* saved = theApp.project;
+    project.MakeCurrent();
+    project.fileName = QStringLiteral("/some/folder/Caf\u00e9 sign.v2.qnpj");
+    std::unique_ptr<PathShape> square(Square(10.0f));
+    const QByteArray text = Export({ square.get() });
+    theApp.project = saved;
+    EXPECT_TRUE(text.contains("\n%%Title: Caf\xe9 sign.v2\n")) << text.left(120).constData();
 }
 
 // A device whose writes fail (a full disk).
