@@ -51,3 +51,12 @@ QString CaptureStackText(int maxFrames = 16);
 QStringList FindUnsentCrashReports(const QString& folder);
 // "X.txt" -> "X.sent.txt".
 QString SentCompanionName(const QString& reportName);
+
+class Preferences;
+
+// Whether to offer sending crash reports after start-up: never while the
+// preferences exist and turn "AskToSendCrashReports" off, otherwise exactly
+// when the folder holds a report not yet sent. The first form asks the
+// application's preferences about the report folder.
+bool ShouldOfferCrashReports();
+bool ShouldOfferCrashReports(const Preferences* preferences, const QString& folder);

@@ -251,6 +251,9 @@
     C(QJsonObject, VersionInfo, "Version", {}) \
     N(QJsonObject, loadedVersion, "", {}) \
     P(bool, HelpCard3DImportShown, "HelpCard3DImportShown", false) \
+    C(QJsonObject, GerberLayerMap, "GerberLayerMap", {}) \
+    P(bool, GerberInvertCopper, "GerberInvertCopper", true) \
+    P(bool, GerberFillLayers, "GerberFillLayers", true) \
     P(int, CutOrigin, "CutOrigin", 2) \
     P(int, AlignH, "AlignH", 2) \
     P(int, AlignV, "AlignV", 0) \

@@ -357,6 +357,8 @@ void Preferences::readLists(const QJsonObject& json)
         Misc = json.value(QLatin1String("Misc")).toObject();
     if (json.value(QLatin1String("UserWebTools")).isObject())
         UserWebTools = json.value(QLatin1String("UserWebTools")).toObject();
+    if (json.value(QLatin1String("GerberLayerMap")).isObject())
+        GerberLayerMap = json.value(QLatin1String("GerberLayerMap")).toObject();
     if (json.value(QLatin1String("Version")).isObject())
         VersionInfo = json.value(QLatin1String("Version")).toObject();
 }
@@ -438,6 +440,7 @@ void Preferences::writeLists(QJsonObject& json) const
     json.insert(QLatin1String("FontsHidden"), fontsToJson(FontsHidden));
     json.insert(QLatin1String("Misc"), Misc);
     json.insert(QLatin1String("UserWebTools"), UserWebTools);
+    if (!GerberLayerMap.isEmpty()) json.insert(QLatin1String("GerberLayerMap"), GerberLayerMap);
 }
 
 bool AddRecentPath(QStringList& list, const QString& path)

@@ -61,9 +61,21 @@ void CutRegistry::Clear()
     const QList<CutSetting*> owned = cuts;
     cuts.clear();
     cutSet.clear();
+    if (!ownsCuts) return;
     for (CutSetting* c : owned) {
         if (c) CutSettingServices::Destroy(c);
     }
+}
+
+std::unique_ptr<CutRegistry> CutRegistry::WorkingCopy(const CutRegistry& source)
+{
+    auto copy = std::make_unique<CutRegistry>();
+    copy->ownsCuts = false;
+    copy->shapeCuts = source.shapeCuts;
+    copy->cutShapes = source.cutShapes;
+    copy->cuts = source.cuts;
+    copy->cutSet = source.cutSet;
+    return copy;
 }
 
 // Clearing a result deletes the result's working copies of shapes, and every

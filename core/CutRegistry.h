@@ -4,6 +4,8 @@
 #include <QMap>
 #include <QSet>
 
+#include <memory>
+
 class CutSetting;
 class Shape;
 
@@ -43,6 +45,11 @@ public:
     const QList<CutSetting*>& Cuts() const { return cuts; }
     bool IsRegistered(CutSetting* cut) const { return cutSet.contains(cut); }
 
+    // The same operations in the same order with the same assignments, for
+    // one job to leave shapes out of: the copy does not own the operations,
+    // so that destroying it leaves them to the source.
+    static std::unique_ptr<CutRegistry> WorkingCopy(const CutRegistry& source);
+
 private:
     static void ClearResultsOf(const QList<CutSetting*>& changed);
 
@@ -50,4 +57,5 @@ private:
     QMap<CutSetting*, QSet<Shape*>> cutShapes;
     QList<CutSetting*> cuts;
     QSet<CutSetting*> cutSet;
+    bool ownsCuts = true;
 };

@@ -16,23 +16,37 @@ float Side(const Point2& a, const Point2& b, const Point2& p)
     return (b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y);
 }
 
-// The vertices of a world copy are world positions already, curves flattened.
-void AddWorldCopy(const Shape* copy, QList<Point2>& points)
+} // namespace
+
+int CompareHullPoints(const Point2& a, const Point2& b)
+{
+    if (b.x > a.x) return 1;
+    if (a.x > b.x) return -1;
+    if (b.y > a.y) return 1;
+    if (a.y > b.y) return -1;
+    return 0;
+}
+
+void AddHullShapePoints(ConvexHull& hull, const Shape* copy)
 {
     if (!copy) return;
     if (copy->GetType() == ShapeType::Group) {
         for (const MinNode* n = static_cast<const GroupShape*>(copy)->Children.head; n; n = n->next)
-            AddWorldCopy(static_cast<const Shape*>(n), points);
+            AddHullShapePoints(hull, static_cast<const Shape*>(n));
         return;
     }
     if (copy->GetType() != ShapeType::Path) {
         qInfo() << "Convex hull found a non-group / non-path shape";
         return;
     }
-    for (const Vert& v : static_cast<const PathShape*>(copy)->verts()) points.append(v.pos);
+    for (const Vert& v : static_cast<const PathShape*>(copy)->verts()) hull.points.append(v.pos);
 }
 
-} // namespace
+void ConvexHull::clear()
+{
+    hull.clear();
+    points.clear();
+}
 
 void ConvexHull::addPath(const PathShape& path)
 {
@@ -43,7 +57,7 @@ void ConvexHull::addShape(Shape* shape, float tolerance)
 {
     if (!shape) return;
     const std::unique_ptr<Shape> copy(shape->MakeWorldPathCopy(tolerance));
-    AddWorldCopy(copy.get(), points);
+    AddHullShapePoints(*this, copy.get());
 }
 
 void ConvexHull::ComputeConvexHull()
@@ -52,7 +66,7 @@ void ConvexHull::ComputeConvexHull()
     if (points.isEmpty()) return;
 
     QList<Point2> p = points;
-    std::sort(p.begin(), p.end(), [](const Point2& a, const Point2& b) { return a.x > b.x || (a.x == b.x && a.y > b.y); });
+    std::sort(p.begin(), p.end(), [](const Point2& a, const Point2& b) { return CompareHullPoints(a, b) < 0; });
     const qsizetype n = p.size();
 
     qsizetype minmax = 0;

@@ -27,8 +27,12 @@ DockSegment::DockSegment(const Point2& a, const Point2& b, int32_t dir, bool inc
 
 int DockSegment::Height(const DockSegment* node)
 {
-    if (!node) return 0;
-    return 1 + std::max(Height(node->left), Height(node->right));
+    return node ? node->height : 0;
+}
+
+void DockSegment::UpdateHeight(DockSegment* node)
+{
+    node->height = 1 + std::max(Height(node->left), Height(node->right));
 }
 
 int DockSegment::Balance(const DockSegment* node)
@@ -41,6 +45,8 @@ DockSegment* DockSegment::RotateLeft(DockSegment* node)
     DockSegment* r = node->right;
     node->right = r->left;
     r->left = node;
+    UpdateHeight(node);
+    UpdateHeight(r);
     return r;
 }
 
@@ -49,6 +55,8 @@ DockSegment* DockSegment::RotateRight(DockSegment* node)
     DockSegment* l = node->left;
     node->left = l->right;
     l->right = node;
+    UpdateHeight(node);
+    UpdateHeight(l);
     return l;
 }
 
@@ -63,9 +71,11 @@ DockSegment* DockSegment::Insert(DockSegment* node, DockSegment* n)
             n->next = node->next;
             if (node->next) node->next->prev = n;
             node->next = n;
+            UpdateHeight(node);
             return node;
         }
         node->right = Insert(node->right, n);
+        UpdateHeight(node);
         if (Balance(node) < -1) {
             if (n->Key() > node->right->Key()) return RotateLeft(node);
             node->right = RotateRight(node->right);
@@ -79,9 +89,11 @@ DockSegment* DockSegment::Insert(DockSegment* node, DockSegment* n)
         n->prev = node->prev;
         if (node->prev) node->prev->next = n;
         node->prev = n;
+        UpdateHeight(node);
         return node;
     }
     node->left = Insert(node->left, n);
+    UpdateHeight(node);
     if (Balance(node) > 1) {
         if (n->Key() > node->left->Key()) {
             node->left = RotateLeft(node->left);
@@ -170,4 +182,13 @@ void DockSegment::Translate(DockSegment& s, const Point2& offset)
 {
     s.p0 += offset;
     s.p1 += offset;
+}
+
+void DockSegment::DeleteTree(DockSegment* node, bool deleteSelf)
+{
+    if (!node) return;
+    DeleteTree(node->left, true);
+    DeleteTree(node->right, true);
+    node->left = node->right = nullptr;
+    if (deleteSelf) delete node;
 }

@@ -31,6 +31,10 @@ public:
     static bool GapTo(DockSegment* root, const DockSegment& s, float& gap);
     static bool MinGap(DockSegment* root, std::vector<std::unique_ptr<DockSegment>> segments, float& gap);
     static void Translate(DockSegment& s, const Point2& offset);
+    // Deletes the node's subtrees, each node its children first, then the
+    // node itself when deleteSelf is set. For trees whose nodes were allocated
+    // one by one and handed over to the tree.
+    static void DeleteTree(DockSegment* node, bool deleteSelf);
 
     float Key() const { return AcrossX() ? p1.x : p1.y; }
 
@@ -42,8 +46,12 @@ public:
     DockSegment* next = nullptr;
     bool inclusive = false;
     int32_t direction = TowardMinusX;
+    // Of the subtree below and including this node, kept up to date by
+    // Insert so that balancing never walks a subtree.
+    int32_t height = 1;
 
 private:
+    static void UpdateHeight(DockSegment* node);
     bool AcrossX() const { return direction == TowardMinusY || direction == TowardPlusY; }
     static DockSegment* RotateLeft(DockSegment* node);
     static DockSegment* RotateRight(DockSegment* node);

@@ -8,6 +8,7 @@
 #include "core/JsonMembers.h"
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
+#include "project/Project.h"
 
 #include <QDebug>
 #include <QGuiApplication>
@@ -79,6 +80,11 @@ Core_MachineControl::Core_MachineControl(QObject* parent)
 Core_MachineControl::~Core_MachineControl()
 {
     if (TheMachineControl == this) TheMachineControl = nullptr;
+}
+
+float Core_MachineControl::jogModifierScale(int index)
+{
+    return JogModifierFactor(index);
 }
 
 float Core_MachineControl::ApplyJogModifiers(float step) const
@@ -466,11 +472,14 @@ bool Core_MachineControl::SetLaserPosition(const QPointF& target)
         return false;
     }
     const WorkArea& area = theApp.workArea;
+    // The stock in work coordinates: shifted by the project origin's place on
+    // it, so that every point of the stock reaches the machine unchanged.
+    const Point2 origin = theApp.project ? theApp.project->GetOriginOffset() : Point2();
+    const double lowX = area.deviceOrigin.x() - double(origin.x);
+    const double lowY = area.deviceOrigin.y() - double(origin.y);
     // max after min: an empty stock leaves the point on the origin.
-    const double x = std::max(
-        area.deviceOrigin.x(), std::min(target.x(), area.deviceOrigin.x() + double(area.stockSize.width)));
-    const double y = std::max(
-        area.deviceOrigin.y(), std::min(target.y(), area.deviceOrigin.y() + double(area.stockSize.height)));
+    const double x = std::max(lowX, std::min(target.x(), lowX + double(area.stockSize.width)));
+    const double y = std::max(lowY, std::min(target.y(), lowY + double(area.stockSize.height)));
     if (!protocol->JogXY(float(x), float(y), settings().xyJogSpeed(), spindleValue(), OT_WORKPIECE)) {
         qDebug() << "Cannot SetLaserPosition: Protocol::JogXY failed.";
         return false;

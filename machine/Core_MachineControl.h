@@ -51,6 +51,8 @@ public:
     // A test fire that is on goes off before anything moves the machine.
     void FireOffIfOn();
     float ApplyJogModifiers(float step) const;
+    // The factor of a jog modifier index (JogModifierFactor).
+    static float jogModifierScale(int index);
 
     // Work zero at the current position; for Z on a probing protocol the
     // tool-length offset is cleared with it.
@@ -58,7 +60,8 @@ public:
     // Writes one axis (0 X, 1 Y, 2 Z) of the work offset.
     void SetWorkpieceZero(int axis, float value);
     // Moves the head to a point in work coordinates, kept within the stock
-    // measured from the device origin; true when the protocol took the move.
+    // measured from the device origin and shifted by the project origin's
+    // place on the stock; true when the protocol took the move.
     bool SetLaserPosition(const QPointF& target);
 
     // The probing wizard's jobs. Results: 0 sent (the tool length probe: the

@@ -57,6 +57,9 @@
 #include "shapes/Shape.h"
 #include "undo/UndoNode.h"
 #include "undo/bitmap/UndoReplaceBitmap.h"
+// The job road.
+#include "machine/JobDispatcher.h"
+#include "machine/widgets/JobDispatchDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -125,6 +128,7 @@ MainWindow::MainWindow(QWidget* parent)
     InstallPdfPagePrompt(this);
     InstallBitmapReplaceStep();
     InstallCncToolHooks();
+    InstallImportWindows();
     // Import and export: models are machined through their depth maps.
     CutBuilder::makeDepthMapBitmap = [](ModelShape* model, Layer* layer) {
         return MakeDepthMapBitmap(model, layer, nullptr, false);
@@ -190,6 +194,7 @@ MainWindow::MainWindow(QWidget* parent)
     ui->tbArrangeLong->hide();
 
     BuildDocks();
+    SetupJobDispatch();
     BuildWindowMenu();
     CreateRecentMenus();
     UpdateRecentMenus();
@@ -814,17 +819,10 @@ void MainWindow::on_actionEditText_triggered()
     SetToolMode(11);
 }
 void MainWindow::on_actionEdit_BarCode_triggered() { }
-void MainWindow::on_actionAlign_Bottom_triggered() { }
-void MainWindow::on_actionAlign_Vertical_Centers_triggered() { }
-void MainWindow::on_actionAlign_Horizontal_Centers_triggered() { }
 void MainWindow::on_actionFlip_Horizontal_triggered()
 {
     if (FlipSelection(selection, true)) RefreshSelectionUi();
 }
-void MainWindow::on_actionAlign_Left_triggered() { }
-void MainWindow::on_actionMove_to_Page_Center_triggered() { }
-void MainWindow::on_actionAlign_Right_triggered() { }
-void MainWindow::on_actionAlign_Top_triggered() { }
 void MainWindow::on_actionFlip_Vertical_triggered()
 {
     if (FlipSelection(selection, false)) RefreshSelectionUi();
@@ -834,6 +832,8 @@ void MainWindow::RotateSelection(float radians)
 {
     // Selected nodes turn about their own centre; otherwise the unlocked
     // shapes turn about the centre of the whole selection.
+    // A view mirrored once turns the other way in the document.
+    if (m_preferences->mirrorX != m_preferences->mirrorY) radians = -radians;
     const NodeSelection nodes = ValidNodeReferences(selection);
     if (!nodes.isEmpty()) {
         const Rect2 b = SelectedNodesBounds(nodes);

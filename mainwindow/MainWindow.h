@@ -33,6 +33,8 @@
 #include <QColor>
 #include <QDialog>
 class ArrayShape;
+struct ArrangeContext;
+class ProgressSource;
 class CutSetting;
 class BitmapShape;
 class Layer;
@@ -68,6 +70,11 @@ class LocalCommandPort;
 class QCloseEvent;
 
 class CNCControlDock;
+// The job road.
+class CutBuilder;
+class JobDispatchDialogs;
+class JobDispatcher;
+struct JobRequest;
 class Core_WebToolsLoader;
 class CutRegistry;
 class DockOptionsPanel;
@@ -334,6 +341,73 @@ public slots:
     void on_actionAlign_Top_triggered() override;
     void on_actionFlip_Vertical_triggered() override;
 
+    // ---- The Arrange menu's commands (MainWindowArrange.cpp); the align,
+    //      page-centre and rotation ones above belong here too.
+public slots:
+    void on_actionAlign_Centers_triggered();
+    void on_actionAlign_Vertically_triggered();
+    void on_actionAlign_Horizontally_triggered();
+    void on_actionDistribute_Horizontal_Centered_triggered();
+    void on_actionDistribute_Horizontal_Spaced_triggered();
+    void on_actionDistribute_Vertical_Centered_triggered();
+    void on_actionDistribute_Vertical_Spaced_triggered();
+    void on_actionDistribute_Horizontally_triggered();
+    void on_actionDistribute_Vertically_triggered();
+    void on_actionMove_to_Upper_Left_triggered();
+    void on_actionMove_to_Upper_Right_triggered();
+    void on_actionMove_to_Lower_Left_triggered();
+    void on_actionMove_to_Lower_Right_triggered();
+    void on_actionMove_to_Left_triggered();
+    void on_actionMove_to_Right_triggered();
+    void on_actionMove_to_Top_triggered();
+    void on_actionMove_to_Bottom_triggered();
+    void on_actionMove_Laser_to_Selection_Center_triggered();
+    void on_actionMove_Laser_to_Upper_Left_of_Selection_triggered();
+    void on_actionMove_Laser_to_Upper_Right_of_Selection_triggered();
+    void on_actionMove_Laser_to_Lower_Left_of_Selection_triggered();
+    void on_actionMove_Laser_to_Lower_Right_of_Selection_triggered();
+    void on_actionMove_Laser_to_Left_of_Selection_triggered();
+    void on_actionMove_Laser_to_Right_of_Selection_triggered();
+    void on_actionMove_Laser_to_Top_of_Selection_triggered();
+    void on_actionMove_Laser_to_Bottom_of_Selection_triggered();
+    void on_actionMove_Selection_triggered();
+    void on_actionMove_to_Laser_Position_triggered();
+    void on_actionMove_H_Together_triggered();
+    void on_actionMove_V_Together_triggered();
+    void on_actionMake_same_width_triggered();
+    void on_actionMake_same_height_triggered();
+    void on_actionPush_backward_in_draw_order_triggered();
+    void on_actionPush_forward_in_draw_order_triggered();
+    void on_actionPush_to_back_triggered();
+    void on_actionPush_to_front_triggered();
+    void on_actionGroup_triggered();
+    void on_actionUngroup_triggered();
+    void on_actionBreak_apart_triggered();
+    void on_actionReverse_Shape_Direction_triggered();
+    void on_actionMirror_Across_Line_triggered();
+    void on_actionRotate_90_Clockwise_triggered();
+    void on_actionRotate_90_Counter_Clockwise_triggered();
+
+public:
+    // What the position and size fields show: the selected nodes' bounds
+    // while editable nodes are picked, else the whole selection's.
+    const Rect2& GetSelectionInfoBounds(Rect2& bounds) const;
+    // Docks the selection towards a direction (0 +x, 1 -x, 2 +y, 3 -y).
+    void DockSelectionShapes(int direction);
+    // The keyboard modifiers the commands read, the pop-up menus' modal run
+    // and the docking dialogs; unset, the real ones. Tests replace them.
+    std::function<Qt::KeyboardModifiers()> arrangeModifiers;
+    std::function<void(QMenu& menu)> runArrangeMenu;
+    ProgressSource* dockProgress = nullptr;
+
+private:
+    ArrangeContext CurrentArrangeContext() const;
+    void AfterArrangeCommand();
+    void RunActionMenu(const QList<QAction*>& actions);
+    void MoveSelectionToAnchor(float h, float v, bool edge, bool head);
+    // ---- End of the Arrange menu's commands.
+public slots:
+
     // ---- Pages, page tabs and the clipboard (MainWindowPages.cpp,
     // MainWindowClipboard.cpp).
 public:
@@ -513,6 +587,10 @@ public:
     std::function<Shape*(Translator& translator, const char* data, size_t size, int& groupingOverride)>
         runModelImport;
     std::function<bool(const QStringList& paths, QList<PcbImportFile>& files)> runPcbImport;
+    // Installs the 3-D model import wizard and the PCB import window as the
+    // two hooks above; runImportWindow runs them modally (tests replace it).
+    void InstallImportWindows();
+    static std::function<int(QDialog& dialog)> runImportWindow;
     // Whether Shift is held; null asks the keyboard.
     std::function<bool()> shiftHeld;
 
@@ -585,7 +663,7 @@ public:
     // What other parts of the window carry out; unset, the slots do nothing.
     std::function<void(JobCommand command)> runJobCommand;
     // Docks the selection; direction 0 and 1 along X, 2 and 3 along Y.
-    std::function<void(int direction)> dockSelection;
+    std::function<void(int direction)> dockSelection = [this](int direction) { DockSelectionShapes(direction); };
     std::function<void(const QString& path)> importPreferences;
     // The window's own layout checks; tests put fakes in.
     std::function<bool()> windowTooTall = [this] { return IsWindowTooTall(); };
@@ -1204,6 +1282,29 @@ private:
     OperationsLibrary* m_operationsLibraryDock = nullptr;
     Core_WebToolsLoader* m_webTools = nullptr;
     DockOptionsPanel* m_dockOptions = nullptr;
+
+    // ---- The job road (MainWindowJobs.cpp): requests run through the job
+    //      dispatcher, which keeps the G-code buffer, the generating flag
+    //      and the start-from-here state; the window lists mode 6's lines.
+public:
+    bool RequestJob(int mode, CutBuilder* builder);
+    bool RunJob(JobRequest* request, CutBuilder* builder);
+    bool GenerateJob(const QList<Shape*>& shapes, const Rect2& bounds, JobRequest* request, int originKind,
+                     CutBuilder* builder);
+    void RunGCodeFile(QWidget* parent);
+    void AppendJobLog(const QString& sentFile);
+    // The preview, the simulation view and the operations list install
+    // their parts of the road in its hooks.
+    JobDispatcher* Jobs() const { return m_jobs.get(); }
+
+private:
+    void SetupJobDispatch();
+    void ShowGCodeView();
+    void ShowGCodeListMenu(const QPoint& position);
+    std::unique_ptr<JobDispatcher> m_jobs;
+    std::unique_ptr<JobDispatchDialogs> m_jobDialogs;
+    bool gcodeMenuConnected = false;
+    // ---- End of the job road.
 };
 
 extern MainWindow* MainWindowObject;

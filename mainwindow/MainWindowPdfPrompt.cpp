@@ -4,27 +4,32 @@
 #include "ui/widgets/NumericEntryDialog.h"
 
 #include <QGuiApplication>
-#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
+#include <memory>
+
+int ChoosePdfPage(int pageCount, bool ctrlHeld, int& last, const std::function<int(int pageCount)>& ask)
+{
+    int page = 0;
+    if (ctrlHeld) {
+        page = std::clamp(last + 1, 0, pageCount - 1);
+    } else {
+        page = ask(pageCount);
+        if (page < 0) return -1;
+        page = std::min(page, pageCount - 1);
+    }
+    last = page;
+    return page;
+}
 
 void InstallPdfPagePrompt(QWidget* window)
 {
     QPointer<QWidget> parent(window);
-    // The page last imported from each file.
-    auto last = std::make_shared<QHash<QString, int>>();
-    SetPdfPageChooser([parent, last](int pageCount, const QString& filePath) {
-        int page = 0;
-        if (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) {
-            const auto found = last->constFind(filePath);
-            page = found == last->constEnd() ? 0 : std::min(*found + 1, pageCount - 1);
-        } else {
-            page = AskPdfPage(parent.data(), pageCount);
-            if (page < 0) return -1;
-        }
-        last->insert(filePath, page);
-        return page;
+    auto last = std::make_shared<int>(-1);
+    SetPdfPageChooser([parent, last](int pageCount, const QString&) {
+        const bool ctrl = QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
+        return ChoosePdfPage(pageCount, ctrl, *last, [&parent](int count) { return AskPdfPage(parent.data(), count); });
     });
 }

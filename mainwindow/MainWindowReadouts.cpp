@@ -74,7 +74,8 @@ void MainWindow::UpdateSelectionInfo()
     originWidget->setEnabled(shown);
     ui->actionOptimize_selected_shapes->setEnabled(shown);
     if (!shown) return;
-    const Rect2 bounds = selection.GetBounds();
+    Rect2 bounds;
+    GetSelectionInfoBounds(bounds);
     sizeFields->setValue(bounds.width, bounds.height, UnitMillimetres);
     scaleFields->setValue(100.0f, 100.0f, UnitNone);
     ShowSelectionPosition(bounds);
@@ -86,7 +87,8 @@ void MainWindow::on_EditOriginChanged(ALIGN_H AlignH, ALIGN_V AlignV)
     Q_UNUSED(AlignH);
     Q_UNUSED(AlignV);
     if (selection.shapes.isEmpty()) return;
-    ShowSelectionPosition(selection.GetBounds());
+    Rect2 bounds;
+    ShowSelectionPosition(GetSelectionInfoBounds(bounds));
 }
 
 void MainWindow::UpdateUndoRedoTexts()

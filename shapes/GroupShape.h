@@ -21,6 +21,9 @@ public:
     void CollectOperations(QSet<CutSetting*>& set) const;
     // Whether some non-group descendant is closed.
     bool AnyClosed();
+    // The same for the main window's selection checks: nested groups are
+    // searched instead of tested, an empty (or no) group holds none.
+    static bool ContainsClosedShape(GroupShape* group) { return group && group->AnyClosed(); }
 
     ShapeType GetType() const override { return ShapeType::Group; }
     PathShape* GetPath() override { return nullptr; }

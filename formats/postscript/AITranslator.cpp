@@ -2,7 +2,7 @@
 
 #include "app/Preferences.h"
 #include "core/AppContext.h"
-#include "formats/postscript/AIArtInterpreter.h"
+#include "formats/pdf/PdfContentInterpreter.h"
 #include "formats/postscript/EPSTranslator.h"
 #include "formats/postscript/ImportNesting.h"
 #include "formats/postscript/StreamDecoders.h"
@@ -26,18 +26,6 @@
 namespace {
 
 constexpr float MmPerPoint = 0.35277778f;
-
-uint32_t ReadLe32(const char* p)
-{
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
-    return uint32_t(u[0]) | uint32_t(u[1]) << 8 | uint32_t(u[2]) << 16 | uint32_t(u[3]) << 24;
-}
-
-bool IsDosEps(const char* data, size_t size)
-{
-    return size >= 4 && static_cast<unsigned char>(data[0]) == 0xC5 && static_cast<unsigned char>(data[1]) == 0xD0
-        && static_cast<unsigned char>(data[2]) == 0xD3 && static_cast<unsigned char>(data[3]) == 0xC6;
-}
 
 QString Tr(const char* text)
 {
@@ -80,23 +68,43 @@ private:
     qint64 limit;
 };
 
+// The PDF reader's PostScript and Illustrator data go to an Illustrator
+// reader: the translator itself when it is one (a nested or EPS-started
+// import keeps its state), else a fresh one with its path and reporter.
+template <class Read>
+Shape* WithReader(PDFTranslator& translator, Read read)
+{
+    if (auto* illustrator = dynamic_cast<AITranslator*>(&translator)) return read(*illustrator);
+    AITranslator reader;
+    reader.filePath = translator.filePath;
+    reader.setReporter(translator.Reporter());
+    return read(reader);
+}
+
+Shape* ReadPostScript(PDFTranslator& translator, const char* data, size_t size, size_t start)
+{
+    return WithReader(translator, [&](AITranslator& reader) { return reader.ImportPostScript(data, size, start); });
+}
+
+Shape* ReadIllustratorData(PDFTranslator& translator, QPDFObjectHandle privateData, const PdfPagePlacement&)
+{
+    // The data is a whole Illustrator body whose header places its art.
+    return WithReader(translator, [&](AITranslator& reader) { return reader.ImportPrivateData(privateData); });
+}
+
+// Every program that can make an Illustrator reader has the PDF reader
+// hand its PostScript and Illustrator data here.
+[[maybe_unused]] const bool readersInstalled = [] {
+    SetPdfPostScriptReader(ReadPostScript);
+    SetPdfIllustratorDataReader(ReadIllustratorData);
+    return true;
+}();
+
 } // namespace
 
 AITranslator::AITranslator()
     : PDFTranslator(QStringLiteral("Illustrator"))
 {
-}
-
-Shape* AITranslator::Import(const char* bytes, size_t size)
-{
-    switch (SniffPdfFile(bytes, size)) {
-    case PdfFileKind::PostScript:
-    case PdfFileKind::DosEps:
-    case PdfFileKind::Binary:
-        return ImportPostScript(bytes, size);
-    default:
-        return PDFTranslator::Import(bytes, size);
-    }
 }
 
 bool AITranslator::ReadLine(QByteArray& line)
@@ -115,10 +123,10 @@ bool AITranslator::ReadLine(QByteArray& line)
     return true;
 }
 
-Shape* AITranslator::ImportPostScript(const char* bytes, size_t size)
+Shape* AITranslator::ImportPostScript(const char* bytes, size_t size, size_t start)
 {
     data = bytes;
-    position = 0;
+    position = qint64(std::min(start, size));
     end = qint64(size);
     version = 0.0f;
     isEpsCandidate = rasterFlag = errorFlag = tooLarge = false;
@@ -126,26 +134,13 @@ Shape* AITranslator::ImportPostScript(const char* bytes, size_t size)
     pageOffset = Point2(0.0f, 0.0f);
     canvasScale = 1.0f;
 
-    if (size > 8 && bytes[0] != '%') {
-        if (!IsDosEps(bytes, size)) {
-            ReportCritical(QStringLiteral("Unsupported file type"),
-                QStringLiteral("This file does not appear to be an Adobe Illustrator file"));
-            return nullptr;
-        }
-        const quint64 offset = ReadLe32(bytes + 4);
-        position = offset <= quint64(size) ? qint64(offset) : 8;
-    }
     QByteArray first;
     ReadLine(first);
     if (!first.startsWith("%!PS-Adobe-")) {
         qDebug() << "Illustrator: not a PostScript file";
         return nullptr;
     }
-    qDebug() << "File contains AI content";
-    if (first.contains(" EPSF")) {
-        isEpsCandidate = true;
-        qDebug() << "Candidate EPS file";
-    }
+    isEpsCandidate = first.contains(" EPSF");
     return ImportBody();
 }
 
@@ -246,9 +241,13 @@ Shape* AITranslator::ImportBody()
         return eps.Import(data, size_t(end));
     }
 
-    auto root = std::make_unique<GroupShape>();
-    const float k = MmPerPoint * canvasScale;
-    AIArtInterpreter art(layerMap, root.get(), Point2(mirrorX * k, mirrorY * k), pageOffset);
+    const Preferences* prefs = theApp.preferences;
+    PdfContentInterpreter art(layerMap);
+    art.pageOrigin = pageOffset;
+    art.mirrorX = mirrorX < 0.0f;
+    art.mirrorY = mirrorY < 0.0f;
+    art.canvasScale = canvasScale;
+    art.importHiddenLayers = prefs && prefs->ImportHiddenAILayers;
     bool prologSkipped = false;
     bool setupSkipped = false;
     QByteArray line;
@@ -257,11 +256,11 @@ Shape* AITranslator::ImportBody()
         ReadLine(line);
         line = line.trimmed();
         if (rasterFlag && line.startsWith("%_")) line.remove(0, 2);
-        if (art.InTextObject()) {
+        if (art.inAiTextObject) {
             // The text object's lines up to the one that ends it.
             while (!line.endsWith("TO") && ReadLine(line))
                 line = line.trimmed();
-            art.EndTextObject();
+            art.inAiTextObject = false;
             continue;
         }
         if (!prologSkipped && line == "%%BeginProlog") {
@@ -310,7 +309,7 @@ Shape* AITranslator::ImportBody()
                 ReadLine(line);
                 SkipUntil("%AI14_EndSymbol");
             } else if (line.startsWith("%%BeginBinary")) {
-                ReadAgmImage(lineStart, art.CurrentGroup(), art);
+                ReadAgmImage(lineStart, art);
             }
             if (line.startsWith("%%EndData")) rasterFlag = false;
             continue;
@@ -321,13 +320,17 @@ Shape* AITranslator::ImportBody()
             break;
         }
     }
-    if (!root->Children.head) return nullptr;
+    auto root = std::make_unique<GroupShape>();
+    if (art.Finish(root.get()) == 0) {
+        qDebug() << "Illustrator: nothing to import";
+        return nullptr;
+    }
     layerMap.AssignLayers();
     root->InvalidateAll();
     return root.release();
 }
 
-void AITranslator::ReadAgmImage(qint64 lineStart, GroupShape* group, const AIArtInterpreter& art)
+void AITranslator::ReadAgmImage(qint64 lineStart, PdfContentInterpreter& art)
 {
     int width = 0, height = 0, channels = 3;
     const qint64 from = std::max<qint64>(0, lineStart - 2000);
@@ -351,7 +354,7 @@ void AITranslator::ReadAgmImage(qint64 lineStart, GroupShape* group, const AIArt
         if (t.startsWith("%%EndBinary")) break;
         buffer += t;
     }
-    if (width <= 0 || height <= 0 || buffer.isEmpty() || !group) return;
+    if (width <= 0 || height <= 0 || buffer.isEmpty()) return;
     // The sizes come from the file's text: refuse what the data cannot hold
     // before allocating anything for it (run-length data grows at most 64
     // times, ASCII85 shrinks).
@@ -391,13 +394,10 @@ void AITranslator::ReadAgmImage(qint64 lineStart, GroupShape* group, const AIArt
     if (!bitmap->SetImage(image, false, true)) return;
     const float w = bitmap->WidthMm, h = bitmap->HeightMm;
     if (!(w > 0.0f) || !(h > 0.0f)) return;
-    const float k = MmPerPoint;
     Matrix2 place(1.0f, 0.0f, 0.0f, 1.0f, w * 0.5f, h * 0.5f);
-    place = place * Matrix2(1.0f / w, 0.0f, 0.0f, 1.0f / h, 0.0f, 0.0f) * art.Ctm()
-        * Matrix2(mirrorX * k, 0.0f, 0.0f, mirrorY * k, 0.0f, 0.0f)
-        * Matrix2(1.0f, 0.0f, 0.0f, 1.0f, pageOffset.x, pageOffset.y);
+    place = place * Matrix2(1.0f / w, 0.0f, 0.0f, 1.0f / h, 0.0f, 0.0f) * art.ImageMatrix();
     bitmap->SetTransform(Matrix2::Multiply(bitmap->Transform, place));
-    group->AddChild(bitmap.release(), false);
+    art.AddShape(bitmap.release());
 }
 
 Shape* AITranslator::ImportPrivateData(QPDFObjectHandle privateDict)
@@ -437,30 +437,5 @@ Shape* AITranslator::ImportPrivateData(QPDFObjectHandle privateDict)
     if (buffer.isEmpty()) return nullptr;
     Shape* shape = ImportNested(buffer);
     if (!shape) qDebug() << "Embedded AI version:" << version;
-    return shape;
-}
-
-Shape* ImportIllustratorPostScript(const char* data, size_t size, const QString& filePath, TranslatorReporter* reporter)
-{
-    AITranslator reader;
-    reader.filePath = filePath;
-    reader.setReporter(reporter);
-    return reader.ImportPostScript(data, size);
-}
-
-Shape* ImportEmbeddedIllustrator(QPDFObjectHandle page, const QString& filePath, TranslatorReporter* reporter)
-{
-    if (!page.isDictionary()) return nullptr;
-    QPDFObjectHandle piece = page.getKey("/PieceInfo");
-    if (!piece.isDictionary()) return nullptr;
-    QPDFObjectHandle illustrator = piece.getKey("/Illustrator");
-    if (!illustrator.isDictionary()) return nullptr;
-    QPDFObjectHandle privateDict = illustrator.getKey("/Private");
-    if (!privateDict.isDictionary()) return nullptr;
-    AITranslator reader;
-    reader.filePath = filePath;
-    reader.setReporter(reporter);
-    Shape* shape = reader.ImportPrivateData(privateDict);
-    if (shape) qDebug() << "PDF contains embedded AI content";
     return shape;
 }

@@ -6,16 +6,17 @@
 
 #include <QByteArray>
 
-class GroupShape;
+class PdfContentInterpreter;
 class QPDFObjectHandle;
-class TranslatorReporter;
 
-// Illustrator files. PDF-based ones go through the PDF reader, which reads
-// the Illustrator data a page carries first; PostScript-based ones are read
-// here: the header comments, then the body line by line, skipping the
+// Illustrator files. The PDF reader tells them apart: PDF-based ones are
+// read there, the Illustrator data a page carries first; the PostScript
+// ones and that data come here (the reader sets itself as the PDF reader's
+// PostScript and Illustrator data reader): the header comments, then the body line by line, skipping the
 // prolog, setup, placed art, patterns and symbols, unpacking compressed
 // bodies (zlib and Zstandard) into a nested import, turning AGM raster
-// images into bitmaps and handing every other line to the art interpreter.
+// images into bitmaps and handing every other line to the content
+// interpreter's line form.
 // Plain EPS files go on to the EPS reader. Export writes an outline
 // drawing that Illustrator-compatible programs open.
 class AITranslator : public PDFTranslator
@@ -23,12 +24,11 @@ class AITranslator : public PDFTranslator
 public:
     AITranslator();
 
-    Shape* Import(const char* data, size_t size) override;
     bool Export(const QList<Shape*>& shapes, QIODevice* device) override;
 
-    // The PostScript route of Import (also a DOS EPS file with an
-    // Illustrator section).
-    Shape* ImportPostScript(const char* data, size_t size);
+    // The PostScript route of Import: the whole file and where its
+    // PostScript starts (past a DOS EPS header).
+    Shape* ImportPostScript(const char* data, size_t size, size_t start = 0);
     // The Illustrator data of a PDF page's /PieceInfo /Illustrator /Private
     // dictionary; null when there is none or it gives nothing.
     Shape* ImportPrivateData(QPDFObjectHandle privateDict);
@@ -51,7 +51,7 @@ private:
     // Imports decoded data with a fresh translator; null (with a message)
     // past the nesting limit.
     Shape* ImportNested(const QByteArray& bytes);
-    void ReadAgmImage(qint64 lineStart, GroupShape* group, const class AIArtInterpreter& art);
+    void ReadAgmImage(qint64 lineStart, PdfContentInterpreter& art);
     void SkipUntil(const char* prefix);
 
     const char* data = nullptr;
@@ -64,10 +64,3 @@ private:
     float mirrorX = 1.0f;
     float mirrorY = 1.0f;
 };
-
-// The entries the PDF reader calls: the PostScript form of a file given to
-// it, and the embedded Illustrator data of a document's first page (null when
-// the page carries none, or it yields nothing).
-Shape* ImportIllustratorPostScript(
-    const char* data, size_t size, const QString& filePath, TranslatorReporter* reporter);
-Shape* ImportEmbeddedIllustrator(QPDFObjectHandle page, const QString& filePath, TranslatorReporter* reporter);

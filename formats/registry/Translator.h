@@ -40,6 +40,8 @@ public:
     void setProgressCallback(ProgressCallback callback) { progressCallback = std::move(callback); }
     // Not owned; null falls back on the default reporter, then the log.
     void setReporter(TranslatorReporter* reporter) { this->reporter = reporter; }
+    // The reporter set (null: the default); nested imports pass it on.
+    TranslatorReporter* Reporter() const { return reporter; }
 
     ImportLayerMap layerMap;
     ProgressCallback progressCallback;
@@ -51,9 +53,6 @@ protected:
     void ReportCritical(const QString& title, const QString& text) const;
     // Asks the progress callback, when there is one; false means stop.
     bool ReportProgress(int32_t done, int32_t total) const;
-    // The reporter set on this translator (null: the default); nested
-    // imports pass it on.
-    TranslatorReporter* Reporter() const { return reporter; }
 
 private:
     TranslatorReporter* reporter = nullptr;

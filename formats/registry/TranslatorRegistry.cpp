@@ -59,6 +59,12 @@ Translator* MakeIllustratorTranslator()
     return new AITranslator;
 }
 
+// SignCut files are told apart by their content like the other two.
+Translator* MakeSignCutTranslator()
+{
+    return new PDFTranslator(QStringLiteral("SignCut"));
+}
+
 template <class T>
 Translator* Make()
 {
@@ -73,7 +79,7 @@ struct Registry
     std::array<TranslatorDescriptor, 20> entries { {
         { "Illustrator", { "ai" }, true, true, MakeIllustratorTranslator },
         { "PDF", { "pdf" }, true, false, Make<PDFTranslator> },
-        { "SignCut", { "sc" }, true, false, nullptr },
+        { "SignCut", { "sc" }, true, false, MakeSignCutTranslator },
         { "AMF File", { "amf" }, true, false, Make<AMFTranslator> },
         { "EPS", { "eps" }, true, false, Make<EPSTranslator> },
         { "AutoCAD Legacy DXF", { "dxf" }, true, true, MakeLegacyDxfTranslator },

@@ -164,6 +164,10 @@ TEST_F(IllustratorImport, EntryByContent)
         file.append(QByteArray(int(offset) - file.size(), '\xFF'));
         file.append(ps);
         EXPECT_EQ(ImportAi(file).Paths().size(), 1);
+        // The PDF reader hands the same file's PostScript on to this reader.
+        PDFTranslator pdf;
+        EXPECT_EQ(ImportWith(pdf, file).Paths().size(), 1);
+        EXPECT_EQ(ImportWith(pdf, ps).Paths().size(), 1);
     }
 }
 

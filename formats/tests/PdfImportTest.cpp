@@ -165,6 +165,8 @@ TEST(PdfImport, TransformsAndMirroring)
         EXPECT_NEAR(restored.Right(), 20 * Pt, 0.01f) << "Q restores the matrix";
     }
     {
+        // Mirrored, x runs leftwards from the page origin, which puts the
+        // page's far edge (200 points) at 0.
         ScopedPreferences prefs;
         prefs->mirrorX = true;
         const ImportResult r = ImportContent("10 0 m 20 0 l S");
@@ -172,8 +174,9 @@ TEST(PdfImport, TransformsAndMirroring)
         ASSERT_EQ(paths.size(), 1);
         const QList<Point2> points = PrimitivePoints(paths[0]);
         ASSERT_EQ(points.size(), 2);
-        EXPECT_NEAR(points[0].x, -3.53f, 0.005f);
-        EXPECT_NEAR(points[1].x, -7.06f, 0.005f);
+        EXPECT_NEAR(points[0].x - 200 * Pt, -3.53f, 0.005f);
+        EXPECT_NEAR(points[1].x - 200 * Pt, -7.06f, 0.005f);
+        EXPECT_NEAR(points[0].y, 0.0f, 0.005f);
     }
 }
 
@@ -192,7 +195,7 @@ TEST(PdfImport, PaintColoursChooseLayers)
         const QList<PathShape*> paths = r.Paths();
         ASSERT_EQ(paths.size(), 2);
         EXPECT_EQ(LayerOf(layers, paths[0]), red);
-        EXPECT_NE(LayerOf(layers, paths[1]), red);
+        EXPECT_EQ(paths[1]->GetLayer()->colour, QColor(0, 0, 255)) << "a white fill goes by its stroke";
     }
     {
         const ImportResult r = ImportContent("1 0 0 RG 0 1 0 rg 10 10 m 50 50 l S");
@@ -273,8 +276,11 @@ TEST(PdfImport, FileKindDecidesTheRoute)
     const ImportResult binary = ImportPdf(QByteArray("\x01\x02garbage", 9));
     EXPECT_EQ(binary.shape, nullptr);
     ASSERT_EQ(binary.messages.size(), 1);
-    EXPECT_EQ(binary.messages[0].text, QStringLiteral("Unsupported file type"));
-    for (const char* text : { "%!PS-Adobe-3.0\n", "% just a comment\n", "\xC5\xD0\xD3\xC6 dos eps" }) {
+    EXPECT_EQ(binary.messages[0].title, QStringLiteral("Unsupported file type"));
+    EXPECT_EQ(binary.messages[0].text, QStringLiteral("This file does not appear to be an Adobe Illustrator file"));
+    // Short binary data and "%" files of neither kind give nothing quietly;
+    // PostScript waits for its reader.
+    for (const char* text : { "%!PS-Adobe-3.0\n", "% just a comment\n", "\xC5\xD0\xD3\xC6 dos eps", "\x01\x02" }) {
         const ImportResult r = ImportPdf(QByteArray(text));
         EXPECT_EQ(r.shape, nullptr) << text;
         EXPECT_TRUE(r.messages.isEmpty()) << text;
@@ -288,7 +294,7 @@ TEST(PdfImport, DamagedDocumentsComeThroughWhole)
 {
     ScopedLayerTable layers;
     FuzzHarness harness([] { return std::make_unique<PDFTranslator>(); },
-        { QStringLiteral("Error reading PDF"), QStringLiteral("Import") });
+        { QStringLiteral("Error reading PDF"), QStringLiteral("PDF Error"), QStringLiteral("Unsupported file type") });
     harness.silentNull = true;
     harness.flipCopies = 32;
     harness.Run(QStringLiteral("pdf"),

@@ -1,7 +1,7 @@
 #include "FormatsTestSupport.h"
 
+#include "formats/pdf/PdfContentInterpreter.h"
 #include "formats/postscript/EPSTranslator.h"
-#include "formats/postscript/PostScriptTokens.h"
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
 
@@ -240,7 +240,7 @@ TEST(PostScriptTokens, LineSplitting)
     struct Case
     {
         QByteArray line;
-        QList<QByteArray> tokens;
+        std::vector<std::string> tokens;
     };
     const Case cases[] = {
         { "12 /Name (a \\) b) Tj", { "12", "/Name", "(a ) b)", "Tj" } },
@@ -250,9 +250,7 @@ TEST(PostScriptTokens, LineSplitting)
         { "<4142> Tj [1 2]", { "<4142>", "Tj", "[1", "2]" } },
     };
     for (const Case& c : cases) {
-        QList<QByteArray> tokens;
-        SplitPostScriptLine(c.line, tokens);
-        EXPECT_EQ(tokens, c.tokens) << c.line.constData();
+        EXPECT_EQ(TokenizeContentLine(c.line), c.tokens) << c.line.constData();
     }
 }
 

@@ -5,6 +5,8 @@
 #include "cnc/CutBuilder.h"
 #include "cnc/ProjectOperationsBinding.h"
 #include "core/AppContext.h"
+#include "formats/pcb/GerberLayers.h"
+#include "formats/pcb/PcbFileSet.h"
 #include "formats/registry/Translator.h"
 #include "formats/registry/TranslatorRegistry.h"
 #include "mainwindow/ImportExportRules.h"
@@ -16,12 +18,18 @@
 #include "shapes/model/ModelShape.h"
 #include "shapes/text/TextShape.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
+#include "ui/imports/GerberImportWizard.h"
+#include "ui/imports/Model3DImportWizard.h"
 #include "undo/UndoManager.h"
 
+#include <QAction>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -433,6 +441,8 @@ TEST_F(MainWindowImportExportTest, AnUndecodableImageSaysWhetherItMayBeTooLarge)
 
 TEST_F(MainWindowImportExportTest, UnreadableFilesAreRefusedWithTheirReason)
 {
+    // Without the model import wizard a mesh is refused with a message.
+    window->runModelImport = nullptr;
     struct Case
     {
         QString path;
@@ -562,12 +572,90 @@ TEST_F(MainWindowImportExportTest, AFailedFileOfABoardIsSkippedAndTheRestComesIn
 
 TEST_F(MainWindowImportExportTest, WithoutThePcbImportWindowABoardIsRefusedWithAMessage)
 {
+    window->runPcbImport = nullptr;
     const QString path = Write("top.gtl", "ok");
     chooser.replies << QStringList { path };
     window->findChild<QAction*>("actionImport")->trigger();
     ASSERT_EQ(answers.requests.size(), 1);
     EXPECT_EQ(answers.requests[0].text, "PCB files cannot be imported yet.");
     EXPECT_TRUE(PageShapes(window->project()).isEmpty());
+}
+
+namespace {
+
+// Runs an import window as a user who accepts it: the model wizard once its
+// import has shown the model, the PCB window at once.
+int AcceptImportWindow(QDialog& dialog)
+{
+    dialog.show();
+    if (auto* wizard = qobject_cast<Model3DImportWizard*>(&dialog)) {
+        for (int i = 0; i < 300 && dialog.isVisible() && wizard->currentPage() != Model3DImportWizard::ModelPage; ++i)
+            QTest::qWait(10);
+        if (dialog.isVisible()) wizard->insertButtonWidget()->click();
+    } else if (auto* pcb = qobject_cast<GerberImportWizard*>(&dialog)) {
+        pcb->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    }
+    return dialog.result();
+}
+
+// Restores the runner of the import windows when a test ends.
+struct ImportWindowRunner
+{
+    explicit ImportWindowRunner(std::function<int(QDialog&)> run)
+        : saved(MainWindow::runImportWindow)
+    {
+        MainWindow::runImportWindow = std::move(run);
+    }
+    ~ImportWindowRunner() { MainWindow::runImportWindow = saved; }
+    std::function<int(QDialog&)> saved;
+};
+
+} // namespace
+
+TEST_F(MainWindowImportExportTest, FileImportOfAnStlInsertsOneModel)
+{
+    const ImportWindowRunner runner(AcceptImportWindow);
+    const QString path = Write("part.stl",
+        "solid part\n"
+        "facet normal 0 0 -1\nouter loop\nvertex 0 0 0\nvertex 20 0 0\nvertex 0 10 0\nendloop\nendfacet\n"
+        "facet normal 0 0 1\nouter loop\nvertex 0 0 5\nvertex 20 0 0\nvertex 0 10 0\nendloop\nendfacet\n"
+        "endsolid part\n");
+    chooser.replies << QStringList { path };
+    window->findChild<QAction*>("actionImport")->trigger();
+    const QList<Shape*> shapes = PageShapes(window->project());
+    ASSERT_EQ(shapes.size(), 1) << MessageTitles().join(u',').toStdString();
+    EXPECT_EQ(shapes[0]->GetType(), ShapeType::Model);
+    EXPECT_TRUE(UndoManager::Instance().CanUndo());
+
+    // Cancelling the wizard imports nothing.
+    const ImportWindowRunner cancel([](QDialog& dialog) {
+        dialog.show();
+        dialog.reject();
+        return dialog.result();
+    });
+    chooser.replies << QStringList { path };
+    window->findChild<QAction*>("actionImport")->trigger();
+    EXPECT_EQ(PageShapes(window->project()).size(), 1);
+}
+
+TEST_F(MainWindowImportExportTest, FileImportOfABoardGoesThroughThePcbWindow)
+{
+    const ImportWindowRunner runner(AcceptImportWindow);
+    const TranslatorFactory previous = SetTranslatorFactory(
+        QStringLiteral("Gerber"), [] { return static_cast<Translator*>(new FakeGerberTranslator); });
+    const QStringList paths { Write("top.gtl", "ok"), Write("edge.gko", "ok") };
+    chooser.replies << paths;
+    window->findChild<QAction*>("actionImport")->trigger();
+    SetTranslatorFactory(QStringLiteral("Gerber"), previous);
+    // Two squares from each file, and the outline's two copied onto the copper layer.
+    const QList<Shape*> shapes = PageShapes(window->project());
+    ASSERT_EQ(shapes.size(), 6) << MessageTitles().join(u',').toStdString();
+    GerberFileEntry copper;
+    copper.role = LayerCopper;
+    copper.side = SideTop;
+    EXPECT_EQ(shapes[0]->GetLayer(), theApp.GetCutSetting(PcbFileSet::defaultLayer(copper)));
+    EXPECT_EQ(shapes[4]->GetLayer(), theApp.GetCutSetting(PcbFileSet::defaultLayer(copper)));
+    EXPECT_EQ(UndoManager::Instance().UndoText(), QStringLiteral("Import PCB"));
 }
 
 // ---- Export.

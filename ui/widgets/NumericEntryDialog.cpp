@@ -2,6 +2,8 @@
 
 #include "ui_NumericEntryDialog.h"
 
+#include <QCoreApplication>
+
 NumericEntryDialog::NumericEntryDialog(QWidget* parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::NumericEntryDialog>())
@@ -41,8 +43,8 @@ void NumericEntryDialog::on_NumericEntryDialog_accepted()
 int AskPdfPage(QWidget* parent, int pageCount)
 {
     NumericEntryDialog dialog(parent);
-    dialog.setWindowTitle(NumericEntryDialog::tr("Enter page number"));
-    dialog.setLabel(NumericEntryDialog::tr("Page Number (1 to %1)").arg(pageCount));
+    dialog.setWindowTitle(QCoreApplication::translate("PDF_Import", "Enter page number"));
+    dialog.setLabel(QCoreApplication::translate("PDF_Import", "Page Number (1 to %1)").arg(pageCount));
     dialog.setRange(1, pageCount);
     dialog.setValue(1);
     dialog.selectAll();

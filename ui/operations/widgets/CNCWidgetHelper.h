@@ -50,6 +50,9 @@ public:
     // The index a new row takes at the end of a grid.
     static int appendRowIndex(const QGridLayout* grid);
 
+    // The operation types the page serves, bit n for type n: every editable one.
+    quint64 operationTypes = allKinds;
+
 protected:
     std::map<QWidget*, RowInfo> rows;
 };

@@ -1,0 +1,18 @@
+#include "app/widgets/JobChecklistPrompt.h"
+
+#include "app/UserDeviceDef.h"
+#include "app/widgets/MessageBoxes.h"
+#include "core/JsonMembers.h"
+
+#include <QCoreApplication>
+
+bool ConfirmJobChecklist(const UserDeviceDef* device, bool sending, QWidget* parent)
+{
+    if (!device || device->Checklist.isEmpty()) return true;
+    bool enabled = false;
+    ReadJsonBool(device->Settings, QLatin1StringView("Checklist"), enabled);
+    if (!enabled) return true;
+    const QString title = sending ? QCoreApplication::translate("JobChecklist", "Confirm Send")
+                                  : QCoreApplication::translate("JobChecklist", "Confirm Start");
+    return ShowQuestion(title, device->Checklist, true, true, parent);
+}

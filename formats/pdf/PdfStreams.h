@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QString>
+
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include <cstddef>
+#include <functional>
+#include <set>
+#include <string>
+
+// How many decoded bytes one import may unpack from its streams. A stream
+// that would pass the limit stops decoding at once.
+class PdfDecodeBudget
+{
+public:
+    static constexpr size_t DefaultLimit = size_t(512) << 20;
+
+    explicit PdfDecodeBudget(size_t limit = DefaultLimit)
+        : limit(limit)
+    {
+    }
+
+    // False, and exceeded from then on, when the bytes do not fit.
+    bool Take(size_t bytes);
+    bool Exceeded() const { return exceeded; }
+    size_t Used() const { return used; }
+
+private:
+    size_t limit;
+    size_t used = 0;
+    bool exceeded = false;
+};
+
+// Thrown out of the interpreter when the budget is spent: the import ends.
+struct PdfDecodeLimitReached
+{
+};
+
+// Where a stream's bytes stand after decoding.
+struct PdfStreamBytes
+{
+    std::string data;
+    // "DCTDecode" or "CCITTFaxDecode" when the chain ends in one: data then
+    // holds that compression, everything before it undone. Empty otherwise.
+    std::string imageFilter;
+    // The /DecodeParms dictionary of the image filter (null otherwise).
+    QPDFObjectHandle imageParms;
+    // True when every filter of the chain could be undone.
+    bool decoded = false;
+    // True when filters were undone here: their predictors went with them.
+    bool filtered = false;
+};
+
+// Decodes streams of one document against one budget; the first filter no
+// one can undo is named through the reporter, others in the log.
+class PdfStreamDecoder
+{
+public:
+    using Reporter = std::function<void(const QString& title, const QString& text)>;
+
+    PdfStreamDecoder(PdfDecodeBudget& budget, Reporter report)
+        : budget(budget)
+        , report(std::move(report))
+    {
+    }
+
+    // The stream's data with its filters undone. Throws PdfDecodeLimitReached
+    // when the budget runs out.
+    PdfStreamBytes Decode(QPDFObjectHandle stream);
+
+    PdfDecodeBudget& Budget() { return budget; }
+
+private:
+    bool Pipe(QPDFObjectHandle stream, std::string& out);
+    void UnknownFilter(const std::string& name);
+
+    PdfDecodeBudget& budget;
+    Reporter report;
+    std::set<std::string> reported;
+};
+
+// The long name of a filter, inline images' abbreviations included.
+std::string PdfFilterName(const std::string& name);

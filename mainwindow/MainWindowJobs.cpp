@@ -1,0 +1,127 @@
+// The job road of the window: requests go to the job dispatcher, whose hooks
+// reach the design view, the auto-save timer and the control layout's
+// G-code list.
+
+#include "mainwindow/MainWindow.h"
+
+#include "ui_MainWindow.h"
+
+#include "cnc/CutSetting.h"
+#include "editor/widgets/EditWindow.h"
+#include "machine/JobDispatcher.h"
+#include "machine/widgets/JobDispatchDialogs.h"
+#include "mainwindow/JobHelpers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QListView>
+#include <QMenu>
+#include <QStringListModel>
+
+void MainWindow::SetupJobDispatch()
+{
+    m_jobs = std::make_unique<JobDispatcher>();
+    m_jobDialogs = std::make_unique<JobDispatchDialogs>(*m_jobs, this);
+    JobDispatcher& jobs = *m_jobs;
+    jobs.commitEdits = [this] {
+        EditWindow* view = ui->ewEdit;
+        if (!view) return;
+        view->CancelTool();
+        // A number field being edited commits its value when it loses the focus.
+        QWidget* focused = QApplication::focusWidget();
+        view->setFocus();
+        if (focused && focused != view) focused->setFocus();
+    };
+    jobs.generatingChanged = [this](bool on) { SetLongOperation(on); };
+    jobs.autoSaveRunning = [this] { return AutoSaveTimerRunning(); };
+    jobs.stopAutoSave = [this] { StopAutoSaveTimer(); };
+    jobs.startAutoSave = [this] { StartAutoSaveTimer(); };
+    jobs.gcodeViewVisible = [this] { return ui->operationsView->isVisible(); };
+    jobs.gcodeViewReady = [this] { ShowGCodeView(); };
+    jobs.incrementSendName = [](const QByteArray& name) { return IncrementTrailingNumber(name); };
+    jobs.applyToolOffset = [](Rect2& bounds, const CutSetting* operation) {
+        AdjustBoundsForToolOffset(bounds, operation);
+    };
+    startCurrentJob = [this] { RequestJob(JOB_START, nullptr); };
+}
+
+bool MainWindow::RequestJob(int mode, CutBuilder* builder)
+{
+    return m_jobs->RequestJob(mode, builder);
+}
+
+bool MainWindow::RunJob(JobRequest* request, CutBuilder* builder)
+{
+    return m_jobs->RunJob(request, builder);
+}
+
+bool MainWindow::GenerateJob(const QList<Shape*>& shapes, const Rect2& bounds, JobRequest* request, int originKind,
+                             CutBuilder* builder)
+{
+    return m_jobs->GenerateJob(shapes, bounds, request, originKind, builder);
+}
+
+void MainWindow::RunGCodeFile(QWidget* parent)
+{
+    m_jobs->RunGCodeFile(parent ? parent : this);
+}
+
+void MainWindow::AppendJobLog(const QString& sentFile)
+{
+    m_jobs->AppendJobLog(sentFile);
+}
+
+void MainWindow::ShowGCodeView()
+{
+    QListView* list = ui->listOperations;
+    QItemSelectionModel* previousRows = list->selectionModel();
+    auto* model = new QStringListModel(m_jobs->gcodeLines, list);
+    // A new model brings a new selection model; the old one is ours to free,
+    // and so are the lines of earlier jobs.
+    list->setModel(model);
+    if (previousRows) previousRows->deleteLater();
+    for (QStringListModel* old : list->findChildren<QStringListModel*>(QString(), Qt::FindDirectChildrenOnly))
+        if (old != model) old->deleteLater();
+    ConnectGCodeListSelection();
+
+    // One entry per found start, named as the menu shows it, so that two
+    // operations of one name keep their own lines.
+    operationStartLines.clear();
+    int number = 0;
+    for (const auto& [operation, line] : std::as_const(m_jobs->operationStarts))
+        operationStartLines.append({ tr("%1. %2").arg(++number).arg(operation->name), line });
+
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    if (!gcodeMenuConnected) {
+        connect(list, &QWidget::customContextMenuRequested, this, &MainWindow::ShowGCodeListMenu);
+        gcodeMenuConnected = true;
+    }
+    list->setFocus();
+}
+
+void MainWindow::ShowGCodeListMenu(const QPoint& position)
+{
+    QListView* list = ui->listOperations;
+    if (!list->model() || list->model()->rowCount() == 0) return;
+    QMenu menu(list);
+    menu.addAction(findAction);
+    menu.addAction(findNextAction);
+    menu.addAction(findPreviousAction);
+    findNextAction->setEnabled(!gcodeFindPattern.isEmpty());
+    findPreviousAction->setEnabled(!gcodeFindPattern.isEmpty());
+    if (!operationStartLines.isEmpty()) {
+        menu.addSeparator();
+        menu.addAction(tr("Jump to start of operation:"))->setEnabled(false);
+        menu.addSeparator();
+        for (const auto& entry : std::as_const(operationStartLines)) {
+            const QString key = entry.first;
+            connect(menu.addAction(key), &QAction::triggered, this, [this, key] { JumpToOperationLine(key); });
+        }
+    }
+    const QPoint global = list->viewport()->mapToGlobal(position);
+    if (execContextMenu)
+        execContextMenu(&menu, global);
+    else
+        menu.exec(global);
+}

@@ -1,0 +1,335 @@
+#include "ui/imports/Model3DImportWizard.h"
+
+#include "app/Preferences.h"
+#include "app/UiStyle.h"
+#include "core/AppContext.h"
+#include "formats/registry/Translator.h"
+#include "shapes/GroupShape.h"
+#include "shapes/model/ModelShape.h"
+#include "ui/imports/DepthMapConvertWidget.h"
+#include "ui/imports/Model3DImportWidget.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QTimer>
+
+#include "ui_Model3DImportWizard.h"
+
+namespace {
+
+// Every 3-D model shape of the tree whose depth map must be rendered again.
+void CollectDirtyModels(Shape* shape, QList<ModelShape*>& out)
+{
+    if (!shape) return;
+    if (shape->GetType() == ShapeType::Model) {
+        auto* model = static_cast<ModelShape*>(shape);
+        if (model->DepthMapDirty) out << model;
+        return;
+    }
+    if (shape->GetType() == ShapeType::Group)
+        for (MinNode* n = static_cast<GroupShape*>(shape)->Children.head; n; n = n->next)
+            CollectDirtyModels(static_cast<Shape*>(n), out);
+}
+
+} // namespace
+
+Model3DImportWizard::Model3DImportWizard(QWidget* parent)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::Model3DImportWizard>())
+{
+    ui->setupUi(this);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    if (UiStyle* style = theApp.uiStyle) {
+        ui->lblLoading->setStyleSheet(style->styleSheet(QStringLiteral("LabelLoading")));
+        ui->prgLoading->setStyleSheet(style->styleSheet(QStringLiteral("ProgLoading")));
+    }
+    insertButton = ui->buttonBox->addButton(tr("Insert 3D Model"), QDialogButtonBox::ActionRole);
+    depthMapButton = ui->buttonBox->addButton(tr("Depth Map Settings"), QDialogButtonBox::ActionRole);
+    backButton = ui->buttonBox->addButton(tr("Edit 3D Model"), QDialogButtonBox::ActionRole);
+    cancelButton = ui->buttonBox->button(QDialogButtonBox::Cancel);
+    connect(insertButton, &QPushButton::clicked, this, &Model3DImportWizard::onPbInsertClicked);
+    connect(depthMapButton, &QPushButton::clicked, this, &Model3DImportWizard::onPbDepthMapClicked);
+    connect(backButton, &QPushButton::clicked, this, &Model3DImportWizard::onPbBackClicked);
+    connect(cancelButton, &QPushButton::clicked, this, &Model3DImportWizard::onPbCancelClicked);
+    // Without a rendering depth-map page the model goes in as it was read.
+    depthMapButton->setEnabled(DepthMapConvertWidget::isAvailable());
+
+    DepthMapConvertWidget* depth = ui->objDepthMap;
+    connect(depth, &DepthMapConvertWidget::DepthCacheRecalculate, this, [this] {
+        onDepthMapRecalculate();
+        QCoreApplication::processEvents();
+    });
+    connect(depth, &DepthMapConvertWidget::DepthCacheProgress, this, [this](int prog) {
+        ui->prgLoading->setValue(prog);
+        QCoreApplication::processEvents();
+    });
+    connect(depth, &DepthMapConvertWidget::DepthCacheFinished, this, &Model3DImportWizard::onDepthMapFinished);
+    ui->pagDepthMap->setWindowTitle(tr("Depth Map Settings"));
+    updateButtons();
+}
+
+Model3DImportWizard::~Model3DImportWizard()
+{
+    // An import that was never taken is the wizard's to discard.
+    if (!resultShape && !editing && !depthMapMode && ui->obj3DImport->model()) ui->obj3DImport->clearModel();
+}
+
+void Model3DImportWizard::setWorkspaceSize(float width, float height)
+{
+    ui->obj3DImport->setWorkspaceSize(width, height);
+}
+
+void Model3DImportWizard::setImportData(
+    Translator* value, const char* data, int64_t length, float workWidth, float workHeight)
+{
+    setWorkspaceSize(workWidth, workHeight);
+    translator = value;
+    fileData = data;
+    fileLength = length;
+    importPending = true;
+    editing = false;
+    ui->lblLoading->setText(tr("Importing 3D model..."));
+    ui->prgLoading->setValue(0);
+    ui->pagLoading->setWindowTitle(tr("Import 3D Model"));
+    ui->pag3DImport->setWindowTitle(tr("Import 3D Model"));
+    showPage(LoadingPage);
+    ui->obj3DImport->refreshMeshSection();
+}
+
+void Model3DImportWizard::setEditModel(ModelShape* value, bool edit)
+{
+    editing = edit;
+    current = value;
+    ui->obj3DImport->setModel(current);
+    if (current) ui->objDepthMap->setSettings(current->DepthSettings);
+    ui->pag3DImport->setWindowTitle(editing ? tr("Edit 3D Model") : tr("Import 3D Model"));
+    ui->obj3DImport->refreshMeshSection();
+}
+
+void Model3DImportWizard::setDepthMapMode(bool on)
+{
+    depthMapMode = on;
+    ui->obj3DImport->refreshMeshSection();
+}
+
+int Model3DImportWizard::currentPage() const
+{
+    return ui->stkWizardPages->currentIndex();
+}
+
+void Model3DImportWizard::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (shown) return;
+    shown = true;
+    if (importPending) {
+        QTimer::singleShot(50, this, &Model3DImportWizard::start3DImport);
+    } else if (!depthMapMode || !ui->obj3DImport->hasModel()) {
+        showPage(ModelPage);
+    } else {
+        onDepthMapRecalculate();
+        QTimer::singleShot(50, this, [this] { ui->objDepthMap->setModel(current); });
+    }
+    updateButtons();
+    setMinimumSize(sizeHint() * 1.5);
+    adjustSize();
+    setMinimumSize(sizeHint());
+}
+
+void Model3DImportWizard::start3DImport()
+{
+    if (!importPending || !translator) return;
+    importPending = false;
+    showPage(LoadingPage);
+    translator->setProgressCallback([this](int32_t done, int32_t total) {
+        if (total > 0) ui->prgLoading->setValue(int(int64_t(done) * 100 / total));
+        QCoreApplication::processEvents();
+        return true;
+    });
+    Shape* result = nullptr;
+    bool failed = false;
+    try {
+        result = translator->Import(fileData, size_t(fileLength));
+    } catch (...) {
+        failed = true;
+    }
+    translator->setProgressCallback(nullptr);
+    if (failed || !result || result->GetType() != ShapeType::Model) {
+        delete result;
+        reject();
+        return;
+    }
+    editing = false;
+    current = static_cast<ModelShape*>(result);
+    ui->obj3DImport->setModel(current);
+    ui->objDepthMap->setSettings(current->DepthSettings);
+    ui->pag3DImport->setWindowTitle(tr("Import 3D Model"));
+    ui->obj3DImport->refreshMeshSection();
+    showPage(ModelPage);
+}
+
+void Model3DImportWizard::showPage(int page)
+{
+    ui->stkWizardPages->setCurrentIndex(page);
+    updateButtons();
+}
+
+void Model3DImportWizard::updateButtons()
+{
+    const int page = currentPage();
+    if (QWidget* w = ui->stkWizardPages->currentWidget()) setWindowTitle(w->windowTitle());
+    const QString insertText = editing ? tr("Update 3D Model") : tr("Insert 3D Model");
+    insertButton->setText(insertText);
+    backButton->setVisible(page == DepthMapPage);
+    insertButton->setVisible(page != LoadingPage);
+    depthMapButton->setVisible(page == ModelPage);
+    if (page == ModelPage && theApp.preferences && !theApp.preferences->HelpCard3DImportShown) {
+        theApp.preferences->HelpCard3DImportShown = true;
+        QTimer::singleShot(50, ui->obj3DImport, &Model3DImportWidget::showHelpCard);
+    }
+}
+
+void Model3DImportWizard::onPbBackClicked()
+{
+    if (currentPage() == DepthMapPage) showPage(ModelPage);
+}
+
+void Model3DImportWizard::onPbDepthMapClicked()
+{
+    if (!ui->obj3DImport->hasModel() || currentPage() != ModelPage || !DepthMapConvertWidget::isAvailable()) return;
+    ui->obj3DImport->applyTransformToModel();
+    onDepthMapRecalculate();
+    ui->objDepthMap->setModel(current);
+}
+
+void Model3DImportWizard::onDepthMapRecalculate()
+{
+    ui->lblLoading->setText(tr("Calculating depth map..."));
+    ui->prgLoading->setValue(0);
+    ui->pagLoading->setWindowTitle(tr("Depth Map Settings"));
+    showPage(LoadingPage);
+}
+
+void Model3DImportWizard::onDepthMapProgressUpdate(int prog)
+{
+    ui->prgLoading->setValue(prog);
+}
+
+void Model3DImportWizard::onDepthMapFinished()
+{
+    if (DepthMapConvertWidget::isAvailable() && currentPage() == LoadingPage) showPage(DepthMapPage);
+}
+
+void Model3DImportWizard::onPbCancelClicked()
+{
+    if (ui->obj3DImport->hasModel()) {
+        if (editing || depthMapMode) {
+            ui->obj3DImport->restoreModelTransform();
+        } else {
+            ui->obj3DImport->clearModel();
+            current = nullptr;
+        }
+    }
+    insertModel = false;
+    insertDepthMap = false;
+    reject();
+}
+
+void Model3DImportWizard::onPbInsertClicked()
+{
+    if (!ui->obj3DImport->hasModel()) {
+        reject();
+        return;
+    }
+    ui->obj3DImport->applyTransformToModel();
+    if (depthMapMode) {
+        insertDepthMap = true;
+        insertModel = false;
+        accept();
+        return;
+    }
+    const DepthMapSettings chosen = ui->objDepthMap->settings();
+    if (!(chosen == current->DepthSettings)) {
+        const float made = current->DepthCache.image.isNull() ? current->DepthSettings.dotsPerMillimetre
+                                                               : current->DepthCache.resolution;
+        if (made != chosen.dotsPerMillimetre) current->DepthCache = DepthCacheEntry();
+        current->SetDepthMapSettings(chosen);
+        current->DepthMapDirty = true;
+    }
+    if (DepthMapConvertWidget::isAvailable()) {
+        if (!current->DepthCache.image.isNull() && !ui->objDepthMap->showingStoredMap()
+            && ui->objDepthMap->hasDepthBuffer()) {
+            QImage image = ui->objDepthMap->depthImage().mirrored(false, true);
+            const float dpmm = ui->objDepthMap->dpmm();
+            if (dpmm > 0) {
+                image.setDotsPerMeterX(qRound(dpmm * 1000));
+                image.setDotsPerMeterY(qRound(dpmm * 1000));
+            }
+            if (!image.isNull()) current->SetDepthMap(image, dpmm);
+        }
+        Shape* refresh = current->IsModelGroup() && (assembleSeparate() || assembleGrouped()) ? takeModelResult()
+                                                                                             : current;
+        QList<ModelShape*> dirty;
+        CollectDirtyModels(refresh, dirty);
+        if (!dirty.isEmpty()) {
+            ui->lblLoading->setText(tr("Calculating depth map..."));
+            ui->pagLoading->setWindowTitle(tr("Depth Map Settings"));
+            ui->prgLoading->setValue(0);
+            showPage(LoadingPage);
+            QCoreApplication::processEvents();
+            for (ModelShape* m : std::as_const(dirty)) {
+                ui->prgLoading->setValue(0);
+                m->RefreshDepthMap([this](int percent) {
+                    ui->prgLoading->setValue(percent);
+                    QCoreApplication::processEvents();
+                });
+            }
+        }
+    }
+    insertModel = true;
+    insertDepthMap = false;
+    accept();
+}
+
+bool Model3DImportWizard::assembleSeparate() const
+{
+    return ui->obj3DImport->assembleIndex() == 1;
+}
+
+bool Model3DImportWizard::assembleGrouped() const
+{
+    return ui->obj3DImport->assembleIndex() == 2;
+}
+
+Shape* Model3DImportWizard::takeModelResult()
+{
+    if (resultShape) return resultShape;
+    if (!current) return nullptr;
+    Shape* result = current;
+    if ((assembleSeparate() || assembleGrouped()) && current->IsModelGroup()) {
+        QList<Shape*> parts;
+        static_cast<GroupModelShape*>(current)->SplitIntoModels(parts);
+        if (!parts.isEmpty()) {
+            auto* group = new GroupShape;
+            for (Shape* part : std::as_const(parts)) {
+                if (!part->GetLayer()) part->SetLayer(current->GetLayer());
+                group->AddChild(part, false);
+            }
+            group->SetLayer(current->GetLayer());
+            group->UpdateBounds(0);
+            ui->obj3DImport->clearModel();
+            current = nullptr;
+            result = group;
+        }
+    }
+    resultShape = result;
+    return resultShape;
+}
+
+Shape* Model3DImportWizard::makeDepthMapShapes(Layer* layer, CutSetting* operation)
+{
+    if ((assembleSeparate() || assembleGrouped()) && current && current->IsModelGroup())
+        return ui->objDepthMap->makeSeparateDepthMapShapes(layer, operation);
+    return ui->objDepthMap->createShape(layer, operation);
+}

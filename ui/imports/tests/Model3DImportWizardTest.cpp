@@ -1,0 +1,279 @@
+// The 3-D model import wizard with its plain model and depth-map pages:
+// the import on the loading page, Insert, Cancel and what happens to the
+// model in each case.
+#include "app/Preferences.h"
+#include "core/AppContext.h"
+#include "formats/mesh/ThreeMFTranslator.h"
+#include "formats/registry/Translator.h"
+#include "shapes/GroupShape.h"
+#include "shapes/Layer.h"
+#include "shapes/model/ModelShape.h"
+#include "ui/imports/Model3DImportWidget.h"
+#include "ui/imports/Model3DImportWizard.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+// A model that tells when it is deleted.
+class TrackedModel : public ModelShape
+{
+public:
+    explicit TrackedModel(bool* deleted)
+        : deleted(deleted)
+    {
+        AddTriangle(Point3(0, 0, 0), Point3(10, 0, 0), Point3(0, 10, 1), Point3(0, 0, 1), 0);
+    }
+    ~TrackedModel() override { *deleted = true; }
+    bool* deleted;
+};
+
+// Answers the import with what the test asks for, reporting progress first.
+class FakeTranslator : public Translator
+{
+public:
+    QString GetDescription() const override { return QStringLiteral("Fake"); }
+    Shape* Import(const char*, size_t) override
+    {
+        for (const auto& [done, total] : reports) {
+            ReportProgress(done, total);
+            seen << progressBar->value();
+        }
+        if (fail) throw std::runtime_error("broken file");
+        return make ? make() : nullptr;
+    }
+    QList<std::pair<int, int>> reports;
+    QList<int> seen;
+    QProgressBar* progressBar = nullptr;
+    std::function<Shape*()> make;
+    bool fail = false;
+};
+
+class ModelWizardTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { theApp.preferences = &preferences; }
+    void TearDown() override { theApp.preferences = nullptr; }
+    // Shows the wizard and waits until the import has run.
+    void RunImport(Model3DImportWizard& wizard, Translator& translator)
+    {
+        wizard.setImportData(&translator, "x", 1, 300, 200);
+        wizard.show();
+        EXPECT_EQ(wizard.currentPage(), int(Model3DImportWizard::LoadingPage));
+        QTRY_VERIFY_WITH_TIMEOUT(wizard.currentPage() != Model3DImportWizard::LoadingPage || !wizard.isVisible(), 3000);
+    }
+    static QByteArray Fixture(const char* name)
+    {
+        QFile f(QStringLiteral(QM_TEST_DATA_DIR "/") + QLatin1String(name));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+        return f.readAll();
+    }
+
+    Preferences preferences;
+};
+
+} // namespace
+
+TEST_F(ModelWizardTest, ImportsOnTheLoadingPageThenShowsTheModel)
+{
+    bool deleted = false;
+    Model3DImportWizard wizard;
+    FakeTranslator translator;
+    translator.progressBar = wizard.findChild<QProgressBar*>(QStringLiteral("prgLoading"));
+    translator.reports = { { 5, 0 }, { 1, 4 }, { 3, 3 } };
+    translator.make = [&] { return new TrackedModel(&deleted); };
+    wizard.setImportData(&translator, "x", 1, 300, 200);
+    EXPECT_EQ(wizard.findChild<QLabel*>(QStringLiteral("lblLoading"))->text(), "Importing 3D model...");
+    wizard.show();
+    EXPECT_EQ(wizard.currentPage(), int(Model3DImportWizard::LoadingPage));
+    EXPECT_EQ(wizard.windowTitle(), "Import 3D Model");
+    EXPECT_FALSE(wizard.insertButtonWidget()->isVisible());
+    QTest::qWait(20);
+    EXPECT_EQ(wizard.currentPage(), int(Model3DImportWizard::LoadingPage)) << "the import waits 50 ms";
+    QTRY_COMPARE_WITH_TIMEOUT(wizard.currentPage(), int(Model3DImportWizard::ModelPage), 3000);
+    // A report without a total leaves the bar alone.
+    EXPECT_EQ(translator.seen, (QList<int> { 0, 25, 100 }));
+    EXPECT_FALSE(translator.progressCallback) << "the callback is removed after the import";
+    EXPECT_EQ(wizard.windowTitle(), "Import 3D Model");
+    EXPECT_TRUE(wizard.insertButtonWidget()->isVisible());
+    EXPECT_EQ(wizard.insertButtonWidget()->text(), "Insert 3D Model");
+    EXPECT_TRUE(wizard.depthMapButtonWidget()->isVisible());
+    EXPECT_EQ(wizard.depthMapButtonWidget()->text(), "Depth Map Settings");
+    EXPECT_FALSE(wizard.depthMapButtonWidget()->isEnabled());
+    EXPECT_FALSE(wizard.backButtonWidget()->isVisible());
+    EXPECT_TRUE(preferences.HelpCard3DImportShown);
+
+    wizard.insertButtonWidget()->click();
+    EXPECT_EQ(wizard.result(), int(QDialog::Accepted));
+    EXPECT_TRUE(wizard.insertModelChosen());
+    EXPECT_FALSE(wizard.insertDepthMapChosen());
+    std::unique_ptr<Shape> result(wizard.takeModelResult());
+    EXPECT_EQ(result.get(), wizard.model());
+    EXPECT_EQ(wizard.takeModelResult(), result.get());
+    EXPECT_FALSE(deleted);
+}
+
+TEST_F(ModelWizardTest, AFailedImportRejects)
+{
+    bool deleted = false;
+    const struct
+    {
+        const char* name;
+        std::function<Shape*()> make;
+        bool fail;
+    } cases[] = {
+        { "no result", nullptr, false },
+        { "exception", nullptr, true },
+        { "not a model", [] { return static_cast<Shape*>(new GroupShape); }, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Model3DImportWizard wizard;
+        FakeTranslator translator;
+        translator.progressBar = wizard.findChild<QProgressBar*>(QStringLiteral("prgLoading"));
+        translator.make = c.make;
+        translator.fail = c.fail;
+        RunImport(wizard, translator);
+        EXPECT_FALSE(wizard.isVisible());
+        EXPECT_EQ(wizard.result(), int(QDialog::Rejected));
+        EXPECT_FALSE(wizard.model());
+        EXPECT_FALSE(wizard.insertModelChosen());
+    }
+    EXPECT_FALSE(deleted);
+}
+
+TEST_F(ModelWizardTest, CancelOrClosingUnusedDeletesTheImport)
+{
+    for (const bool cancel : { true, false }) {
+        SCOPED_TRACE(cancel ? "Cancel" : "closed unused");
+        bool deleted = false;
+        {
+            Model3DImportWizard wizard;
+            FakeTranslator translator;
+            translator.progressBar = wizard.findChild<QProgressBar*>(QStringLiteral("prgLoading"));
+            translator.make = [&] { return new TrackedModel(&deleted); };
+            RunImport(wizard, translator);
+            ASSERT_TRUE(wizard.model());
+            if (cancel) {
+                wizard.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+                EXPECT_TRUE(deleted);
+                EXPECT_EQ(wizard.result(), int(QDialog::Rejected));
+            } else {
+                QTest::keyClick(&wizard, Qt::Key_Escape);
+                EXPECT_FALSE(deleted) << "kept until the wizard goes";
+            }
+            EXPECT_FALSE(wizard.insertModelChosen());
+        }
+        EXPECT_TRUE(deleted);
+    }
+}
+
+TEST_F(ModelWizardTest, CancelWhileEditingRestoresTheTransform)
+{
+    bool deleted = false;
+    auto model = std::make_unique<TrackedModel>(&deleted);
+    Matrix3 start;
+    start.dx = 5;
+    model->SetTransform3D(start);
+    {
+        Model3DImportWizard wizard;
+        wizard.setEditModel(model.get(), true);
+        wizard.show();
+        EXPECT_EQ(wizard.currentPage(), int(Model3DImportWizard::ModelPage));
+        EXPECT_EQ(wizard.windowTitle(), "Edit 3D Model");
+        EXPECT_EQ(wizard.insertButtonWidget()->text(), "Update 3D Model");
+        Matrix3 moved;
+        moved.dx = 40;
+        model->SetTransform3D(moved);
+        wizard.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+        EXPECT_EQ(wizard.result(), int(QDialog::Rejected));
+    }
+    EXPECT_FALSE(deleted);
+    EXPECT_FLOAT_EQ(model->Transform3D.dx, 5.0f);
+}
+
+TEST_F(ModelWizardTest, InsertWithoutAModelClosesUnaccepted)
+{
+    Model3DImportWizard wizard;
+    wizard.setEditModel(nullptr, false);
+    wizard.show();
+    wizard.insertButtonWidget()->click();
+    EXPECT_FALSE(wizard.isVisible());
+    EXPECT_EQ(wizard.result(), int(QDialog::Rejected));
+    EXPECT_FALSE(wizard.insertModelChosen());
+    EXPECT_FALSE(wizard.takeModelResult());
+}
+
+TEST_F(ModelWizardTest, SeparateObjectsSplitAMultiMeshModel)
+{
+    Layer layer;
+    layer.index = 4;
+    const QByteArray bytes = Fixture("cube-multi.3mf");
+    for (const int assemble : { 0, 1, 2 }) {
+        SCOPED_TRACE(assemble);
+        Model3DImportWizard wizard;
+        ThreeMFTranslator translator;
+        wizard.setImportData(&translator, bytes.constData(), bytes.size(), 300, 200);
+        wizard.show();
+        QTRY_COMPARE_WITH_TIMEOUT(wizard.currentPage(), int(Model3DImportWizard::ModelPage), 5000);
+        ModelShape* imported = wizard.model();
+        ASSERT_TRUE(imported && imported->IsModelGroup());
+        imported->SetLayer(&layer);
+        auto* combo = wizard.findChild<QComboBox*>(QStringLiteral("assembleCombo"));
+        ASSERT_TRUE(combo);
+        EXPECT_EQ(combo->itemText(assemble), QStringList({ "Group object", "Separate objects", "Grouped objects" })[assemble]);
+        combo->setCurrentIndex(assemble);
+        wizard.insertButtonWidget()->click();
+        ASSERT_TRUE(wizard.insertModelChosen());
+        EXPECT_EQ(wizard.assembleSeparate(), assemble == 1);
+        EXPECT_EQ(wizard.assembleGrouped(), assemble == 2);
+        std::unique_ptr<Shape> result(wizard.takeModelResult());
+        ASSERT_TRUE(result);
+        if (assemble == 0) {
+            EXPECT_EQ(result.get(), imported);
+            continue;
+        }
+        ASSERT_EQ(result->GetType(), ShapeType::Group);
+        EXPECT_FALSE(wizard.model()) << "the group model was deleted";
+        auto* group = static_cast<GroupShape*>(result.get());
+        EXPECT_EQ(group->GetLayer(), &layer);
+        int parts = 0;
+        for (MinNode* n = group->Children.head; n; n = n->next, ++parts) {
+            auto* part = static_cast<Shape*>(n);
+            EXPECT_EQ(part->GetType(), ShapeType::Model);
+            EXPECT_FALSE(static_cast<ModelShape*>(part)->IsModelGroup());
+            EXPECT_EQ(part->GetLayer(), &layer);
+        }
+        EXPECT_EQ(parts, 3);
+    }
+}
+
+TEST_F(ModelWizardTest, Screenshot)
+{
+    const QByteArray bytes = Fixture("cube-multi.3mf");
+    Model3DImportWizard wizard;
+    ThreeMFTranslator translator;
+    wizard.setImportData(&translator, bytes.constData(), bytes.size(), 300, 200);
+    wizard.show();
+    QTRY_COMPARE_WITH_TIMEOUT(wizard.currentPage(), int(Model3DImportWizard::ModelPage), 5000);
+    const QImage picture = wizard.grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+    const QString folder = qEnvironmentVariable("QM_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(picture.save(QDir(folder).filePath("Model3DImportWizard.png")));
+    }
+}
