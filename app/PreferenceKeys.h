@@ -20,6 +20,8 @@
     P(int, AnchorV, "AnchorV", 1) \
     P(bool, LockAspect, "LockAspect", true) \
     P(float, DisplayTolerance, "DisplayTolerance", 1.0f) \
+    P(int, TroubleshootingXPos, "TroubleshootingXPos", -1048576) \
+    P(int, TroubleshootingYPos, "TroubleshootingYPos", -1048576) \
     P(float, DragSelThreshold, "DragSelThreshold", 2.0f) \
     P(bool, Antialiasing, "Antialiasing", true) \
     P(bool, FilledView, "FilledView", false) \
@@ -98,6 +100,10 @@
     P(int, OffsetCorners, "OffsetCorners", 0) \
     P(float, OffsetDistance, "OffsetDistance", 5.0f) \
     P(bool, OffsetOuterOnly, "OffsetOuterOnly", false) \
+    P(float, VInlayDepth, "VInlayDepth", -1.0f) \
+    P(float, VInlaySurfaceGap, "VInlaySurfaceGap", -1.0f) \
+    P(float, VInlayGlueGap, "VInlayGlueGap", -1.0f) \
+    P(float, VInlayBorderGap, "VInlayBorderGap", -1.0f) \
     P(bool, OffsetSelectOutput, "OffsetSelectOutput", false) \
     P(bool, OffsetDeleteOriginals, "OffsetDeleteOriginals", false) \
     P(bool, OffsetOptimizeOutput, "OffsetOptimizeOutput", false) \

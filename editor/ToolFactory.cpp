@@ -24,6 +24,18 @@
 #include "editor/shapetools/StartPointsTool.h"
 #include "editor/shapetools/TboneTool.h"
 
+#include <QHash>
+
+namespace {
+
+QHash<int, ToolMaker>& RegisteredMakers()
+{
+    static QHash<int, ToolMaker> makers;
+    return makers;
+}
+
+} // namespace
+
 UITool* CreateToolForMode(int mode, ToolView* view)
 {
     switch (mode) {
@@ -76,7 +88,17 @@ UITool* CreateToolForMode(int mode, ToolView* view)
         return new GenerateTangentCircleTool(view);
     case ToolMode_SlotResizer:
         return new SlotResizerTool(view);
-    default:
-        return nullptr;
+    default: {
+        const ToolMaker maker = RegisteredMakers().value(mode, nullptr);
+        return maker ? maker(view) : nullptr;
     }
+    }
+}
+
+void RegisterToolMaker(int mode, ToolMaker maker)
+{
+    if (maker)
+        RegisteredMakers().insert(mode, maker);
+    else
+        RegisteredMakers().remove(mode);
 }

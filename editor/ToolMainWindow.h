@@ -10,6 +10,8 @@
 
 class BarCodeShape;
 class BrailleShape;
+class CutBuildReporter;
+class CutSetting;
 class QToolBar;
 class QWidget;
 class TextShape;
@@ -65,6 +67,13 @@ public:
     virtual TextShape* CreateTextShape() { return nullptr; }
     virtual void SetTextOptionsShape(TextShape* text, bool undoable) { }
     virtual void MarkFontRecent(const KXFont& font) { }
+
+    // The operation selected in the operations list, asked without
+    // requiring the list's focus; null without the list or a selection.
+    virtual CutSetting* SelectedOperation() const { return nullptr; }
+    // Where a job build a tool starts shows its progress and asks its
+    // questions; null builds silently.
+    virtual CutBuildReporter* BuildReporter() { return nullptr; }
 
     // The selection facts and the actions that depend on them after a tool
     // changed the selection or the node selection.

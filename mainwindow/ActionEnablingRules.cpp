@@ -215,7 +215,7 @@ void ApplyActionStates(QObject* root, const ActionStates& states)
     for (const ActionState& state : states) {
         QObject* target = byName.value(QLatin1String(state.name));
         if (auto* action = qobject_cast<QAction*>(target))
-            action->setEnabled(state.enabled);
+            action->setEnabled(state.enabled && !action->property(DialogMissingProperty).toBool());
         else if (auto* menu = qobject_cast<QMenu*>(target))
             menu->setEnabled(state.enabled);
     }

@@ -69,5 +69,7 @@ int OutlineRunCount(Shape& shape);
 SelectionEnablingFacts SelectionFactsOf(const ShapeSelection& selection);
 
 // Sets the states on the actions and menus below root with those object
-// names; names that do not exist are passed over.
+// names; names that do not exist are passed over. An action whose dialog is
+// not available (the bool property below is true) stays disabled.
 void ApplyActionStates(QObject* root, const ActionStates& states);
+inline constexpr char DialogMissingProperty[] = "dialogMissing";

@@ -5,7 +5,6 @@
 #include "app/BuildInfo.h"
 #include "app/CrashReport.h"
 #include "app/EnvSettings.h"
-#include "app/InputGlyphRenderer.h"
 #include "app/KeyNames.h"
 #include "app/Preferences.h"
 #include "app/DisplayStateWatcher.h"
@@ -34,6 +33,7 @@
 #include "machine/widgets/CNCControlDock.h"
 #include "machine/widgets/CNCControlWidget.h"
 #include "machine/widgets/MachineMessageBoxes.h"
+#include "mainwindow/ConstructionPieces.h"
 #include "mainwindow/DockPanels.h"
 #include "mainwindow/LayerTable.h"
 #include "mainwindow/MainWindowCncTools.h"
@@ -143,8 +143,11 @@ MainWindow::MainWindow(QWidget* parent)
     m_preferences->envScaleRoundToNearest = env.HasScaleRoundingPolicy();
 
     UpdateLayerIcons();
+    // In high-DPI mode the icon-size steps are offsets around the scaled default.
+    UiStyle::global().setOffsetIconMode(m_preferences->envHighDpiScaling);
     ui->setupUi(this);
     setStyleSheet(SwitchStyleSheet);
+    InstrumentActions();
     LoadPalette();
     UndoSelectionHost::SetCurrent(this);
     MainWindowPanelHost::install(this);
@@ -195,6 +198,7 @@ MainWindow::MainWindow(QWidget* parent)
 
     BuildDocks();
     SetupJobDispatch();
+    InstallDesignViewTools();
     BuildWindowMenu();
     CreateRecentMenus();
     UpdateRecentMenus();
@@ -242,17 +246,14 @@ MainWindow::MainWindow(QWidget* parent)
     ui->menuProfiles->menuAction()->setVisible(false);
     ui->menuMove_Laser_to_Selection->menuAction()->setVisible(false);
 
-    if (!TheInputGlyphRenderer) {
-        TheInputGlyphRenderer = new InputGlyphRenderer(&UiStyle::global(), theApp.theme);
-        TheInputGlyphRenderer->prerenderKeys();
-        TheInputGlyphRenderer->loadMousePictures();
-        ownsGlyphRenderer = true;
-    }
+    MoveLegacyBackups();
+    ownsGlyphRenderer = CreateInputGlyphRenderer();
 
     playSound = [this](const QString& resource) { PlaySoundOnce(this, resource); };
     UseTextForMissingIcons();
     ConnectOwnSlots();
     SetupHotkeys();
+    SetupWindowHelpers();
     UpdateShortcutToolTips();
     UpdateSelectionInfo();
     defaultWindowState = saveState(0);
@@ -424,6 +425,7 @@ void MainWindow::BuildDocks()
     add("DockState_Move", m_controlDock, true);
     add("DockState_JobControl", ui->dwBottom, true);
     add("DockState_OperationsView", ui->dwTop, true);
+    SetupOperationsView();
     m_operationsLibraryDock = new OperationsLibrary(this);
     addDockWidget(Qt::RightDockWidgetArea, m_operationsLibraryDock);
     m_operationsLibraryDock->setHost(this);
@@ -433,6 +435,7 @@ void MainWindow::BuildDocks()
     for (QDockWidget* dock : { static_cast<QDockWidget*>(m_controlDock),
                                static_cast<QDockWidget*>(m_operationsLibraryDock) })
         tabifyDockWidget(ui->dwTop, dock);
+    add("DockState_LayersPanel", BuildLayersPanel(), true);
     m_controlDock->show();
     ui->dwTop->raise();
     ui->dwBottom->raise();
@@ -639,10 +642,7 @@ MainWindow::~MainWindow()
     if (MainWindowPanelHost::instance() == this) MainWindowPanelHost::install(nullptr);
     if (SettingsHost::current() == this) SettingsHost::setCurrent(nullptr);
     SetCrashHistorySource(nullptr);
-    if (ownsGlyphRenderer) {
-        delete TheInputGlyphRenderer;
-        TheInputGlyphRenderer = nullptr;
-    }
+    if (ownsGlyphRenderer) DeleteInputGlyphRenderer();
     dockPanels.clear();
     dockPanelDefaults.clear();
     ClearGlobalPointers();
@@ -862,11 +862,6 @@ void MainWindow::SetBackgroundCaptureSaveEnabled(bool enabled)
     ui->actionSave_Background_Capture->setEnabled(enabled);
 }
 
-CutSetting* MainWindow::FocusedOperation() const
-{
-    return nullptr;
-}
-
 void MainWindow::EnableJobControls(bool enable)
 {
     ui->dwBottom->widget()->setEnabled(enable || jobPanelHoming);
@@ -875,11 +870,6 @@ void MainWindow::EnableJobControls(bool enable)
 QList<Shape*> MainWindow::selectedShapes() const
 {
     return selection.shapes;
-}
-
-CutSetting* MainWindow::firstSelectedOperation() const
-{
-    return nullptr;
 }
 
 bool MainWindow::editOperation(CutSetting* operation, QWidget* parent)

@@ -5,6 +5,7 @@
 #include "editor/EditWindowHost.h"
 #include "editor/ToolMainWindow.h"
 #include "ui/common/MainWindowPanelHost.h"
+#include "ui/operations/OperationsViewHost.h"
 #include "ui/widgets/OperationsLibraryHost.h"
 #include "ui/widgets/settings/SettingsHost.h"
 
@@ -83,6 +84,7 @@ class FoldedButton;
 class LayerTable;
 class MultiActionButton;
 class OperationsLibrary;
+class OperationsView;
 class OriginWidget;
 class PlanarArrangementCache;
 class Preferences;
@@ -107,6 +109,9 @@ class QShortcut;
 class QToolButton;
 class QXYControl;
 class UndoNode;
+// The design view's job checks and the layers dock.
+class CutBuildReporter;
+class LayersPanel;
 namespace Ui {
 class MainWindow;
 }
@@ -122,6 +127,7 @@ class MainWindow : public QMainWindow,
                    public EditWindowHost,
                    public MainWindowPanelHost,
                    public OperationsLibraryHost,
+                   public OperationsViewHost,
                    public SettingsHost,
                    public QXYControlChange,
                    public QNumEditChange
@@ -305,6 +311,24 @@ public:
     QList<Shape*> selectedShapes() const override;
     CutSetting* firstSelectedOperation() const override;
     bool editOperation(CutSetting* operation, QWidget* parent) override;
+
+    // The operations list dock and what it asks of the window
+    // (MainWindowOperationsView.cpp).
+    OperationsView* operationsView() const;
+    bool jobRequestAvailable(int mode) const override;
+    void requestJobRun(int mode) override;
+    bool toolModeAvailable(int mode) const override;
+    void switchToolMode(int mode, bool focusView) override;
+    bool tabWizardAvailable() const override;
+    void openTabWizard() override;
+    // Runs a job of a mode (3 save, 4 preview); unset until the job
+    // dispatcher is wired in.
+    std::function<void(int mode)> requestJob;
+    // Whether the design view has the tool of a mode; unset, the toolpath
+    // viewer (37) and the troubleshooter (28) count as missing.
+    std::function<bool(int mode)> viewToolAvailable;
+    // Opens the tab wizard for the selection; unset until it exists.
+    std::function<void()> showTabWizard;
 
 public slots:
     // ---- Project documents and recent lists.
@@ -902,6 +926,32 @@ public:
     // look at the menu instead).
     std::function<void(QMenu* menu, const QPoint& globalPoint)> execContextMenu;
 
+    // ---- The design view's job checks and the layers dock
+    //      (MainWindowPreviewTools.cpp, MainWindowLayersPanel.cpp).
+public:
+    // What the operations list's "View Paths", "Troubleshooter" and
+    // "Add Tabs" run: the toolpath preview (mode 37), the troubleshooter
+    // (mode 28) and the tab wizard on the selection.
+    void StartToolpathPreview();
+    void StartTroubleshooter();
+    void StartTabWizard();
+    LayersPanel* layersPanel() const { return m_layersPanel; }
+    // ToolMainWindow: the operations list's selected operation, and the
+    // progress dialog and questions of the preview tool's build.
+    CutSetting* SelectedOperation() const override;
+    CutBuildReporter* BuildReporter() override;
+    // The operation selected in the operations list, asked without requiring
+    // the list's focus; the list installs it. Unset, the preview shows none.
+    std::function<CutSetting*()> selectedOperation;
+
+private:
+    // Made, tabbed with the library and registered among the docks.
+    QDockWidget* BuildLayersPanel();
+    void RefreshLayersPanel();
+    void InstallDesignViewTools();
+    LayersPanel* m_layersPanel = nullptr;
+    std::shared_ptr<CutBuildReporter> m_toolBuildReporter;
+
 public slots:
     void on_actionAuto_Group_triggered();
     void on_actionAuto_Join_selected_shapes_triggered();
@@ -1171,6 +1221,64 @@ private:
     QList<QAction*> paletteActions;
     // ---- End of the tick, prompts, status bar and palette.
 
+    // ---- Side panels, context help, menu mnemonics, the construction's
+    //      usage events and the commands that open one dialog
+    //      (MainWindowSidePanels.cpp, MainWindowContextHelp.cpp,
+    //      MainWindowMnemonics.cpp, MainWindowDialogs.cpp,
+    //      MainWindowHelpers.cpp; their rules in ContextHelpTopics.h and
+    //      MenuMnemonicRules.h).
+public:
+    // False hides every visible side panel, true shows again those it hid,
+    // docked ones at their former sizes.
+    void ShowSidePanels(bool show);
+    bool SidePanelsHidden() const { return panelsHidden; }
+    // Every named action of the window records a usage event when triggered.
+    void InstrumentActions();
+    // Strips the mnemonic of each top-level menu whose Alt letter a hotkey
+    // takes, and gives it back once that hotkey has gone.
+    void fixMenuMnemonicConflicts();
+    // Opens the topic when the widget is shown and the pointer is over it.
+    bool OpenHelpTopicIfUnderCursor(const QWidget* widget, const QString& topic);
+    // The pointer's global position and whether the design view is under it;
+    // unset, QCursor and QWidget::underMouse answer. Tests set both.
+    std::function<QPoint()> cursorPosition;
+    std::function<bool()> viewUnderMouse;
+    // The actions of the dialog factory's commands: disabled while their
+    // dialog is not registered, by the rules otherwise.
+    void UpdateDialogActions();
+
+public slots:
+    void on_actionToggle_Side_Panels_triggered();
+    void help_action_triggered();
+    void f1_action_triggered();
+    void on_actionHelp_and_Notes_triggered();
+    void on_actionEdit_Hotkeys_triggered();
+    void on_actionAlignment_Tools_triggered();
+    void on_actionBoolean_Tools_triggered();
+    void on_actionClose_selected_shapes_with_tolerance_triggered();
+    void on_actionOptimize_selected_shapes_triggered();
+    void on_actionReduce_Curves_and_Lines_triggered();
+    void on_actionPrint_and_Cut_triggered();
+    void on_actionTest_QNumEntry_triggered();
+    void on_actionUndo_History_triggered();
+    void on_action_ShowNotes_triggered();
+    void on_actionExport_Bundle_triggered();
+    void on_actionExport_Vendor_Bundle_triggered();
+    void on_actionImport_Bundle_triggered();
+    void EditVendorBundle();
+
+private:
+    // Wires the pieces above while the window is built.
+    void SetupWindowHelpers();
+    // The texts the form's retranslation resets, and the mnemonic check.
+    void AfterRetranslation();
+    // A modal dialog of the factory with the auto-save check paused.
+    int RunDialogPausingAutoSave(const char* name);
+    bool panelsHidden = false;
+    QList<QPointer<QDockWidget>> hiddenPanels;
+    QList<QPair<QPointer<QDockWidget>, QSize>> hiddenPanelSizes;
+    // ---- End of side panels, help, mnemonics and one-dialog commands.
+
 private:
     // Construction steps, in their order.
     void BuildToolButtons();
@@ -1196,6 +1304,12 @@ private:
     // Application events (MainWindowEvents.cpp): true when the type has a
     // row of the routing table, whatever it did.
     bool RouteLaserEvent(QEvent* event);
+    // The operations list: its host and menu entry, the events it follows,
+    // its reset before the operations go, and its tool-mode buttons.
+    void SetupOperationsView();
+    void ForwardToOperationsView(QEvent* event);
+    void ResetOperationsView();
+    void SyncOperationsViewToolMode();
     void CheckClipboardOnActivation();
     void MarkProjectModified(bool markPage);
     // The design view is shown and its tool lets selection commands run.

@@ -347,6 +347,7 @@ void MainWindow::SetCurrentDevice(UserDeviceDef* device, const QString& portText
             library->Clear();
     }
     if (m_operationsLibraryDock) m_operationsLibraryDock->setDevice(device);
+    ui->dwTop->UpdateColumns();
 
     // The job anchors: an empty page takes the preferences', a drawn one keeps its own.
     if (m_project) {

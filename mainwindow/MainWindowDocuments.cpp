@@ -75,6 +75,7 @@ void MainWindow::ResetProjectState()
 
 void MainWindow::NewProject(bool showSetup)
 {
+    ResetOperationsView();
     if (m_registry) m_registry->Clear();
     AdoptProject(std::make_unique<Project>());
     m_project->fileName.clear();
@@ -302,6 +303,7 @@ bool MainWindow::CloseProject()
         if (answer == 0 && !SaveProject(false, false)) return false;
     }
 
+    ResetOperationsView();
     selection.Clear();
     if (theApp.undoManager) theApp.undoManager->Clear();
     m_operations.reset();

@@ -77,4 +77,5 @@ void MainWindow::showEvent(QShowEvent* event)
     // Some document commands also need the design view on screen, which it
     // was not while the window was built.
     if (!controlMode) EnableDocumentActions(m_project != nullptr);
+    fixMenuMnemonicConflicts();
 }

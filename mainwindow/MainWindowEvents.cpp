@@ -84,6 +84,7 @@ bool MainWindow::RouteLaserEvent(QEvent* event)
     // Every step below skips a target that does not exist (yet); the event
     // still counts as handled.
     EditWindow* view = ui->ewEdit;
+    ForwardToOperationsView(event);
     switch (type) {
     case LE_REDRAW:
         if (view) view->update();

@@ -10,6 +10,7 @@
 #include "editor/widgets/EditWindow.h"
 #include "machine/JobDispatcher.h"
 #include "machine/widgets/JobDispatchDialogs.h"
+#include "ui/operations/widgets/OperationsView.h"
 #include "mainwindow/JobHelpers.h"
 
 #include <QAction>
@@ -44,6 +45,12 @@ void MainWindow::SetupJobDispatch()
         AdjustBoundsForToolOffset(bounds, operation);
     };
     startCurrentJob = [this] { RequestJob(JOB_START, nullptr); };
+    // The operations list saves the G-code of chosen operations and previews
+    // through the same road, and shows the warnings each build leaves.
+    requestJob = [this](int mode) { RequestJob(mode, nullptr); };
+    jobs.refreshOperationWarnings = [this] {
+        if (OperationsView* view = operationsView()) view->RefreshIcons();
+    };
 }
 
 bool MainWindow::RequestJob(int mode, CutBuilder* builder)

@@ -184,6 +184,7 @@ void MainWindow::RetranslateWindow()
     SyncUnitControls();
     // Retranslating put back the form's default shortcuts and tool tips.
     SetupHotkeys();
+    AfterRetranslation();
 }
 
 void MainWindow::SetDisplayState(int state)

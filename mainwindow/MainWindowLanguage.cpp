@@ -203,6 +203,7 @@ void MainWindow::ApplyToolButtonSize(int step, bool skipMain)
         cornerButton->setIconSize(toolbar);
         ui->listOperations->setIconSize(button);
     }
+    ui->dwTop->SetButtonIconSize(button);
     if (UITool* tool = ui->ewEdit->Tool())
         if (QToolBar* own = tool->GetToolBar()) own->setIconSize(toolbar);
 }

@@ -52,7 +52,7 @@ void MainWindow::RestoreDefaultDockLayout(bool tabify)
 {
     restoreState(defaultWindowState, 0);
     if (tabify) tabifyDockWidget(ui->dwTop, ui->dwBottom);
-    for (QDockWidget* dock : { ui->dwTop, ui->dwBottom, Dock("DockState_Move"), Dock("DockState_LayersPanel"),
+    for (QDockWidget* dock : { static_cast<QDockWidget*>(ui->dwTop), ui->dwBottom, Dock("DockState_Move"), Dock("DockState_LayersPanel"),
                                Dock("DockState_Console"), Dock("DockState_Macros") })
         SetDockShown(dock, true);
     SetDockShown(Dock("DockState_VariableText"), false);

@@ -75,6 +75,7 @@ void MainWindow::SetToolMode(int mode)
     toolIdleTimeoutMs = mode == 12 ? 15000 : 0;
     toolIdleTimer.restart();
     ui->ewEdit->setToolMode(mode);
+    SyncOperationsViewToolMode();
     // Whether the new tool lets selection commands run.
     if (!controlMode) EnableDocumentActions(m_project != nullptr);
     SyncToolActions();

@@ -153,5 +153,7 @@ void Core_NetworkRequest::errorOccurred(QNetworkReply::NetworkError error)
 
 void Core_NetworkRequest::sslErrors(const QList<QSslError>&)
 {
-    // Not ignored: the reply ends through the error path.
+    // Never ignored, whatever the errors are: the request ends at once through
+    // the reply's error and finished signals.
+    if (reply) reply->abort();
 }

@@ -28,6 +28,11 @@ TEST(PixelHelpers, RectanglesConvertTheirCorners)
     const QRect logical = toLogicalRect(QRect(QPoint(3, 3), QPoint(21, 41)), 2.0);
     EXPECT_EQ(logical.topLeft(), QPoint(1, 1));
     EXPECT_EQ(logical.bottomRight(), QPoint(10, 20));
+    // A stored window position at 150 %, and back.
+    const QRect window = toDeviceRect(QRect(QPoint(10, 10), QPoint(20, 30)), 1.5);
+    EXPECT_EQ(window.topLeft(), QPoint(15, 15));
+    EXPECT_EQ(window.bottomRight(), QPoint(30, 45));
+    EXPECT_EQ(toLogicalRect(window, 1.5), QRect(QPoint(10, 10), QPoint(20, 30)));
 }
 
 TEST(PixelHelpers, RatioNotAboveZeroMeansTheApplicationRatio)

@@ -72,7 +72,7 @@ public:
     void SetViewRect(float x, float y, float width, float height);
     void ZoomAtPoint(const QPointF& widgetPoint, float factor);
     void Zoom(float factor);
-    void ZoomToRect(const Point2& a, const Point2& b);
+    void ZoomToRect(const Point2& a, const Point2& b) override;
     void ZoomToFit();
     // Keeps the work area in place on screen after the device origin moved
     // (WorkArea::lastOriginShift); the main window calls it on LE_REDRAW2.

@@ -93,7 +93,9 @@ TEST_F(MainWindowLanguageTest, SwitchingTranslatesTheMenusAndKeepsTheUsersShortc
     QCoreApplication::processEvents();
     EXPECT_EQ(window->CurrentLanguage(), "de");
     EXPECT_EQ(prefs().Language, "de");
-    EXPECT_EQ(FileMenuTitle(), "&Datei");
+    // Alt+D is a command's hotkey, so the German File menu gives up its mnemonic.
+    EXPECT_EQ(FileMenuTitle(), "Datei");
+    EXPECT_EQ(Menu("menu_File")->property("OldTitle").toString(), "&Datei");
     EXPECT_EQ(window->RecentProjectsMenu()->title(), "&Letzte Projekte");
     EXPECT_EQ(window->RecentTemplatesMenu()->title(), "Letzte &Vorlagen");
     EXPECT_EQ(window->findChild<QCheckBox*>("showMoveBox")->text(), "Bewegen  ");
@@ -109,12 +111,13 @@ TEST_F(MainWindowLanguageTest, TheCurrentLanguageReloadsNothingAndAMissingFileFa
     Open();
     window->LoadLanguage(QStringLiteral("de"));
     QCoreApplication::processEvents();
-    ASSERT_EQ(FileMenuTitle(), "&Datei");
+    // Without its mnemonic: Alt+D is a command's hotkey.
+    ASSERT_EQ(FileMenuTitle(), "Datei");
     // Gone from disk: loading the current code again must not notice.
     QFile::remove(languages.filePath("Quenmark_de.qm"));
     window->LoadLanguage(QStringLiteral("de"));
     QCoreApplication::processEvents();
-    EXPECT_EQ(FileMenuTitle(), "&Datei");
+    EXPECT_EQ(FileMenuTitle(), "Datei");
 
     window->LoadLanguage(QStringLiteral("fr"));
     QCoreApplication::processEvents();

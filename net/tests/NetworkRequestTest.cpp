@@ -233,7 +233,46 @@ TEST_F(NetworkRequestTest, UntrustedCertificateFailsTheRequest)
     ASSERT_TRUE(run.wait(request));
     EXPECT_EQ(run.order, "ec");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.error, QNetworkReply::SslHandshakeFailedError);
+    // The certificate error aborts the reply before the handshake gives up.
+    EXPECT_EQ(run.error, QNetworkReply::OperationCanceledError);
+}
+
+namespace {
+
+// A reply still running, which notes being aborted.
+class RunningReply : public QNetworkReply {
+public:
+    RunningReply()
+    {
+        setUrl(QUrl(QStringLiteral("https://127.0.0.1/secure")));
+        open(QIODevice::ReadOnly);
+    }
+    void abort() override { ++aborts; }
+    void reportSslErrors(const QList<QSslError>& errors) { emit sslErrors(errors); }
+    int aborts = 0;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+};
+
+} // namespace
+
+TEST_F(NetworkRequestTest, AnyTlsErrorAbortsTheReply)
+{
+    const QList<QList<QSslError>> cases = {
+        {},
+        { QSslError(QSslError::SelfSignedCertificate) },
+        { QSslError(QSslError::HostNameMismatch), QSslError(QSslError::CertificateExpired) },
+    };
+    for (const QList<QSslError>& errors : cases) {
+        SCOPED_TRACE(errors.size());
+        Core_NetworkRequest request;
+        auto* reply = new RunningReply;
+        reply->setParent(&request);
+        request.AttachReply(reply);
+        reply->reportSslErrors(errors);
+        EXPECT_EQ(reply->aborts, 1);
+    }
 }
 
 namespace {

@@ -25,11 +25,14 @@ void LayerCheckBox::onStateChanged(int state)
         history.BeginGroup();
         history.SetGroupName(tr("Set layer hide flag"));
         history.Push(new UndoChangeLayer(layer, UndoChangeLayer::Hide, !checked));
-        QList<Shape*> shown;
-        if (UndoSelectionHost* host = UndoSelectionHost::Current())
-            for (Shape* shape : std::as_const(host->Selection().shapes))
-                if (!shape->IsHidden()) shown.append(shape);
-        history.Push(new UndoChangeSelection(shown));
+        // Only a selection that loses shapes is a step of its own.
+        if (UndoSelectionHost* host = UndoSelectionHost::Current()) {
+            const QList<Shape*>& selected = host->Selection().shapes;
+            QList<Shape*> shown;
+            for (Shape* shape : selected)
+                if (shape && !shape->IsHidden()) shown.append(shape);
+            if (shown.size() < selected.size()) history.Push(new UndoChangeSelection(shown));
+        }
         history.EndGroup();
     } else if (kind == FadeBox) {
         history.Push(new UndoChangeLayer(layer, UndoChangeLayer::Fade, checked));

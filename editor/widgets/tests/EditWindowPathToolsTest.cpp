@@ -98,7 +98,9 @@ TEST_F(EditWindowPathTools, NodeKeysFindNodesByPixelsAndConsumeTheirKeyAnyway)
             verts += int(s->GetPath()->verts().size());
         EXPECT_EQ(verts, c.verts);
         EXPECT_EQ(UndoCount(), c.steps);
-        if (c.key == Qt::Key_C) EXPECT_EQ(path->verts()[1].flags == 0, c.steps == 1);
+        if (c.key == Qt::Key_C) {
+            EXPECT_EQ(path->verts()[1].flags == 0, c.steps == 1);
+        }
     }
 }
 
@@ -254,7 +256,9 @@ TEST_F(EditWindowPathTools, PenPointsByTheTwelvePixelDragAndTheSmoothToggle)
         SCOPED_TRACE(c.dragPixels);
         SetMode(ToolMode_Line);
         auto* tool = static_cast<LineTool*>(edit->Tool());
-        if (c.toggleS) EXPECT_TRUE(input.Key(Qt::Key_S, QStringLiteral("s")));
+        if (c.toggleS) {
+            EXPECT_TRUE(input.Key(Qt::Key_S, QStringLiteral("s")));
+        }
         input.Move(Point2(20, 20));
         input.Drag(Point2(20, 20), Point2(20, 20), 1);
         input.Move(Point2(60, 20));

@@ -137,7 +137,9 @@ TEST_F(EditWindowSelectionDrag, AltWidensTheObjectReachAndTheGridHandicap)
         input.Hold(held);
         input.Move(Point2(25, 20));
         EXPECT_EQ(Tool()->snap.kind, held ? SnapNode : SnapNone) << int(held);
-        if (held) EXPECT_NEAR(Tool()->snap.position.y, 0.0f, 1e-4f);
+        if (held) {
+            EXPECT_NEAR(Tool()->snap.position.y, 0.0f, 1e-4f);
+        }
     }
 }
 

@@ -1,0 +1,26 @@
+#include "cnc/undo/UndoChangeOperationMaxDepth.h"
+
+#include "cnc/Cut_VCarve.h"
+
+UndoChangeOperationMaxDepth::UndoChangeOperationMaxDepth(Cut_VCarve* operation, float depth)
+    : UndoChangeOperationDepth(operation, depth, -1.0f)
+{
+    oldDepth = operation->maxDepth;
+    Redo();
+}
+
+QString UndoChangeOperationMaxDepth::DisplayName() const
+{
+    return QStringLiteral("Change final depth");
+}
+
+qint32 UndoChangeOperationMaxDepth::TypeId() const
+{
+    return TypeIdValue;
+}
+
+void UndoChangeOperationMaxDepth::Write(float depth, float)
+{
+    static_cast<Cut_VCarve*>(operation)->maxDepth = depth;
+    operation->ClearResults();
+}

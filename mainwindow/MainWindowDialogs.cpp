@@ -1,0 +1,158 @@
+// Commands whose whole work is to open one dialog, or to switch a mode. The
+// dialogs belong to other parts of the program and come through the dialog
+// factory; an entry whose dialog is not registered stays disabled.
+
+#include "mainwindow/MainWindow.h"
+
+#include "ui_MainWindow.h"
+
+#include "app/SettingsPaths.h"
+#include "app/widgets/DialogFactory.h"
+#include "app/widgets/DialogNames.h"
+#include "app/widgets/FileDialogs.h"
+#include "editor/widgets/EditWindow.h"
+#include "mainwindow/ActionEnablingRules.h"
+
+#include <QAction>
+
+namespace {
+
+struct DialogAction
+{
+    const char* action;
+    const char* dialog;
+};
+
+const DialogAction dialogActions[] = {
+    { "actionAlignment_Tools", DialogNames::AlignTools },
+    { "actionBoolean_Tools", DialogNames::BooleanAssistant },
+    { "actionClose_selected_shapes_with_tolerance", DialogNames::CloseShapes },
+    { "actionOptimize_selected_shapes", DialogNames::OptimizeShapes },
+    { "actionUndo_History", DialogNames::UndoHistory },
+    { "action_ShowNotes", DialogNames::ProjectNotes },
+    { "actionExport_Bundle", DialogNames::BundleExport },
+    { "actionExport_Vendor_Bundle", DialogNames::BundleExport },
+    { "actionImport_Bundle", DialogNames::BundleImport },
+    { "actEditVendorBundle", DialogNames::VendorBundleEdit },
+    { "actionTest_QNumEntry", DialogNames::NumericEntry },
+    { "actionEdit_Hotkeys", DialogNames::HotkeyEditor },
+    { "actionHelp_and_Notes", DialogNames::HelpAndNotes },
+};
+
+DialogFactory& Dialogs()
+{
+    return DialogFactory::instance();
+}
+
+} // namespace
+
+void MainWindow::UpdateDialogActions()
+{
+    bool becameAvailable = false;
+    for (const DialogAction& entry : dialogActions) {
+        auto* action = findChild<QAction*>(QLatin1String(entry.action));
+        if (!action) continue;
+        const bool missing = !Dialogs().has(QLatin1String(entry.dialog));
+        const bool wasMissing = action->property(DialogMissingProperty).toBool();
+        action->setProperty(DialogMissingProperty, missing);
+        if (missing) {
+            action->setEnabled(false);
+        } else if (wasMissing) {
+            action->setEnabled(true);
+            becameAvailable = true;
+        }
+    }
+    // The rules decide again over the entries that came back.
+    if (becameAvailable && !initialising && !controlMode) {
+        EnableDocumentActions(m_project != nullptr);
+        UpdateSelectionActions();
+    }
+}
+
+int MainWindow::RunDialogPausingAutoSave(const char* name)
+{
+    if (!Dialogs().has(QLatin1String(name))) return -1;
+    StopAutoSaveTimer();
+    const int result = Dialogs().exec(QLatin1String(name), this);
+    StartAutoSaveTimer();
+    return result;
+}
+
+void MainWindow::on_actionAlignment_Tools_triggered()
+{
+    if (ui->actionAlignment_Tools->isEnabled()) RunDialogPausingAutoSave(DialogNames::AlignTools);
+}
+
+void MainWindow::on_actionBoolean_Tools_triggered()
+{
+    if (ui->actionBoolean_Tools->isEnabled()) RunDialogPausingAutoSave(DialogNames::BooleanAssistant);
+}
+
+void MainWindow::on_actionClose_selected_shapes_with_tolerance_triggered()
+{
+    RunDialogPausingAutoSave(DialogNames::CloseShapes);
+}
+
+void MainWindow::on_actionOptimize_selected_shapes_triggered()
+{
+    if (!Dialogs().has(QLatin1String(DialogNames::OptimizeShapes))) return;
+    // The node highlight tool shows the nodes the dialog is about to reduce.
+    const int mode = ui->ewEdit->ToolMode();
+    ui->ewEdit->setToolMode(20);
+    RunDialogPausingAutoSave(DialogNames::OptimizeShapes);
+    ui->ewEdit->setToolMode(mode);
+}
+
+void MainWindow::on_actionReduce_Curves_and_Lines_triggered()
+{
+    SetToolMode(34);
+}
+
+void MainWindow::on_actionPrint_and_Cut_triggered()
+{
+    on_actionPnCWizard_triggered();
+    UpdateModeIndicators();
+}
+
+void MainWindow::on_actionTest_QNumEntry_triggered()
+{
+    Dialogs().exec(QLatin1String(DialogNames::NumericEntry), static_cast<QWidget*>(nullptr));
+}
+
+void MainWindow::on_actionUndo_History_triggered()
+{
+    Dialogs().exec(QLatin1String(DialogNames::UndoHistory), this);
+}
+
+void MainWindow::on_action_ShowNotes_triggered()
+{
+    Dialogs().exec(QLatin1String(DialogNames::ProjectNotes), this);
+}
+
+void MainWindow::on_actionExport_Bundle_triggered()
+{
+    Dialogs().exec(QLatin1String(DialogNames::BundleExport), this, false);
+}
+
+void MainWindow::on_actionExport_Vendor_Bundle_triggered()
+{
+    if (Dialogs().exec(QLatin1String(DialogNames::BundleExport), this, true) == QDialog::Accepted)
+        Dialogs().run(QLatin1String(DialogNames::VendorExportDone), this);
+}
+
+void MainWindow::on_actionImport_Bundle_triggered()
+{
+    if (!Dialogs().has(QLatin1String(DialogNames::BundleImport))) return;
+    const QString filter
+        = tr("%1 Bundle (*.%2 *.%3)")
+              .arg(QStringLiteral("Quenmark"), QStringLiteral("qnzip"), QStringLiteral("qnvendor"));
+    const QStringList paths
+        = RunExternalFileDialogSimple(this, tr("Import Bundle"), filter, GetDocumentsDir(), OpenFile);
+    if (paths.isEmpty() || paths.first().isEmpty()) return;
+    Dialogs().run(QLatin1String(DialogNames::BundleImport), this, paths.first());
+}
+
+void MainWindow::EditVendorBundle()
+{
+    Dialogs().run(QLatin1String(DialogNames::VendorBundleEdit), this);
+}

@@ -1,0 +1,69 @@
+// Wiring of the window helpers while the window is built: usage events of
+// the actions, the F1 key, the side-panel hook and the dialog factory's
+// commands.
+
+#include "mainwindow/MainWindow.h"
+
+#include "ui_MainWindow.h"
+
+#include "app/widgets/DialogFactory.h"
+#include "app/widgets/DialogNames.h"
+#include "core/AppContext.h"
+#include "mainwindow/DockPanels.h"
+#include "net/TelemetryStore.h"
+
+#include <QAction>
+#include <QShortcut>
+
+void MainWindow::InstrumentActions()
+{
+    for (QAction* action : findChildren<QAction*>()) {
+        const QString name = action->objectName();
+        if (name.isEmpty()) continue;
+        connect(action, &QAction::triggered, this, [name] {
+            if (TelemetryStore* store = theApp.telemetryStore) store->AddEvent(QStringLiteral("ui"), name);
+        });
+    }
+}
+
+void MainWindow::SetupWindowHelpers()
+{
+    // A device that holds nothing for a panel shows it by this table; the
+    // panels still to come find their default here.
+    const struct
+    {
+        const char* key;
+        bool visible;
+    } panelDefaults[] = {
+        { "DockState_Move", true },
+        { "DockState_JobControl", true },
+        { "DockState_Console", true },
+        { "DockState_Macros", true },
+        { "DockState_VariableText", true },
+        { "DockState_ShapeProperties", false },
+        { "DockState_LayersPanel", true },
+        { "DockState_OperationsView", true },
+        { "DockState_OperationsLibrary", true },
+        { "DockState_PagesPanel", true },
+        { "DockState_ArtBrowser", false },
+    };
+    for (const auto& entry : panelDefaults)
+        if (!dockPanelDefaults.contains(QLatin1String(entry.key)))
+            dockPanelDefaults.insert(QLatin1String(entry.key), entry.visible);
+    showSidePanels = [this](bool show) { ShowSidePanels(show); };
+    // Bundles dropped, pasted or chosen as preferences go to the bundle import.
+    importBundle = [this](const QString& path) {
+        DialogFactory::instance().run(QLatin1String(DialogNames::BundleImport), this, path);
+    };
+    connect(f1Shortcut, &QShortcut::activated, this, &MainWindow::f1_action_triggered);
+    connect(ui->actEditVendorBundle, &QAction::triggered, this, &MainWindow::EditVendorBundle);
+    connect(&DialogFactory::instance(), &DialogFactory::changed, this, [this] { UpdateDialogActions(); });
+    UpdateDialogActions();
+}
+
+void MainWindow::AfterRetranslation()
+{
+    // The form's texts came back without the key the help command shows.
+    ui->actionHelp_and_Notes->setText(ui->actionHelp_and_Notes->text() + QStringLiteral("\tF1"));
+    fixMenuMnemonicConflicts();
+}

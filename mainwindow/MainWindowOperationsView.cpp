@@ -1,0 +1,121 @@
+// The operations list dock: what the window gives it (the shape selection,
+// jobs, tool modes, the tab wizard) and what it forwards to it (the
+// operation events, resets, tool-mode and device refreshes).
+
+#include "mainwindow/MainWindow.h"
+
+#include "ui_MainWindow.h"
+
+#include "core/LaserEventType.h"
+#include "core/LaserEvent_Arg.h"
+#include "editor/widgets/EditWindow.h"
+#include "ui/operations/widgets/OperationsView.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace {
+
+constexpr int ToolpathViewerMode = 37;
+constexpr int TroubleshootMode = 28;
+
+} // namespace
+
+OperationsView* MainWindow::operationsView() const
+{
+    return ui->dwTop;
+}
+
+void MainWindow::SetupOperationsView()
+{
+    OperationsView* list = ui->dwTop;
+    list->setHost(this);
+    // The assistant also has an entry of its own in the Tools menu; the list
+    // owns it, as it runs the assistant.
+    auto* assistant = new QAction(QIcon(QStringLiteral(":/res/icons/icoOperation-VCarving.png")), tr("V-Carve Inlay Assistant"), list);
+    assistant->setObjectName(QStringLiteral("actionVCarve_Inlay_Assistant"));
+    connect(assistant, &QAction::triggered, list, &OperationsView::RunInlayAssistant);
+    QList<QAction*> entries = ui->menuTools->actions();
+    const qsizetype tabs = entries.indexOf(ui->actionAddTabs);
+    ui->menuTools->insertAction(tabs >= 0 && tabs + 1 < entries.size() ? entries[tabs + 1] : nullptr, assistant);
+}
+
+void MainWindow::ForwardToOperationsView(QEvent* event)
+{
+    OperationsView* list = ui->dwTop;
+    const unsigned type = unsigned(event->type());
+    switch (type) {
+    case LE_PROJECT_REPLACED:
+    case LE_OPERATIONS_RELOAD:
+    case LE_SELECTION_CHANGED:
+    case LE_OPERATION_CHANGED:
+    case LE_OPERATION_ADDED:
+    case LE_OPERATION_REMOVED: {
+        const auto* withArg = dynamic_cast<const LaserEvent_Arg*>(event);
+        list->handleLaserEvent(type, withArg ? withArg->arg : nullptr);
+        break;
+    }
+    case LE_DEVICES_CHANGED:
+    case LE_RESET_DEVICE:
+        list->UpdateColumns();
+        break;
+    case LE_CONTROL_UNITS_CHANGED:
+        list->UpdateDepthUnits();
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::ResetOperationsView()
+{
+    // The rows point at the operations: they go before the operations do.
+    ui->dwTop->ResetList();
+}
+
+void MainWindow::SyncOperationsViewToolMode()
+{
+    ui->dwTop->SetViewPathsChecked(currentToolMode == ToolpathViewerMode);
+    ui->dwTop->SetTroubleshootChecked(currentToolMode == TroubleshootMode);
+}
+
+CutSetting* MainWindow::firstSelectedOperation() const
+{
+    return ui->dwTop->FirstSelectedOperation();
+}
+
+CutSetting* MainWindow::FocusedOperation() const
+{
+    return ui->dwTop->SelectedOperation(true);
+}
+
+bool MainWindow::jobRequestAvailable(int) const
+{
+    return bool(requestJob);
+}
+
+void MainWindow::requestJobRun(int mode)
+{
+    if (requestJob) requestJob(mode);
+}
+
+bool MainWindow::toolModeAvailable(int mode) const
+{
+    return viewToolAvailable && viewToolAvailable(mode);
+}
+
+void MainWindow::switchToolMode(int mode, bool focusView)
+{
+    SetToolMode(mode);
+    if (focusView) ui->ewEdit->setFocus();
+}
+
+bool MainWindow::tabWizardAvailable() const
+{
+    return bool(showTabWizard);
+}
+
+void MainWindow::openTabWizard()
+{
+    if (showTabWizard) showTabWizard();
+}

@@ -1,0 +1,68 @@
+// The design view's job checks: the toolpath preview, the troubleshooter
+// with its dialog, and the tab wizard.
+
+#include "mainwindow/MainWindow.h"
+
+#include "ui_MainWindow.h"
+
+#include "cnc/widgets/CutBuildDialogs.h"
+#include "editor/ToolMode.h"
+#include "editor/previewtools/JobCheckTools.h"
+#include "editor/previewtools/TroubleShooterTool.h"
+#include "editor/widgets/EditWindow.h"
+#include "ui/assistants/TabWizardDialog.h"
+#include "ui/assistants/TroubleshooterDialog.h"
+
+// The reporter's header hands out its progress dialog.
+#include <QProgressDialog>
+
+void MainWindow::InstallDesignViewTools()
+{
+    RegisterJobCheckTools();
+    // The operations list starts both tools and the wizard; the preview
+    // shows the operation focused there.
+    selectedOperation = [this] { return FocusedOperation(); };
+    viewToolAvailable = [](int mode) { return mode == ToolMode_ToolpathViewer || mode == ToolMode_TroubleShooter; };
+    showTabWizard = [this] { StartTabWizard(); };
+    makeTabWizard = [](const QList<Shape*>& shapes, QWidget* parent) -> QWidget* {
+        auto* wizard = new TabWizardDialog(parent);
+        wizard->SetShapes(shapes);
+        return wizard;
+    };
+    // The troubleshooter's dialog comes after the view has made the tool;
+    // the other modes keep whatever window maker was there.
+    makeToolWindow = [this, other = std::move(makeToolWindow)](int mode, QWidget* parent) -> QDialog* {
+        if (mode != ToolMode_TroubleShooter) return other ? other(mode, parent) : nullptr;
+        auto* tool = dynamic_cast<TroubleShooterTool*>(ui->ewEdit->Tool());
+        if (!tool) return nullptr;
+        auto* dialog = new TroubleshooterDialog(parent);
+        tool->SetDialog(dialog);
+        return dialog;
+    };
+}
+
+void MainWindow::StartToolpathPreview()
+{
+    SetToolMode(ToolMode_ToolpathViewer);
+}
+
+void MainWindow::StartTroubleshooter()
+{
+    on_actionTroubleshooter_triggered();
+}
+
+void MainWindow::StartTabWizard()
+{
+    ShowTabWizard();
+}
+
+CutSetting* MainWindow::SelectedOperation() const
+{
+    return selectedOperation ? selectedOperation() : nullptr;
+}
+
+CutBuildReporter* MainWindow::BuildReporter()
+{
+    if (!m_toolBuildReporter) m_toolBuildReporter = std::make_shared<CutBuildDialogs>(this);
+    return m_toolBuildReporter.get();
+}

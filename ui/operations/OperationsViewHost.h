@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+
+class Shape;
+
+// What the operations list needs of the main window, which implements it:
+// the shape selection, the job runs, the design-view tool modes and the tab
+// wizard. Commands whose service is not there yet say so through the
+// availability questions, and the list keeps their buttons disabled.
+class OperationsViewHost
+{
+public:
+    virtual ~OperationsViewHost() = default;
+
+    // The shapes selected in the design view; may be empty.
+    virtual QList<Shape*> selectedShapes() const = 0;
+
+    // Whether the window can run a job for the list (3 save, 4 preview).
+    virtual bool jobRequestAvailable(int mode) const = 0;
+    virtual void requestJobRun(int mode) = 0;
+
+    // Whether the design view has the tool of a mode (37 toolpath viewer,
+    // 28 troubleshooter); switching to a mode may give the view the focus.
+    virtual bool toolModeAvailable(int mode) const = 0;
+    virtual void switchToolMode(int mode, bool focusView) = 0;
+
+    // The tab wizard for the current selection, as a modeless tool dialog.
+    virtual bool tabWizardAvailable() const = 0;
+    virtual void openTabWizard() = 0;
+};
