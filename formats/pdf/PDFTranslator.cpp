@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -81,14 +82,14 @@ void SetPdfPageChooser(PdfPageChooser chooser)
     Chooser() = std::move(chooser);
 }
 
-void SetPdfPostScriptReader(PdfPostScriptReader reader)
+PdfPostScriptReader SetPdfPostScriptReader(PdfPostScriptReader reader)
 {
-    PostScriptReader() = std::move(reader);
+    return std::exchange(PostScriptReader(), std::move(reader));
 }
 
-void SetPdfIllustratorDataReader(PdfIllustratorDataReader reader)
+PdfIllustratorDataReader SetPdfIllustratorDataReader(PdfIllustratorDataReader reader)
 {
-    IllustratorDataReader() = std::move(reader);
+    return std::exchange(IllustratorDataReader(), std::move(reader));
 }
 
 PdfPagePlacement PlacePdfPage(const double box[4], bool mirrorX, bool mirrorY, float areaWidth, float areaHeight)
@@ -154,6 +155,7 @@ Shape* PDFTranslator::Import(const char* data, size_t size)
         if (!PostScriptReader()) return nullptr;
         return PostScriptReader()(*this, data, size, start);
     case PdfFileKind::OtherPercent:
+        qDebug() << "File is neither PDF nor PostScript";
         return nullptr;
     }
     return nullptr;

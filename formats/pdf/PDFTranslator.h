@@ -19,10 +19,12 @@ void SetPdfPageChooser(PdfPageChooser chooser);
 class PDFTranslator;
 // Reads PostScript content (Illustrator art, EPS) handed over by the PDF and
 // Illustrator import: the translator, the whole file and where its
-// PostScript starts (past a DOS EPS header). Null until a reader is set.
+// PostScript starts (past a DOS EPS header). Null until a reader is set;
+// the PostScript formats set theirs when they load. Gives the reader it
+// replaces.
 using PdfPostScriptReader
     = std::function<Shape*(PDFTranslator& translator, const char* data, size_t size, size_t start)>;
-void SetPdfPostScriptReader(PdfPostScriptReader reader);
+PdfPostScriptReader SetPdfPostScriptReader(PdfPostScriptReader reader);
 
 
 // Where a page box lands: the box in millimetres on the work area (mirrored
@@ -39,10 +41,10 @@ PdfPagePlacement PlacePdfPage(const double box[4], bool mirrorX, bool mirrorY, f
 // Reads the Illustrator data a PDF page carries (its /PieceInfo
 // /Illustrator /Private dictionary) into a group, or null when it holds
 // none it can use; the page's PDF content is then read instead. placement
-// is the page's. Null until a reader is set.
+// is the page's. Null until a reader is set; gives the one it replaces.
 using PdfIllustratorDataReader = std::function<Shape*(
     PDFTranslator& translator, QPDFObjectHandle privateData, const PdfPagePlacement& placement)>;
-void SetPdfIllustratorDataReader(PdfIllustratorDataReader reader);
+PdfIllustratorDataReader SetPdfIllustratorDataReader(PdfIllustratorDataReader reader);
 
 // Reads PDF documents (and Illustrator and SignCut files, which carry one)
 // into shapes in document millimetres with the y axis up. The document

@@ -40,6 +40,8 @@ public:
     void setProgressCallback(ProgressCallback callback) { progressCallback = std::move(callback); }
     // Not owned; null falls back on the default reporter, then the log.
     void setReporter(TranslatorReporter* reporter) { this->reporter = reporter; }
+    // The reporter set (null: the default); nested imports pass it on.
+    TranslatorReporter* Reporter() const { return reporter; }
 
     ImportLayerMap layerMap;
     ProgressCallback progressCallback;

@@ -13,6 +13,8 @@
 #include "formats/pcb/GerberTranslator.h"
 #include "formats/plot/GCodeTranslator.h"
 #include "formats/plot/HPGLTranslator.h"
+#include "formats/postscript/AITranslator.h"
+#include "formats/postscript/EPSTranslator.h"
 #include "formats/project/KXPJTranslator.h"
 #include "formats/project/RLDTranslator.h"
 #include "formats/project/SCProTranslator.h"
@@ -51,10 +53,10 @@ Translator* MakeModernDxfTranslator()
     return new DXFTranslator(QStringLiteral("AutoCAD Modern DXF"));
 }
 
-// Illustrator files carry a PDF document.
+// Illustrator files carry a PDF document or a PostScript program.
 Translator* MakeIllustratorTranslator()
 {
-    return new PDFTranslator(QStringLiteral("Illustrator"));
+    return new AITranslator;
 }
 
 // SignCut files are told apart by their content like the other two.
@@ -79,7 +81,7 @@ struct Registry
         { "PDF", { "pdf" }, true, false, Make<PDFTranslator> },
         { "SignCut", { "sc" }, true, false, MakeSignCutTranslator },
         { "AMF File", { "amf" }, true, false, Make<AMFTranslator> },
-        { "EPS", { "eps" }, true, false, nullptr },
+        { "EPS", { "eps" }, true, false, Make<EPSTranslator> },
         { "AutoCAD Legacy DXF", { "dxf" }, true, true, MakeLegacyDxfTranslator },
         { "AutoCAD Modern DXF", { "dxf" }, true, true, MakeModernDxfTranslator },
         { "Excellon Drill", { "drl", "xln", "exc", "xnc" }, true, false, Make<ExcellonTranslator> },

@@ -286,7 +286,7 @@ TEST(PdfEntry, DosEpsHeadersLeadToTheirSection)
     };
     size_t seenStart = 0;
     int calls = 0;
-    SetPdfPostScriptReader([&](PDFTranslator&, const char*, size_t, size_t start) -> Shape* {
+    PdfPostScriptReader previous = SetPdfPostScriptReader([&](PDFTranslator&, const char*, size_t, size_t start) -> Shape* {
         seenStart = start;
         ++calls;
         return nullptr;
@@ -300,7 +300,7 @@ TEST(PdfEntry, DosEpsHeadersLeadToTheirSection)
     ImportWith(translator, dosEps("%!PS-Adobe-3.0 EPSF-3.0\n", false));
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(seenStart, 8u);
-    SetPdfPostScriptReader({});
+    SetPdfPostScriptReader(std::move(previous));
 
     size_t start = 0;
     const QByteArray withText = dosEps("% neither\n", true);
@@ -330,7 +330,7 @@ TEST(PdfEntry, IllustratorDataOnTheFirstPageIsReadWithoutAPrompt)
     int seen = 0;
     bool give = true;
     float pageWidth = 0.0f;
-    SetPdfIllustratorDataReader([&](PDFTranslator&, QPDFObjectHandle data, const PdfPagePlacement& placement) -> Shape* {
+    PdfIllustratorDataReader previous = SetPdfIllustratorDataReader([&](PDFTranslator&, QPDFObjectHandle data, const PdfPagePlacement& placement) -> Shape* {
         seen = data.getKey("/N").isInteger() ? int(data.getKey("/N").getIntValue()) : -1;
         pageWidth = float(placement.pageRect.width());
         return give ? new GroupShape : nullptr;
@@ -353,7 +353,7 @@ TEST(PdfEntry, IllustratorDataOnTheFirstPageIsReadWithoutAPrompt)
         EXPECT_EQ(r.group()->Children.count, 1);
         EXPECT_EQ(asked, 1);
     }
-    SetPdfIllustratorDataReader({});
+    SetPdfIllustratorDataReader(std::move(previous));
     SetPdfPageChooser({});
 }
 

@@ -80,16 +80,11 @@ TEST(TranslatorRegistry, SvgImportsAndExportsByExtensionInAnyCase)
 
 TEST(TranslatorRegistry, EntriesWithoutFactoryArePassedOver)
 {
-    // Until its format is built, this entry does not answer.
-    for (const char* ext : { "eps" }) {
-        EXPECT_EQ(CreateTranslator(ext, 1), nullptr) << ext;
-        EXPECT_FALSE(IsImportableFile(ext)) << ext;
-    }
     EXPECT_EQ(ExportFileFilters(),
         QStringList({ "Illustrator Files (*.ai)", "AutoCAD Legacy DXF Files (*.dxf)",
             "AutoCAD Modern DXF Files (*.dxf)", "SVG Files (*.svg)" }));
     EXPECT_EQ(VectorImportPatterns(),
-        QStringLiteral("*.ai *.pdf *.sc *.dxf *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.qnpj *.kxpj2 *.qnt *.rld *.scpro2 *.svg"));
+        QStringLiteral("*.ai *.pdf *.sc *.eps *.dxf *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.qnpj *.kxpj2 *.qnt *.rld *.scpro2 *.svg"));
     std::unique_ptr<Translator> dxf(CreateTranslator("DXF", 1));
     ASSERT_TRUE(dxf);
     EXPECT_EQ(dxf->GetDescription(), QStringLiteral("AutoCAD Legacy DXF")) << "the first entry wins";
@@ -102,21 +97,29 @@ TEST(TranslatorRegistry, EntriesWithoutFactoryArePassedOver)
     const QStringList filters = ImportFileFilters();
     ASSERT_EQ(filters.size(), 5);
     EXPECT_TRUE(filters[0].startsWith(
-        QStringLiteral("All supported (*.ai *.pdf *.sc *.dxf *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.qnpj *.kxpj2 *.qnt *.rld *.scpro2 "
+        QStringLiteral("All supported (*.ai *.pdf *.sc *.eps *.dxf *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.qnpj *.kxpj2 *.qnt *.rld *.scpro2 "
                        "*.svg *.bmp *.jpg *.jpeg *.png *.gif *.tif *.tiff *.tga *.webp "
                        "*.3mf *.amf *.obj *.off *.ply *.stl")))
         << filters[0].toStdString();
     EXPECT_EQ(filters.mid(1),
         QStringList({ "Image files (*.bmp *.jpg *.jpeg *.png *.gif *.tif *.tiff *.tga *.webp)",
-            "Vector files (*.ai *.pdf *.sc *.dxf *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.qnpj *.kxpj2 *.qnt *.rld *.scpro2 *.svg)",
+            "Vector files (*.ai *.pdf *.sc *.eps *.dxf *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.qnpj *.kxpj2 *.qnt *.rld *.scpro2 *.svg)",
             "3D object files (*.3mf *.amf *.obj *.off *.ply *.stl)", "PCB files (" + pcb + ")" }));
 
+    // An entry without a factory does not answer, and leaves the patterns.
+    const TranslatorFactory eps = SetTranslatorFactory("EPS", nullptr);
+    ASSERT_NE(eps, nullptr);
+    EXPECT_EQ(CreateTranslator("eps", 1), nullptr);
+    EXPECT_FALSE(IsImportableFile("eps"));
+    EXPECT_EQ(VectorImportPatterns(),
+        QStringLiteral("*.ai *.pdf *.sc *.dxf *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.qnpj *.kxpj2 *.qnt *.rld *.scpro2 *.svg"));
     // A format registers by giving its entries a factory.
     EXPECT_EQ(SetTranslatorFactory("EPS", MakeStub), nullptr);
     EXPECT_TRUE(Makes("EPS", 1, "stub"));
     EXPECT_EQ(CreateTranslator("eps", 0), nullptr) << "EPS imports only";
-    EXPECT_EQ(SetTranslatorFactory("EPS", nullptr), &MakeStub);
-    EXPECT_EQ(CreateTranslator("eps", 1), nullptr);
+    EXPECT_EQ(SetTranslatorFactory("EPS", eps), &MakeStub);
+    EXPECT_TRUE(IsImportableFile("eps"));
+    EXPECT_NE(std::unique_ptr<Translator>(CreateTranslator("eps", 1)), nullptr);
 }
 
 TEST(TranslatorRegistry, LookupsWithEveryFormatRegistered)

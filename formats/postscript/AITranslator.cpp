@@ -1,0 +1,441 @@
+#include "formats/postscript/AITranslator.h"
+
+#include "app/Preferences.h"
+#include "core/AppContext.h"
+#include "formats/pdf/PdfContentInterpreter.h"
+#include "formats/postscript/EPSTranslator.h"
+#include "formats/postscript/ImportNesting.h"
+#include "formats/postscript/StreamDecoders.h"
+#include "shapes/GroupShape.h"
+#include "shapes/Layer.h"
+#include "shapes/bitmap/BitmapShape.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QImage>
+
+#include <qpdf/Pipeline.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+constexpr float MmPerPoint = 0.35277778f;
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("File_Import", text);
+}
+
+// The integer after key in text: the run of digits and blanks that follows.
+int NumberAfter(const QByteArray& text, const char* key)
+{
+    const qsizetype at = text.indexOf(key);
+    if (at < 0) return 0;
+    qsizetype i = at + qsizetype(qstrlen(key));
+    const qsizetype from = i;
+    while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == ' '))
+        ++i;
+    bool ok = false;
+    const int v = text.mid(from, i - from).trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+// Collects a stream's decoded bytes, refusing more than the limit.
+class CappedBuffer : public Pipeline
+{
+public:
+    CappedBuffer(QByteArray& out, qint64 limit)
+        : Pipeline("capped buffer", nullptr)
+        , out(out)
+        , limit(limit)
+    {
+    }
+    void write(unsigned char const* bytes, size_t length) override
+    {
+        if (qint64(out.size()) + qint64(length) > limit) throw std::length_error("decoded data too large");
+        out.append(reinterpret_cast<const char*>(bytes), qsizetype(length));
+    }
+    void finish() override {}
+
+private:
+    QByteArray& out;
+    qint64 limit;
+};
+
+// The PDF reader's PostScript and Illustrator data go to an Illustrator
+// reader: the translator itself when it is one (a nested or EPS-started
+// import keeps its state), else a fresh one with its path and reporter.
+template <class Read>
+Shape* WithReader(PDFTranslator& translator, Read read)
+{
+    if (auto* illustrator = dynamic_cast<AITranslator*>(&translator)) return read(*illustrator);
+    AITranslator reader;
+    reader.filePath = translator.filePath;
+    reader.setReporter(translator.Reporter());
+    return read(reader);
+}
+
+Shape* ReadPostScript(PDFTranslator& translator, const char* data, size_t size, size_t start)
+{
+    return WithReader(translator, [&](AITranslator& reader) { return reader.ImportPostScript(data, size, start); });
+}
+
+Shape* ReadIllustratorData(PDFTranslator& translator, QPDFObjectHandle privateData, const PdfPagePlacement&)
+{
+    // The data is a whole Illustrator body whose header places its art.
+    return WithReader(translator, [&](AITranslator& reader) { return reader.ImportPrivateData(privateData); });
+}
+
+// Every program that can make an Illustrator reader has the PDF reader
+// hand its PostScript and Illustrator data here.
+[[maybe_unused]] const bool readersInstalled = [] {
+    SetPdfPostScriptReader(ReadPostScript);
+    SetPdfIllustratorDataReader(ReadIllustratorData);
+    return true;
+}();
+
+} // namespace
+
+AITranslator::AITranslator()
+    : PDFTranslator(QStringLiteral("Illustrator"))
+{
+}
+
+bool AITranslator::ReadLine(QByteArray& line)
+{
+    if (position >= end) {
+        line.clear();
+        return false;
+    }
+    qint64 stop = position;
+    while (stop < end && data[stop] != '\r' && data[stop] != '\n')
+        ++stop;
+    line = QByteArray(data + position, stop - position);
+    position = stop;
+    if (position < end && data[position] == '\r') ++position;
+    if (position < end && data[position] == '\n') ++position;
+    return true;
+}
+
+Shape* AITranslator::ImportPostScript(const char* bytes, size_t size, size_t start)
+{
+    data = bytes;
+    position = qint64(std::min(start, size));
+    end = qint64(size);
+    version = 0.0f;
+    isEpsCandidate = rasterFlag = errorFlag = tooLarge = false;
+    boundingBox = Rect2();
+    pageOffset = Point2(0.0f, 0.0f);
+    canvasScale = 1.0f;
+
+    QByteArray first;
+    ReadLine(first);
+    if (!first.startsWith("%!PS-Adobe-")) {
+        qDebug() << "Illustrator: not a PostScript file";
+        return nullptr;
+    }
+    isEpsCandidate = first.contains(" EPSF");
+    return ImportBody();
+}
+
+bool AITranslator::ReadHeader()
+{
+    const Preferences* prefs = theApp.preferences;
+    mirrorX = prefs && prefs->mirrorX ? -1.0f : 1.0f;
+    mirrorY = prefs && prefs->mirrorY ? -1.0f : 1.0f;
+    const float ox = mirrorX < 0 ? theApp.workArea.viewSize.width : 0.0f;
+    const float oy = mirrorY < 0 ? theApp.workArea.viewSize.height : 0.0f;
+    pageOffset = Point2(ox, oy);
+    bool hasBox = false;
+    float corners[4] = {};
+    QByteArray line;
+    while (position < end) {
+        const qint64 lineStart = position;
+        ReadLine(line);
+        line = line.trimmed();
+        if (line == "%%EndComments") break;
+        if (!line.startsWith('%')) {
+            position = lineStart;
+            break;
+        }
+        if (line.startsWith("%AI5_FileFormat ")) {
+            bool ok = false;
+            const float v = line.mid(16).trimmed().toFloat(&ok);
+            version = ok && std::isfinite(v) ? v : 0.0f;
+        } else if (line.startsWith("%AI5_ArtSize:") || line.contains("%AI8_CreatorVersion") || line.startsWith("%AI3_")) {
+            if (version == 0.0f) version = 0.01f;
+        } else if (line.startsWith("%AI24_LargeCanvasScale:")) {
+            bool ok = false;
+            const float v = line.mid(23).trimmed().toFloat(&ok);
+            if (ok && std::isfinite(v) && v > 0.0f) canvasScale = v;
+        }
+        const bool box = line.startsWith("%%BoundingBox:");
+        const bool hiRes = !box && line.startsWith("%%HiResBoundingBox:");
+        if (box || hiRes) {
+            const QList<QByteArray> fields = line.mid(box ? 14 : 19).trimmed().split(' ');
+            if (fields.size() >= 4) {
+                for (int i = 0; i < 4; ++i) {
+                    bool ok = false;
+                    const float v = fields[i].toFloat(&ok);
+                    corners[i] = ok && std::isfinite(v) ? v : 0.0f;
+                }
+                hasBox = true;
+            }
+        } else if (line.startsWith("%AI3_BeginPattern")) {
+            SkipUntil("%AI3_EndPattern");
+        }
+    }
+    if (hasBox) {
+        const float k = MmPerPoint;
+        boundingBox = Rect2::FromCoords(corners[0] * mirrorX * k + ox, corners[1] * mirrorY * k + oy,
+            corners[2] * mirrorX * k + ox, corners[3] * mirrorY * k + oy);
+        // The box's lower corner goes to 0 on every axis; a mirrored axis
+        // puts the box's far edge there.
+        pageOffset = Point2(-std::min(mirrorX * corners[0], mirrorX * corners[2]) * k,
+            -std::min(mirrorY * corners[1], mirrorY * corners[3]) * k);
+    }
+    return true;
+}
+
+void AITranslator::SkipUntil(const char* prefix)
+{
+    QByteArray line;
+    while (ReadLine(line))
+        if (line.trimmed().startsWith(prefix)) return;
+}
+
+Shape* AITranslator::ImportNested(const QByteArray& bytes)
+{
+    ImportNestingGuard guard;
+    if (!guard.Allowed()) {
+        qDebug() << "Illustrator: compressed data nested too deep";
+        ReportCritical(Tr("Unsupported file type"),
+            Tr("This file nests its data more than %1 levels deep").arg(ImportNestingGuard::MaxDepth));
+        return nullptr;
+    }
+    AITranslator nested;
+    nested.filePath = filePath;
+    nested.setReporter(Reporter());
+    nested.fromEps = fromEps;
+    Shape* shape = nested.Import(bytes.constData(), size_t(bytes.size()));
+    version = shape ? version : nested.version;
+    return shape;
+}
+
+Shape* AITranslator::ImportBody()
+{
+    ReadHeader();
+    if (isEpsCandidate && version == 0.0f && !fromEps) {
+        ImportNestingGuard guard;
+        if (!guard.Allowed()) return nullptr;
+        EPSTranslator eps;
+        eps.filePath = filePath;
+        eps.setReporter(Reporter());
+        eps.fromIllustrator = true;
+        return eps.Import(data, size_t(end));
+    }
+
+    const Preferences* prefs = theApp.preferences;
+    PdfContentInterpreter art(layerMap);
+    art.pageOrigin = pageOffset;
+    art.mirrorX = mirrorX < 0.0f;
+    art.mirrorY = mirrorY < 0.0f;
+    art.canvasScale = canvasScale;
+    art.importHiddenLayers = prefs && prefs->ImportHiddenAILayers;
+    bool prologSkipped = false;
+    bool setupSkipped = false;
+    QByteArray line;
+    while (position < end) {
+        const qint64 lineStart = position;
+        ReadLine(line);
+        line = line.trimmed();
+        if (rasterFlag && line.startsWith("%_")) line.remove(0, 2);
+        if (art.inAiTextObject) {
+            // The text object's lines up to the one that ends it.
+            while (!line.endsWith("TO") && ReadLine(line))
+                line = line.trimmed();
+            art.inAiTextObject = false;
+            continue;
+        }
+        if (!prologSkipped && line == "%%BeginProlog") {
+            prologSkipped = true;
+            while (ReadLine(line))
+                if (line.trimmed() == "%%EndProlog") break;
+            continue;
+        }
+        if (!setupSkipped && line == "%%BeginSetup") {
+            setupSkipped = true;
+            while (ReadLine(line))
+                if (line.trimmed() == "%%EndSetup") break;
+            continue;
+        }
+        if (line.startsWith('%')) {
+            if (line == "%%EOF") {
+                position = end;
+            } else if (line.startsWith("%_%AI5_BeginRaster") || line.startsWith("%AI5_BeginRaster")) {
+                QByteArray marker = line;
+                marker.replace("Begin", "End");
+                if (QByteArray::fromRawData(data + position, end - position).contains(marker)) rasterFlag = true;
+            } else if (line.startsWith("%AI5_BeginPlace")) {
+                SkipUntil("%AI5_EndPlace");
+            } else if (line.startsWith("%AI3_BeginPattern")) {
+                SkipUntil("%AI3_EndPattern");
+            } else if (line.startsWith("%AI12_CompressedData") || line.startsWith("%AI24_ZStandard_Data")) {
+                const bool zstd = line.startsWith("%AI24");
+                const qint64 from = std::min(lineStart + 20, end);
+                QByteArray unpacked;
+                bool ok;
+                if (zstd) {
+                    quint64 unpackedSize = 0;
+                    ok = DecompressZstd(QByteArray::fromRawData(data + from, end - from), unpacked, unpackedSize);
+                    tooLarge = unpackedSize > quint64(MaxDecodedSize);
+                } else {
+                    ok = InflateZlib(data + from, size_t(end - from), unpacked, MaxDecodedSize, &tooLarge);
+                }
+                if (ok) return ImportNested(unpacked);
+                if (tooLarge) {
+                    ReportCritical(Tr("Unsupported file type"),
+                        Tr("The compressed data of this file unpacks to more than %1 MiB")
+                            .arg(MaxDecodedSize / (1024 * 1024)));
+                    return nullptr;
+                }
+            } else if (line.startsWith("%AI14_BeginSymbol")) {
+                ReadLine(line);
+                SkipUntil("%AI14_EndSymbol");
+            } else if (line.startsWith("%%BeginBinary")) {
+                ReadAgmImage(lineStart, art);
+            }
+            if (line.startsWith("%%EndData")) rasterFlag = false;
+            continue;
+        }
+        if (!art.ParsePathLine(line)) {
+            errorFlag = true;
+            qDebug() << "ParsePathLine failed on:" << line.left(80);
+            break;
+        }
+    }
+    auto root = std::make_unique<GroupShape>();
+    if (art.Finish(root.get()) == 0) {
+        qDebug() << "Illustrator: nothing to import";
+        return nullptr;
+    }
+    layerMap.AssignLayers();
+    root->InvalidateAll();
+    return root.release();
+}
+
+void AITranslator::ReadAgmImage(qint64 lineStart, PdfContentInterpreter& art)
+{
+    int width = 0, height = 0, channels = 3;
+    const qint64 from = std::max<qint64>(0, lineStart - 2000);
+    const QByteArray window(data + from, lineStart - from);
+    const qsizetype open = window.lastIndexOf("<<");
+    if (open >= 0) {
+        const QByteArray dict = window.mid(open);
+        width = NumberAfter(dict, "/W ");
+        height = NumberAfter(dict, "/H ");
+        const qsizetype ds = dict.indexOf("/DS ");
+        if (ds >= 0) {
+            const qsizetype c = dict.mid(ds).count("AGMIMG_fl");
+            channels = c > 0 ? int(c) : 3;
+        }
+    }
+    QByteArray line;
+    ReadLine(line);
+    QByteArray buffer;
+    while (ReadLine(line)) {
+        const QByteArray t = line.trimmed();
+        if (t.startsWith("%%EndBinary")) break;
+        buffer += t;
+    }
+    if (width <= 0 || height <= 0 || buffer.isEmpty()) return;
+    // The sizes come from the file's text: refuse what the data cannot hold
+    // before allocating anything for it (run-length data grows at most 64
+    // times, ASCII85 shrinks).
+    const qint64 pixels = qint64(width) * qint64(height);
+    const qint64 needed = pixels * channels;
+    if (pixels > (qint64(1) << 28) || needed > qint64(buffer.size()) * 64 + 128) {
+        qDebug() << "AGM image larger than its data:" << width << "x" << height << "x" << channels;
+        return;
+    }
+    DecodeAscii85(buffer);
+    DecodeRunLength(buffer);
+    if (buffer.size() < needed) {
+        qDebug() << "AGM image decode size mismatch: got" << buffer.size() << "expected" << needed << "for" << width
+                 << "x" << height << "x" << channels;
+        return;
+    }
+    QImage image(width, height, QImage::Format_Grayscale8);
+    if (image.isNull()) return;
+    image.setDotsPerMeterX(1000);
+    image.setDotsPerMeterY(1000);
+    const auto* bytes = reinterpret_cast<const uchar*>(buffer.constData());
+    for (int r = 0; r < height; ++r) {
+        uchar* row = image.scanLine(r);
+        if (channels < 3) {
+            std::copy_n(bytes + qint64(width) * r, width, row);
+        } else {
+            const uchar* planes = bytes + qint64(channels) * width * r;
+            for (int x = 0; x < width; ++x) {
+                const double grey = 0.3 * planes[x] + 0.59 * planes[width + x] + 0.11 * planes[2 * width + x];
+                row[x] = uchar(std::clamp(int(grey), 0, 255));
+            }
+        }
+    }
+    image = image.mirrored(false, true);
+    auto bitmap = std::make_unique<BitmapShape>();
+    bitmap->SetLayer(theApp.GetCutSetting(0));
+    if (!bitmap->SetImage(image, false, true)) return;
+    const float w = bitmap->WidthMm, h = bitmap->HeightMm;
+    if (!(w > 0.0f) || !(h > 0.0f)) return;
+    Matrix2 place(1.0f, 0.0f, 0.0f, 1.0f, w * 0.5f, h * 0.5f);
+    place = place * Matrix2(1.0f / w, 0.0f, 0.0f, 1.0f / h, 0.0f, 0.0f) * art.ImageMatrix();
+    bitmap->SetTransform(Matrix2::Multiply(bitmap->Transform, place));
+    art.AddShape(bitmap.release());
+}
+
+Shape* AITranslator::ImportPrivateData(QPDFObjectHandle privateDict)
+{
+    if (!privateDict.isDictionary()) return nullptr;
+    QByteArray buffer;
+    auto append = [&](QPDFObjectHandle object) {
+        if (!object.isStream()) return false;
+        QByteArray bytes;
+        CappedBuffer sink(bytes, MaxDecodedSize - buffer.size());
+        try {
+            if (!object.pipeStreamData(&sink, nullptr, 0, qpdf_dl_generalized, true)) return false;
+        } catch (const std::length_error&) {
+            tooLarge = true;
+            return false;
+        } catch (const std::exception& e) {
+            qDebug() << "Illustrator: private data not readable:" << e.what();
+            return false;
+        }
+        if (bytes.startsWith("AI12_CompressedData")) {
+            qDebug() << "AI12_CompressedData found";
+            return false;
+        }
+        buffer += bytes;
+        return true;
+    };
+    if (privateDict.hasKey("/AIMetaData") && !append(privateDict.getKey("/AIMetaData"))) return nullptr;
+    for (int n = 1; n < 1'000'000; ++n) {
+        const std::string key = "/AIPrivateData" + std::to_string(n);
+        if (!privateDict.hasKey(key) || !append(privateDict.getKey(key))) break;
+    }
+    if (tooLarge) {
+        ReportCritical(Tr("Unsupported file type"),
+            Tr("The compressed data of this file unpacks to more than %1 MiB").arg(MaxDecodedSize / (1024 * 1024)));
+        return nullptr;
+    }
+    if (buffer.isEmpty()) return nullptr;
+    Shape* shape = ImportNested(buffer);
+    if (!shape) qDebug() << "Embedded AI version:" << version;
+    return shape;
+}

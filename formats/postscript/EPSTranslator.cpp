@@ -1,0 +1,314 @@
+#include "formats/postscript/EPSTranslator.h"
+
+#include "app/Preferences.h"
+#include "core/AppContext.h"
+#include "formats/postscript/AITranslator.h"
+#include "formats/postscript/ImportNesting.h"
+#include "shapes/GroupShape.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+namespace {
+
+constexpr float MmPerPoint = 0.35277778f;
+
+bool IsNameDelimiter(char c)
+{
+    switch (c) {
+    case '%': case '(': case ')': case '/': case '<': case '>': case '[': case ']': case '{': case '}':
+        return true;
+    default:
+        return std::isspace(static_cast<unsigned char>(c)) != 0;
+    }
+}
+
+uint32_t ReadLe32(const char* p)
+{
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    return uint32_t(u[0]) | uint32_t(u[1]) << 8 | uint32_t(u[2]) << 16 | uint32_t(u[3]) << 24;
+}
+
+} // namespace
+
+EPSTranslator::EPSTranslator() = default;
+EPSTranslator::~EPSTranslator() = default;
+
+void EPSTranslator::Reset()
+{
+    operands.clear();
+    states.clear();
+    path.clear();
+    procedures.clear();
+    variables.clear();
+    procedureOperands.clear();
+    pendingName.clear();
+    pendingDepth = 0;
+    hasCurrentPoint = false;
+    current = subPathStart = Point2(0.0f, 0.0f);
+    ctm = Matrix2();
+    colour = QColor(0, 0, 0, 255);
+    work = 0;
+    stopped = false;
+}
+
+Shape* EPSTranslator::Import(const char* data, size_t size)
+{
+    text = data;
+    position = 0;
+    end = qint64(size);
+    Reset();
+    hasBoundingBox = false;
+    aiFormat = false;
+    result = nullptr;
+
+    // A DOS EPS file: the PostScript section lies between preview sections.
+    if (size > 11 && static_cast<unsigned char>(data[0]) == 0xC5 && static_cast<unsigned char>(data[1]) == 0xD0
+        && static_cast<unsigned char>(data[2]) == 0xD3 && static_cast<unsigned char>(data[3]) == 0xC6) {
+        const quint64 offset = ReadLe32(data + 4);
+        const quint64 length = ReadLe32(data + 8);
+        if (offset < quint64(end)) position = qint64(offset);
+        if (offset + length <= quint64(size)) end = qint64(offset + length);
+    }
+
+    if (!ScanHeader()) return nullptr;
+    qDebug().nospace() << "EPSTranslator: isAIFormat=" << int(aiFormat) << " hasBBox=" << int(hasBoundingBox);
+    if (hasBoundingBox)
+        qDebug() << "EPSTranslator: BBox=" << box[0] << box[1] << box[2] << box[3];
+
+    if (aiFormat && !fromIllustrator) {
+        qDebug() << "EPSTranslator: delegating to AITranslator";
+        ImportNestingGuard guard;
+        if (!guard.Allowed()) {
+            qDebug() << "EPSTranslator: nested imports too deep";
+            return nullptr;
+        }
+        AITranslator illustrator;
+        illustrator.filePath = filePath;
+        illustrator.setReporter(Reporter());
+        illustrator.fromEps = true;
+        return illustrator.Import(data, size);
+    }
+
+    const Preferences* prefs = theApp.preferences;
+    const bool mirrorX = prefs && prefs->mirrorX;
+    const bool mirrorY = prefs && prefs->mirrorY;
+    sx = (mirrorX ? -1.0f : 1.0f) * MmPerPoint;
+    sy = (mirrorY ? -1.0f : 1.0f) * MmPerPoint;
+    const float tx0 = mirrorX ? theApp.workArea.viewSize.width : 0.0f;
+    const float ty0 = mirrorY ? theApp.workArea.viewSize.height : 0.0f;
+    tx = tx0;
+    ty = ty0;
+    if (hasBoundingBox) {
+        // The box's lower corner, on every axis, goes to 0: a mirrored axis
+        // puts the box's far edge there, so the drawing starts at the origin
+        // either way.
+        tx = -std::min(sx * box[0], sx * box[2]);
+        ty = -std::min(sy * box[1], sy * box[3]);
+    }
+
+    auto group = std::make_unique<GroupShape>();
+    result = group.get();
+    RunProgram(text + position, end - position, 0);
+    result = nullptr;
+    path.clear();
+    if (!group->Children.head) {
+        qDebug() << "EPSTranslator: nothing painted";
+        return nullptr;
+    }
+    layerMap.AssignLayers();
+    group->InvalidateAll();
+    return group.release();
+}
+
+bool EPSTranslator::ReadLine(QByteArray& line)
+{
+    if (position >= end) {
+        line.clear();
+        return false;
+    }
+    qint64 stop = position;
+    while (stop < end && text[stop] != '\r' && text[stop] != '\n')
+        ++stop;
+    line = QByteArray(text + position, stop - position);
+    position = stop;
+    if (position < end && text[position] == '\r') ++position;
+    if (position < end && text[position] == '\n') ++position;
+    return true;
+}
+
+void EPSTranslator::ReadBox(const QByteArray& value)
+{
+    const QByteArray trimmed = value.trimmed();
+    if (trimmed == "(atend)") return;
+    const QList<QByteArray> fields = trimmed.split(' ');
+    if (fields.size() <= 3) return;
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        const float v = fields[i].toFloat(&ok);
+        box[i] = ok ? v : 0.0f;
+    }
+    hasBoundingBox = true;
+}
+
+bool EPSTranslator::ScanHeader()
+{
+    QByteArray line;
+    ReadLine(line);
+    if (!line.startsWith("%!PS-Adobe-") || !line.contains("EPSF")) {
+        ReportCritical(QCoreApplication::translate("File_Import", "Unsupported file type"),
+            QCoreApplication::translate("File_Import", "This file does not appear to be an EPS file"));
+        return false;
+    }
+    while (position < end) {
+        const qint64 lineStart = position;
+        ReadLine(line);
+        line = line.trimmed();
+        if (line == "%%EndComments") return true;
+        if (!line.startsWith('%')) {
+            position = lineStart;
+            return true;
+        }
+        if (line.contains("%AI5_FileFormat") || line.contains("%AI5_ArtSize:") || line.contains("%AI8_CreatorVersion")
+            || line.startsWith("%AI3_")) {
+            aiFormat = true;
+            qDebug() << "EPSTranslator: detected AI format marker:" << line.left(60);
+        }
+        if (line.startsWith("%%BoundingBox:"))
+            ReadBox(line.mid(14));
+        else if (line.startsWith("%%HiResBoundingBox:"))
+            ReadBox(line.mid(19));
+    }
+    return true;
+}
+
+void EPSTranslator::SetText(const char* data, qint64 length)
+{
+    text = data;
+    position = 0;
+    end = length;
+}
+
+bool EPSTranslator::ReadNumberToken(char first, QByteArray& out)
+{
+    out.clear();
+    out.append(first);
+    while (position < end) {
+        const char c = text[position];
+        const char previous = out.back();
+        if (std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == 'E' || c == 'e'
+            || ((c == '+' || c == '-') && (previous == 'E' || previous == 'e'))) {
+            out.append(c);
+            ++position;
+        } else {
+            break;
+        }
+    }
+    return true;
+}
+
+int EPSTranslator::NextToken(QByteArray& out)
+{
+    out.clear();
+    for (;;) {
+        if (position >= end) return EndToken;
+        const char c = text[position];
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '%') {
+            const qint64 from = position;
+            while (position < end && text[position] != '\r' && text[position] != '\n')
+                ++position;
+            if (position - from >= 5 && std::equal(text + from, text + from + 5, "%%EOF")) {
+                out = QByteArray(text + from, position - from);
+                return EndToken;
+            }
+            continue;
+        }
+        if (c == ' ' || c == '\0' || c == '\t' || c == '\n' || c == '\f' || c == '\r') {
+            ++position;
+            continue;
+        }
+        const bool numberStart = std::isdigit(u) || c == '.';
+        const bool signedNumber = (c == '+' || c == '-') && position + 1 < end
+            && (std::isdigit(static_cast<unsigned char>(text[position + 1])) || text[position + 1] == '.');
+        if (numberStart || signedNumber) {
+            ++position;
+            ReadNumberToken(c, out);
+            return NumberToken;
+        }
+        if (c == '/') {
+            const qint64 from = ++position;
+            while (position < end && !IsNameDelimiter(text[position]))
+                ++position;
+            out = QByteArray(text + from, position - from);
+            return LiteralNameToken;
+        }
+        if (c == '{') {
+            const qint64 from = ++position;
+            int level = 1;
+            while (position < end) {
+                if (text[position] == '{') ++level;
+                else if (text[position] == '}' && --level == 0) break;
+                ++position;
+            }
+            out = QByteArray(text + from, position - from);
+            if (position < end) ++position;
+            return ProcedureToken;
+        }
+        if (c == '(') {
+            ++position;
+            int level = 1;
+            while (position < end && level > 0) {
+                const char s = text[position++];
+                if (s == '\\') ++position;
+                else if (s == '(') ++level;
+                else if (s == ')') --level;
+            }
+            position = std::min(position, end);
+            continue;
+        }
+        if (c == '<') {
+            ++position;
+            if (position < end && text[position] == '<') {
+                ++position;
+                continue;
+            }
+            while (position < end && text[position] != '>')
+                ++position;
+            if (position < end) ++position;
+            continue;
+        }
+        if (c == '>') {
+            ++position;
+            if (position < end && text[position] == '>') ++position;
+            continue;
+        }
+        if (c == '[') {
+            ++position;
+            out = "[";
+            return ArrayOpenToken;
+        }
+        if (c == ']') {
+            ++position;
+            out = "]";
+            return ArrayCloseToken;
+        }
+        if (c == '}') {
+            ++position;
+            continue;
+        }
+        const qint64 from = position;
+        while (position < end && !IsNameDelimiter(text[position]))
+            ++position;
+        if (position == from) {
+            // A stray ')': nothing readable follows it.
+            return EndToken;
+        }
+        out = QByteArray(text + from, position - from);
+        return NameToken;
+    }
+}

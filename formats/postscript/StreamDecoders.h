@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <cstddef>
+#include <cstdint>
+
+// Byte-level decoders of the PostScript, Illustrator and PDF import. None
+// keeps state between calls; every message goes to the debug log only, the
+// callers decide what the user sees.
+
+// The most bytes one decompression may produce: a small file must not be
+// able to claim the whole memory.
+constexpr qint64 MaxDecodedSize = qint64(512) * 1024 * 1024;
+
+// Inflates a zlib stream (with its header) in 2048-byte steps. True only when
+// the stream's end was reached (bytes after it are ignored); otherwise the
+// output is empty. Output beyond limit fails too, with tooLarge set.
+bool InflateZlib(
+    const char* data, size_t size, QByteArray& out, qint64 limit = MaxDecodedSize, bool* tooLarge = nullptr);
+
+// ASCII85 (the data up to "~>" or any character that is not a digit) and
+// RunLength data, decoded in place.
+void DecodeAscii85(QByteArray& data);
+void DecodeRunLength(QByteArray& data);
+
+// Zstandard frames decoded in two passes, so the result is allocated once at
+// its final size. False with an empty output on an empty input, a library
+// error, a truncated frame or output beyond limit; outSize may already hold
+// the size counted by the first pass.
+bool DecompressZstd(const QByteArray& input, QByteArray& out, quint64& outSize, qint64 limit = MaxDecodedSize);

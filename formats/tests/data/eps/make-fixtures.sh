@@ -1,0 +1,86 @@
+#!/bin/sh
+# Remakes the EPS and Illustrator fixtures from drawing.svg (run once by hand;
+# the tests read only the committed files). Needs rsvg-convert, inkscape,
+# pstoedit, epstool, ghostscript, zstd and python3.
+set -e
+cd "$(dirname "$0")"
+rsvg-convert -f eps -o cairo.eps drawing.svg
+inkscape drawing.svg --export-type=eps --export-filename=inkscape.eps
+pstoedit -f ps2ai cairo.eps ps2ai.eps
+pstoedit -f plot-ai cairo.eps plot.ai
+epstool --add-tiff-preview --device tiffg3 cairo.eps dos.eps
+# No program at hand writes compressed Illustrator bodies or PDF files with
+# embedded Illustrator data: build them around plot.ai.
+zstd -q -f -19 plot.ai -o /tmp/plot.ai.zst
+python3 - <<'PY'
+import json, re, subprocess, zlib
+
+def gs_bbox(name):
+    out = subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=bbox", name],
+                         capture_output=True, text=True).stderr
+    return [float(v) for v in re.search(r"%%HiResBoundingBox: (\S+) (\S+) (\S+) (\S+)", out).groups()]
+
+def header_box(name):
+    box = None
+    for line in open(name, "rb").read().decode("latin-1").splitlines():
+        m = re.match(r"%%(?:HiRes)?BoundingBox:\s*(\S+) (\S+) (\S+) (\S+)", line)
+        if m and m.group(1) != "(atend)":
+            box = [float(v) for v in m.groups()]
+        if line.startswith("%%EndComments"):
+            break
+    return box
+
+plot = open("plot.ai", "rb").read()
+header = b"%!PS-Adobe-3.0\n%%Creator: make-fixtures.sh\n%AI5_FileFormat 14.0\n%%EndComments\n"
+open("plot-zlib.ai", "wb").write(header + b"%AI12_CompressedData" + zlib.compress(plot, 9) + b"\n%%EOF\n")
+open("plot-zstd.ai", "wb").write(header + b"%AI24_ZStandard_Data" + open("/tmp/plot.ai.zst", "rb").read())
+
+# A PDF page whose own content is a small square, with the drawing in its
+# Illustrator private data: the metadata stream and two data streams, the
+# first of them Flate-compressed.
+packed = b"%AI12_CompressedData" + zlib.compress(plot, 9)
+half = len(packed) // 2
+content = b"0 0 m 10 0 l 10 10 l 0 10 l h f\n"
+objects = [
+    b"<< /Type /Catalog /Pages 2 0 R >>",
+    b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+    b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+    b"/PieceInfo << /Illustrator << /Private 5 0 R >> >> >>",
+    (b"<< /Length %d >>" % len(content), content),
+    b"<< /AIMetaData 6 0 R /AIPrivateData1 7 0 R /AIPrivateData2 8 0 R /NumBlock 2 >>",
+    (b"<< /Length %d >>" % len(header), header),
+    (b"<< /Length %d /Filter /FlateDecode >>" % len(zlib.compress(packed[:half])), zlib.compress(packed[:half])),
+    (b"<< /Length %d >>" % (len(packed) - half), packed[half:]),
+]
+pdf = b"%PDF-1.4\n"
+offsets = []
+for i, o in enumerate(objects, 1):
+    offsets.append(len(pdf))
+    if isinstance(o, tuple):
+        pdf += b"%d 0 obj\n%s\nstream\n%s\nendstream\nendobj\n" % (i, o[0], o[1])
+    else:
+        pdf += b"%d 0 obj\n%s\nendobj\n" % (i, o)
+xref = len(pdf)
+pdf += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+for off in offsets:
+    pdf += b"%010d 00000 n \n" % off
+pdf += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+open("plot-embedded.pdf", "wb").write(pdf)
+
+# The expected bounds in millimetres: what Ghostscript's bbox device finds
+# painted, less the lower corner of the file's own header box (which the
+# import puts at the origin). Illustrator files need their procedure sets
+# to run, so their marks are measured on the EPS they were made from.
+mm = 25.4 / 72
+expected = {}
+for name, source, boxfile in [("cairo.eps", "cairo.eps", "cairo.eps"), ("inkscape.eps", "inkscape.eps", "inkscape.eps"),
+                              ("ps2ai.eps", "ps2ai.eps", "ps2ai.eps"), ("dos.eps", "cairo.eps", "cairo.eps"),
+                              ("plot.ai", "cairo.eps", "plot.ai"), ("plot-zlib.ai", "cairo.eps", "plot.ai"),
+                              ("plot-zstd.ai", "cairo.eps", "plot.ai"), ("plot-embedded.pdf", "cairo.eps", "plot.ai")]:
+    b = gs_bbox(source)
+    h = header_box(boxfile)
+    expected[name] = [round((b[0] - h[0]) * mm, 4), round((b[1] - h[1]) * mm, 4),
+                      round((b[2] - h[0]) * mm, 4), round((b[3] - h[1]) * mm, 4)]
+json.dump(expected, open("expected.json", "w"), indent=1, sort_keys=True)
+PY
+rm -f /tmp/plot.ai.zst
