@@ -301,23 +301,5 @@ void VCarveInlayWizard::accept()
 
 InlayAssistantChoices VCarveInlayWizard::choices() const
 {
-    InlayAssistantChoices c;
-    c.makePocket = makePocket;
-    c.makePlug = makePlug;
-    c.plugOnSamePage = plugOnSamePage;
-    c.hasVbitTool = hasVbitTool;
-    c.vbitTool = vbitTool;
-    c.useClearing = useClearing;
-    c.hasClearTool = hasClearTool;
-    c.clearTool = clearTool;
-    c.inlayDepth = inlayDepth;
-    c.mirrorShapes = mirrorShapes;
-    c.surfaceGap = surfaceGap;
-    c.glueGap = glueGap;
-    c.outlineType = outlineType;
-    c.borderGap = borderGap;
-    c.cutOutPlug = cutOutPlug;
-    c.hasCutoutTool = hasCutoutTool;
-    c.cutoutTool = cutoutTool;
-    return c;
+    return *this;
 }

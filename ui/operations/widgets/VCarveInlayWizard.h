@@ -15,9 +15,9 @@ class VCarveInlayWizard;
 }
 
 // The four pages that collect the choices, tools and values of a V-carved
-// inlay; accepting stores them into the members. It creates nothing itself:
-// the operations list builds the work from choices().
-class VCarveInlayWizard : public QWizard
+// inlay; accepting stores them into the choices it derives from. It creates
+// nothing itself: the operations list builds the work from choices().
+class VCarveInlayWizard : public QWizard, public InlayAssistantChoices
 {
     Q_OBJECT
 
@@ -29,31 +29,13 @@ public:
     int nextId() const override;
     void initializePage(int id) override;
 
-    // The members as one record, for building the work.
+    // The choices as one record, for building the work.
     InlayAssistantChoices choices() const;
     // The summary of the last page as HTML.
     QString SummaryHtml() const;
 
     // The tool library dialog the pickers run; a test replaces it.
     ToolPicker toolPicker = PickToolFromLibrary;
-
-    bool makePocket = false;
-    bool makePlug = false;
-    bool plugOnSamePage = false;
-    bool hasVbitTool = false;
-    cncToolDef vbitTool;
-    bool useClearing = false;
-    bool hasClearTool = false;
-    cncToolDef clearTool;
-    float inlayDepth = 0.0f;
-    bool mirrorShapes = false;
-    float surfaceGap = 0.0f;
-    float glueGap = 0.0f;
-    int outlineType = 0;
-    float borderGap = 0.0f;
-    bool cutOutPlug = false;
-    bool hasCutoutTool = false;
-    cncToolDef cutoutTool;
 
     std::unique_ptr<Ui::VCarveInlayWizard> ui;
 
