@@ -54,11 +54,11 @@ QByteArray MakePdf(const std::vector<PageSpec>& pages, const std::vector<FormSpe
         spaces += " /CS0 [/ICCBased " + std::to_string(icc.getObjectID()) + " 0 R]";
     }
     QPDFPageDocumentHelper doc(pdf);
-    for (const PageSpec& spec : pages) {
+    for (const PageSpec& fixture : pages) {
         QPDFObjectHandle page = pdf.makeIndirectObject(QPDFObjectHandle::parse(&pdf,
-            "<< /Type /Page " + spec.boxes + " /Resources << /XObject << " + xobjects + " >> /ColorSpace << "
+            "<< /Type /Page " + fixture.boxes + " /Resources << /XObject << " + xobjects + " >> /ColorSpace << "
             + spaces + " >> >> >>"));
-        page.replaceKey("/Contents", pdf.newStream(spec.content));
+        page.replaceKey("/Contents", pdf.newStream(fixture.content));
         doc.addPage(QPDFPageObjectHelper(page), false);
     }
     QPDFWriter writer(pdf);
