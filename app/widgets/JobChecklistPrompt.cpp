@@ -14,5 +14,7 @@ bool ConfirmJobChecklist(const UserDeviceDef* device, bool sending, QWidget* par
     if (!enabled) return true;
     const QString title = sending ? QCoreApplication::translate("JobChecklist", "Confirm Send")
                                   : QCoreApplication::translate("JobChecklist", "Confirm Start");
-    return ShowQuestion(title, device->Checklist, true, true, parent);
+    // An information box with Yes and No, No the default: starting is the
+    // step to think twice about.
+    return ShowInfo(title, device->Checklist, true, false, parent);
 }

@@ -7,6 +7,7 @@
 #include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
 #include "app/UserDeviceDef.h"
+#include "app/widgets/JobChecklistPrompt.h"
 #include "app/widgets/MessageBoxes.h"
 #include "cnc/CutSetting.h"
 #include "cnc/cncProbeDef.h"
@@ -73,9 +74,7 @@ void JobControlWidget::RunStartChecklist()
     Protocol* protocol = theApp.protocol;
     JobControlHost* h = Host();
 
-    if (device && DeviceBool("Checklist", false) && !device->Checklist.isEmpty()
-        && !ShowInfo(tr("Confirm Start"), device->Checklist, true, false))
-        return;
+    if (!ConfirmJobChecklist(device, false)) return;
 
     if (!protocol) return;
     if (!protocol->IsConnected()) {
