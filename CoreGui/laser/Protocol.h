@@ -20,6 +20,7 @@ class ProtocolMsgCallback;
 class UserDeviceDef;
 class cncProbeDef;
 struct JobSettings;
+struct SimMotionLimits;
 
 // Last status report of a controller.
 struct MachineStatus {
@@ -226,6 +227,21 @@ public:
     virtual bool HasWorkOffset() { return false; }
     virtual MachineStatus GetMachineStatus() { return MachineStatus(); }
     virtual QList<ProtocolOption> GetOptionTable() { return QList<ProtocolOption>(); }
+
+    // What the device settings dialog asks to decide which options it shows
+    // and stores. A G-code protocol streams G-code text; custom G-code means
+    // the user edits its command blocks.
+    virtual bool IsGCodeProtocol() { return false; }
+    virtual bool HasCustomGCode() { return false; }
+    // Jogs with Grbl's "$J=" command.
+    virtual bool SupportsGrblJogCommand() { return false; }
+    virtual bool HidesBoundsCheck() { return false; }
+    virtual bool SupportsCRLFOption() { return OffersLineEndingOption(); }
+    // Fills the simulation limits from the controller's own settings; false
+    // (limits untouched) when they cannot be read.
+    virtual bool ReadSimSettings(SimMotionLimits& /*limits*/) { return false; }
+    // Takes the device's PositionTimerEnable at once, not only at binding.
+    virtual void SetPositionPolling(bool /*on*/) {}
 
     bool ConnectionPortAvailable() const;
     Connection* GetConnection() const { return connection; }

@@ -63,6 +63,8 @@ public:
     void ConvertLineEndings(QByteArray& gcode) override;
     bool HasWorkOffset() override { return workOffsetKnown; }
     MachineStatus GetMachineStatus() override { return lastStatus; }
+    bool IsGCodeProtocol() override { return true; }
+    void SetPositionPolling(bool on) override { pollStatus = on; }
 
     virtual bool ExtractRealtimeBytes(QByteArray& line, bool flag);
     virtual bool AllowsG53Jog() { return true; }

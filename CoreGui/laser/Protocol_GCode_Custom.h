@@ -97,6 +97,10 @@ public:
     QByteArray MetricModalCommand() override;
     bool SupportsJogCommand() override;
     bool SupportsToolProbeSplit() override;
+    bool HasCustomGCode() override { return true; }
+    bool SupportsGrblJogCommand() override { return SupportsJogCommand(); }
+    // Grbl's maximum rates ($110..$112, mm/min) and accelerations ($120..$122).
+    bool ReadSimSettings(SimMotionLimits& limits) override;
     bool RequestStatus() override;
     void RunOnConnectCommands() override;
 

@@ -90,15 +90,38 @@ int ProtocolSettingsUI::CurrentValueIndex(const ProtocolOption& option) const
     return int(option.ChoiceValues.indexOf(stored));
 }
 
-bool ProtocolSettingsUI::WriteOptionValue(const ProtocolOption& option, const QVariant& value)
+bool ProtocolSettingsUI::StoreValue(const ProtocolOption& option, const QVariant& value)
 {
     const QByteArray key = option.Name.toLatin1();
     const QLatin1StringView k(key);
+    bool ok = false;
     switch (StoredKind(option)) {
-    case BoolValue: WriteJsonBool(settings, k, value.toBool()); return true;
-    case FloatValue: WriteJsonFloat(settings, k, value.toFloat()); return true;
-    case IntValue: WriteJsonInt(settings, k, value.toInt()); return true;
-    case TextValue: WriteJsonString(settings, k, value.toString()); return true;
+    case BoolValue:
+        if (!value.canConvert<bool>())
+            return false;
+        WriteJsonBool(settings, k, value.toBool());
+        return true;
+    case FloatValue: {
+        const float v = value.toFloat(&ok);
+        if (!ok)
+            return false;
+        WriteJsonFloat(settings, k, v);
+        return true;
+    }
+    case IntValue: {
+        // Item data may hold the number as text ("2"); a text with a fraction
+        // or letters is no whole number and leaves the setting alone.
+        const int v = value.toInt(&ok);
+        if (!ok)
+            return false;
+        WriteJsonInt(settings, k, v);
+        return true;
+    }
+    case TextValue:
+        if (!value.canConvert<QString>())
+            return false;
+        WriteJsonString(settings, k, value.toString());
+        return true;
     default: return false;
     }
 }
@@ -343,7 +366,7 @@ void ProtocolSettingsUI::onProtocolStringChanged(QString text)
     OnSettingChanged(name, true);
 }
 
-void ProtocolSettingsUI::ApplySettings()
+void ProtocolSettingsUI::StoreSettings()
 {
     if (!protocol)
         return;
@@ -361,7 +384,7 @@ void ProtocolSettingsUI::ApplySettings()
             break;
         case ComboBox:
             if (const auto* combo = qobject_cast<QComboBox*>(widget))
-                WriteOptionValue(option, combo->currentData());
+                StoreValue(option, combo->currentData());
             break;
         case LineEdit:
             if (const auto* edit = qobject_cast<QLineEdit*>(widget))
@@ -371,7 +394,7 @@ void ProtocolSettingsUI::ApplySettings()
             bool ok = false;
             const int index = widget->property(RadioIndex).toInt(&ok);
             if (ok && index >= 0 && index < option.ChoiceValues.size())
-                WriteOptionValue(option, option.ChoiceValues.at(index));
+                StoreValue(option, option.ChoiceValues.at(index));
             break;
         }
         case NumberEntry:

@@ -29,7 +29,12 @@ public:
     ProtocolSettingsUI(Protocol* protocol, QJsonObject& settings);
     ~ProtocolSettingsUI() override;
 
-    void setStyle(UiStyle* value) { style = value; }
+    // A null style keeps the one set before.
+    void setStyle(UiStyle* value)
+    {
+        if (value)
+            style = value;
+    }
 
     // The row to add to the page for a top-level option. A member of a group
     // is put into its group's box and gives null, as does an option that
@@ -43,9 +48,15 @@ public:
     void OnSettingChanged(const QString& name, bool emitSignal);
     // The widget that carries the option's value, or null.
     QWidget* FindWidget(const QString& name) const;
-    // Writes every shown option's value into the device settings; options
-    // without a widget keep their stored values.
-    void ApplySettings();
+    // Writes every shown option's value into the device settings, in table
+    // order; options without a widget keep their stored values.
+    void StoreSettings();
+    void ApplySettings() { StoreSettings(); }
+    // Writes one value under the option's key as the type its widget stores
+    // (check box bool, line edit text, number entry float) or, for the choice
+    // widgets, its value kind. False, and nothing written, for an unknown kind
+    // or a value that does not convert ("abc" for an int).
+    bool StoreValue(const ProtocolOption& option, const QVariant& value);
 
 signals:
     void SettingChanged(QString name);
@@ -65,7 +76,6 @@ private:
     QWidget* CreateGroupBox(const ProtocolOption& option, QWidget* row);
     // Index of the stored value among the choices, or -1.
     int CurrentValueIndex(const ProtocolOption& option) const;
-    bool WriteOptionValue(const ProtocolOption& option, const QVariant& value);
     QString SenderName() const;
 
     QJsonObject& settings;

@@ -396,3 +396,68 @@ TEST(ProtocolSettingsPage, CustomProtocolOptions)
         EXPECT_TRUE(picture.save(QDir(folder).filePath(QStringLiteral("protocol-settings.png"))));
     }
 }
+
+TEST_F(SettingsPage, StoreValueWritesTheKindTheOptionStores)
+{
+    const struct {
+        ProtocolOption option;
+        QVariant value;
+        bool stored;
+        QJsonValue json;
+    } cases[] = {
+        {Choices("Count", 1, 2, {}, {}), QVariant(QStringLiteral("42")), true, QJsonValue(42)},
+        {Choices("Count", 1, 2, {}, {}), QVariant(QStringLiteral("4.5")), false, QJsonValue()},
+        {Choices("Count", 1, 2, {}, {}), QVariant(QStringLiteral("abc")), false, QJsonValue()},
+        {Choices("Count", 1, 2, {}, {}), QVariant(), false, QJsonValue()},
+        {Choices("Rate", 3, 1, {}, {}), QVariant(QStringLiteral("0.25")), true, QJsonValue(0.25)},
+        {Choices("Name", 1, 3, {}, {}), QVariant(7), true, QJsonValue(QStringLiteral("7"))},
+        {Choices("Flag", 1, 0, {}, {}), QVariant(1), true, QJsonValue(true)},
+        // The widget fixes the kind of check boxes, line edits and number entries.
+        {Option("Box", 0), QVariant(0), true, QJsonValue(false)},
+        {Option("Text", 2), QVariant(12), true, QJsonValue(QStringLiteral("12"))},
+        {Number("Length", 1), QVariant(QStringLiteral("3.5")), true, QJsonValue(3.5)},
+        {Choices("Odd", 1, 9, {}, {}), QVariant(1), false, QJsonValue()},
+    };
+    Build();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option.Name.toStdString() + " " + c.value.toString().toStdString());
+        settings = QJsonObject{{"Keep", 1}};
+        EXPECT_EQ(ui->StoreValue(c.option, c.value), c.stored);
+        if (c.stored) {
+            EXPECT_EQ(settings, (QJsonObject{{"Keep", 1}, {c.option.Name, c.json}}));
+        } else {
+            EXPECT_EQ(settings, (QJsonObject{{"Keep", 1}})); // a refused value loses nothing
+        }
+    }
+}
+
+TEST_F(SettingsPage, ComboItemDataHoldingAWholeNumberAsTextStoresANumber)
+{
+    protocol.table = {Choices("Axis", 1, 2, {"X", "Y"}, {1, 2})};
+    settings = QJsonObject{{"Axis", 1}};
+    Build();
+    auto* combo = Widget<QComboBox>("Axis");
+    ASSERT_NE(combo, nullptr);
+    combo->setItemData(1, QStringLiteral("2"));
+    combo->setCurrentIndex(1);
+    ui->StoreSettings();
+    ASSERT_TRUE(settings.value("Axis").isDouble());
+    EXPECT_EQ(settings.value("Axis").toInt(), 2);
+}
+
+TEST(ProtocolSettingsUIStyle, ANullStyleKeepsTheOneSetBefore)
+{
+    Protocol_Dummy protocol;
+    QJsonObject settings;
+    ProtocolSettingsUI ui(&protocol, settings);
+    UiStyle style;
+    ui.setStyle(&style);
+    ui.setStyle(nullptr);
+    ProtocolOption group;
+    group.Name = QStringLiteral("Group");
+    group.Type = 5;
+    QWidget page;
+    page.setLayout(new QVBoxLayout);
+    ASSERT_NE(ui.CreateSettingWidget(group, &page), nullptr);
+    EXPECT_EQ(qobject_cast<QGroupBox*>(ui.FindWidget("Group"))->styleSheet(), style.styleSheet("SettingsGrpBox"));
+}
