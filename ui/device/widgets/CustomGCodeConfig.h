@@ -87,6 +87,19 @@ public:
     void ClearErrorCodeTable();
     void ClearAlarmCodeTable();
 
+    // The checked options whose required blocks are missing on the page, in
+    // the order of the requirements' keys; empty without requirements.
+    QStringList MisconfiguredFeatures() const;
+    bool HasNoMisconfiguredFeatures() const { return MisconfiguredFeatures().isEmpty(); }
+    // The key's required blocks whose editor is empty and has no flavour
+    // default to fall back on.
+    QStringList MissingBlocks(const QString& featureKey) const;
+    // Unchecks the options of the misconfigured features; the device follows
+    // when the page is applied.
+    void DisableMisconfiguredFeatures();
+    // Scrolls the block's editor into view.
+    void ScrollToBlock(const QString& block);
+
 signals:
     void flavorChanged(GCodeFlavor Flavor);
 
