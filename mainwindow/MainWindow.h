@@ -564,6 +564,11 @@ private slots:
     void on_actionSettingsMenu_triggered();
     void on_actionSettingsTool_triggered();
 
+    // The current device's settings and its controller's own settings
+    // (MainWindowDeviceSettings.cpp).
+    void on_actionDevice_Settings_triggered();
+    void on_actionMachine_Settings_triggered();
+
     void ShowMove_Clicked(bool checked);
     void ShowScale_Clicked(bool checked);
     void ShowRotate_Clicked(bool checked);
@@ -1434,6 +1439,9 @@ public:
     // device manager names the device whose settings the user asked for.
     std::function<bool(QWidget* parent, QString& settingsDevice)> openDeviceManager;
     std::function<bool(QWidget* parent)> openDeviceSettings;
+    // The device settings dialog on the current device and protocol, the
+    // custom G-code tab first when asked; true when accepted.
+    bool RunDeviceSettings(QWidget* parent, bool customPage);
     std::function<void(QWidget* parent)> openOperationsExport;
     std::function<void(QWidget* parent)> openCompanionSendWizard;
     std::function<void()> foldConsoleNotice;

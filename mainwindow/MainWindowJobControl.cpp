@@ -167,6 +167,7 @@ void MainWindow::SetupJobControl()
     connect(mode, &QPushButton::clicked, this, [this] { m_jobControlHost->ToggleControlOrEditMode(); });
 
     refreshJobControl = [dock] { dock->RefreshStatus(); };
+    openDeviceSettings = [this](QWidget* parent) { return RunDeviceSettings(parent, true); };
     selectedPort = [dock] { return dock->SelectedPort(); };
     stopJob = [dock] { dock->onPbStopClicked(); };
     // The shortcuts of the job commands press what the dock's buttons press.
