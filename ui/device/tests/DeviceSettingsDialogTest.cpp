@@ -4,6 +4,7 @@
 #include "CoreGui/laser/GCodeFlavor.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
 #include "app/Preferences.h"
+#include "cnc/sim/SimMotionLimits.h"
 #include "app/UserDeviceDef.h"
 #include "core/AppContext.h"
 #include "core/LaserEventType.h"
@@ -29,8 +30,26 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
+
+// The custom protocol with simulation limits the test gives, or none.
+class SimProtocol : public Protocol_GCode_Custom
+{
+public:
+    SimProtocol()
+        : Protocol_GCode_Custom(Flavor_Grbl)
+    {
+    }
+    bool ReadSimSettings(SimMotionLimits& limits) override
+    {
+        if (!sim) return false;
+        limits = *sim;
+        return true;
+    }
+    std::optional<SimMotionLimits> sim;
+};
 
 class DeviceSettingsTest : public ::testing::Test
 {
@@ -62,7 +81,7 @@ protected:
     void Open(int page = DeviceSettingsDialog::BasicSettingsPage)
     {
         dialog.reset();
-        protocol = std::make_unique<Protocol_GCode_Custom>(Flavor_Grbl);
+        protocol = std::make_unique<SimProtocol>();
         protocol->SetDevice(&device);
         dialog = std::make_unique<DeviceSettingsDialog>();
         dialog->setDevice(&device);
@@ -102,7 +121,7 @@ protected:
     int unitsBefore = 0;
     Preferences prefs;
     UserDeviceDef device;
-    std::unique_ptr<Protocol_GCode_Custom> protocol;
+    std::unique_ptr<SimProtocol> protocol;
     std::unique_ptr<DeviceSettingsDialog> dialog;
     QList<unsigned> events;
 };
@@ -365,6 +384,28 @@ TEST_F(DeviceSettingsTest, TheChecklistEditWaitsForOk)
     EXPECT_EQ(shown, "Dust");
     PressOk();
     EXPECT_EQ(device.Checklist, "Dust");
+}
+
+TEST_F(DeviceSettingsTest, ReadFromControllerFillsTheLimitsOnlyWhenTheControllerAnswers)
+{
+    device.Settings.insert("Sim_MaxSpeedX", 250.0);
+    Open();
+    auto* speed = Child<QDoubleSpinBox>("sbMaxSpeedX");
+    auto* scale = Child<QDoubleSpinBox>("sbCutSpeedScale");
+    EXPECT_DOUBLE_EQ(speed->value(), 250.0);
+    Child<QPushButton>("pbReadSimParams")->click();
+    EXPECT_DOUBLE_EQ(speed->value(), 250.0);
+
+    SimMotionLimits limits;
+    limits.MaxSpeedX = 83.0f;
+    limits.SpeedFactor = 0.5f;
+    protocol->sim = limits;
+    Child<QPushButton>("pbReadSimParams")->click();
+    EXPECT_DOUBLE_EQ(speed->value(), 83.0);
+    EXPECT_DOUBLE_EQ(scale->value(), 50.0);
+    PressOk();
+    EXPECT_DOUBLE_EQ(device.Settings.value("Sim_MaxSpeedX").toDouble(), 83.0);
+    EXPECT_DOUBLE_EQ(device.Settings.value("Sim_SpeedFactor").toDouble(), 0.5);
 }
 
 // One look at the dialog (saved when QM_SCREENSHOT_DIR is set).

@@ -487,3 +487,26 @@ TEST_F(MachineSettingsTest, Screenshot)
         EXPECT_TRUE(picture.save(QDir(folder).filePath("MachineSettings.png")));
     }
 }
+
+TEST_F(MachineSettingsTest, TheFirstShowRestoresAStoredGeometryOnAScreen)
+{
+    prefs.MachineSettingsPosX = 40;
+    prefs.MachineSettingsPosY = 30;
+    prefs.MachineSettingsSizeX = 520;
+    prefs.MachineSettingsSizeY = 640;
+    Open();
+    dialog->show();
+    EXPECT_EQ(dialog->size(), QSize(520, 640));
+    EXPECT_EQ(dialog->pos(), QPoint(40, 30));
+
+    // Off every screen nothing is restored; neither without a stored size.
+    prefs.MachineSettingsPosX = -100000;
+    Open();
+    dialog->show();
+    EXPECT_NE(dialog->size(), QSize(520, 640));
+    prefs.MachineSettingsPosX = 40;
+    prefs.MachineSettingsSizeX = -1;
+    Open();
+    dialog->show();
+    EXPECT_NE(dialog->size(), QSize(520, 640));
+}
