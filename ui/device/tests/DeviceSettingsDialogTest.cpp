@@ -9,6 +9,7 @@
 #include "core/AppContext.h"
 #include "core/LaserEventType.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
+#include "ui/common/BlockEdit.h"
 #include "ui/common/KXLineEdit.h"
 #include "ui/device/widgets/CustomGCodeConfig.h"
 #include "ui/device/widgets/DeviceSettingsDialog.h"
@@ -24,6 +25,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 
@@ -107,6 +110,15 @@ protected:
         auto* combo = Page()->findChild<QComboBox*>(QStringLiteral("cmbFlavor"));
         ASSERT_NE(combo, nullptr);
         combo->setCurrentIndex(combo->findData(flavor));
+    }
+    // Whether the block's editor lies inside the visible part of the page.
+    bool BlockInView(const char* block) const
+    {
+        auto* area = Child<QScrollArea>("scrollCustom");
+        QWidget* editor = Page()->BlockEditor(QString::fromLatin1(block));
+        if (!area || !editor) return false;
+        const QPoint top = editor->mapTo(area->viewport(), QPoint(0, 0));
+        return top.y() >= 0 && top.y() < area->viewport()->height();
     }
     void PressOk() const { Child<QDialogButtonBox>("buttonBox")->button(QDialogButtonBox::Ok)->click(); }
     QStringList Titles() const
@@ -284,6 +296,7 @@ TEST_F(DeviceSettingsTest, AFeatureWithoutItsBlockAsksOnOk)
     EXPECT_FALSE(ask.text.contains("Vacuum On"));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(Child<QTabWidget>("twTabs")->currentWidget()->objectName(), "tpCustomGCode");
+    EXPECT_TRUE(BlockInView("vacuum_off"));
     EXPECT_FALSE(device.Settings.contains("TargetBufferSize")); // nothing stored
 
     messages.reply = 0; // Continue
@@ -305,6 +318,15 @@ TEST_F(DeviceSettingsTest, TheBlockQuestionComesBeforeTheAddressWarning)
     EXPECT_FALSE(Option("HasVacuum")->isChecked());
 }
 
+TEST_F(DeviceSettingsTest, TheCustomPageOpensAtTheFirstMissingBlock)
+{
+    device.Settings.insert("HasCoolant", true);
+    Open(DeviceSettingsDialog::CustomGCodePage);
+    EXPECT_EQ(Child<QTabWidget>("twTabs")->currentIndex(), 1);
+    EXPECT_TRUE(BlockInView("coolant_on"));
+    EXPECT_GT(Child<QScrollArea>("scrollCustom")->verticalScrollBar()->value(), 0);
+}
+
 TEST_F(DeviceSettingsTest, ClosingWithoutOkSwitchesOffFeaturesWithoutBlocks)
 {
     device.Settings.insert("HasCoolant", true);
@@ -321,6 +343,7 @@ TEST_F(DeviceSettingsTest, ClosingWithoutOkSwitchesOffFeaturesWithoutBlocks)
     device.Settings.insert("GCodeBlocks", QJsonObject{ { "coolant_on", "M8" }, { "coolant_off", "M9" } });
     Open(DeviceSettingsDialog::CustomGCodePage);
     EXPECT_EQ(Child<QTabWidget>("twTabs")->currentIndex(), 1);
+    EXPECT_EQ(Child<QScrollArea>("scrollCustom")->verticalScrollBar()->value(), 0);
     dialog->reject();
     EXPECT_EQ(device.Settings.value("HasCoolant"), QJsonValue(true));
     EXPECT_TRUE(messages.requests.isEmpty());

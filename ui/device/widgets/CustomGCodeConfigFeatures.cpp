@@ -6,6 +6,7 @@
 #include "ui/widgets/ProtocolSettingsUI.h"
 
 #include <QCheckBox>
+#include <QLayout>
 #include <QScrollArea>
 
 #include "ui_CustomGCodeConfig.h"
@@ -52,6 +53,11 @@ void CustomGCodeConfig::DisableMisconfiguredFeatures()
 
 void CustomGCodeConfig::ScrollToBlock(const QString& block)
 {
-    if (BlockEdit* editor = blockEditors.value(block))
-        ui->scrollCustom->ensureWidgetVisible(editor, 50, 50);
+    BlockEdit* editor = blockEditors.value(block);
+    if (!editor)
+        return;
+    // Rows built a moment ago have no place yet until their layout runs.
+    if (QLayout* layout = ui->scrollCustomBase->layout())
+        layout->activate();
+    ui->scrollCustom->ensureWidgetVisible(editor, 50, 50);
 }

@@ -25,7 +25,9 @@
 #include <QDebug>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QPointer>
 #include <QShowEvent>
+#include <QTimer>
 
 #include "ui_DeviceSettingsDialog.h"
 
@@ -232,8 +234,15 @@ void DeviceSettingsDialog::LoadDevice()
         BuildFeatureRequirements();
         if (requirements && !requirements->Evaluate() && openCustomTab) {
             const QStringList keys = requirements->MissingKeys();
-            if (!keys.isEmpty() && !requirements->Missing(keys.first()).isEmpty() && ui->customCustomConfig)
-                ui->customCustomConfig->ScrollToBlock(requirements->Missing(keys.first()).first());
+            if (!keys.isEmpty() && !requirements->Missing(keys.first()).isEmpty() && ui->customCustomConfig) {
+                // Once the tab's rows have their places.
+                const QString block = requirements->Missing(keys.first()).first();
+                QPointer<CustomGCodeConfig> page = ui->customCustomConfig;
+                QTimer::singleShot(0, this, [page, block] {
+                    if (page)
+                        page->ScrollToBlock(block);
+                });
+            }
         }
     }
 
