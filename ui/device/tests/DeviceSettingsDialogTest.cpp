@@ -431,6 +431,33 @@ TEST_F(DeviceSettingsTest, ReadFromControllerFillsTheLimitsOnlyWhenTheController
     EXPECT_DOUBLE_EQ(device.Settings.value("Sim_SpeedFactor").toDouble(), 0.5);
 }
 
+TEST_F(DeviceSettingsTest, AProtocolWithoutGCodeShowsAndStoresOnlyWhatItHas)
+{
+    // "No Machine" names no registered descriptor and speaks no G-code.
+    Protocol_Dummy none;
+    dialog = std::make_unique<DeviceSettingsDialog>();
+    dialog->setDevice(&device);
+    dialog->setProtocol(&none);
+    dialog->sendEvent = [this](unsigned type) { events << type; };
+    dialog->show();
+    QApplication::processEvents();
+    auto* tabs = Child<QTabWidget>("twTabs");
+    EXPECT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->tabText(1), "Additional Settings");
+    EXPECT_EQ(dialog->findChild<CustomGCodeConfig*>(), nullptr);
+    EXPECT_FALSE(Child<QDoubleSpinBox>("sbPageWidth")->isEnabled());
+    for (const char* name : { "cbEnableDTR", "sbSValueMax", "cbBaudRate", "sbNetworkPort", "pbReadSimParams" })
+        EXPECT_TRUE(Child<QWidget>(name)->isHidden()) << name;
+    Child<QDoubleSpinBox>("sbPageWidth")->setValue(900);
+    PressOk();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_FLOAT_EQ(device.Width, 400.0f);
+    for (const char* key : { "EnableDTR", "BaudRate", "TransferMode", "TargetBufferSize", "UseG0ForOverscan" })
+        EXPECT_FALSE(device.Settings.contains(key)) << key;
+    EXPECT_EQ(device.Settings.value("ForceSValueOutput"), QJsonValue(false));
+    EXPECT_EQ(device.Settings.value("GCodeFlavor").toString(), "grbl");
+}
+
 // One look at the dialog (saved when QM_SCREENSHOT_DIR is set).
 TEST_F(DeviceSettingsTest, Screenshot)
 {
