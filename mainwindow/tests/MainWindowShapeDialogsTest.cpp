@@ -8,6 +8,7 @@
 #include "app/widgets/DialogFactory.h"
 #include "app/widgets/DialogNames.h"
 #include "editor/ShapeToolDialogs.h"
+#include "editor/shapetools/SlotResizerTool.h"
 #include "mainwindow/commands/FullNestTestRun.h"
 #include "shapes/ArrayShape.h"
 #include "shapes/barcode/BarCodeShape.h"
@@ -106,11 +107,11 @@ public:
     {
     }
     bool Editing() const override { return edited != nullptr; }
-    bool Virtual() const override { return true; }
+    bool Virtual() const override { return isVirtual; }
     ArrayShape* Array() const override { return edited ? edited : made; }
     ArrayShape* EditedArray() const override { return edited; }
     ArrayParams OpeningParameters() const override { return opening; }
-    QList<Shape*> Sources() const override { return {}; }
+    QList<Shape*> Sources() const override { return sources; }
     QList<Shape*>& Copies() override { return copies; }
     void ClearPreview() override { ++cleared; }
     void ReleaseLink() override { edited = made = nullptr; }
@@ -123,6 +124,8 @@ public:
     ArrayShape* edited;
     ArrayShape* made;
     ArrayParams opening;
+    bool isVirtual = true;
+    QList<Shape*> sources;
     QList<Shape*> copies;
     int cleared = 0;
     int released = 0;
@@ -143,6 +146,16 @@ public:
     using QDialog::QDialog;
     QList<Shape*> TakeCopies() override { return { Box(0, 0, 1, 1) }; }
     bool SelectResults() const override { return false; }
+};
+
+class FakeSlotDialog : public QDialog, public SlotResizerToolDialog
+{
+public:
+    using QDialog::QDialog;
+    const SlotPreview* Preview() const override { return &preview; }
+    void Apply() override { ++applied; }
+    SlotPreview preview;
+    int applied = 0;
 };
 
 class RotaryProtocol : public Protocol_Dummy
@@ -628,6 +641,96 @@ TEST_F(MainWindowShapeDialogsTest, FullNestNeedsTwoShapesAndFreesTheBusyFlag)
     EXPECT_TRUE(window->TickSuspended());
     EXPECT_EQ(given, (QList<Shape*> { part, sheet }));
     window->SetLongOperation(false);
+}
+
+TEST_F(MainWindowShapeDialogsTest, TheEntriesSitInTheirMenusWithTheirKeys)
+{
+    struct Place
+    {
+        const char* menu;
+        const char* action;
+        const char* key;
+    };
+    const Place places[] = {
+        { "menuTools", "actionOffset", "Alt+O" },       { "menuTools", "actionTrace_Image", "Alt+T" },
+        { "menuTools", "actionResize_Slots", "" },      { "menuTools", "actionCreate_BarCode", "" },
+        { "menuTools", "actInsertBraille", "" },        { "menuAlignArrange", "actionGrid_Array", "" },
+        { "menuAlignArrange", "actionCircularArray", "" }, { "menuAlignArrange", "actionCopy_Along_Path", "" },
+        { "tbBoolTools", "actionOffset", "" },          { "tbBoolTools", "actionGrid_Array", "" },
+        { "tbBoolTools", "actionCircularArray", "" },
+    };
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.action);
+        auto* holder = window->findChild<QWidget*>(QLatin1String(p.menu));
+        ASSERT_NE(holder, nullptr) << p.menu;
+        EXPECT_TRUE(holder->actions().contains(Action(p.action))) << p.menu;
+        if (*p.key) {
+            EXPECT_EQ(Action(p.action)->shortcut(), QKeySequence(QLatin1String(p.key)));
+        }
+    }
+    auto* cncTools = window->findChild<QWidget*>(QStringLiteral("menuCNC_Tools"));
+    ASSERT_NE(cncTools, nullptr);
+    QStringList texts;
+    for (QAction* a : cncTools->actions()) texts << a->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("FullNest")));
+}
+
+TEST_F(MainWindowShapeDialogsTest, SlotResizingPreviewsInItsOwnToolAndAppliesOnAccept)
+{
+    FakeSlotDialog* dialog = nullptr;
+    DialogFactory::instance().addDialog<QList<Shape*>>(QLatin1String(DialogNames::SlotResizer),
+                                                       [&dialog](QWidget* parent, QList<Shape*>) {
+                                                           dialog = new FakeSlotDialog(parent);
+                                                           return dialog;
+                                                       });
+    prefs().AutoSaveSeconds = 60;
+    window->StartAutoSaveTimer();
+    Select({ Add(Box(0, 0, 30, 6)) });
+    for (int result : { int(QDialog::Rejected), int(QDialog::Accepted) }) {
+        SCOPED_TRACE(result);
+        window->on_actionResize_Slots_triggered();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(window->ToolMode(), 31);
+        EXPECT_TRUE(view()->DialogOpen());
+        EXPECT_FALSE(window->AutoSaveTimerRunning());
+        EXPECT_NE(dynamic_cast<SlotResizerTool*>(view()->Tool()), nullptr);
+        FakeSlotDialog* open = dialog;
+        dialog = nullptr;
+        const int appliedBefore = open->applied;
+        open->done(result);
+        EXPECT_EQ(open->applied - appliedBefore, result == QDialog::Accepted ? 1 : 0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->ToolMode(), 1);
+        EXPECT_FALSE(view()->DialogOpen());
+        EXPECT_TRUE(window->AutoSaveTimerRunning());
+    }
+}
+
+TEST_F(MainWindowShapeDialogsTest, AFlatGridArrayImportsItsCopiesAndSelectsThemWithTheSources)
+{
+    prefs().GridArray_SelectResults = true;
+    prefs().GridArray_GroupResults = false;
+    FakeGridDialog* dialog = nullptr;
+    PathShape* source = Add(Box(0, 0, 10, 10));
+    DialogFactory::instance().addDialog<QList<Shape*>>(QLatin1String(DialogNames::GridArray),
+                                                       [&](QWidget* parent, QList<Shape*> selected) {
+                                                           dialog = new FakeGridDialog(parent, nullptr, nullptr);
+                                                           dialog->isVirtual = false;
+                                                           dialog->sources = selected;
+                                                           for (int i = 1; i < 3; ++i)
+                                                               dialog->copies << Add(Box(15 * i, 0, 10, 10));
+                                                           return dialog;
+                                                       });
+    Select({ source });
+    window->on_actionGrid_Array_triggered();
+    ASSERT_NE(dialog, nullptr);
+    const QList<Shape*> copies = dialog->copies;
+    Finish(QDialog::Accepted);
+    EXPECT_EQ(Steps(), 1);
+    EXPECT_EQ(NewestStep(), QStringLiteral("Create Grid Array"));
+    EXPECT_EQ(Selected(), (QList<Shape*> { source } + copies));
+    history().Undo();
+    EXPECT_EQ(PageShapes(), QList<Shape*> { source });
 }
 
 class NameSession : public FullNestTestSession
