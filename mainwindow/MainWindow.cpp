@@ -255,6 +255,7 @@ MainWindow::MainWindow(QWidget* parent)
     ConnectOwnSlots();
     SetupHotkeys();
     SetupWindowHelpers();
+    SetupShapeDialogCommands();
     UpdateShortcutToolTips();
     UpdateSelectionInfo();
     defaultWindowState = saveState(0);
@@ -785,18 +786,9 @@ void MainWindow::ApplyToolButtonSize(int size, QToolBar* toolBar)
     if (toolBar) toolBar->setIconSize(UiStyle::global().toolbarIconSize());
 }
 
-// The editors and the text options panel come with their dialogs; until
-// then a placed shape stays as placed and texts take the default font.
-void MainWindow::OpenBarCodeEditor(BarCodeShape* shape)
-{
-    Q_UNUSED(shape);
-}
-
-void MainWindow::OpenBrailleEditor(BrailleShape* shape)
-{
-    Q_UNUSED(shape);
-}
-
+// The text options panel comes with its dialogs; until then texts take
+// the default font. The bar code and Braille editors open in
+// MainWindowShapeDialogs.cpp.
 TextShape* MainWindow::CreateTextShape()
 {
     return nullptr;
@@ -813,8 +805,6 @@ void MainWindow::MarkFontRecent(const KXFont& font)
     Q_UNUSED(font);
 }
 
-void MainWindow::ShowEditTextDialog() { }
-void MainWindow::EditBraille() { }
 void MainWindow::on_actionEditText_triggered()
 {
     SetToolMode(11);

@@ -34,6 +34,7 @@
 #include <QColor>
 #include <QDialog>
 class ArrayShape;
+class FullNestTestSession;
 struct ArrangeContext;
 class ProgressSource;
 class CutSetting;
@@ -853,7 +854,8 @@ private:
     void BuildGCodeListFind();
     void ApplyVendorMenu(const QJsonObject& deviceSettings, const UserDeviceDef* device);
     void ConfigureConnection(Connection* connection, const UserDeviceDef* device, const QString& portText);
-    void actionPnCWizard_closed();
+    // The print-and-cut wizard's end: 1 accepted, 0 rejected.
+    void actionPnCWizard_closed(int result);
     QDockWidget* RegisteredDock(const char* key) const;
 
     ProtocolMessageQueue messageQueue;
@@ -1453,6 +1455,67 @@ private:
     bool RouteJobControlEvent(QEvent* event);
     std::unique_ptr<JobControlHost> m_jobControlHost;
     // ---- End of the job-control dock.
+
+    // ---- The shape dialogs' commands and the nesting commands
+    //      (MainWindowShapeDialogs.cpp, MainWindowNesting.cpp; the headless
+    //      parts in commands/ShapeDialogCommands.h and
+    //      commands/FullNestTestRun.h). The dialogs come through the dialog
+    //      factory and report through editor/ShapeToolDialogs.h.
+public:
+    // Offsets the selection with the stored offset settings.
+    void FinalizeOffset();
+    // Runs the trace dialog on the bitmap and records what it traced.
+    void TraceBitmap(BitmapShape* bitmap);
+    // The print-and-cut correction of the device's cylinder mode; called
+    // with false when the wizard ends, while set (the rotary set-up installs it).
+    std::function<void(bool on)> setCylinderCorrection;
+    // The nesting session of a test run (the nesting engine installs it);
+    // unset, a test run ends at once.
+    std::function<std::unique_ptr<FullNestTestSession>()> makeFullNestSession;
+    // How a test run ends the program; unset, the event loop quits with 0
+    // after the delay. Tests replace it.
+    std::function<void(int delayMs)> endFullNestTest;
+    // The text options bar shows the selected texts again; unset until the
+    // bar exists.
+    std::function<void()> refreshTextOptions;
+
+public slots:
+    void InsertBraille();
+    void on_actInsertBraille_triggered();
+    void on_actEditBraille_triggered();
+    void on_actionEdit_Text_triggered();
+    void on_actionOffset_triggered();
+    void on_actionCircularArray_triggered();
+    void on_actionGrid_Array_triggered();
+    void on_actionCopy_Along_Path_triggered();
+    void on_actionResize_Slots_triggered();
+    void on_actionTrace_Image_triggered();
+    void onFullNestTriggered();
+
+private:
+    // Invoked by name: a test start passes the run time and its arguments.
+    Q_INVOKABLE void runFullNestTest(int seconds, const QStringList& arguments);
+    // A tool dialog: the auto-save check pauses, the tool mode is saved and
+    // switched (18 view drag, 31 slot resizer), the view locked; the close
+    // restores mode and lock and, with restartTimer, the check.
+    void OpenShapeToolDialog(QDialog* dialog, int toolMode, const QList<QWidget*>& allowed,
+                             void (MainWindow::*closed)(int));
+    void EndShapeToolDialog(bool restartTimer);
+    // Closes the open modeless tool (its callback runs) before another opens.
+    void CloseOpenModelessTool();
+    void SetupShapeDialogCommands();
+    void CreateBarCode_CallBack(int result);
+    void InsertBraille_CallBack(int result);
+    void EditBraille_CallBack(int result);
+    void Edit_Text_closed_callback(int result);
+    void actionOffset_closed(int result);
+    void actionCircularArray_closed(int result);
+    void actionGrid_Array_closed(int result);
+    void actionResize_Slots_closed(int result);
+    // The open shape dialog and the shape it works on, for its close callback.
+    QPointer<QDialog> shapeToolDialog;
+    Shape* shapeToolShape = nullptr;
+    // ---- End of the shape dialogs' and nesting commands.
 };
 
 extern MainWindow* MainWindowObject;

@@ -245,14 +245,27 @@ void MainWindow::on_actionPnCWizard_triggered()
         m_controlDock->raise();
         allowed.append(m_controlDock);
     }
-    OpenModelessTool(wizard, allowed, [this](int) { actionPnCWizard_closed(); });
+    OpenModelessTool(wizard, allowed, [this](int result) { actionPnCWizard_closed(result); });
 }
 
-void MainWindow::actionPnCWizard_closed()
+void MainWindow::actionPnCWizard_closed(int result)
 {
     StartAutoSaveTimer();
     SetToolMode(savedToolMode);
     ui->ewEdit->SetDialogOpen(false);
+    if (!theApp.protocol) return;
+    // A cancelled wizard leaves no alignment behind; a finished one leaves
+    // the rotary and cylinder modes off for the aligned job.
+    if (setCylinderCorrection) setCylinderCorrection(false);
+    if (result == QDialog::Accepted) {
+        theApp.protocol->SetRotaryMode(false);
+        return;
+    }
+    ui->actionAlign_Output_to_Targets->setChecked(false);
+    ui->actionAlign_Output_to_Targets_no_scaling->setChecked(false);
+    // The job status loses its print-and-cut tag with the transform.
+    UpdatePrintAndCutTransform();
+    sendLaserEvent(LE_REDRAW);
 }
 
 // ---- Preferences of the nesting dialog.

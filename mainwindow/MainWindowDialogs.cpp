@@ -37,6 +37,15 @@ const DialogAction dialogActions[] = {
     { "actionTest_QNumEntry", DialogNames::NumericEntry },
     { "actionEdit_Hotkeys", DialogNames::HotkeyEditor },
     { "actionHelp_and_Notes", DialogNames::HelpAndNotes },
+    // The shape dialogs. Offset stays available for its Ctrl form, and the
+    // arrays for Edit Array, which they run on an array selection.
+    { "actionCreate_BarCode", DialogNames::BarCodeEditor },
+    { "actInsertBraille", DialogNames::BrailleEditor },
+    { "actEditBraille", DialogNames::BrailleEditor },
+    { "actionEdit_Text", DialogNames::TextEditor },
+    { "actionCopy_Along_Path", DialogNames::CopyAlongPath },
+    { "actionResize_Slots", DialogNames::SlotResizer },
+    { "actionTrace_Image", DialogNames::TraceImage },
 };
 
 DialogFactory& Dialogs()

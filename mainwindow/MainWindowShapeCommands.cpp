@@ -445,6 +445,11 @@ void MainWindow::on_actionEdit_Array_triggered()
     if (!array || !makeArrayEditor) return;
     QWidget* dialog = makeArrayEditor(array, this);
     if (!dialog) return;
+    // The grid array dialog records its edit when it closes.
+    if (auto* gridDialog = qobject_cast<QDialog*>(dialog)) {
+        OpenShapeToolDialog(gridDialog, 18, { centralWidget(), ui->dwBottom }, &MainWindow::actionGrid_Array_closed);
+        return;
+    }
     StopAutoSaveTimer();
     savedToolMode = currentToolMode;
     SetToolMode(18);

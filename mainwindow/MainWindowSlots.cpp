@@ -21,6 +21,7 @@
 #include "editor/UITool.h"
 #include "editor/widgets/EditWindow.h"
 #include "machine/Core_MachineControl.h"
+#include "mainwindow/commands/ArraySelection.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
 #include "shapes/ArrayShape.h"
@@ -79,36 +80,6 @@ bool OnHiddenLayer(const Shape* shape)
 bool IsType(const Shape* shape, ShapeType type)
 {
     return shape && shape->GetType() == type;
-}
-
-// Where the selection's shapes stand towards the arrays they are built on.
-struct ArraySelection
-{
-    // Shapes of two different arrays: the array commands do nothing.
-    bool mixed = false;
-    ArrayShape* array = nullptr;
-    QList<Shape*> inside;
-    QList<Shape*> outside;
-};
-
-ArraySelection ClassifyArraySelection(const QList<Shape*>& selected)
-{
-    ArraySelection result;
-    for (Shape* shape : selected) {
-        if (!shape) continue;
-        auto* owner = static_cast<ArrayShape*>(shape->OwnerArray);
-        if (!owner) {
-            result.outside.append(shape);
-            continue;
-        }
-        if (result.array && result.array != owner) {
-            result.mixed = true;
-            return result;
-        }
-        result.array = owner;
-        result.inside.append(shape);
-    }
-    return result;
 }
 
 // The first and the last selected shape, the one of the given type first:
@@ -483,32 +454,32 @@ void MainWindow::action_selectPrev()
 
 void MainWindow::on_actionAdd_To_Array_triggered()
 {
-    const ArraySelection found = ClassifyArraySelection(selection.shapes);
-    if (found.mixed || !found.array || found.outside.isEmpty()) return;
-    Push(new UndoEditArray(found.array, found.outside, false));
+    const ArraySelectionClass found = ClassifyArraySelection(selection.shapes);
+    if (!found.canAdd) return;
+    Push(new UndoEditArray(found.array, found.shapes, false));
     RefreshSelectionUi();
 }
 
 void MainWindow::on_actionRemove_From_Array_triggered()
 {
-    const ArraySelection found = ClassifyArraySelection(selection.shapes);
-    if (found.mixed || !found.array || !found.outside.isEmpty()) return;
-    Push(new UndoEditArray(found.array, found.inside, true));
+    const ArraySelectionClass found = ClassifyArraySelection(selection.shapes);
+    if (!found.canRemove) return;
+    Push(new UndoEditArray(found.array, found.shapes, true));
     RefreshSelectionUi();
 }
 
 void MainWindow::on_actionDuplicate_Array_triggered()
 {
-    const ArraySelection found = ClassifyArraySelection(selection.shapes);
-    if (found.mixed || !found.array || !found.outside.isEmpty()) return;
+    const ArraySelectionClass found = ClassifyArraySelection(selection.shapes);
+    if (!found.canRemove) return;
     Push(new UndoDuplicateArray(found.array));
     RefreshSelectionUi();
 }
 
 void MainWindow::on_actionExit_Array_triggered()
 {
-    const ArraySelection found = ClassifyArraySelection(selection.shapes);
-    if (found.mixed || !found.array) return;
+    const ArraySelectionClass found = ClassifyArraySelection(selection.shapes);
+    if (!found.oneArray) return;
     // Without sources the array dissolves; its shapes stay on the page.
     const QList<Shape*> sources = found.array->Sources;
     Push(new UndoEditArray(found.array, sources, true));

@@ -24,4 +24,27 @@ inline constexpr const char HotkeyEditor[] = "HotKeyEditor";
 // The help window on its usage notes.
 inline constexpr const char HelpAndNotes[] = "HelpDialog";
 
+// The shape dialogs the main window opens as tool dialogs; each also
+// implements its interface of editor/ShapeToolDialogs.h.
+// Input: BarCodeShape* the new bar code.
+inline constexpr const char BarCodeEditor[] = "BarCodeWidget";
+// Input: BrailleShape* the new or edited Braille shape.
+inline constexpr const char BrailleEditor[] = "BrailleDialog";
+// Input: TextShape* the text to edit in place.
+inline constexpr const char TextEditor[] = "EditTextDialog";
+inline constexpr const char Offset[] = "OffsetDialog";
+// Input: QList<Shape*> the selection.
+inline constexpr const char CircularArray[] = "RadialArrayDialog";
+// Input: QList<Shape*> the selection (creating an array).
+inline constexpr const char GridArray[] = "GridArrayDialog";
+// Inputs: Shape* the shape to copy, Shape* the path.
+inline constexpr const char CopyAlongPath[] = "CopyAlongPathDialog";
+// Input: QList<Shape*> the selection.
+inline constexpr const char SlotResizer[] = "SlotResizerDialog";
+// Input: BitmapShape* the bitmap to trace.
+inline constexpr const char TraceImage[] = "TraceImageDialog";
+// Inputs: QList<Shape*> the selection (the container last), bool mirror x,
+// bool mirror y.
+inline constexpr const char NestWizard[] = "FullNestWizardDialog";
+
 } // namespace DialogNames

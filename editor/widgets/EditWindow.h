@@ -87,6 +87,7 @@ public:
     void SetTextEntryActive(bool active);
     bool TextEntryActive() const { return textEntryActive; }
     void SetDialogOpen(bool open) { dialogOpen = open; }
+    bool DialogOpen() const { return dialogOpen; }
     void SetTabWizardOpen(bool open);
     // The layers panel makes a layer's shapes blink for ten ticks.
     void FlashLayer(const Layer* layer, int ticks = 10);

@@ -20,6 +20,7 @@
 #include "formats/registry/TranslatorReporter.h"
 #include "formats/widgets/TranslatorMessageBoxes.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/commands/FullNestTestRun.h"
 #include "mainwindow/QuitOnTerminate.h"
 #include "mainwindow/Startup.h"
 #include "net/Core_Docs.h"
@@ -204,6 +205,13 @@ int main(int argc, char** argv)
         mainWindow->show();
         debugLine("Main window shown");
         splash->close();
+        // "--fullnest-test=<seconds>" nests the page unattended with the
+        // arguments after it, then ends the program.
+        int nestSeconds = 0;
+        QStringList nestArguments;
+        if (FindFullNestTestSwitch(QCoreApplication::arguments(), nestSeconds, nestArguments))
+            QMetaObject::invokeMethod(mainWindow.get(), "runFullNestTest", Qt::QueuedConnection,
+                                      Q_ARG(int, nestSeconds), Q_ARG(QStringList, nestArguments));
         exitCode = app->exec();
     }
 

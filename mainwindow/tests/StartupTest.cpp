@@ -234,3 +234,12 @@ TEST_F(ProgramTest, SecondStartWithAProjectOpensItInTheFirstWindow)
     EXPECT_EQ(stop(*first), 0);
     EXPECT_TRUE(SavedPreferences(home.path()).contains(path.toUtf8())) << "opened and remembered by the first";
 }
+
+TEST_F(ProgramTest, ANestingTestStartEndsByItselfWithCodeZero)
+{
+    // Without a nesting engine the run ends as soon as the window is up.
+    auto program = start({ "--forcenew", "--fullnest-test=5", "--fullnest-partkey=1" });
+    ASSERT_TRUE(program->waitForFinished(90000));
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program->exitCode(), 0);
+}
