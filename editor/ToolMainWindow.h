@@ -75,6 +75,14 @@ public:
     // questions; null builds silently.
     virtual CutBuildReporter* BuildReporter() { return nullptr; }
 
+    // A Yes/No warning box; false (No) without one.
+    virtual bool AskWarningQuestion(const QString& title, const QString& text)
+    {
+        (void)title;
+        (void)text;
+        return false;
+    }
+
     // The selection facts and the actions that depend on them after a tool
     // changed the selection or the node selection.
     virtual void RefreshSelectionUi() { Selection().UpdateInfo(); }
