@@ -14,6 +14,7 @@
 #include "shapes/bitmap/BitmapShape.h"
 #include "undo/UndoDeleteListOfShapes.h"
 #include "undo/UndoEraseShapes.h"
+#include "undo/UndoGroup.h"
 #include "undo/UndoManager.h"
 #include "undo/bitmap/UndoPatchBitmap.h"
 
@@ -279,12 +280,13 @@ bool EraserTool::Erase(const QPainterPath& area)
     eraser.reset();
 
     if (work.records.isEmpty() && work.deleted.isEmpty() && patches.isEmpty()) return false;
-    UndoManager& history = UndoManager::Instance();
-    history.BeginGroup();
-    history.SetGroupName(QCoreApplication::translate("EraserTool", "Erase"));
-    if (!work.records.isEmpty()) history.Push(new UndoEraseShapes(work.records));
-    if (!work.deleted.isEmpty()) history.Push(new UndoDeleteListOfShapes(work.deleted, true));
-    for (UndoPatchBitmap* step : std::as_const(patches)) history.Push(step);
-    history.EndGroup();
+    // A group of its own, so that the step keeps its name even when only one
+    // kind of change was made.
+    auto* group = new UndoGroup(QCoreApplication::translate("EraserTool", "Erase"));
+    auto add = [group](UndoNode* step) { group->children.InsertAfter(nullptr, step); };
+    if (!work.records.isEmpty()) add(new UndoEraseShapes(work.records));
+    if (!work.deleted.isEmpty()) add(new UndoDeleteListOfShapes(work.deleted, true));
+    for (UndoPatchBitmap* step : std::as_const(patches)) add(step);
+    UndoManager::Instance().Push(group);
     return true;
 }
