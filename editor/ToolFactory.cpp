@@ -26,6 +26,7 @@
 
 #include "editor/shapetools/EraserTool.h"
 #include "editor/shapetools/MeasureTool.h"
+#include "editor/shapetools/RefitShapesTool.h"
 #include "editor/shapetools/ScissorTool.h"
 #include "editor/shapetools/TwoPointRotateTool.h"
 
@@ -96,6 +97,8 @@ UITool* CreateToolForMode(int mode, ToolView* view)
     // The trimming, area and transform tools.
     case ToolMode_Eraser:
         return new EraserTool(view);
+    case ToolMode_RefitShapes:
+        return new RefitShapesTool(view);
     case ToolMode_Scissor:
         return new ScissorTool(view);
     case ToolMode_Measure:

@@ -13,6 +13,7 @@ class BrailleShape;
 class CutBuildReporter;
 class CutSetting;
 class QToolBar;
+class RefitShapesPanel;
 class QWidget;
 class TextShape;
 struct KXFont;
@@ -82,6 +83,11 @@ public:
         (void)text;
         return false;
     }
+
+    // The refit dialog of the refit tool, made with the main window as its
+    // parent; null without one (the tool then previews with the default
+    // options and leaves on Escape).
+    virtual RefitShapesPanel* CreateRefitShapesPanel() { return nullptr; }
 
     // The selection facts and the actions that depend on them after a tool
     // changed the selection or the node selection.
