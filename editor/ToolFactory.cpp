@@ -28,6 +28,7 @@
 #include "editor/shapetools/MeasureTool.h"
 #include "editor/shapetools/RefitShapesTool.h"
 #include "editor/shapetools/ScissorTool.h"
+#include "editor/shapetools/ShapeMakerTool.h"
 #include "editor/shapetools/TwoPointRotateTool.h"
 
 #include <QHash>
@@ -99,6 +100,8 @@ UITool* CreateToolForMode(int mode, ToolView* view)
         return new EraserTool(view);
     case ToolMode_RefitShapes:
         return new RefitShapesTool(view);
+    case ToolMode_ShapeMaker:
+        return new ShapeMakerTool(view);
     case ToolMode_Scissor:
         return new ScissorTool(view);
     case ToolMode_Measure:
