@@ -24,12 +24,14 @@
 #include "editor/shapetools/StartPointsTool.h"
 #include "editor/shapetools/TboneTool.h"
 
+#include "editor/shapetools/DeformTool.h"
 #include "editor/shapetools/EraserTool.h"
 #include "editor/shapetools/MeasureTool.h"
 #include "editor/shapetools/RefitShapesTool.h"
 #include "editor/shapetools/ScissorTool.h"
 #include "editor/shapetools/ShapeMakerTool.h"
 #include "editor/shapetools/TwoPointRotateTool.h"
+#include "editor/shapetools/WarpTool.h"
 
 #include <QHash>
 
@@ -108,6 +110,10 @@ UITool* CreateToolForMode(int mode, ToolView* view)
         return new MeasureTool(view);
     case ToolMode_TwoPointRotate:
         return new TwoPointRotateTool(view);
+    case ToolMode_Warp:
+        return new WarpTool(view);
+    case ToolMode_Deform:
+        return new DeformTool(view);
     default: {
         const ToolMaker maker = RegisteredMakers().value(mode, nullptr);
         return maker ? maker(view) : nullptr;
