@@ -797,6 +797,11 @@ void MainWindow::OpenBrailleEditor(BrailleShape* shape)
     Q_UNUSED(shape);
 }
 
+bool MainWindow::AskWarningQuestion(const QString& title, const QString& text)
+{
+    return ShowWarning(title, text, true, false, this);
+}
+
 TextShape* MainWindow::CreateTextShape()
 {
     return nullptr;
