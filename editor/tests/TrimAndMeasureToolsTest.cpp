@@ -3,6 +3,7 @@
 // live turn that one release commits.
 #include "editor/tests/ToolTestSupport.h"
 
+#include "editor/ToolFactory.h"
 #include "editor/shapetools/MeasureTool.h"
 #include "editor/shapetools/PagePrimitiveSearch.h"
 #include "editor/shapetools/ScissorTool.h"
@@ -323,6 +324,30 @@ TEST_F(TwoPointRotateTest, EscapeAndADegenerateReferenceLeaveNoStep)
         EXPECT_TRUE(Near(rect->GetWorldTransform().Map(Point2(0, 0)), Point2(10, 0), 1e-4f));
         EXPECT_TRUE(window.hint.isEmpty());
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ToolFixture, TheAreaTrimAndTransformModesMakeTheirTools)
+{
+    AddPolyline({ { 60, 60 }, { 100, 60 }, { 100, 90 } }, true);
+    Select({ static_cast<Shape*>(project.CurrentPage()->shapes.head) });
+    const struct
+    {
+        int mode;
+        const char* name;
+    } cases[] = {
+        { 35, "Eraser" }, { 26, "Scissor" }, { 25, "ShapeMaker" }, { 34, "RefitShapes" },
+        { 23, "Warp" }, { 24, "Deform" }, { 30, "Measure" }, { 22, "Two Point Rotate" },
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<UITool> tool(CreateToolForMode(c.mode, &view));
+        ASSERT_TRUE(tool) << c.mode;
+        EXPECT_STREQ(tool->ToolName(), c.name) << c.mode;
+    }
+    EXPECT_EQ(UndoCount(), 0) << "making and dropping a tool leaves no step";
 }
 
 } // namespace
