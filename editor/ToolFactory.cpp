@@ -24,6 +24,15 @@
 #include "editor/shapetools/StartPointsTool.h"
 #include "editor/shapetools/TboneTool.h"
 
+#include "editor/shapetools/DeformTool.h"
+#include "editor/shapetools/EraserTool.h"
+#include "editor/shapetools/MeasureTool.h"
+#include "editor/shapetools/RefitShapesTool.h"
+#include "editor/shapetools/ScissorTool.h"
+#include "editor/shapetools/ShapeMakerTool.h"
+#include "editor/shapetools/TwoPointRotateTool.h"
+#include "editor/shapetools/WarpTool.h"
+
 #include <QHash>
 
 namespace {
@@ -88,6 +97,23 @@ UITool* CreateToolForMode(int mode, ToolView* view)
         return new GenerateTangentCircleTool(view);
     case ToolMode_SlotResizer:
         return new SlotResizerTool(view);
+    // The trimming, area and transform tools.
+    case ToolMode_Eraser:
+        return new EraserTool(view);
+    case ToolMode_RefitShapes:
+        return new RefitShapesTool(view);
+    case ToolMode_ShapeMaker:
+        return new ShapeMakerTool(view);
+    case ToolMode_Scissor:
+        return new ScissorTool(view);
+    case ToolMode_Measure:
+        return new MeasureTool(view);
+    case ToolMode_TwoPointRotate:
+        return new TwoPointRotateTool(view);
+    case ToolMode_Warp:
+        return new WarpTool(view);
+    case ToolMode_Deform:
+        return new DeformTool(view);
     default: {
         const ToolMaker maker = RegisteredMakers().value(mode, nullptr);
         return maker ? maker(view) : nullptr;

@@ -13,6 +13,7 @@ class BrailleShape;
 class CutBuildReporter;
 class CutSetting;
 class QToolBar;
+class RefitShapesPanel;
 class QWidget;
 class TextShape;
 struct KXFont;
@@ -74,6 +75,19 @@ public:
     // Where a job build a tool starts shows its progress and asks its
     // questions; null builds silently.
     virtual CutBuildReporter* BuildReporter() { return nullptr; }
+
+    // A Yes/No warning box; false (No) without one.
+    virtual bool AskWarningQuestion(const QString& title, const QString& text)
+    {
+        (void)title;
+        (void)text;
+        return false;
+    }
+
+    // The refit dialog of the refit tool, made with the main window as its
+    // parent; null without one (the tool then previews with the default
+    // options and leaves on Escape).
+    virtual RefitShapesPanel* CreateRefitShapesPanel() { return nullptr; }
 
     // The selection facts and the actions that depend on them after a tool
     // changed the selection or the node selection.

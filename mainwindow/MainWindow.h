@@ -294,6 +294,7 @@ public:
     void ShowEditTextDialog() override;
     void EditBraille() override;
     void RotateSelection(float radians) override;
+    bool AskWarningQuestion(const QString& title, const QString& text) override;
 
     // EditWindowHost.
     void UpdateSelectionInfo() override;

@@ -96,6 +96,13 @@ public:
         textOptionsUndoable = undoable;
     }
     void MarkFontRecent(const KXFont& font) override { recentFonts << font.name; }
+    void SetToolMode(int mode) override { toolModes << mode; }
+    RefitShapesPanel* CreateRefitShapesPanel() override { return makeRefitPanel ? makeRefitPanel() : nullptr; }
+    bool AskWarningQuestion(const QString& title, const QString& text) override
+    {
+        questions << title + QLatin1Char('|') + text;
+        return answerYes;
+    }
 
     ShapeSelection selection { 0 };
     int selectionChanges = 0;
@@ -113,6 +120,10 @@ public:
     TextShape* textOptionsShape = nullptr;
     bool textOptionsUndoable = false;
     QStringList recentFonts;
+    QList<int> toolModes;
+    std::function<RefitShapesPanel*()> makeRefitPanel;
+    QStringList questions;
+    bool answerYes = false;
 };
 
 class OffscreenToolView : public ToolView
