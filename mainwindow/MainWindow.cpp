@@ -786,15 +786,14 @@ void MainWindow::ApplyToolButtonSize(int size, QToolBar* toolBar)
     if (toolBar) toolBar->setIconSize(UiStyle::global().toolbarIconSize());
 }
 
-// The text options panel comes with its dialogs; until then texts take
-// the default font. The bar code and Braille editors open in
-// MainWindowShapeDialogs.cpp.
-
 bool MainWindow::AskWarningQuestion(const QString& title, const QString& text)
 {
     return ShowWarning(title, text, true, false, this);
 }
 
+// The text options panel comes with its dialogs; until then texts take
+// the default font. The bar code and Braille editors open in
+// MainWindowShapeDialogs.cpp.
 TextShape* MainWindow::CreateTextShape()
 {
     return nullptr;
