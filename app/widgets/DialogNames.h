@@ -24,4 +24,12 @@ inline constexpr const char HotkeyEditor[] = "HotKeyEditor";
 // The help window on its usage notes.
 inline constexpr const char HelpAndNotes[] = "HelpDialog";
 
+// The licence agreement; the start-up runs it only when the made dialog's
+// bool property "alreadyAccepted" is false, and ends the program when it is
+// rejected.
+inline constexpr const char LicenceAgreement[] = "EULAViewer";
+// Runner; input: QString support report for its "Report..." answer. The
+// prompt about unsent crash reports.
+inline constexpr const char UnsentCrashReports[] = "ShowUnsentCrashReportsPrompt";
+
 } // namespace DialogNames
