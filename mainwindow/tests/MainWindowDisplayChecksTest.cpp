@@ -588,3 +588,28 @@ TEST_F(MainWindowDisplayChecksTest, SettingsChangeBoxShowsThreeButtonsAndEscapeS
     EXPECT_TRUE(prefs().WindowScaleIgnoreChecks);
     SetMessageBoxResponder(&answers);
 }
+
+TEST_F(MainWindowDisplayChecksTest, WindowThatCannotFitOffersFittingSizesAndAcceptRestarts)
+{
+    EarlierRun();
+    prefs().WindowSizeX = 1400;
+    prefs().WindowSizeY = 900;
+    prefs().DisplayFontHeight = 16;
+    prefs().ToolButtonSize = 3;
+    prefs().envHighDpiScaling = true; // no font fix in between
+    // A frame far larger than the window: nothing the window does lets it fit.
+    window->windowFrameGeometry = [this] { return window->geometry().adjusted(-400, -400, 400, 400); };
+    answers.replies = { 0 };
+    window->PlaceMainWindowOnFirstShow();
+    ASSERT_EQ(answers.titles(), QStringList { "Apply Settings Change" });
+    EXPECT_TRUE(answers.requests.first().text.startsWith("Current user settings may cause"));
+    EXPECT_TRUE(answers.requests.first().text.contains("  - Disable High DPI Scaling.\n"));
+    EXPECT_LT(prefs().DisplayFontHeight, 16.0f);
+    EXPECT_FALSE(EnvSettings::Load().HighDpiScalingEnabled());
+    // The restart follows the show event, without the save prompt.
+    ASSERT_EQ(delays(), QList<int> { 0 });
+    EXPECT_TRUE(started.isEmpty());
+    tasks.front().second();
+    EXPECT_EQ(started.size(), 1);
+    EXPECT_EQ(exitCodes, QList<int> { 0 });
+}
