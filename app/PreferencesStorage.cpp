@@ -82,7 +82,8 @@ bool SavePreferences(const QString& settingsFolder, const QString& backupFolder)
         QDir backups(backupFolder);
         if (!backups.exists())
             QDir().mkpath(backupFolder);
-        QFileInfoList old = backups.entryInfoList({ QStringLiteral("*.qnprefs") }, QDir::Files, QDir::Time | QDir::Reversed);
+        // The names are their timestamps: the first by name are the oldest.
+        QFileInfoList old = backups.entryInfoList({ QStringLiteral("*.qnprefs") }, QDir::Files, QDir::Name);
         while (old.size() > KeptBackups) {
             QFile::remove(old.takeFirst().absoluteFilePath());
         }
@@ -115,6 +116,15 @@ bool LoadPreferencesOrBackup(const QString& settingsFolder, const QString& defau
     if (backupFolder.isEmpty() || backups.isEmpty())
         return false;
     const QString newest = backups.constLast().absoluteFilePath();
+    // The file that failed may still hold settings worth recovering by hand:
+    // it is kept beside the backups under a name they are not listed by.
+    const QString failed = settingsFolder + QLatin1Char('/') + PrefsFile;
+    if (QFileInfo::exists(failed)) {
+        const QString kept = backupFolder + QLatin1Char('/')
+            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")) + QStringLiteral(".failed.ini");
+        if (!QFileInfo::exists(kept) && !QFile::copy(failed, kept))
+            qWarning().noquote() << "Unable to keep the preferences that failed to load as" << kept;
+    }
     qWarning().noquote() << "Failed to load prefs.ini";
     qWarning().noquote() << "Attempting to load most recent backup: " + newest;
     RestorePrefsFromFile(newest, settingsFolder);
@@ -143,6 +153,24 @@ void RestorePrefsFromFile(const QString& path, const QString& settingsFolder)
 void RestorePrefsFromFile(const QString& path)
 {
     RestorePrefsFromFile(path, GetSettingsDir());
+}
+
+bool ExportPreferencesTo(const QString& target, const QString& settingsFolder)
+{
+    const QString source = settingsFolder + QLatin1Char('/') + PrefsFile;
+    if (target.isEmpty() || !QFileInfo(source).isFile())
+        return false;
+    // Exporting onto the file itself would delete it before the copy.
+    if (QFileInfo(target).absoluteFilePath() == QFileInfo(source).absoluteFilePath())
+        return true;
+    if (QFileInfo::exists(target))
+        QFile::remove(target);
+    return QFile::copy(source, target);
+}
+
+bool ExportPreferencesTo(const QString& target)
+{
+    return ExportPreferencesTo(target, GetSettingsDir());
 }
 
 bool LoadTranslator(QTranslator& translator, const QString& path)

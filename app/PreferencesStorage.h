@@ -38,6 +38,11 @@ bool LoadPreferencesOrBackup(const QString& settingsFolder, const QString& defau
 void RestorePrefsFromFile(const QString& path);
 void RestorePrefsFromFile(const QString& path, const QString& settingsFolder);
 
+// Copies "prefs.ini" of the settings folder to the target, replacing a file
+// there. False when there is nothing to copy or the copy failed.
+bool ExportPreferencesTo(const QString& target);
+bool ExportPreferencesTo(const QString& target, const QString& settingsFolder);
+
 class QTranslator;
 // Takes the translator out of the application, loads the file into it and
 // installs it again when the file loaded; false leaves it out.

@@ -1,5 +1,7 @@
 #include "app/Profiles.h"
 
+#include "app/ProcessStart.h"
+
 #include "app/JsonDocumentFile.h"
 #include "app/SafeFileWriter.h"
 #include "app/SettingsPaths.h"
@@ -204,9 +206,11 @@ bool DuplicateProfileFolder(const QString& key, QVariantMap& profiles, QString& 
 }
 
 QStringList ProfileRestartArguments(const QString& folder, const QStringList& currentArguments,
-                                    bool keepArguments)
+                                    bool keepArguments, const QString& file)
 {
-    QStringList args { QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), folder };
+    QStringList args { QStringLiteral("--forcenew") };
+    if (!folder.isEmpty())
+        args << QStringLiteral("--prefsdir") << folder;
     if (keepArguments) {
         for (int i = 1; i < currentArguments.size(); ++i) {
             const QString& arg = currentArguments.at(i);
@@ -219,14 +223,17 @@ QStringList ProfileRestartArguments(const QString& folder, const QStringList& cu
                 continue;
             args << arg;
         }
+    } else if (!file.isEmpty()) {
+        // The program opens its last argument.
+        args << file;
     }
     return args;
 }
 
-bool RestartWithProfile(const QString& folder, bool keepArguments)
+bool RestartWithProfile(const QString& folder, bool keepArguments, const QString& file)
 {
-    return QProcess::startDetached(QCoreApplication::applicationFilePath(),
-                                   ProfileRestartArguments(folder, QCoreApplication::arguments(), keepArguments));
+    return StartDetachedProcess(QCoreApplication::applicationFilePath(),
+                                ProfileRestartArguments(folder, QCoreApplication::arguments(), keepArguments, file));
 }
 
 bool SwitchToProfile(const QString& key, bool keepArguments)

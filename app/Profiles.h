@@ -47,10 +47,13 @@ QString NewProfileKey(const QVariantMap& profiles);
 // to newKey; the entry is not saved.
 bool DuplicateProfileFolder(const QString& key, QVariantMap& profiles, QString& newKey, QString& errorText);
 
-// Arguments for a new instance on a settings folder: "--forcenew",
-// "--prefsdir" and the folder, then (when keepArguments) the current ones.
+// Arguments for a new instance on a settings folder: "--forcenew", then
+// "--prefsdir" and the folder (when not empty), then either the current ones
+// without their own "--forcenew" and "--prefsdir" choice (keepArguments) or
+// the file to open (when not empty).
 QStringList ProfileRestartArguments(const QString& folder, const QStringList& currentArguments,
-                                    bool keepArguments);
-bool RestartWithProfile(const QString& folder, bool keepArguments);
+                                    bool keepArguments, const QString& file = QString());
+// Starts another instance; the running one goes on. False when it did not start.
+bool RestartWithProfile(const QString& folder, bool keepArguments, const QString& file = QString());
 // Starts a new instance on the profile of the key (empty: the core profile).
 bool SwitchToProfile(const QString& key, bool keepArguments);

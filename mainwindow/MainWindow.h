@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WindowSizing.h"
 #include "core/Alignment.h"
 #include "core/ShapeSelection.h"
 #include "editor/EditWindowHost.h"
@@ -1038,8 +1039,9 @@ public:
     // right-hand docks as tabs.
     void RestoreDefaultDockLayout(bool tabify);
     // After a crash: offers to load the backup the restore file names, then
-    // removes the restore file. Only the first instance looks at it.
-    void OfferRestoreFromBackup();
+    // removes the restore file. Only the first instance looks at it. True
+    // when the backup was loaded.
+    bool OfferRestoreFromBackup();
 
     // Installed by the parts that own them; unset, "START" runs nothing and
     // the destructor leaves the device alone.
@@ -1067,6 +1069,71 @@ private:
     // The preferences named an SHX font folder that does not exist.
     bool shxFolderMissing = false;
     // ---- End of closing, first show, command port and layout.
+
+    // ---- Start-up checks, the display checks and placement of the first
+    //      show, and restarts (MainWindowStartupChecks.cpp,
+    //      MainWindowDisplayChecks.cpp).
+public:
+    // Starts the program anew on the same command line after saving the
+    // preferences; asks first when ask is set, offers to save the project
+    // unless skipSavePrompt. Stays when the new process did not start.
+    void RequestRestart(bool ask, bool skipSavePrompt);
+    bool RestartRequested() const { return restartRequested; }
+    // Display checks (see DisplayCheckRules.h for the decisions).
+    bool CheckDpiAwareness();
+    void ApplyFontDpiFix();
+    bool ProposeSettingsChange(const QString& text, bool dpiAware, int fontValue, int buttonValue,
+                               bool applyDockLayout, QWidget* parent);
+    bool EstimateWindowScale(float& scale) const;
+    void PlaceMainWindowOnFirstShow();
+    bool FirstShowPending() const { return firstShowPending; }
+    bool WindowFitsScreen();
+    bool CheckLowResolution();
+    int FindScreenByHash(const QString& hash) const;
+    void FreezeDockWidths(float storedRatio, float currentRatio);
+    void UnfreezeDockWidths();
+    int CountDockStacks(Qt::DockWidgetArea area) const;
+
+    // Seams of the checks; unset, the real thing runs. Delayed work (timers),
+    // the end of the program, whether usage data must be sent, how the
+    // start-up's own dialogs run.
+    std::function<void(int delayMs, std::function<void()> task)> scheduleTask;
+    std::function<void(int code)> exitProgram;
+    std::function<bool()> telemetryMandatory;
+    std::function<int(QDialog& dialog)> runStartupDialog;
+    // The screens, the window's screen among them, its frame geometry and its
+    // device pixel ratio (offscreen has one screen and no frame).
+    std::function<QList<ScreenDescription>()> screenList;
+    std::function<int()> windowScreenIndex;
+    std::function<QRect()> windowFrameGeometry;
+    std::function<qreal()> windowPixelRatio;
+    // The device list opened with its start-up flag when there is no device
+    // (the device manager's own dialog); unset, openDeviceManager is used.
+    std::function<void(QWidget* parent)> openStartupDeviceManager;
+    // Vendor-bundle edit mode at start-up: its session, the removal of a
+    // stale working folder, the current device's defaults for the project.
+    std::function<void()> startVendorEditSession;
+    std::function<void()> cleanVendorEditFolder;
+    std::function<void()> applyDeviceProjectDefaults;
+
+public slots:
+    void runUpdateCheck();
+    void postShowSettingsChecks();
+
+private:
+    void ScheduleTask(int delayMs, std::function<void()> task);
+    void ExitProgram(int code);
+    bool CheckLicenceAgreement();
+    void ProvideToolLibrary(bool vendorEdit);
+    void AddDummyDevice();
+    QList<ScreenDescription> Screens() const;
+    int CurrentScreenIndex() const;
+    QRect FrameGeometry() const;
+    qreal WindowRatio() const;
+    void MoveToScreen(int index);
+    bool firstShowPending = true;
+    bool restartRequested = false;
+    // ---- End of start-up checks, display checks and restarts.
 
     // ---- Preferences applied and stored, preference import, SHX fonts,
     //      language, font scale and icon sizes, the profiles menu and the

@@ -74,6 +74,7 @@ void MainWindow::onSetPositionModeRequested(bool on)
 void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    PlaceMainWindowOnFirstShow();
     // Some document commands also need the design view on screen, which it
     // was not while the window was built.
     if (!controlMode) EnableDocumentActions(m_project != nullptr);

@@ -193,9 +193,7 @@ void MainWindow::on_actionExport_Prefs_triggered()
     const QString path = chosen.value(0);
     if (path.isEmpty()) return;
     SavePreferences();
-    const QString source = QDir(GetSettingsDir()).filePath(QStringLiteral("prefs.ini"));
-    QFile::remove(path);
-    if (!QFile::copy(source, path)) qWarning().noquote() << "Unable to export the preferences to" << path;
+    if (!ExportPreferencesTo(path)) qWarning().noquote() << "Unable to export the preferences to" << path;
 }
 
 BitmapShape* MainWindow::MakeDepthMapBitmap(

@@ -1,6 +1,6 @@
 // The start-up work that needs the window on screen and a running event
-// loop: the file of the command line, the first-run help, the start-up
-// checks with the crash recovery.
+// loop: the file of the command line, the first-run help, then the display
+// and start-up checks; the crash recovery.
 
 #include "mainwindow/MainWindow.h"
 
@@ -61,28 +61,27 @@ void MainWindow::RunFirstShow(const QStringList& arguments)
                      tr("SHX Font directory unavailable or does not exist: ") + m_preferences->SHXPath, false, false,
                      this);
     }
-    QTimer::singleShot(0, this, &MainWindow::runStartupChecks);
+    // The display check may restart the program at once; the start-up
+    // checks follow it otherwise.
+    QTimer::singleShot(0, this, [this] {
+        postShowSettingsChecks();
+        if (!restartRequested) runStartupChecks();
+    });
     // The profiles menu and the local REST servers are set up here once
     // they exist; the window will own the servers.
     if (DebugLogEnabled) qDebug() << "Show window complete";
 }
 
-void MainWindow::runStartupChecks()
-{
-    // The agreement, the usage-data question, the default tool library and
-    // the device check come first once their dialogs exist.
-    OfferRestoreFromBackup();
-}
-
-void MainWindow::OfferRestoreFromBackup()
+bool MainWindow::OfferRestoreFromBackup()
 {
     // A second instance would offer the first one's backup.
-    if (!IsFirstInstance()) return;
+    if (!IsFirstInstance()) return false;
     const QString restorePath = AutoSaveFiles::RestoreFilePath(GetSettingsDir());
     {
         QFile file(restorePath);
-        if (!file.open(QIODevice::ReadOnly)) return;
+        if (!file.open(QIODevice::ReadOnly)) return false;
     }
+    bool loaded = false;
     QString projectPath, backupPath;
     if (AutoSaveFiles::ReadRestoreFile(restorePath, projectPath, backupPath) && QFile::exists(backupPath)
         && ShowQuestion(tr("Restore File Found"),
@@ -92,13 +91,16 @@ void MainWindow::OfferRestoreFromBackup()
                         true, false, this)) {
         LoadProject(backupPath, false, true);
         if (m_project) {
-            // Saving goes to the project's own file, not over the backup.
-            m_project->fileName = projectPath;
+            // Saving goes to the project's own file, not over the backup; a
+            // project never saved stays without one, so that Save asks.
+            m_project->fileName = projectPath == QLatin1String("<untitled>") ? QString() : projectPath;
             m_project->modified = true;
         }
         sendLaserEvent(LE_PROJECT_REPLACED);
         sendLaserEvent(LE_REDRAW);
+        loaded = true;
     }
     // Read once: a backup refused now is not offered again.
     RemoveRestoreFile();
+    return loaded;
 }

@@ -44,12 +44,5 @@ void MainWindow::RestartRestServers()
 
 void MainWindow::RequestRestart()
 {
-    if (!ShowQuestion(tr("Restart required"),
-            tr("%1 needs to restart to apply changes.\nWould you like to restart now?").arg(QStringLiteral("Quenmark")),
-            true, true, this))
-        return;
-    SavePreferences();
-    QStringList arguments = QApplication::arguments();
-    if (!arguments.isEmpty()) arguments.removeFirst();
-    if (QProcess::startDetached(QApplication::applicationFilePath(), arguments)) close();
+    RequestRestart(true, false);
 }

@@ -11,6 +11,7 @@
 #include "app/Preferences.h"
 #include "app/PrefsBackupHandler.h"
 #include "app/Profiles.h"
+#include "app/SettingsPaths.h"
 #include "app/widgets/BackupBrowser.h"
 #include "app/widgets/MessageBoxes.h"
 #include "app/widgets/ProfileManager.h"
@@ -198,7 +199,7 @@ void MainWindow::on_actionLoad_Prefs_Backup_triggered()
 
 void MainWindow::on_actionNew_Window_triggered()
 {
-    RestartWithProfile(theApp.settingsDir, false);
+    RestartWithProfile(GetSettingsDir(), false, QString());
 }
 
 void MainWindow::on_actionProfile_Manager_triggered()

@@ -46,5 +46,12 @@ inline constexpr const char TraceImage[] = "TraceImageDialog";
 // Inputs: QList<Shape*> the selection (the container last), bool mirror x,
 // bool mirror y.
 inline constexpr const char NestWizard[] = "FullNestWizardDialog";
+// The licence agreement; the start-up runs it only when the made dialog's
+// bool property "alreadyAccepted" is false, and ends the program when it is
+// rejected.
+inline constexpr const char LicenceAgreement[] = "EULAViewer";
+// Runner; input: QString support report for its "Report..." answer. The
+// prompt about unsent crash reports.
+inline constexpr const char UnsentCrashReports[] = "ShowUnsentCrashReportsPrompt";
 
 } // namespace DialogNames

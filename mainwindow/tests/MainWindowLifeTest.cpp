@@ -1,6 +1,8 @@
 #include "mainwindow/MainWindow.h"
 
 #include "CoreGui/laser/Protocol.h"
+#include "app/BuildInfo.h"
+#include "app/Version.h"
 #include "app/Preferences.h"
 #include "app/SingleInstance.h"
 #include "app/UserDeviceDef.h"
@@ -214,6 +216,9 @@ TEST_F(MainWindowLifeTest, StreamingAnsweredNoKeepsTheWindowAndTheJobAndStoresNo
 TEST_F(MainWindowLifeTest, ClosingMaximisedStoresTheNormalGeometry)
 {
     ShowWindow();
+    // The first show fits the window into the screen; smaller still, so
+    // that maximising changes its size.
+    window->resize(window->size() - QSize(60, 60));
     window->showMaximized();
     QTest::qWait(50);
     const QRect normal = window->normalGeometry();
@@ -458,6 +463,10 @@ TEST_F(MainWindowLifeTest, CrashBackupIsOfferedOnceAndOnlyToTheFirstInstance)
         { true, 1, true, false, false },
         { false, 0, false, false, true },
     };
+    // A user past the other start-up checks; what follows them is not run.
+    prefs().TelemetryLastMsgVersion = GetAppVersion().text;
+    prefs().DeviceList.append(new UserDeviceDef);
+    window->scheduleTask = [](int, std::function<void()>) {};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.firstInstance ? c.reply : -1);
         window->NewProject(false);
@@ -472,7 +481,8 @@ TEST_F(MainWindowLifeTest, CrashBackupIsOfferedOnceAndOnlyToTheFirstInstance)
         }
         EXPECT_EQ(project()->CountPageShapes(), c.loaded ? 1 : 0);
         if (c.loaded) {
-            EXPECT_EQ(project()->fileName, "<untitled>");
+            // Never saved: Save must ask for a name, not write "<untitled>".
+            EXPECT_TRUE(project()->fileName.isEmpty());
             EXPECT_TRUE(project()->modified);
         }
         EXPECT_EQ(QFile::exists(restore), c.restoreKept);

@@ -1,6 +1,11 @@
 #include "mainwindow/Startup.h"
 
+#include "CoreGui/laser/DeviceProfileBinding.h"
+#include "app/BuildInfo.h"
 #include "app/Core_Theme.h"
+#include "app/Preferences.h"
+#include "app/UserDeviceDef.h"
+#include "app/Version.h"
 #include "project/Project.h"
 
 #include <QDir>
@@ -206,11 +211,32 @@ TEST_F(ProgramTest, SecondStartWithAProjectOpensItInTheFirstWindow)
 {
     if (!WaitForFreePort(19845, 40000)) GTEST_SKIP() << "the command port is in use";
     const QString path = home.filePath("handed.qnpj");
+    const QString opened = home.filePath("opened.qnpj");
     {
         Project project;
         ASSERT_TRUE(project.Save(path, 1, QString()));
+        ASSERT_TRUE(project.Save(opened, 1, QString()));
     }
-    auto first = start({});
+    // A user past the start-up questions, whose first window opens a
+    // project: no question is open when the second start hands its file over.
+    {
+        // The profile names its connection through the registry.
+        InstallDeviceProfileServices();
+        Preferences settled;
+        settled.TelemetryLastMsgVersion = GetAppVersion().text;
+        auto* device = new UserDeviceDef;
+        device->Name = QStringLiteral("Custom GCode");
+        device->DisplayName = QStringLiteral("Router");
+        device->ConnectionType = 13;
+        settled.DeviceList.append(device);
+        const QString folder = home.filePath(".config/Quenmark" + PreReleaseSuffix());
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(settled.Save(folder + "/prefs.ini"));
+        Preferences check;
+        ASSERT_EQ(check.Load(folder + "/prefs.ini"), Preferences::Loaded);
+        ASSERT_EQ(check.DeviceList.size(), 1);
+    }
+    auto first = start({ opened });
 
     // Up once its command port answers.
     {

@@ -1,0 +1,403 @@
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/StartupPrompts.h"
+
+#include "app/BuildInfo.h"
+#include "app/Preferences.h"
+#include "app/SettingsPaths.h"
+#include "app/SingleInstance.h"
+#include "app/UserDeviceDef.h"
+#include "app/Version.h"
+#include "app/widgets/DialogFactory.h"
+#include "app/widgets/DialogNames.h"
+#include "cnc/cncToolLibrary.h"
+#include "core/AppContext.h"
+#include "mainwindow/AutoSaveFiles.h"
+#include "project/Project.h"
+#include "testsupport/RecordingMessageBoxResponder.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The licence viewer as its dialog would behave: accepted or not before, and
+// what the user answers.
+struct LicenceStub
+{
+    bool alreadyAccepted = true;
+    int answer = QDialog::Accepted;
+    int made = 0;
+    int shown = 0;
+};
+
+class StartupChecksTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        for (const char* name : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME" }) saved.append({ name, qgetenv(name) });
+        qputenv("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("home/.config"))));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("home/.local/share"))));
+        QDir().mkpath(dir.filePath(QStringLiteral("home/Documents")));
+        QDir().mkpath(dir.filePath(QStringLiteral("settings")));
+        theApp.settingsDir = dir.filePath(QStringLiteral("settings"));
+        SetMessageBoxResponder(&answers);
+        SetFirstInstance(true);
+        window = std::make_unique<MainWindow>();
+        window->scheduleTask = [this](int delay, std::function<void()> task) { tasks.push_back({ delay, task }); };
+        window->exitProgram = [this](int code) { exitCodes << code; };
+        window->telemetryMandatory = [this] { return mandatory; };
+        window->runStartupDialog = [this](QDialog& dialog) {
+            deviceDialogs << dialog.metaObject()->className();
+            return deviceAnswer;
+        };
+        DialogFactory& factory = DialogFactory::instance();
+        savedRunModal = factory.runModal;
+        factory.addDialog<>(QLatin1String(DialogNames::LicenceAgreement), [this](QWidget* parent) {
+            ++licence.made;
+            auto* dialog = new QDialog(parent);
+            dialog->setProperty("alreadyAccepted", licence.alreadyAccepted);
+            return dialog;
+        });
+        factory.runModal = [this](QDialog&) {
+            ++licence.shown;
+            return licence.answer;
+        };
+        cncToolLibrary::App().Clear();
+    }
+    void TearDown() override
+    {
+        DialogFactory& factory = DialogFactory::instance();
+        factory.remove(QLatin1String(DialogNames::LicenceAgreement));
+        factory.remove(QLatin1String(DialogNames::UnsentCrashReports));
+        factory.runModal = savedRunModal;
+        window.reset();
+        cncToolLibrary::App().Clear();
+        theApp.currentDevice = nullptr;
+        SetFirstInstance(true);
+        SetMessageBoxResponder(nullptr);
+        theApp.settingsDir.clear();
+        for (const auto& [name, value] : saved) {
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
+    }
+
+    Preferences& prefs() const { return *theApp.preferences; }
+    QString settings(const QString& name) const { return dir.filePath(QStringLiteral("settings/") + name); }
+    QStringList asked() const
+    {
+        QStringList titles;
+        for (const MessageRequest& r : answers.requests) titles << r.title;
+        return titles;
+    }
+    QList<int> delays() const
+    {
+        QList<int> list;
+        for (const auto& task : tasks) list << task.first;
+        return list;
+    }
+    // Runs the first queued task of the delay and forgets it.
+    void RunTask(int delay)
+    {
+        for (auto it = tasks.begin(); it != tasks.end(); ++it) {
+            if (it->first != delay) continue;
+            const std::function<void()> task = it->second;
+            tasks.erase(it);
+            task();
+            return;
+        }
+        ADD_FAILURE() << "no task at " << delay << " ms";
+    }
+    // A user who has seen the usage-data question and has a machine.
+    void SettledUser()
+    {
+        prefs().TelemetryLastMsgVersion = GetAppVersion().text;
+        auto* device = new UserDeviceDef;
+        device->DisplayName = QStringLiteral("Router");
+        prefs().DeviceList.append(device);
+    }
+    void WriteUnsentCrashReport()
+    {
+        QDir().mkpath(settings(QStringLiteral("crash_reports")));
+        QFile f(settings(QStringLiteral("crash_reports/Quenmark_Crash_20260101-120000.txt")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("stack");
+    }
+
+    QTemporaryDir dir;
+    QList<std::pair<const char*, QByteArray>> saved;
+    RecordingMessageBoxResponder answers;
+    std::unique_ptr<MainWindow> window;
+    std::vector<std::pair<int, std::function<void()>>> tasks;
+    QList<int> exitCodes;
+    bool mandatory = false;
+    int deviceAnswer = 1;
+    QStringList deviceDialogs;
+    LicenceStub licence;
+    std::function<int(QDialog&)> savedRunModal;
+};
+
+} // namespace
+
+TEST(UsageDataConsentTest, AsksWhenTheMajorOrMinorVersionChanged)
+{
+    const struct
+    {
+        const char* stored;
+        bool asks;
+    } cases[] = {
+        { "1.0.07", false },
+        { "1.0.00-Beta-3", false },
+        { "0.9.05", true },
+        { "1.1.00", true },
+        { "", true },
+        { "not a version", true },
+    };
+    RecordingMessageBoxResponder answers;
+    SetMessageBoxResponder(&answers);
+    const Version program = Version::Parse(QStringLiteral("1.0.00"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        for (const bool mandatory : { false, true }) {
+            Preferences prefs;
+            prefs.TelemetryLastMsgVersion = QString::fromLatin1(c.stored);
+            prefs.TelemetryEnabled = true;
+            answers.requests.clear();
+            answers.reply = 1; // "&No"
+            EXPECT_EQ(AskUsageDataConsent(nullptr, prefs, program, mandatory), !c.asks);
+            ASSERT_EQ(answers.requests.size(), c.asks ? 1 : 0);
+            if (!c.asks) {
+                EXPECT_EQ(prefs.TelemetryLastMsgVersion, QString::fromLatin1(c.stored));
+                continue;
+            }
+            const MessageRequest& r = answers.requests.first();
+            EXPECT_EQ(r.title, QStringLiteral("Send Anonymous Usage Data"));
+            EXPECT_EQ(r.defaultIndex, 0); // Yes
+            EXPECT_EQ(r.text.startsWith(QStringLiteral("This is pre-release software")), mandatory);
+            EXPECT_EQ(prefs.TelemetryLastMsgVersion, QStringLiteral("1.0.00"));
+            // Only an optional choice is stored.
+            EXPECT_EQ(prefs.TelemetryEnabled, mandatory);
+        }
+    }
+    SetMessageBoxResponder(nullptr);
+}
+
+TEST_F(StartupChecksTest, RefusingMandatoryUsageDataClosesTheProgramAndOptionalGoesOn)
+{
+    SettledUser();
+    prefs().TelemetryLastMsgVersion.clear();
+    mandatory = true;
+    answers.reply = 1;
+    window->runStartupChecks();
+    EXPECT_EQ(asked(), (QStringList { "Send Anonymous Usage Data", "Send Anonymous Usage Data" }));
+    EXPECT_TRUE(answers.requests.at(1).text.contains("you must send anonymous usage data"));
+    EXPECT_EQ(exitCodes, QList<int> { 0 });
+    EXPECT_TRUE(tasks.empty());
+
+    prefs().TelemetryLastMsgVersion.clear();
+    prefs().TelemetryEnabled = true;
+    mandatory = false;
+    answers.requests.clear();
+    exitCodes.clear();
+    window->runStartupChecks();
+    EXPECT_EQ(asked(), QStringList { "Send Anonymous Usage Data" });
+    EXPECT_FALSE(prefs().TelemetryEnabled);
+    EXPECT_TRUE(exitCodes.isEmpty());
+    // The set-up of a new project follows.
+    EXPECT_EQ(delays(), QList<int> { 0 });
+}
+
+TEST_F(StartupChecksTest, RejectedAgreementClosesTheProgramAndAnAcceptedOneIsNotShown)
+{
+    SettledUser();
+    window->runStartupChecks();
+    EXPECT_EQ(licence.made, 1);
+    EXPECT_EQ(licence.shown, 0);
+    EXPECT_TRUE(exitCodes.isEmpty());
+
+    licence.alreadyAccepted = false;
+    licence.answer = QDialog::Rejected;
+    tasks.clear();
+    window->runStartupChecks();
+    EXPECT_EQ(licence.shown, 1);
+    EXPECT_EQ(asked(), QStringList { "Quenmark EULA" });
+    EXPECT_EQ(exitCodes, QList<int> { 0 });
+    EXPECT_TRUE(tasks.empty());
+}
+
+TEST_F(StartupChecksTest, DefaultToolLibraryIsInstalledOnceAndTakesOverFromADeletedOne)
+{
+    SettledUser();
+    const QString folder = GetToolLibrariesDir();
+    const QString installed = QDir(folder).filePath(QStringLiteral("QuenmarkDefault.tools"));
+    ASSERT_FALSE(QFile::exists(installed));
+    window->runStartupChecks();
+    ASSERT_TRUE(QFile::exists(installed));
+    EXPECT_EQ(QDir::cleanPath(prefs().LastLibraryPath), QDir::cleanPath(installed));
+    EXPECT_TRUE(cncToolLibrary::App().loaded);
+
+    // The user's own changes to the installed copy survive later starts, and
+    // a library that was deleted falls back to it.
+    {
+        QFile f(installed);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{}");
+    }
+    const QString gone = QDir(folder).filePath(QStringLiteral("Mine.tools"));
+    prefs().LastLibraryPath = gone;
+    cncToolLibrary::App().Clear();
+    window->runStartupChecks();
+    EXPECT_EQ(QDir::cleanPath(prefs().LastLibraryPath), QDir::cleanPath(installed));
+    QFile f(installed);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("{}"));
+}
+
+TEST_F(StartupChecksTest, WithoutADeviceTheSetUpDialogDecides)
+{
+    prefs().TelemetryLastMsgVersion = GetAppVersion().text;
+    prefs().SimpleMode = true;
+
+    // "Go back": every check runs again from the agreement on.
+    deviceAnswer = 0;
+    window->runStartupChecks();
+    EXPECT_EQ(deviceDialogs, QStringList { "InitialDeviceDialog" });
+    EXPECT_EQ(delays(), QList<int> { 0 });
+    EXPECT_TRUE(prefs().DeviceList.isEmpty());
+    RunTask(0);
+    EXPECT_EQ(licence.made, 2);
+    EXPECT_EQ(deviceDialogs.size(), 2);
+
+    // "Quit".
+    tasks.clear();
+    deviceAnswer = 2;
+    window->runStartupChecks();
+    EXPECT_EQ(exitCodes, QList<int> { 0 });
+    EXPECT_TRUE(tasks.empty());
+
+    // "Create a dummy machine".
+    deviceAnswer = 1;
+    window->runStartupChecks();
+    ASSERT_EQ(prefs().DeviceList.size(), 1);
+    const UserDeviceDef* device = prefs().DeviceList.first();
+    EXPECT_EQ(device->Name, QStringLiteral("Custom GCode"));
+    EXPECT_EQ(device->DisplayName, QStringLiteral("Custom GCode"));
+    EXPECT_EQ(device->ConnectionType, 13);
+    EXPECT_EQ(device->Width, 300.0f);
+    EXPECT_EQ(device->Height, 300.0f);
+    EXPECT_FALSE(prefs().SimpleMode);
+    EXPECT_EQ(prefs().units, 1);
+    // The new project's set-up and the update tasks follow.
+    EXPECT_EQ(delays(), (QList<int> { 0, 1500, 2000 }));
+    EXPECT_TRUE(answers.requests.isEmpty());
+}
+
+TEST_F(StartupChecksTest, StartupDeviceListRunsBeforeTheSetUpQuestion)
+{
+    prefs().TelemetryLastMsgVersion = GetAppVersion().text;
+    int opened = 0;
+    window->openStartupDeviceManager = [&](QWidget* parent) {
+        ++opened;
+        EXPECT_EQ(parent, window.get());
+        prefs().DeviceList.append(new UserDeviceDef);
+    };
+    window->runStartupChecks();
+    EXPECT_EQ(opened, 1);
+    // A device was made there: no set-up question.
+    EXPECT_TRUE(deviceDialogs.isEmpty());
+    window->runStartupChecks();
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(StartupChecksTest, VendorEditModeSkipsAgreementConsentLibraryAndDevices)
+{
+    QFile marker(settings(QStringLiteral("vendor-edit.json")));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    int sessions = 0, cleaned = 0;
+    window->startVendorEditSession = [&] { ++sessions; };
+    window->cleanVendorEditFolder = [&] { ++cleaned; };
+    window->runStartupChecks();
+    EXPECT_EQ(licence.made, 0);
+    EXPECT_TRUE(answers.requests.isEmpty());
+    EXPECT_TRUE(prefs().LastLibraryPath.isEmpty());
+    EXPECT_FALSE(QFile::exists(QDir(GetToolLibrariesDir()).filePath(QStringLiteral("QuenmarkDefault.tools"))));
+    EXPECT_TRUE(deviceDialogs.isEmpty());
+    EXPECT_EQ(sessions, 1);
+    EXPECT_EQ(cleaned, 0);
+    // The project takes the device's set-up, then the update tasks queue.
+    EXPECT_EQ(delays(), QList<int> { 0 });
+    RunTask(0);
+    EXPECT_EQ(delays(), (QList<int> { 1500, 2000 }));
+}
+
+TEST_F(StartupChecksTest, CrashReportPromptIsQueuedOnlyForTheFirstInstance)
+{
+    SettledUser();
+    WriteUnsentCrashReport();
+    QStringList reports;
+    DialogFactory::instance().addRunner<QString>(QLatin1String(DialogNames::UnsentCrashReports),
+                                                 [&](QWidget* parent, QString report) {
+                                                     EXPECT_EQ(parent, window.get());
+                                                     reports << report;
+                                                 });
+    window->runUpdateCheck();
+    EXPECT_EQ(delays(), (QList<int> { 1500, 2000, 2500 }));
+    RunTask(2500);
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_FALSE(reports.first().isEmpty());
+
+    // "Don't ask me again" holds.
+    tasks.clear();
+    prefs().AskToSendCrashReports = false;
+    window->runUpdateCheck();
+    EXPECT_EQ(delays(), (QList<int> { 1500, 2000 }));
+
+    // A second instance neither offers the reports nor reads the restore file.
+    prefs().AskToSendCrashReports = true;
+    tasks.clear();
+    SetFirstInstance(false);
+    const QString restore = AutoSaveFiles::RestoreFilePath(theApp.settingsDir);
+    QFile backup(settings(QStringLiteral("backup.qnpj")));
+    ASSERT_TRUE(backup.open(QIODevice::WriteOnly));
+    backup.close();
+    {
+        QFile f(restore);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(AutoSaveFiles::RestoreText(QStringLiteral("<untitled>"), backup.fileName()));
+    }
+    window->runStartupChecks();
+    EXPECT_TRUE(answers.requests.isEmpty());
+    EXPECT_TRUE(QFile::exists(restore));
+    EXPECT_EQ(delays(), QList<int> { 0 });
+    window->runUpdateCheck();
+    EXPECT_EQ(delays(), (QList<int> { 0, 1500, 2000 }));
+}
+
+TEST_F(StartupChecksTest, RestoreFileWithAnEmptyLineIsOnlyRemoved)
+{
+    SettledUser();
+    const QString restore = AutoSaveFiles::RestoreFilePath(theApp.settingsDir);
+    for (const QByteArray& text : { QByteArray("\n/some/backup.qnpj\n"), QByteArray("/a.qnpj\n\n"),
+                                    QByteArray("only one line") }) {
+        SCOPED_TRACE(text.constData());
+        {
+            QFile f(restore);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        }
+        answers.requests.clear();
+        window->runStartupChecks();
+        EXPECT_TRUE(answers.requests.isEmpty());
+        EXPECT_FALSE(QFile::exists(restore));
+    }
+}
