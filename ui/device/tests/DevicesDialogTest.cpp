@@ -199,6 +199,8 @@ TEST_F(DevicesDialogTest, OnlyUsableDevicesGetRowsWithTheirSummary)
     FillMixedList();
     WriteJsonString(prefs.DeviceList[0]->Settings, QLatin1StringView("GCodeFlavor"), QStringLiteral("grbl"));
     DevicesDialog dialog;
+    QList<QString> exported;
+    dialog.exportDevice = [&](QWidget*, const UserDeviceDef& device) { exported << device.GUID; };
     QListWidget* list = List(dialog);
     EXPECT_EQ(Titles(*list), (QStringList { "Shop", "*Garage" }));
     EXPECT_FALSE(Child<QPushButton>(dialog, "pbImportPrefs")->isVisibleTo(&dialog));
@@ -223,7 +225,18 @@ TEST_F(DevicesDialogTest, OnlyUsableDevicesGetRowsWithTheirSummary)
         for (const char* name : { "pbEdit", "pbMakeDefault", "pbRemove", "pbExport" })
             EXPECT_TRUE(Child<QPushButton>(dialog, name)->isEnabled()) << name;
     }
+    Child<QPushButton>(dialog, "pbExport")->click();
+    EXPECT_EQ(exported, QList<QString> { "DDDDDDDDDD" });
     EXPECT_EQ(Guids(dialog.WorkingList()), (QStringList { "AAAAAAAAAA", "BBBBBBBBBB", "CCCCCCCCCC", "DDDDDDDDDD" }));
+}
+
+TEST_F(DevicesDialogTest, ExportIsOffUntilTheBundleExportIsThere)
+{
+    FillMixedList();
+    DevicesDialog dialog;
+    Select(dialog, 0);
+    EXPECT_TRUE(Child<QPushButton>(dialog, "pbEdit")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(dialog, "pbExport")->isEnabled());
 }
 
 TEST_F(DevicesDialogTest, CancelLeavesThePreferencesAndOkWritesTheCopies)

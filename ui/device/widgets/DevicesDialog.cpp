@@ -68,9 +68,6 @@ DevicesDialog::DevicesDialog(QWidget* parent)
         DialogFactory::instance().run(QLatin1String(DialogNames::DeviceBundleImport), parent, path, actions,
                                       checkConflicting);
     };
-    exportDevice = [](QWidget* parent, const UserDeviceDef& device) {
-        DialogFactory::instance().run(QLatin1String(DialogNames::DeviceBundleExport), parent, device);
-    };
 
     actDuplicate = new QAction(tr("Duplicate", "Make a copy of the item"), this);
     actSetIcon = new QAction(tr("Set Icon"), this);
@@ -189,8 +186,10 @@ UserItem* DevicesDialog::OnlySelected() const
 void DevicesDialog::on_lvDevices_itemSelectionChanged()
 {
     const UserItem* item = FirstSelected();
-    for (QWidget* button : { ui->pbEdit, ui->pbMakeDefault, ui->pbRemove, ui->pbExport })
+    for (QWidget* button : { ui->pbEdit, ui->pbMakeDefault, ui->pbRemove })
         button->setEnabled(item != nullptr);
+    // Export stays off until the bundle export is there.
+    ui->pbExport->setEnabled(item && CanExport());
     if (!item || !item->device())
         return;
     const UserDeviceDef& device = *item->device();
@@ -484,6 +483,13 @@ void DevicesDialog::on_pbExport_clicked()
         return;
     if (exportDevice)
         exportDevice(this, *item->device());
+    else
+        DialogFactory::instance().run(QLatin1String(DialogNames::DeviceBundleExport), this, *item->device());
+}
+
+bool DevicesDialog::CanExport() const
+{
+    return exportDevice || DialogFactory::instance().has(QLatin1String(DialogNames::DeviceBundleExport));
 }
 
 void DevicesDialog::on_pbImportPrefs_clicked()

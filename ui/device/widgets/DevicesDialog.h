@@ -68,7 +68,8 @@ public:
     // with existing ones start checked when checkConflicting is set.
     std::function<void(QWidget* parent, const QString& path, const QStringList& actions, bool checkConflicting)>
         importBundle;
-    // The bundle export with the one device to export.
+    // The bundle export with the one device to export; unset, the one the
+    // dialog factory holds (Export is disabled without either).
     std::function<void(QWidget* parent, const UserDeviceDef& device)> exportDevice;
     // The main window's import of a preferences file or bundle.
     std::function<void(QWidget* parent)> importPreferences;
@@ -108,6 +109,7 @@ private:
     void RequestCustomGCodeSetup(UserDeviceDef* device);
     void AfterWizard(NewDeviceWizard& wizard, UserDeviceDef* device);
     UserItem* FirstSelected() const;
+    bool CanExport() const;
     UserItem* OnlySelected() const;
     void ClearWorkingList();
     void SortWorkingList(const std::function<bool(const UserDeviceDef*, const UserDeviceDef*)>& less);

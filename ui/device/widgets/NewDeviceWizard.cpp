@@ -301,7 +301,8 @@ void NewDeviceWizard::on_lwDevices_itemSelectionChanged()
 
 void NewDeviceWizard::on_lwDevices_doubleClicked(const QModelIndex&)
 {
-    next();
+    if (QAbstractButton* next = button(QWizard::NextButton))
+        next->click();
 }
 
 void NewDeviceWizard::on_lwDevices_currentItemChanged(QListWidgetItem* current, QListWidgetItem*)
@@ -365,7 +366,8 @@ void NewDeviceWizard::on_lw_Comms_itemSelectionChanged()
 
 void NewDeviceWizard::on_lw_Comms_doubleClicked(const QModelIndex&)
 {
-    next();
+    if (QAbstractButton* next = button(QWizard::NextButton))
+        next->click();
 }
 
 void NewDeviceWizard::on_tbAddress_lineEditChanged(bool valid, KXLineEdit::Event event)
