@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class UserDeviceDef;
 
 // Reads a numeric member truncated toward zero; false when missing, null or not a number.
@@ -87,6 +89,11 @@ public:
     UserDeviceDef* ImportDevices(const QJsonObject& profileFile);
     UserDeviceDef* LoadDeviceProfile(const QString& path);
     static QJsonArray DevicesToJson(const DevicePtrList& devices);
+    // Deletes, from the last entry to the first, every null device and every
+    // device whose protocol name isRegistered refuses (the protocol registry
+    // sits above this library). A removed default falls back to index 0; the
+    // default index follows its device when an earlier entry goes.
+    void RemoveUnsupportedDevices(const std::function<bool(const QString& protocolName)>& isRegistered);
 
     // Values that the current device may override.
     int GetGridShade();

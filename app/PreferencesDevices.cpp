@@ -156,6 +156,22 @@ UserDeviceDef* Preferences::LoadDeviceProfile(const QString& path)
     return ImportDevices(doc.object());
 }
 
+void Preferences::RemoveUnsupportedDevices(const std::function<bool(const QString& protocolName)>& isRegistered)
+{
+    for (qsizetype i = DeviceList.size() - 1; i >= 0; --i) {
+        UserDeviceDef* device = DeviceList.at(i);
+        if (device && isRegistered && isRegistered(device->Name))
+            continue;
+        delete device;
+        DeviceList.removeAt(i);
+        // The default keeps naming the same device when an earlier one goes.
+        if (i < DefaultDevice)
+            --DefaultDevice;
+        else if (i == DefaultDevice)
+            DefaultDevice = 0;
+    }
+}
+
 QJsonArray Preferences::DevicesToJson(const DevicePtrList& devices)
 {
     QJsonArray result;

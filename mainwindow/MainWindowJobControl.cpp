@@ -24,6 +24,7 @@
 #include "project/Project.h"
 #include "shapes/text/TextShape.h"
 #include "ui/common/QDeviceComboBox.h"
+#include "ui/device/widgets/DevicesDialog.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -182,6 +183,11 @@ void MainWindow::SetupJobControl()
     };
     // The command port's "START" asks what a press of Start asks.
     startCurrentJob = [dock] { dock->RunStartChecklist(); };
+    // The dock's Devices button opens the device list; its preferences
+    // import is the window's own command.
+    openDeviceManager = [this](QWidget* parent, QString& settingsDevice) {
+        return RunDevicesDialog(parent, settingsDevice, [this](QWidget*) { ImportPreferences(1); });
+    };
     {
         const QSignalBlocker blocker(dock->findChild<QComboBox*>(QStringLiteral("cbDeviceList")));
         FillDeviceComboBox(dock->findChild<QComboBox*>(QStringLiteral("cbDeviceList")));

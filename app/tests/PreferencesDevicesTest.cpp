@@ -220,3 +220,45 @@ TEST_F(DeviceImport, UniqueIdsAndNullEntries)
     const Preferences::DevicePtrList withNull { &d, nullptr };
     EXPECT_EQ(Preferences::DevicesToJson(withNull).size(), 1);
 }
+
+TEST_F(DeviceImport, RemoveUnsupportedDevicesKeepsTheDefaultDevice)
+{
+    // Each row: protocol names in list order (empty: a null entry), the
+    // default index before, and what is left with the default after.
+    const struct
+    {
+        const char* name;
+        QStringList protocols;
+        int defaultBefore;
+        QStringList kept;
+        int defaultAfter;
+    } rows[] = {
+        { "all registered", { "GRBL", "Custom GCode" }, 1, { "GRBL", "Custom GCode" }, 1 },
+        { "earlier entry removed", { "Gone", "GRBL", "Custom GCode" }, 2, { "GRBL", "Custom GCode" }, 1 },
+        { "default removed", { "GRBL", "Gone", "Custom GCode" }, 1, { "GRBL", "Custom GCode" }, 0 },
+        { "later entry removed", { "GRBL", "Custom GCode", "Gone" }, 0, { "GRBL", "Custom GCode" }, 0 },
+        { "null entry removed", { "", "GRBL" }, 1, { "GRBL" }, 0 },
+        { "no default", { "Gone", "GRBL" }, -1, { "GRBL" }, -1 },
+        { "nothing left", { "Gone", "Gone" }, 1, {}, 0 },
+    };
+    const auto registered = [](const QString& name) { return name == u"GRBL" || name == u"Custom GCode"; };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Preferences p;
+        for (const QString& protocol : row.protocols) {
+            UserDeviceDef* device = nullptr;
+            if (!protocol.isEmpty()) {
+                device = new UserDeviceDef;
+                device->Name = protocol;
+            }
+            p.DeviceList.append(device);
+        }
+        p.DefaultDevice = row.defaultBefore;
+        p.RemoveUnsupportedDevices(registered);
+        QStringList kept;
+        for (const UserDeviceDef* d : p.DeviceList)
+            kept.append(d ? d->Name : QStringLiteral("null"));
+        EXPECT_EQ(kept, row.kept);
+        EXPECT_EQ(p.DefaultDevice, row.defaultAfter);
+    }
+}

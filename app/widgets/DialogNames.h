@@ -15,6 +15,11 @@ inline constexpr const char ProjectNotes[] = "NotesDialog";
 inline constexpr const char BundleExport[] = "BundleExportDialog";
 // Runner; input: QString path of the bundle file.
 inline constexpr const char BundleImport[] = "RunBundleImportDialog";
+// Runners of the device list: the bundle import restricted to device items;
+// inputs: QString path, QStringList item actions, bool check conflicting
+// devices. The bundle export of one device; input: UserDeviceDef device.
+inline constexpr const char DeviceBundleImport[] = "RunDeviceBundleImport";
+inline constexpr const char DeviceBundleExport[] = "ExportDeviceBundle";
 // Runner; enters the vendor bundle edit mode over the given window.
 inline constexpr const char VendorBundleEdit[] = "EnterVendorEditMode";
 // Runner; after an accepted vendor bundle export.

@@ -1,5 +1,6 @@
 #include "app/UserDeviceDef.h"
 #include "cnc/CutBuilder.h"
+#include "cnc/DigitsToInt.h"
 #include "cnc/LayerUseCounts.h"
 #include "cnc/cncToolDef.h"
 #include "core/AppContext.h"
@@ -120,3 +121,18 @@ TEST(CncMetaTypes, RecordsTravelInVariantsByTheirNames)
 }
 
 } // namespace
+
+TEST(DigitsToInt, ReadsOnlyTheDigits)
+{
+    const struct
+    {
+        const char* text;
+        int value;
+    } rows[] = {
+        { "115,200", 115200 }, { "2,000,000", 2000000 }, { "9,600", 9600 }, { "-42", 42 },
+        { "baud 250 000 bit/s", 250000 }, { "", 0 }, { "none", 0 }, { "007", 7 },
+        { "99999999999", 0 },
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(DigitsToInt(QString::fromUtf8(row.text)), row.value) << row.text;
+}
