@@ -43,6 +43,7 @@ class ModelShape;
 class QImage;
 class QMimeData;
 class QProgressDialog;
+class PreviewDialog;
 class Translator;
 // Update check and framing.
 class CheckForUpdatesDialog;
@@ -831,6 +832,12 @@ public:
     std::function<bool(QString& pattern)> askFindPattern;
     // Marks a font recently used in the shared font list.
     std::function<void(const KXFont& font)> markFontRecent;
+
+    // The job preview dialog and the control layout's job view
+    // (MainWindowPreview.cpp). The preview runs modally through
+    // runPreviewDialog; tests replace it.
+    void SetupJobPreview();
+    std::function<void(PreviewDialog& dialog)> runPreviewDialog;
 
 public slots:
     void on_actionSet_First_Target_Position_triggered();
