@@ -44,6 +44,7 @@ class QImage;
 class QMimeData;
 class QProgressDialog;
 class PreviewDialog;
+class StaticSimulationWidget;
 class Translator;
 // Update check and framing.
 class CheckForUpdatesDialog;
@@ -838,6 +839,9 @@ public:
     // runPreviewDialog; tests replace it.
     void SetupJobPreview();
     std::function<void(PreviewDialog& dialog)> runPreviewDialog;
+    // Entering control mode lists the job in the G-code view; leaving stops the view.
+    void ControlModeJobView(bool entering);
+    StaticSimulationWidget* staticSimulation = nullptr;
 
 public slots:
     void on_actionSet_First_Target_Position_triggered();

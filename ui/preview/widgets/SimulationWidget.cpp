@@ -64,6 +64,22 @@ SimulationWidget::~SimulationWidget()
     }
 }
 
+int RunSimulationToEnd(JobTimeEstimator& estimator, bool clearTotals,
+                       const std::function<void(const SimulationMove& move)>& each)
+{
+    estimator.Rewind(clearTotals);
+    const float playback = estimator.playbackTime;
+    estimator.playbackTime = 3.0e38f;
+    SimulationMove move;
+    int count = 0;
+    while (estimator.Step(move)) {
+        if (each) each(move);
+        ++count;
+    }
+    estimator.playbackTime = playback;
+    return count;
+}
+
 void SimulationCacheReset(SimulationWidget* widget)
 {
     if (widget) widget->ReleaseToolStamps();
@@ -362,11 +378,7 @@ void SimulationWidget::BuildMoves()
     const MapFrame frame = map ? MapFrame { map->StockWidth(), map->StockHeight(), map->StockThickness(),
                                             JobZReference() }
                                : MapFrame {};
-    estimator.Rewind(false);
-    const float playback = estimator.playbackTime;
-    estimator.playbackTime = 3.0e38f;
-    SimulationMove m;
-    while (estimator.Step(m)) {
+    RunSimulationToEnd(estimator, false, [&](const SimulationMove& m) {
         if (moves.isEmpty()) {
             const Point3 p = frame.ToMap(m.start);
             points.append(MapPoint { p.x, p.y, p.z, PreviewColor(PreviewMove).rgba() });
@@ -376,8 +388,7 @@ void SimulationWidget::BuildMoves()
         points.append(MapPoint { p.x, p.y, p.z, colour });
         moveColours.append(int(colour));
         moves.append(m);
-    }
-    estimator.playbackTime = playback;
+    });
     estimator.Rewind(false);
     if (map) map->Renderer().SetOverlayPoints(points);
     if (DebugLogEnabled)
@@ -513,7 +524,10 @@ void SimulationWidget::paintEvent(QPaintEvent*)
 {
     movesDrawnLastPaint = 0;
     lastPaintBudgetStop = false;
-    if (!map || !builder) return;
+    if (!map || !builder) {
+        finished = true; // nothing to draw: the timer rests until a job comes
+        return;
+    }
     const qreal ratio = PreviewPrefs().DPIDrawScaleEnabled ? devicePixelRatioF() : 1.0;
     const QSize pixels(std::max(1, int(width() * ratio)), std::max(1, int(height() * ratio)));
     if (picture.isNull() || picture.size() != pixels) {

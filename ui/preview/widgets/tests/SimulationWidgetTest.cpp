@@ -105,6 +105,15 @@ TEST_F(SimulationViewTest, TotalsTicksAndTheMapFrameOfAJob)
     // The line was cut into the stock, away from it nothing was.
     EXPECT_LT(Height(70, 20), 0xFFFF);
     EXPECT_EQ(Height(70, 100), 0xFFFF);
+
+    // Running the clock to the end gives the same moves and keeps the totals.
+    QList<SimulationMove> again;
+    EXPECT_EQ(RunSimulationToEnd(sim->estimator, false, [&](const SimulationMove& m) { again << m; }),
+              sim->Moves().size());
+    ASSERT_EQ(again.size(), sim->Moves().size());
+    EXPECT_EQ(again.last().end, sim->Moves().last().end);
+    EXPECT_FLOAT_EQ(again.last().endTime, sim->Moves().last().endTime);
+    EXPECT_FLOAT_EQ(sim->estimator.time, sim->totalTime);
 }
 
 TEST_F(SimulationViewTest, SliderBackRecutsFromTheStartAndForwardCutsOnlyNewMoves)
