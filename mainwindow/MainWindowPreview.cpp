@@ -17,6 +17,7 @@
 #include "ui/preview/widgets/PreviewDialog.h"
 #include "ui/preview/widgets/StaticSimulationWidget.h"
 
+#include <QAction>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QListView>
@@ -48,6 +49,9 @@ void MainWindow::SetupJobPreview()
         answer.accepted = dialog.result() == QDialog::Accepted;
         return answer;
     };
+
+    // The Preview command of the menu and the main tool bar.
+    connect(ui->actionPreview, &QAction::triggered, this, [this] { RequestJob(JOB_PREVIEW, nullptr); });
 
     // The form's placeholder beside the G-code list becomes the job view.
     auto* view = new StaticSimulationWidget;

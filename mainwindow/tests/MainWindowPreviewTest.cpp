@@ -8,6 +8,7 @@
 #include "ui/preview/widgets/SimulationWidget.h"
 #include "ui/preview/widgets/StaticSimulationWidget.h"
 
+#include <QAction>
 #include <QListView>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -90,6 +91,9 @@ TEST_F(MainWindowPreviewTest, PreviewModeOpensTheDialogOverTheBuiltJob)
     };
     EXPECT_TRUE(window->RequestJob(JOB_PREVIEW, nullptr));
     EXPECT_EQ(opened, 1);
+    // The Preview command takes the same road.
+    window->findChild<QAction*>(QStringLiteral("actionPreview"))->trigger();
+    EXPECT_EQ(opened, 2);
     // The preview never generates or sends G-code.
     EXPECT_TRUE(protocol.sent.isEmpty());
     EXPECT_TRUE(answers.requests.isEmpty()) << qPrintable(answers.requests.value(0).text);
