@@ -609,9 +609,14 @@ void SimulationWidget::paintEvent(QPaintEvent*)
             lastCutMove = nextMove;
         }
         if (partial) break;
-        if (budget && (++counter & 31) == 0 && clock.elapsed() > paintBudgetMs) {
-            lastPaintBudgetStop = true;
-            break;
+        if (budget && (++counter & 31) == 0) {
+            // The collected lines are drawn inside the budget, not after it.
+            FlushPolyline(painter);
+            polyline.append(lastPoint);
+            if (clock.elapsed() > paintBudgetMs) {
+                lastPaintBudgetStop = true;
+                break;
+            }
         }
     }
     FlushPolyline(painter);

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -79,6 +80,13 @@ struct Views
         sim = new SimulationWidget(&parent);
         sim->setGeometry(1200, 0, 1200, 700);
         parent.show();
+        // Painting needs an exposed window.
+        QElapsedTimer wait;
+        wait.start();
+        while (!parent.windowHandle() || !parent.windowHandle()->isExposed()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            if (wait.elapsed() > 5000) break;
+        }
         sim->SetQuality(5);
     }
     QWidget parent;
@@ -115,7 +123,7 @@ void BM_FullReplay(benchmark::State& state)
         views.sim->SetCurrentTick(1);
         views.sim->SetCurrentTick(views.sim->maxTicks);
         paints = 0;
-        while (!views.sim->finished) {
+        for (int guard = 0; !views.sim->finished && guard < 100000; ++guard) {
             QElapsedTimer paint;
             paint.start();
             views.sim->repaint();
@@ -135,7 +143,7 @@ void BM_MapFrameWhileDragging(benchmark::State& state)
     Views views;
     views.sim->SetJob(&job.builder, Point3(0, 0, 1), true);
     views.sim->SetCurrentTick(views.sim->maxTicks);
-    while (!views.sim->finished)
+    for (int guard = 0; !views.sim->finished && guard < 100000; ++guard)
         views.sim->repaint();
     views.map->repaint(); // full quality: sets the estimate
     views.map->dragging = true;
