@@ -45,6 +45,8 @@ class ModelShape;
 class QImage;
 class QMimeData;
 class QProgressDialog;
+class PreviewDialog;
+class StaticSimulationWidget;
 class Translator;
 // Update check and framing.
 class CheckForUpdatesDialog;
@@ -839,6 +841,15 @@ public:
     std::function<bool(QString& pattern)> askFindPattern;
     // Marks a font recently used in the shared font list.
     std::function<void(const KXFont& font)> markFontRecent;
+
+    // The job preview dialog and the control layout's job view
+    // (MainWindowPreview.cpp). The preview runs modally through
+    // runPreviewDialog; tests replace it.
+    void SetupJobPreview();
+    std::function<void(PreviewDialog& dialog)> runPreviewDialog;
+    // Entering control mode lists the job in the G-code view; leaving stops the view.
+    void ControlModeJobView(bool entering);
+    StaticSimulationWidget* staticSimulation = nullptr;
 
 public slots:
     void on_actionSet_First_Target_Position_triggered();

@@ -51,6 +51,7 @@ void MainWindow::SetupJobDispatch()
     jobs.refreshOperationWarnings = [this] {
         if (OperationsView* view = operationsView()) view->RefreshIcons();
     };
+    SetupJobPreview();
 }
 
 bool MainWindow::RequestJob(int mode, CutBuilder* builder)

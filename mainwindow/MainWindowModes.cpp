@@ -266,6 +266,7 @@ void MainWindow::ToggleControlOrEditMode()
     // The G-code listing of the control layout is filled by the job
     // dispatch once it generates the G-code view.
     SetControlMode(!controlMode);
+    ControlModeJobView(controlMode);
     update();
 }
 

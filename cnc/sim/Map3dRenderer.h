@@ -138,6 +138,12 @@ public:
     }
 
     const QImage& Picture() const { return m_picture; }
+    bool PathOverlay() const { return m_pathOverlay; }
+    bool ShowTool() const { return m_showTool; }
+    bool PaintColours() const { return m_paintColours; }
+    bool TextureLoaded() const { return m_textureLoaded; }
+    int OverlayStart() const { return m_overlayStart; }
+    int OverlayEnd() const { return m_overlayEnd; }
     const quint16* DepthValues() const { return m_depth.get(); }
     const QList<QRgb>& OperationColours() const { return m_colours; }
     const QList<MapPoint>& ToolWireframe() const { return m_wireframe; }
