@@ -185,7 +185,9 @@ TEST_F(EraserToolTest, ClosedOutlinesAndRegions)
         EXPECT_EQ(Runs(shapes.first()), c.runsAfter);
         EXPECT_EQ(shapes.first()->IsClosed(), c.closedAfter);
         EXPECT_EQ(shapes.first()->GetLayer(), &layers[2]);
-        if (c.pocketed) EXPECT_EQ(registry.CutsOf(shapes.first(), false), QList<CutSetting*> { pocket });
+        if (c.pocketed) {
+            EXPECT_EQ(registry.CutsOf(shapes.first(), false), QList<CutSetting*> { pocket });
+        }
         UndoManager::Instance().Undo();
         EXPECT_EQ(PageShapes(), QList<Shape*> { outer });
     }
