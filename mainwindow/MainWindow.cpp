@@ -33,6 +33,7 @@
 #include "machine/widgets/CNCControlDock.h"
 #include "machine/widgets/CNCControlWidget.h"
 #include "machine/widgets/MachineMessageBoxes.h"
+#include "mainwindow/ArtLibraryPrompts.h"
 #include "mainwindow/ConstructionPieces.h"
 #include "mainwindow/DockPanels.h"
 #include "mainwindow/LayerTable.h"
@@ -135,6 +136,8 @@ MainWindow::MainWindow(QWidget* parent)
     };
     // The shape model reports what the user must know (a missing image file).
     ShapeContext::criticalMessage = [](const QString& title, const QString& text) { ShowCritical(title, text); };
+    // Art libraries import through this window and ask it about name clashes.
+    new ArtLibraryPrompts(this);
     SetCrashHistorySource(CollectHistoryNames);
     prefsWereMissing = !LoadPreferencesOrBackup();
     // Not stored in the preferences: the environment file decides them.

@@ -926,18 +926,6 @@ public:
     // the model: the shape it built (owned by the caller) and whether
     // "Separate objects" was chosen; false when cancelled or nothing built.
     std::function<bool(ModelShape* clone, Shape*& built, bool& separate)> runDepthMapWizard;
-    // The render-to-bitmap dialog over the input: false when cancelled, else
-    // the bitmap it rendered (null when rendering failed; owned by the caller).
-    struct BitmapRenderSettings
-    {
-        int renderType = 0; // 0 outlines, 2 the operations' settings
-        int threshold = 254;
-        int option = 0;
-        QColor colour { 127, 127, 127, 255 };
-        float scale = 1.0f;
-    };
-    std::function<bool(const QList<Shape*>& input, const BitmapRenderSettings& settings, Shape*& bitmap)>
-        runConvertToBitmapDialog;
     // The outline paths of every model of the model trees (owned by the caller).
     std::function<QList<Shape*>(const QList<Shape*>& modelTrees)> makeModelOutlines;
     // The grid array dialog in edit mode on the array, and the tab wizard on

@@ -17,6 +17,7 @@
 #include "machine/widgets/CNCControlDock.h"
 #include "machine/widgets/CNCControlWidget.h"
 #include "mainwindow/ActionEnablingRules.h"
+#include "project/ArtLibraries.h"
 #include "project/Project.h"
 
 #include <QAction>
@@ -67,6 +68,7 @@ void MainWindow::CheckClipboardOnActivation()
     // The art browser reloads libraries changed on disk while the window was
     // in the background; the message covers the time that takes.
     statusBar()->showMessage(tr("Checking for modified art libraries..."));
+    ArtLibraries::reloadChanged();
     statusBar()->clearMessage();
 }
 

@@ -7,6 +7,8 @@
 #include "ui_MainWindow.h"
 
 #include "app/Preferences.h"
+#include "app/widgets/DialogFactory.h"
+#include "app/widgets/DialogNames.h"
 #include "app/widgets/MessageBoxes.h"
 #include "core/AppContext.h"
 #include "core/LaserEventDelivery.h"
@@ -20,6 +22,8 @@
 #include "geometry/ShapeBoolean.h"
 #include "geometry/ShapeCutter.h"
 #include "geometry/ShapeOffsetter.h"
+#include "geometry/raster/BitmapRenderSettings.h"
+#include "geometry/raster/RenderShapesToImage.h"
 #include "geometry/widgets/DialogProgress.h"
 #include "geometry/widgets/DialogProgressSource.h"
 #include "mainwindow/ShapeCommandRules.h"
@@ -361,22 +365,31 @@ void MainWindow::on_actionConvert_to_Bitmap_triggered()
         return;
     }
 
-    if (!runConvertToBitmapDialog) return;
+    // The dialog edits the render mode and the resolution, previewing
+    // through the same rendering.
+    DialogFactory& dialogs = DialogFactory::instance();
+    const QString dialogName = QLatin1String(DialogNames::ConvertToBitmap);
+    if (!dialogs.has(dialogName)) return;
     QList<Shape*> input = shapes;
     for (Shape* array : ArraysFedBy(shapes))
         if (!input.contains(array)) input.append(array);
     BitmapRenderSettings settings;
-    settings.renderType = m_preferences->FilledView ? 2 : 0;
+    settings.renderMode = m_preferences->FilledView ? BitmapRenderSettings::RenderUseCutSettings
+                                                    : BitmapRenderSettings::RenderOutlines;
     StopAutoSaveTimer();
-    Shape* bitmap = nullptr;
-    if (runConvertToBitmapDialog(input, settings, bitmap)) {
-        if (bitmap) {
-            if (bitmap->GetType() == ShapeType::Bitmap) static_cast<BitmapShape*>(bitmap)->RegisterImageWithProject();
-            BeginNamedGroup(QStringLiteral("Convert shapes to bitmap"));
+    std::unique_ptr<QDialog> dialog = dialogs.make<QList<Shape*>, BitmapRenderSettings*>(dialogName, this, input, &settings);
+    const bool accepted = dialog && dialogs.runModal(*dialog) == QDialog::Accepted;
+    dialog.reset();
+    if (accepted) {
+        if (BitmapShape* bitmap = MakeBitmapShapeFromShapes(settings, input, theApp.GetCurrentCutSetting())) {
+            bitmap->RegisterImageWithProject();
+            BeginNamedGroup(tr("Convert shapes to bitmap", "undo name for converting shapes to a bitmap"));
             UnlockShapes(input, false);
             history.Push(new UndoAddNewShapes(bitmap, nullptr, true));
             history.Push(new UndoDeleteShapes(shapes, false));
             history.EndGroup();
+            sendLaserEvent(LE_SELECTION_CHANGED);
+            sendLaserEvent(LE_REDRAW);
         } else {
             qWarning() << "Error generating bitmap, see log.";
         }

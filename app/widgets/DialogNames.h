@@ -28,6 +28,14 @@ inline constexpr const char NumericEntry[] = "NumericEntryDialog";
 inline constexpr const char HotkeyEditor[] = "HotKeyEditor";
 // The help window on its usage notes.
 inline constexpr const char HelpAndNotes[] = "HelpDialog";
+// Inputs: QList<Shape*> shapes, BitmapRenderSettings* settings. Edits the
+// render mode and resolution in place, previewing the rendering; accepted
+// when the shapes are to be converted.
+inline constexpr const char ConvertToBitmap[] = "ConvertToBitmapDialog";
+// Inputs: QString title, QString label, QString proposed name, int maximum
+// length, bool option checked, bool option enabled, QString* entered. The
+// name prompt; on acceptance it writes the text entered to *entered.
+inline constexpr const char TargetFilename[] = "GetTargetFilenameDialog";
 
 // The shape dialogs the main window opens as tool dialogs; each also
 // implements its interface of editor/ShapeToolDialogs.h.

@@ -10,13 +10,27 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QGuiApplication>
+
 #include <memory>
 #include <vector>
 
 namespace {
 
+// Bitmaps make display pixmaps, which need a GUI application.
+void EnsureApplication()
+{
+    if (QGuiApplication::instance()) return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "geometry_raster_bench";
+    static char* argv[] = { name, nullptr };
+    static QGuiApplication app(argc, argv);
+}
+
 std::unique_ptr<BitmapShape> LargeBitmap()
 {
+    EnsureApplication();
     QImage image(4000, 3000, QImage::Format_ARGB32);
     for (int y = 0; y < image.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -47,9 +61,40 @@ void DeformBitmap(benchmark::State& state)
     }
 }
 
+// The threaded part alone: the workers over a bent lattice into a
+// 4000 x 3400 destination, without the bitmap shape made around the image
+// (its display pixmaps are built on the calling thread whatever the count).
+void DeformWorkers(benchmark::State& state)
+{
+    static const std::unique_ptr<BitmapShape> bitmap = LargeBitmap();
+    const QImage source = bitmap->SourceImage.convertToFormat(QImage::Format_ARGB32);
+    DeformMap_Worker::Lattice lattice;
+    for (int i = 0; i < DeformMap::LatticeSize; ++i)
+        for (int j = 0; j < DeformMap::LatticeSize; ++j) {
+            const float u = float(i) / 32.0f, v = float(j) / 32.0f;
+            lattice[std::size_t(i)][std::size_t(j)]
+                = Point2(4000.0f * u, 3000.0f * v + 400.0f * 4.0f * u * (1.0f - u));
+        }
+    const int workers = int(state.range(0));
+    for (auto _ : state) {
+        QImage destination(4000, 3400, QImage::Format_ARGB32);
+        destination.fill(0);
+        std::vector<std::unique_ptr<DeformMap_Worker>> pool;
+        for (int k = 0; k < workers; ++k)
+            pool.push_back(std::make_unique<DeformMap_Worker>(source, destination, k, workers, lattice));
+        for (int k = 1; k < workers; ++k)
+            pool[std::size_t(k)]->start();
+        pool[0]->run();
+        for (int k = 1; k < workers; ++k)
+            pool[std::size_t(k)]->wait();
+        benchmark::DoNotOptimize(destination.constBits());
+    }
+}
+
 // 100 x 100 shapes on a 3 mm pitch: squares and rings of four cubics.
 void ConvertShapes(benchmark::State& state)
 {
+    EnsureApplication();
     std::vector<std::unique_ptr<Shape>> shapes;
     QList<Shape*> list;
     for (int row = 0; row < 100; ++row)
@@ -86,3 +131,4 @@ void ConvertShapes(benchmark::State& state)
 
 BENCHMARK(ConvertShapes)->Unit(benchmark::kMillisecond);
 BENCHMARK(DeformBitmap)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DeformWorkers)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();

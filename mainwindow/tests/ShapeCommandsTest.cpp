@@ -4,8 +4,11 @@
 
 #include "ShapeCommandFixture.h"
 
+#include "app/widgets/DialogFactory.h"
+#include "app/widgets/DialogNames.h"
 #include "cnc/Cut_Profile.h"
 #include "core/CutRegistry.h"
+#include "geometry/raster/BitmapRenderSettings.h"
 #include "shapes/ArrayShape.h"
 #include "shapes/bitmap/BitmapShape.h"
 #include "shapes/model/ModelShape.h"
@@ -410,18 +413,15 @@ TEST_F(ShapeCommandsTest, TheRubberBandOutlineIsAClosedHullPathSelected)
 TEST_F(ShapeCommandsTest, ConvertToBitmapTakesModelsThroughTheirDepthMapsAndTheRestThroughTheDialog)
 {
     int dialogRuns = 0;
-    window->runConvertToBitmapDialog = [&](const QList<Shape*>&, const MainWindow::BitmapRenderSettings& settings,
-                                            Shape*& bitmap) {
-        ++dialogRuns;
-        EXPECT_EQ(settings.renderType, 0);
-        EXPECT_EQ(settings.threshold, 254);
-        auto* b = new BitmapShape;
-        QImage image(4, 4, QImage::Format_Grayscale8);
-        image.fill(0);
-        b->SetImage(image, false, true);
-        bitmap = b;
-        return true;
-    };
+    DialogFactory& dialogs = DialogFactory::instance();
+    dialogs.addDialog<QList<Shape*>, BitmapRenderSettings*>(QLatin1String(DialogNames::ConvertToBitmap),
+        [&](QWidget* parent, QList<Shape*>, BitmapRenderSettings* settings) {
+            ++dialogRuns;
+            EXPECT_EQ(settings->renderMode, BitmapRenderSettings::RenderOutlines);
+            EXPECT_EQ(settings->dpi, 254);
+            return new QDialog(parent);
+        });
+    dialogs.runModal = [](QDialog&) { return int(QDialog::Accepted); };
 
     // Two models, the second without a depth map: nothing at all.
     ModelShape* m1 = Model(true);
@@ -466,7 +466,8 @@ TEST_F(ShapeCommandsTest, ConvertToBitmapTakesModelsThroughTheirDepthMapsAndTheR
     history().Undo();
     EXPECT_TRUE(PageShapes().contains(box));
     EXPECT_TRUE(box->IsLocked());
-    window->runConvertToBitmapDialog = nullptr;
+    dialogs.remove(QLatin1String(DialogNames::ConvertToBitmap));
+    dialogs.runModal = [](QDialog& dialog) { return dialog.exec(); };
 }
 
 TEST_F(ShapeCommandsTest, ConvertToDepthMapReplacesTheModelByWhatTheWizardBuilt)
