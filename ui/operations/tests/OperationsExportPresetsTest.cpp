@@ -121,6 +121,14 @@ TEST_F(ExportPresetsTest, SavingRenamingAndDeletingKeepTheFile)
     EXPECT_EQ(presetObject(), QJsonDocument::fromJson(R"({"Mine": {"name": "Mine", "format": "{op name}.gc"}})").object());
     EXPECT_EQ(box()->currentText(), "Mine");
     EXPECT_EQ(actions(), "011");
+    {
+        // Every panel reads the presets back from the file.
+        OperationsExport other([](JobSink&) { return false; });
+        const int mine = other.ui->cbPreset->findData(QString("Mine"));
+        ASSERT_GT(mine, 0);
+        other.ui->cbPreset->setCurrentIndex(mine);
+        EXPECT_EQ(other.ui->leFormatString->text(), "{op name}.gc");
+    }
 
     // A taken name, or renaming to the same name, changes nothing.
     const QByteArray before = readAll(presetFile());
