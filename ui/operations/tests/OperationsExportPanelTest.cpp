@@ -75,7 +75,6 @@ protected:
 
 TEST_F(ExportPanelTest, OneFilePerSequenceWithOnlyItsOperationsAndTheFlagsRestored)
 {
-    registry.Cuts()[1]->doOutput = true;
     addOperationWithTool("Off", "T2")->doOutput = false;
     const QList<bool> flags = outputFlags();
     openPanel();

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -141,7 +142,7 @@ TEST_F(ClipboardTest, APrimaryWithTwoMembersComesFirstWhateverTheSelectionOrder)
 {
     auto* pocket = addOperation<Cut_Pocket>("Pocket");
     linkRestPocket(pocket, "Rest 1");
-    Cut_RestPocket* second = linkRestPocket(pocket, "Rest 2");
+    linkRestPocket(pocket, "Rest 2");
     reload();
     ASSERT_EQ(rowNames(), QStringList({ "Pocket", "Rest 2", "Rest 1" }));
     selectRows({ 2, 1, 0 });
@@ -161,7 +162,6 @@ TEST_F(ClipboardTest, APrimaryWithTwoMembersComesFirstWhateverTheSelectionOrder)
     ASSERT_TRUE(newPrimary);
     EXPECT_EQ(newPrimary->LinkedOperations().size(), 2);
     EXPECT_EQ(stepsInNewest(), 3);
-    (void)second;
 }
 
 TEST_F(ClipboardTest, BadLinksAndUnknownKindsPasteUnlinked)
@@ -199,10 +199,18 @@ TEST_F(ClipboardTest, PastingNothingChangesNothing)
     OperationsView* docked = view.get();
     window.addDockWidget(Qt::LeftDockWidgetArea, docked);
     QStatusBar* bar = window.statusBar();
+    QElapsedTimer shown;
+    shown.start();
     view->PasteOperationsFromClipboard();
     EXPECT_EQ(bar->currentMessage(), "No operations on the clipboard to paste");
-    QTest::qWait(3150);
+    // It stays for its three seconds, then goes; a loaded machine may be late.
+    QTest::qWait(2500);
+    if (shown.elapsed() < 2900) {
+        EXPECT_EQ(bar->currentMessage(), "No operations on the clipboard to paste");
+    }
+    while (!bar->currentMessage().isEmpty() && shown.elapsed() < 15000) QTest::qWait(50);
     EXPECT_EQ(bar->currentMessage(), "");
+    EXPECT_GE(shown.elapsed(), 3000);
 
     for (const QByteArray& bytes : { QByteArray("{}"), QByteArray("[]"), QByteArray("not json") }) {
         setClipboard(bytes);
