@@ -203,14 +203,15 @@ TEST_F(ClipboardTest, PastingNothingChangesNothing)
     shown.start();
     view->PasteOperationsFromClipboard();
     EXPECT_EQ(bar->currentMessage(), "No operations on the clipboard to paste");
-    // It stays for its three seconds, then goes; a loaded machine may be late.
-    QTest::qWait(2500);
-    if (shown.elapsed() < 2900) {
+    // It stays for its three seconds (a coarse timer may end 5% early), then
+    // goes; a loaded machine may be late.
+    QTest::qWait(2000);
+    if (shown.elapsed() < 2800) {
         EXPECT_EQ(bar->currentMessage(), "No operations on the clipboard to paste");
     }
     while (!bar->currentMessage().isEmpty() && shown.elapsed() < 15000) QTest::qWait(50);
     EXPECT_EQ(bar->currentMessage(), "");
-    EXPECT_GE(shown.elapsed(), 3000);
+    EXPECT_GE(shown.elapsed(), 2800);
 
     for (const QByteArray& bytes : { QByteArray("{}"), QByteArray("[]"), QByteArray("not json") }) {
         setClipboard(bytes);
