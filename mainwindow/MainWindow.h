@@ -328,6 +328,9 @@ public:
     void switchToolMode(int mode, bool focusView) override;
     bool tabWizardAvailable() const override;
     void openTabWizard() override;
+    // The operations export's job (sink mode) and Save to Library.
+    bool runJobToSink(JobSink& sink) override;
+    void saveOperationToLibrary(CutSetting* operation, int library) override;
     // Runs a job of a mode (3 save, 4 preview); unset until the job
     // dispatcher is wired in.
     std::function<void(int mode)> requestJob;

@@ -9,7 +9,10 @@
 #include "core/LaserEventType.h"
 #include "core/LaserEvent_Arg.h"
 #include "editor/widgets/EditWindow.h"
+#include "machine/JobRequest.h"
+#include "ui/operations/widgets/OperationsExportDialog.h"
 #include "ui/operations/widgets/OperationsView.h"
+#include "ui/widgets/OperationsLibrary.h"
 
 #include <QAction>
 #include <QMenu>
@@ -38,6 +41,12 @@ void MainWindow::SetupOperationsView()
     QList<QAction*> entries = ui->menuTools->actions();
     const qsizetype tabs = entries.indexOf(ui->actionAddTabs);
     ui->menuTools->insertAction(tabs >= 0 && tabs + 1 < entries.size() ? entries[tabs + 1] : nullptr, assistant);
+    // The job-control dock's save button opens the export when the device
+    // does not save single files.
+    openOperationsExport = [this](QWidget* parent) {
+        OperationsExportDialog dialog([this](JobSink& sink) { return runJobToSink(sink); }, parent);
+        dialog.exec();
+    };
 }
 
 void MainWindow::ForwardToOperationsView(QEvent* event)
@@ -118,4 +127,17 @@ bool MainWindow::tabWizardAvailable() const
 void MainWindow::openTabWizard()
 {
     if (showTabWizard) showTabWizard();
+}
+
+bool MainWindow::runJobToSink(JobSink& sink)
+{
+    JobRequest request;
+    request.mode = JOB_SINK;
+    request.sink = &sink;
+    return RunJob(&request, nullptr);
+}
+
+void MainWindow::saveOperationToLibrary(CutSetting* operation, int library)
+{
+    if (m_operationsLibraryDock) m_operationsLibraryDock->addOperation(operation, library);
 }

@@ -536,4 +536,39 @@ TEST_F(OperationsLibraryModelTest, LibraryRowsComeAndGo)
     EXPECT_FALSE(model.hasChildren());
 }
 
+TEST_F(OperationsLibraryModelTest, CheckStatesAreStoredAndAnnouncedWithoutADataChange)
+{
+    QSignalSpy checked(&model, &OperationsLibraryModel::rowChecked);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    const QModelIndex entry = at({ 0, 0, 1 });
+    const struct
+    {
+        const char* name;
+        QModelIndex index;
+        QVariant value;
+        int role;
+        bool stored;
+        bool state;
+    } cases[] = {
+        { "checked", entry, int(Qt::Checked), Qt::CheckStateRole, true, true },
+        { "partly checked is unchecked", entry, int(Qt::PartiallyChecked), Qt::CheckStateRole, true, false },
+        { "column 1", model.index(1, 1, at({ 0, 0 })), int(Qt::Checked), Qt::CheckStateRole, false, false },
+        { "another role", entry, int(Qt::Checked), Qt::EditRole, false, false },
+        { "no entry", QModelIndex(), int(Qt::Checked), Qt::CheckStateRole, false, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        checked.clear();
+        EXPECT_EQ(model.setData(c.index, c.value, c.role), c.stored);
+        ASSERT_EQ(checked.size(), c.stored ? 1 : 0);
+        if (!c.stored) continue;
+        EXPECT_EQ(checked[0][0].value<QModelIndex>(), c.index);
+        EXPECT_EQ(checked[0][1].toBool(), c.state);
+        EXPECT_EQ(model.entryOf(entry)->checkState, c.state);
+    }
+    EXPECT_TRUE(changed.isEmpty());
+    model.removeAllLibraries();
+    EXPECT_EQ(model.rowCount(QModelIndex()), 0);
+}
+
 } // namespace

@@ -601,11 +601,16 @@ TEST_F(MainWindowSlotsTest, JobShortcutsActOnlyWhileTheirButtonCouldBeClicked)
     QPushButton* save = dockButton("pbSaveToUFile");
     save->show();
     save->setEnabled(true);
-    // The dock's own handler opens the operations export, which is not set here.
+    // The dock's own handler opens the operations export (the device saves
+    // no single file), here in place of the modal dialog.
     int clicks = 0;
+    int exports = 0;
     QObject::connect(save, &QPushButton::clicked, [&clicks] { ++clicks; });
+    ASSERT_TRUE(window->openOperationsExport);
+    window->openOperationsExport = [&exports](QWidget*) { ++exports; };
     Trigger("actionSave_cut_file");
     EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(exports, 1);
     ran.clear();
     Trigger("actionHome_Laser");
     EXPECT_TRUE(ran.empty());

@@ -2,7 +2,9 @@
 
 #include <QList>
 
+class CutSetting;
 class Shape;
+struct JobSink;
 
 // What the operations list needs of the main window, which implements it:
 // the shape selection, the job runs, the design-view tool modes and the tab
@@ -28,4 +30,12 @@ public:
     // The tab wizard for the current selection, as a modeless tool dialog.
     virtual bool tabWizardAvailable() const = 0;
     virtual void openTabWizard() = 0;
+
+    // Runs the job of the output-enabled operations into the sink (the job
+    // road's sink mode); true when it delivered. The operations export
+    // writes its files through it.
+    virtual bool runJobToSink(JobSink&) { return false; }
+    // Saves a copy of the operation as a new entry of the n-th open
+    // operations library (the library dock's order).
+    virtual void saveOperationToLibrary(CutSetting*, int) { }
 };

@@ -333,8 +333,14 @@ bool OperationsLibrary::addOperation(const CutSetting* operation, int libraryInd
     OperationsLibraryFile* library = openOperationsLibraries.at(libraryIndex).get();
     if (!editable(library)) return false;
     auto* entry = new OperationsLibraryEntry(OperationsLibraryEntry::Operation, library);
+    entry->checkable = false;
+    entry->checkState = false;
+    entry->enabled = true;
+    operation->SerializeMeta(entry->properties);
+    // The same object the operations clipboard carries: no shapes.
     entry->json = operation->ToJson(false);
-    entry->properties.insert(QStringLiteral("icon"), QStringLiteral("operation:") + operation->TypeKey());
+    entry->properties.insert(QStringLiteral("icon"),
+        QStringLiteral("operation:") + entry->properties.value(QStringLiteral("type")).toString());
     m_model->appendEntry(library->root, entry);
     m_model->saveLibrary(library);
     expand(library->root);

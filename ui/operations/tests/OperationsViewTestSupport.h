@@ -20,6 +20,8 @@
 
 #include <QDialog>
 
+struct JobSink;
+
 #include <functional>
 
 // The main window as far as the operations list sees it.
@@ -37,6 +39,11 @@ public:
     void switchToolMode(int mode, bool focus) override { modes.append({ mode, focus }); }
     bool tabWizardAvailable() const override { return tabs; }
     void openTabWizard() override { ++tabWizards; }
+    bool runJobToSink(JobSink& sink) override { return sinkRunner && sinkRunner(sink); }
+    void saveOperationToLibrary(CutSetting* operation, int library) override
+    {
+        librarySaves.append({ operation, library });
+    }
 
     QList<Shape*> selection;
     bool jobs = false;
@@ -46,6 +53,8 @@ public:
     std::function<void(int)> onJob;
     QList<QPair<int, bool>> modes;
     int tabWizards = 0;
+    std::function<bool(JobSink&)> sinkRunner;
+    QList<QPair<CutSetting*, int>> librarySaves;
 };
 
 // Stands in for the main window as the receiver of application events and

@@ -124,6 +124,7 @@ OperationsView::OperationsView(QWidget* parent)
     connect(ui->tvOperations, &QTreeWidget::itemSelectionChanged, this, [] { postLaserEvent(LE_REDRAW); });
     sizedButtons = { ui->pbPreview, ui->pbAddShapes, ui->pbAssignShapes, ui->pbRemoveShapes, ui->pbSelectShapes,
         ui->pbAddTabs, ui->pbEditTools, ui->pbIncOrder, ui->pbDecOrder, ui->pbDelete, ui->pbDuplicate };
+    SetupClipboard();
 }
 
 OperationsView::~OperationsView() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/common/QDragTreeCallback.h"
+#include "ui/operations/widgets/OperationToolPicker.h"
 
 #include <QDockWidget>
 #include <QIcon>
@@ -91,6 +92,25 @@ public:
     // Runs the modal dialogs (editor, assistant); a test replaces it.
     std::function<int(QDialog& dialog)> runDialog;
 
+    // ---- The clipboard and the list's context menu (OperationsViewClipboard.cpp).
+    // The clipboard format of copied operations: a JSON array of operations
+    // without shapes; a chain member names its primary's position in "linkedTo".
+    static QString ClipboardMimeType() { return QStringLiteral("Quenmark/operationList"); }
+    // The output flag of every operation set to enable, except operation's,
+    // which gets the opposite; one undo step.
+    void SetOutputFlags(bool enable, CutSetting* operation);
+    // Saves a G-code file for the run of operations from this one on that
+    // share its tool.
+    void ExportSameToolRun(CutSetting* operation);
+    void SetToolForSelectedOperations();
+    // The context menu, built for the current selection; the caller runs it.
+    QMenu* BuildContextMenu();
+    // Runs the context menu at a global position, giving the chosen action;
+    // a test replaces it.
+    std::function<QAction*(QMenu& menu, const QPoint& globalPosition)> runMenu;
+    // The tool library dialog of Set Tool; a test replaces it.
+    std::function<ToolPickResult(QWidget* parent, const ToolPickRequest& request)> pickTool;
+
     bool allowMove(int fromRow, int toRow) override;
 
 public slots:
@@ -113,6 +133,10 @@ public slots:
     void on_pbRemoveShapes_clicked();
     void on_pbViewPaths_clicked(bool checked);
     void on_pbTroubleshoot_clicked(bool checked);
+    void CopySelectedOperations();
+    void CutSelectedOperations();
+    void PasteOperationsFromClipboard();
+    void on_tvOperations_customContextMenuRequested(const QPoint& position);
 
 public:
     std::unique_ptr<Ui::OperationsView> ui;
@@ -130,6 +154,9 @@ private:
     void MoveRow(int from, int to);
     void EditDepth(bool start);
     int RunDialog(QDialog& dialog);
+    void SetupClipboard();
+    QList<CutSetting*> SelectedOperations() const;
+    void RunOperationsExport();
 
     QList<QIcon> typeIcons;
     QList<QAbstractButton*> sizedButtons;

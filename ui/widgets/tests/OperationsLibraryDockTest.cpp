@@ -388,6 +388,21 @@ TEST_F(OperationsLibraryDockTest, OpenCreateAndSaveToLibrary)
     ASSERT_EQ(f.root->children.size(), 1);
     EXPECT_EQ(f.root->children.at(0)->json.value("name").toString(), "Saved");
     EXPECT_EQ(f.root->children.at(0)->properties.value("icon").toString(), "operation:Profile");
+
+    // The entry in memory carries the operation's values for the columns; the
+    // file only the operation's own object.
+    const QModelIndex root = dock->libraryModel()->indexOfLibrary(openOperationsLibraries.at(1).get());
+    const OperationsLibraryEntry* added = openOperationsLibraries.at(1)->root->children.last();
+    EXPECT_EQ(dock->libraryModel()->rowCount(root), 1);
+    EXPECT_EQ(added->properties.value("name").toString(), "Saved");
+    EXPECT_EQ(added->properties.value("type").toString(), "Profile");
+    EXPECT_FALSE(added->checkable);
+    EXPECT_FALSE(f.root->children.at(0)->json.contains("shapes"));
+    EXPECT_FALSE(f.root->children.at(0)->json.contains("icon"));
+    // A position with no library, or no operation, saves nothing.
+    EXPECT_FALSE(dock->addOperation(&op, 2));
+    EXPECT_FALSE(dock->addOperation(nullptr, 0));
+    EXPECT_EQ(dock->libraryModel()->rowCount(root), 1);
 }
 
 TEST_F(OperationsLibraryDockTest, Screenshot)

@@ -1,0 +1,333 @@
+#include "OperationsExportTestSupport.h"
+
+#include "ui/operations/widgets/OperationsExport.h"
+#include "ui/operations/widgets/OperationsExportDialog.h"
+#include "ui_OperationsExport.h"
+
+#include <QDateTime>
+#include <QSignalSpy>
+#include <QTableWidget>
+
+namespace {
+
+// A, B, C, D with tools T1, T1, T2, T1 (three sequences, two tools) and an
+// export panel over them whose job runs through the fake runner.
+class ExportPanelTest : public OperationsExportTest
+{
+protected:
+    void SetUp() override
+    {
+        OperationsExportTest::SetUp();
+        addOperationWithTool("A", "T1");
+        addOperationWithTool("B", "T1");
+        addOperationWithTool("C", "T2");
+        addOperationWithTool("D", "T1");
+    }
+
+    OperationsExport& openPanel()
+    {
+        panel = std::make_unique<OperationsExport>([this](JobSink& sink) { return runner(sink); });
+        return *panel;
+    }
+
+    // Types a template as the user does: the change handling runs and the
+    // timer restarts, but nothing is applied yet.
+    void typeTemplate(const QString& text) { panel->ui->leFormatString->setText(text); }
+    void applyNow(const QString& text)
+    {
+        typeTemplate(text);
+        panel->applyCurrentFormat();
+    }
+    QStringList groupNames() const
+    {
+        QStringList out;
+        for (auto it = panel->fileGroups().cbegin(); it != panel->fileGroups().cend(); ++it) {
+            QStringList ops;
+            for (CutSetting* op : it.value()) ops.append(op->name);
+            out.append(it.key() + "=" + ops.join(","));
+        }
+        return out;
+    }
+    bool exportClicked()
+    {
+        QSignalSpy completed(panel.get(), &OperationsExport::ExportCompleted);
+        panel->ui->pbSave->click();
+        return completed.count() == 1;
+    }
+    QStringList treeTexts(QTreeWidgetItem* item, int depth = 0) const
+    {
+        QStringList out { QString(depth * 2, ' ') + item->text(0) };
+        for (int i = 0; i < item->childCount(); ++i) out += treeTexts(item->child(i), depth + 1);
+        return out;
+    }
+    QStringList filesTree() const
+    {
+        QStringList out;
+        QTreeWidget* tree = panel->ui->tvFiles;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) out += treeTexts(tree->topLevelItem(i));
+        return out;
+    }
+
+    std::unique_ptr<OperationsExport> panel;
+};
+
+} // namespace
+
+TEST_F(ExportPanelTest, OneFilePerSequenceWithOnlyItsOperationsAndTheFlagsRestored)
+{
+    addOperationWithTool("Off", "T2")->doOutput = false;
+    const QList<bool> flags = outputFlags();
+    openPanel();
+    panel->ui->lePath->setText(output.path());
+    applyNow("{project}-{seq}.{ext}");
+    EXPECT_EQ(groupNames(), QStringList({ "My Part-1.gc=A,B", "My Part-2.gc=C", "My Part-3.gc=D" }));
+    ASSERT_TRUE(exportClicked());
+    EXPECT_EQ(writtenFiles(), QStringList({ "My Part-1.gc", "My Part-2.gc", "My Part-3.gc" }));
+    EXPECT_EQ(readAll(outPath("My Part-1.gc")), "A\nB\n");
+    EXPECT_EQ(readAll(outPath("My Part-2.gc")), "C\n");
+    EXPECT_EQ(readAll(outPath("My Part-3.gc")), "D\n");
+    EXPECT_EQ(outputFlags(), flags);
+    EXPECT_EQ(device.LastMachineExportPath, output.path());
+    EXPECT_EQ(device.LastMachineExportFormat, "{project}-{seq}.{ext}");
+    EXPECT_EQ(undoCount(), 0);
+    EXPECT_TRUE(messages.requests.isEmpty());
+
+    // A second panel starts from what the device kept; existing files are
+    // replaced without a question.
+    runner.runs.clear();
+    registry.Cuts()[0]->name = "A2";
+    openPanel();
+    EXPECT_EQ(panel->ui->lePath->text(), output.path());
+    EXPECT_EQ(panel->ui->leFormatString->text(), "{project}-{seq}.{ext}");
+    ASSERT_TRUE(exportClicked());
+    EXPECT_EQ(readAll(outPath("My Part-1.gc")), "A2\nB\n");
+    EXPECT_TRUE(messages.requests.isEmpty());
+}
+
+TEST_F(ExportPanelTest, NestedTemplatesMakeTheirFoldersAndShowThemAsATree)
+{
+    openPanel();
+    panel->ui->lePath->setText(output.path());
+    applyNow("{project}/{timestamp}/Step {seq}-T{tool index} {tool}.{ext}");
+    const QString stamp = QLocale::c().toString(panel->syntax().captureTime, "yyyy_MM_dd-hh_mm_ss");
+    EXPECT_EQ(filesTree(), QStringList({ "📁 My Part", "  📁 " + stamp, "    📜 Step 1-T1 1.gc", "      📐 A",
+        "      📐 B", "    📜 Step 2-T2 2.gc", "      📐 C", "    📜 Step 3-T1 1.gc", "      📐 D" }));
+    QTreeWidget* ops = panel->ui->tvOperations;
+    ASSERT_EQ(ops->topLevelItemCount(), 4);
+    EXPECT_EQ(ops->topLevelItem(2)->text(0), "📐 C");
+    EXPECT_EQ(ops->topLevelItem(2)->text(3), "📜 My Part/" + stamp + "/Step 2-T2 2.gc");
+    ASSERT_TRUE(exportClicked());
+    EXPECT_EQ(writtenFiles(), QStringList({ "My Part/" + stamp + "/Step 1-T1 1.gc",
+        "My Part/" + stamp + "/Step 2-T2 2.gc", "My Part/" + stamp + "/Step 3-T1 1.gc" }));
+}
+
+TEST_F(ExportPanelTest, AMissingFolderWritesNothingAndKeepsThePanelOpen)
+{
+    const struct
+    {
+        QString folder;
+        QString text;
+    } cases[] = {
+        { "", "Please select an export directory" },
+        { output.filePath("nowhere"), "The export directory '" + output.filePath("nowhere") + "' does not exist" },
+    };
+    for (const auto& c : cases) {
+        messages.requests.clear();
+        openPanel();
+        panel->ui->lePath->setText(c.folder);
+        applyNow("{seq}.gc");
+        EXPECT_FALSE(exportClicked());
+        ASSERT_EQ(messages.requests.size(), 1);
+        EXPECT_EQ(messages.requests[0].title, "Export failed");
+        EXPECT_EQ(messages.requests[0].text, c.text);
+        EXPECT_EQ(messages.requests[0].icon, AlertIcon::Critical);
+        EXPECT_TRUE(writtenFiles().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(output.filePath("nowhere")));
+        EXPECT_TRUE(runner.runs.isEmpty());
+        EXPECT_TRUE(device.LastMachineExportFormat.isEmpty());
+    }
+}
+
+TEST_F(ExportPanelTest, AWriteFailureStopsTheExportAndKeepsTheFilesBefore)
+{
+    // A folder where the second file should go cannot be replaced.
+    ASSERT_TRUE(QDir(output.path()).mkdir("My Part-2.gc"));
+    const QList<bool> flags = outputFlags();
+    openPanel();
+    panel->ui->lePath->setText(output.path());
+    applyNow("{project}-{seq}.{ext}");
+    EXPECT_FALSE(exportClicked());
+    ASSERT_EQ(messages.requests.size(), 1);
+    EXPECT_EQ(messages.requests[0].title, "Save failed");
+    EXPECT_TRUE(messages.requests[0].text.startsWith(
+        "Quenmark was unable to write to '" + outPath("My Part-2.gc") + "': "))
+        << messages.requests[0].text.toStdString();
+    EXPECT_EQ(readAll(outPath("My Part-1.gc")), "A\nB\n");
+    EXPECT_FALSE(QFileInfo::exists(outPath("My Part-3.gc")));
+    EXPECT_EQ(runner.runs.size(), 1);
+    EXPECT_EQ(outputFlags(), flags);
+    EXPECT_TRUE(device.LastMachineExportPath.isEmpty());
+}
+
+TEST_F(ExportPanelTest, AFailedJobKeepsTheOldFileAndIsReportedAfterTheOthers)
+{
+    {
+        QFile old(outPath("My Part-2.gc"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    runner.failFor = { "C" };
+    openPanel();
+    panel->ui->lePath->setText(output.path());
+    applyNow("{project}-{seq}.{ext}");
+    EXPECT_FALSE(exportClicked());
+    EXPECT_EQ(runner.runs.size(), 3);
+    EXPECT_EQ(readAll(outPath("My Part-1.gc")), "A\nB\n");
+    EXPECT_EQ(readAll(outPath("My Part-2.gc")), "old");
+    EXPECT_EQ(readAll(outPath("My Part-3.gc")), "D\n");
+    EXPECT_EQ(writtenFiles().size(), 3); // no temporary file left behind
+    ASSERT_EQ(messages.requests.size(), 1);
+    EXPECT_EQ(messages.requests[0].title, "Export failed");
+    EXPECT_TRUE(messages.requests[0].text.contains(outPath("My Part-2.gc")));
+    EXPECT_TRUE(device.LastMachineExportFormat.isEmpty());
+}
+
+TEST_F(ExportPanelTest, NothingToWriteIsACompleteExport)
+{
+    openPanel();
+    panel->ui->lePath->setText(output.path());
+    applyNow("   /  ");
+    EXPECT_TRUE(panel->fileGroups().isEmpty());
+    EXPECT_TRUE(exportClicked());
+    EXPECT_TRUE(writtenFiles().isEmpty());
+    EXPECT_TRUE(runner.runs.isEmpty());
+    EXPECT_EQ(device.LastMachineExportFormat, "   /  ");
+
+    for (CutSetting* op : registry.Cuts()) op->doOutput = false;
+    openPanel();
+    EXPECT_EQ(panel->ui->tvOperations->topLevelItemCount(), 0);
+    EXPECT_TRUE(exportClicked());
+    EXPECT_TRUE(writtenFiles().isEmpty());
+}
+
+TEST_F(ExportPanelTest, ExportRightAfterTypingUsesTheTypedTemplate)
+{
+    openPanel();
+    panel->ui->lePath->setText(output.path());
+    applyNow("file.gc");
+    typeTemplate("{op name}.gc");
+    EXPECT_EQ(groupNames(), QStringList({ "file.gc=A,B,C,D" })); // not applied yet
+    ASSERT_TRUE(exportClicked());
+    EXPECT_EQ(writtenFiles(), QStringList({ "A.gc", "B.gc", "C.gc", "D.gc" }));
+}
+
+TEST_F(ExportPanelTest, TheToolChangerWarningShowsForUnsplitFilesWithSeveralTools)
+{
+    const struct
+    {
+        const char* format;
+        bool changer;
+        bool warned;
+    } cases[] = { { "file.{ext}", false, true }, { "file-{seq}.{ext}", false, false },
+        { "{op index}.gc", false, false }, { "file.{ext}", true, false } };
+    for (const auto& c : cases) {
+        device.Settings.insert("HasATC", c.changer);
+        openPanel();
+        applyNow(c.format);
+        EXPECT_EQ(panel->ui->leWarning->isHidden(), !c.warned) << c.format << " " << c.changer;
+        EXPECT_EQ(panel->ui->leWarning->text().contains("Automatic Tool Changer"), c.warned);
+    }
+    // One tool never warns.
+    device.Settings.insert("HasATC", false);
+    registry.Cuts()[2]->doOutput = false;
+    openPanel();
+    applyNow("file.{ext}");
+    EXPECT_TRUE(panel->ui->leWarning->isHidden());
+}
+
+TEST_F(ExportPanelTest, DoubleClickingACodeInsertsItAtTheCursor)
+{
+    openPanel();
+    QTableWidget* table = panel->ui->twSyntax;
+    ASSERT_EQ(table->rowCount(), 28);
+    int seqRow = -1;
+    for (int row = 0; row < table->rowCount(); ++row)
+        if (table->item(row, 0)->text() == "{seq}") seqRow = row;
+    ASSERT_GE(seqRow, 0);
+    EXPECT_EQ(table->item(seqRow, 1)->text(), "🔧");
+    const struct
+    {
+        const char* text;
+        int cursor; // -1: at the end
+        const char* result;
+        int after;
+    } cases[] = {
+        { "{project}.gc", -1, "{project}-{seq}.gc", 15 },
+        { "file.{ext}", -1, "file.{ext}-{seq}", 16 },
+        { "", -1, "{seq}", 5 },
+        { "{project}.gc", 0, "{seq}{project}.gc", 5 },
+        { "{project}.gc", 9, "{project}-{seq}.gc", 15 },
+        { "plain", -1, "plain-{seq}", 11 },
+    };
+    QLineEdit* field = panel->ui->leFormatString;
+    for (const auto& c : cases) {
+        field->setText(c.text);
+        field->setCursorPosition(c.cursor < 0 ? int(QString(c.text).size()) : c.cursor);
+        panel->on_twSyntax_cellDoubleClicked(seqRow, 2);
+        EXPECT_EQ(field->text().toStdString(), c.result) << c.text;
+        EXPECT_EQ(field->cursorPosition(), c.after) << c.text;
+    }
+}
+
+TEST_F(ExportPanelTest, AnEmbeddingHostGivesTheFolderAndDrivesTheExport)
+{
+    openPanel();
+    panel->show();
+    panel->setFixedOutputFolder(output.path());
+    for (const char* name : { "lePath", "lbPath", "tbPathSelect", "pbSave", "pbCancel" })
+        EXPECT_FALSE(panel->findChild<QWidget*>(name)->isVisible()) << name;
+    EXPECT_TRUE(panel->ui->leFormatString->isVisible());
+    typeTemplate("{op name}.gc");
+    EXPECT_TRUE(panel->Export());
+    EXPECT_EQ(writtenFiles(), QStringList({ "A.gc", "B.gc", "C.gc", "D.gc" }));
+}
+
+TEST_F(ExportPanelTest, TheDialogClosesOnExportAndOnCancel)
+{
+    OperationsExportDialog dialog([this](JobSink& sink) { return runner(sink); });
+    EXPECT_EQ(dialog.windowTitle(), "Export operations to G-code");
+    dialog.panel()->ui->lePath->setText(output.path());
+    dialog.panel()->ui->leFormatString->setText("x.gc");
+    dialog.show();
+    dialog.panel()->ui->pbSave->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(writtenFiles(), QStringList({ "x.gc" }));
+
+    OperationsExportDialog cancelled([this](JobSink& sink) { return runner(sink); });
+    cancelled.show();
+    cancelled.panel()->ui->pbCancel->click();
+    EXPECT_EQ(cancelled.result(), QDialog::Rejected);
+}
+
+TEST_F(ExportPanelTest, WithoutADeviceThereIsNoExport)
+{
+    theApp.currentDevice = nullptr;
+    openPanel();
+    EXPECT_FALSE(panel->ui->pbSave->isEnabled());
+}
+
+TEST_F(ExportPanelTest, Screenshot)
+{
+    const QString dir = qEnvironmentVariable("QM_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "QM_SCREENSHOT_DIR not set";
+    registry.Cuts()[0]->name = "Pocket inside";
+    device.Settings.insert("HasATC", false);
+    OperationsExportDialog dialog([this](JobSink& sink) { return runner(sink); });
+    dialog.panel()->ui->lePath->setText("/home/user/exports");
+    dialog.panel()->ui->leFormatString->setText("{project}/{timestamp}/Step {seq}-T{tool index} {tool}.{ext}");
+    dialog.panel()->applyCurrentFormat();
+    dialog.resize(820, 600);
+    dialog.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(dialog.grab().save(QDir(dir).filePath("operations-export.png")));
+}
