@@ -57,6 +57,12 @@ protected:
             deviceDialogs << dialog.metaObject()->className();
             return deviceAnswer;
         };
+        // The job-control dock installs the real device list; here it only
+        // records that it was offered.
+        window->openDeviceManager = [this](QWidget*, QString&) {
+            ++deviceLists;
+            return false;
+        };
         DialogFactory& factory = DialogFactory::instance();
         savedRunModal = factory.runModal;
         factory.addDialog<>(QLatin1String(DialogNames::LicenceAgreement), [this](QWidget* parent) {
@@ -142,6 +148,7 @@ protected:
     bool mandatory = false;
     int deviceAnswer = 1;
     QStringList deviceDialogs;
+    int deviceLists = 0;
     LicenceStub licence;
     std::function<int(QDialog&)> savedRunModal;
 };
@@ -270,6 +277,7 @@ TEST_F(StartupChecksTest, WithoutADeviceTheSetUpDialogDecides)
     // "Go back": every check runs again from the agreement on.
     deviceAnswer = 0;
     window->runStartupChecks();
+    EXPECT_EQ(deviceLists, 1) << "the device list comes before the set-up question";
     EXPECT_EQ(deviceDialogs, QStringList { "InitialDeviceDialog" });
     EXPECT_EQ(delays(), QList<int> { 0 });
     EXPECT_TRUE(prefs().DeviceList.isEmpty());
