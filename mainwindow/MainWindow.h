@@ -1571,6 +1571,9 @@ private:
     void OpenShapeToolDialog(QDialog* dialog, int toolMode, const QList<QWidget*>& allowed,
                              void (MainWindow::*closed)(int));
     void EndShapeToolDialog(bool restartTimer);
+    void OpenShapeEditorDialog(std::unique_ptr<QDialog> made, Shape* shape, void (MainWindow::*closed)(int));
+    // The circular or grid array dialog `name` over the selection.
+    void OpenArrayToolDialog(const char* name, void (MainWindow::*closed)(int));
     // Closes the open modeless tool (its callback runs) before another opens.
     void CloseOpenModelessTool();
     void SetupShapeDialogCommands();

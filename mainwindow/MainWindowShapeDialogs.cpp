@@ -104,18 +104,24 @@ void MainWindow::EndShapeToolDialog(bool restartTimer)
     if (restartTimer) StartAutoSaveTimer();
 }
 
+// A shape's editor dialog, modeless beside the view; `closed` reads it.
+void MainWindow::OpenShapeEditorDialog(std::unique_ptr<QDialog> made, Shape* shape, void (MainWindow::*closed)(int))
+{
+    if (!made) return;
+    CloseOpenModelessTool();
+    QDialog* dialog = made.release();
+    shapeToolDialog = dialog;
+    shapeToolShape = shape;
+    OpenModelessTool(dialog, { centralWidget() }, [this, closed](int result) { (this->*closed)(result); });
+}
+
 // ---- Bar code.
 
 void MainWindow::OpenBarCodeEditor(BarCodeShape* shape)
 {
     if (!shape) return;
     std::unique_ptr<QDialog> made = Dialogs().make(QLatin1String(DialogNames::BarCodeEditor), this, shape);
-    if (!made) return;
-    CloseOpenModelessTool();
-    QDialog* dialog = made.release();
-    shapeToolDialog = dialog;
-    shapeToolShape = shape;
-    OpenModelessTool(dialog, { centralWidget() }, [this](int result) { CreateBarCode_CallBack(result); });
+    OpenShapeEditorDialog(std::move(made), shape, &MainWindow::CreateBarCode_CallBack);
 }
 
 void MainWindow::CreateBarCode_CallBack(int result)
@@ -164,12 +170,7 @@ void MainWindow::OpenBrailleEditor(BrailleShape* shape)
 {
     if (!shape) return;
     std::unique_ptr<QDialog> made = Dialogs().make(QLatin1String(DialogNames::BrailleEditor), this, shape);
-    if (!made) return;
-    CloseOpenModelessTool();
-    QDialog* dialog = made.release();
-    shapeToolDialog = dialog;
-    shapeToolShape = shape;
-    OpenModelessTool(dialog, { centralWidget() }, [this](int result) { InsertBraille_CallBack(result); });
+    OpenShapeEditorDialog(std::move(made), shape, &MainWindow::InsertBraille_CallBack);
 }
 
 void MainWindow::InsertBraille_CallBack(int result)
@@ -195,12 +196,7 @@ void MainWindow::EditBraille()
     if (selection.shapes.size() != 1 || selection.shapes.first()->GetType() != ShapeType::Braille) return;
     auto* shape = static_cast<BrailleShape*>(selection.shapes.first());
     std::unique_ptr<QDialog> made = Dialogs().make(QLatin1String(DialogNames::BrailleEditor), this, shape);
-    if (!made) return;
-    CloseOpenModelessTool();
-    QDialog* dialog = made.release();
-    shapeToolDialog = dialog;
-    shapeToolShape = shape;
-    OpenModelessTool(dialog, { centralWidget() }, [this](int result) { EditBraille_CallBack(result); });
+    OpenShapeEditorDialog(std::move(made), shape, &MainWindow::EditBraille_CallBack);
 }
 
 void MainWindow::EditBraille_CallBack(int result)
@@ -313,16 +309,21 @@ void MainWindow::FinalizeOffset()
 
 // ---- Arrays.
 
-void MainWindow::on_actionCircularArray_triggered()
+void MainWindow::OpenArrayToolDialog(const char* name, void (MainWindow::*closed)(int))
 {
+    // A selection that is one array edits that array instead.
     if (ClassifyArraySelection(selection.shapes).oneArray) {
         on_actionEdit_Array_triggered();
         return;
     }
-    std::unique_ptr<QDialog> made
-        = Dialogs().make(QLatin1String(DialogNames::CircularArray), this, QList<Shape*>(selection.shapes));
+    std::unique_ptr<QDialog> made = Dialogs().make(QLatin1String(name), this, QList<Shape*>(selection.shapes));
     if (!made) return;
-    OpenShapeToolDialog(made.release(), 18, { centralWidget(), ui->dwBottom }, &MainWindow::actionCircularArray_closed);
+    OpenShapeToolDialog(made.release(), 18, { centralWidget(), ui->dwBottom }, closed);
+}
+
+void MainWindow::on_actionCircularArray_triggered()
+{
+    OpenArrayToolDialog(DialogNames::CircularArray, &MainWindow::actionCircularArray_closed);
 }
 
 void MainWindow::actionCircularArray_closed(int result)
@@ -339,14 +340,7 @@ void MainWindow::actionCircularArray_closed(int result)
 
 void MainWindow::on_actionGrid_Array_triggered()
 {
-    if (ClassifyArraySelection(selection.shapes).oneArray) {
-        on_actionEdit_Array_triggered();
-        return;
-    }
-    std::unique_ptr<QDialog> made
-        = Dialogs().make(QLatin1String(DialogNames::GridArray), this, QList<Shape*>(selection.shapes));
-    if (!made) return;
-    OpenShapeToolDialog(made.release(), 18, { centralWidget(), ui->dwBottom }, &MainWindow::actionGrid_Array_closed);
+    OpenArrayToolDialog(DialogNames::GridArray, &MainWindow::actionGrid_Array_closed);
 }
 
 void MainWindow::actionGrid_Array_closed(int result)
