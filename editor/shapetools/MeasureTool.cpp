@@ -25,11 +25,8 @@ const char* MeasureTool::ToolName() const
 Point2 MeasureTool::Picked(const Point2& point)
 {
     Point2 p = point;
-    if (!(Modifiers() & Qt::ControlModifier)) {
-        Preferences& prefs = ToolPrefs();
-        SnapPointWithFlags(p, prefs.GetObjSnapEnabled(), prefs.GetGridSnapEnabled(), nullptr, -1, -1, &snap,
-            SnapFlagNoControls, false);
-    }
+    // Ctrl places the point where the pointer is, without snapping.
+    if (!(Modifiers() & Qt::ControlModifier)) SnapPoint(p, nullptr, -1, -1, &snap, SnapFlagNoControls, false);
     return p;
 }
 

@@ -184,20 +184,7 @@ void DeviceSettingsDialog::LoadDevice()
     ui->cbTargetBufferOverride->setChecked(SettingBool(s, "TargetBufferOverride", false));
     SimMotionLimits limits;
     JobTimeEstimator::LoadSimSettings(limits, &s);
-    ui->sbMaxSpeedX->setValue(limits.MaxSpeedX);
-    ui->sbMaxSpeedY->setValue(limits.MaxSpeedY);
-    ui->sbMaxSpeedZ->setValue(limits.MaxSpeedZ);
-    ui->sbAccelX->setValue(limits.MaxAccelX);
-    ui->sbAccelY->setValue(limits.MaxAccelY);
-    ui->sbAccelZ->setValue(limits.MaxAccelZ);
-    ui->sbScanAccelX->setValue(limits.ScanAccelX);
-    ui->sbScanAccelY->setValue(limits.ScanAccelY);
-    ui->sbScanAccelZ->setValue(limits.ScanAccelZ);
-    ui->sbRapidSpeed->setValue(limits.RapidSpeed);
-    ui->sbCornerTolerance->setValue(limits.CornerTolerance);
-    ui->sbCornerSpeed->setValue(limits.MinCornerSpeed);
-    ui->sbCutSpeedScale->setValue(limits.SpeedFactor * 100.0f);
-    ui->sbGlobalSpeedScale->setValue(limits.GlobalFactor * 100.0f);
+    ShowSimLimits(limits);
     ui->pbReadSimParams->setVisible(protocol->CanReadSimSettings());
     ui->cbChecklist->setChecked(SettingBool(s, "Checklist", false));
     ui->extensionsTab->SetDevice(device);
@@ -302,13 +289,8 @@ void DeviceSettingsDialog::on_flavorChanged(GCodeFlavor flavor)
     ui->sbTargetBuffer->setValue(defaults.TargetBufferSize);
 }
 
-void DeviceSettingsDialog::on_pbReadSimParams_clicked()
+void DeviceSettingsDialog::ShowSimLimits(const SimMotionLimits& limits)
 {
-    if (!protocol)
-        return;
-    SimMotionLimits limits;
-    if (!protocol->ReadSimSettings(limits))
-        return;
     ui->sbMaxSpeedX->setValue(limits.MaxSpeedX);
     ui->sbMaxSpeedY->setValue(limits.MaxSpeedY);
     ui->sbMaxSpeedZ->setValue(limits.MaxSpeedZ);
@@ -323,6 +305,16 @@ void DeviceSettingsDialog::on_pbReadSimParams_clicked()
     ui->sbCornerSpeed->setValue(limits.MinCornerSpeed);
     ui->sbCutSpeedScale->setValue(limits.SpeedFactor * 100.0f);
     ui->sbGlobalSpeedScale->setValue(limits.GlobalFactor * 100.0f);
+}
+
+void DeviceSettingsDialog::on_pbReadSimParams_clicked()
+{
+    if (!protocol)
+        return;
+    SimMotionLimits limits;
+    if (!protocol->ReadSimSettings(limits))
+        return;
+    ShowSimLimits(limits);
 }
 
 void DeviceSettingsDialog::on_pbChecklist_clicked()

@@ -15,6 +15,7 @@
 class GCodeFeatureCheck;
 class Protocol;
 class UserDeviceDef;
+struct SimMotionLimits;
 namespace Ui {
 class DeviceSettingsDialog;
 }
@@ -80,6 +81,7 @@ private slots:
     void on_flavorChanged(GCodeFlavor flavor);
 
 private:
+    void ShowSimLimits(const SimMotionLimits& limits);
     void LoadDevice();
     void BuildFeatureRequirements();
     void ConfigureSizeBoxes();
