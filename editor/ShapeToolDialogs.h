@@ -63,6 +63,8 @@ struct OffsetDialogValues
     bool selectOutput = false;
     bool deleteOriginals = false;
     bool optimizeOutput = false;
+
+    bool operator==(const OffsetDialogValues&) const = default;
 };
 
 class OffsetToolDialog

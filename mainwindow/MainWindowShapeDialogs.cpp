@@ -284,15 +284,8 @@ void MainWindow::actionOffset_closed(int result)
 {
     auto* dialog = As<OffsetToolDialog>(shapeToolDialog);
     if (result == QDialog::Accepted && dialog) {
-        const OffsetDialogValues v = dialog->Values();
         OffsetSettings settings;
-        settings.direction = v.direction;
-        settings.corners = v.corners;
-        settings.distance = v.distance;
-        settings.outerOnly = v.outerOnly;
-        settings.selectOutput = v.selectOutput;
-        settings.deleteOriginals = v.deleteOriginals;
-        settings.optimizeOutput = v.optimizeOutput;
+        static_cast<OffsetDialogValues&>(settings) = dialog->Values();
         settings.StoreTo(*m_preferences);
         sendLaserEvent(LE_SAVE_PREFS);
         FinalizeOffset();

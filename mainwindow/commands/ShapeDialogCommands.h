@@ -7,6 +7,7 @@
 // GUI thread only.
 
 #include "core/Matrix2.h"
+#include "editor/ShapeToolDialogs.h"
 
 #include <QList>
 
@@ -15,19 +16,9 @@ class Layer;
 class Preferences;
 class Shape;
 
-// The offset dialog's settings as the preferences keep them. Direction 0
-// outward, 1 inward, 2 both; corners 0 round, 1 square, 2 mitred; the
-// distance in millimetres.
-struct OffsetSettings
+// The offset dialog's values as the preferences keep them.
+struct OffsetSettings : OffsetDialogValues
 {
-    int direction = 0;
-    int corners = 0;
-    float distance = 5.0f;
-    bool outerOnly = false;
-    bool selectOutput = false;
-    bool deleteOriginals = false;
-    bool optimizeOutput = false;
-
     static OffsetSettings FromPreferences(const Preferences& prefs);
     void StoreTo(Preferences& prefs) const;
     bool operator==(const OffsetSettings&) const = default;
