@@ -14,6 +14,7 @@
 #include "project/Project.h"
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
+#include "mainwindow/tests/UserFolderSandbox.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -30,6 +31,7 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -76,13 +78,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        for (const char* name : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME" }) saved.append({ name, qgetenv(name) });
-        qputenv("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("home/.config"))));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("home/.local/share"))));
-        QDir().mkpath(dir.filePath(QStringLiteral("home/Documents")));
-        QDir().mkpath(dir.filePath(QStringLiteral("settings")));
-        theApp.settingsDir = dir.filePath(QStringLiteral("settings"));
+        sandbox.emplace(QDir(dir.path()));
         SetMessageBoxResponder(&answers);
         SetFileDialogResponder(&files);
         SetProcessStarter([this](const QString& program, const QStringList& arguments) {
@@ -107,13 +103,7 @@ protected:
         SetProcessStarter({});
         SetFileDialogResponder(nullptr);
         SetMessageBoxResponder(nullptr);
-        theApp.settingsDir.clear();
-        for (const auto& [name, value] : saved) {
-            if (value.isNull())
-                qunsetenv(name);
-            else
-                qputenv(name, value);
-        }
+        sandbox.reset();
     }
 
     Preferences& prefs() const { return *theApp.preferences; }
@@ -143,7 +133,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    QList<std::pair<const char*, QByteArray>> saved;
+    std::optional<UserFolderSandbox> sandbox;
     ScriptedAnswers answers;
     NoFileDialogs files;
     std::unique_ptr<MainWindow> window;

@@ -13,6 +13,7 @@
 #include "shapes/PathShape.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
 #include "undo/UndoManager.h"
+#include "mainwindow/tests/UserFolderSandbox.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -129,14 +130,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        for (const char* name : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME" })
-            saved.append({ name, qgetenv(name) });
-        qputenv("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("home/.config"))));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("home/.local/share"))));
-        QDir().mkpath(dir.filePath(QStringLiteral("home/Documents")));
-        QDir().mkpath(dir.filePath(QStringLiteral("settings")));
-        theApp.settingsDir = dir.filePath(QStringLiteral("settings"));
+        sandbox.emplace(QDir(dir.path()));
         SetMessageBoxResponder(&answers);
         SetFileDialogResponder(&chooser);
         window = std::make_unique<MainWindow>();
@@ -147,13 +141,7 @@ protected:
         window.reset();
         SetFileDialogResponder(nullptr);
         SetMessageBoxResponder(nullptr);
-        theApp.settingsDir.clear();
-        for (const auto& [name, value] : saved) {
-            if (value.isNull())
-                qunsetenv(name);
-            else
-                qputenv(name, value);
-        }
+        sandbox.reset();
     }
     QString file(const QString& name) const { return dir.filePath(name); }
     Project* project() const { return window->project(); }
@@ -180,7 +168,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    QList<std::pair<const char*, QByteArray>> saved;
+    std::optional<UserFolderSandbox> sandbox;
     RecordingMessageBoxResponder answers;
     ScriptedChooser chooser;
     std::unique_ptr<MainWindow> window;

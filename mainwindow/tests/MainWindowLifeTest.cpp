@@ -18,6 +18,7 @@
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
+#include "mainwindow/tests/UserFolderSandbox.h"
 
 #include <QDialog>
 #include <QDir>
@@ -33,6 +34,7 @@
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -81,14 +83,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        for (const char* name : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME" })
-            saved.append({ name, qgetenv(name) });
-        qputenv("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("home/.config"))));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("home/.local/share"))));
-        QDir().mkpath(dir.filePath(QStringLiteral("home/Documents")));
-        QDir().mkpath(dir.filePath(QStringLiteral("settings")));
-        theApp.settingsDir = dir.filePath(QStringLiteral("settings"));
+        sandbox.emplace(QDir(dir.path()));
         SetMessageBoxResponder(&answers);
         SetFileDialogResponder(&chooser);
         window = std::make_unique<MainWindow>();
@@ -102,13 +97,7 @@ protected:
         SetFirstInstance(true);
         SetFileDialogResponder(nullptr);
         SetMessageBoxResponder(nullptr);
-        theApp.settingsDir.clear();
-        for (const auto& [name, value] : saved) {
-            if (value.isNull())
-                qunsetenv(name);
-            else
-                qputenv(name, value);
-        }
+        sandbox.reset();
     }
 
     QString file(const QString& name) const { return dir.filePath(name); }
@@ -168,7 +157,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    QList<std::pair<const char*, QByteArray>> saved;
+    std::optional<UserFolderSandbox> sandbox;
     RecordingMessageBoxResponder answers;
     ScriptedChooser chooser;
     std::unique_ptr<MainWindow> window;

@@ -14,6 +14,7 @@
 #include "mainwindow/AutoSaveFiles.h"
 #include "project/Project.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
+#include "mainwindow/tests/UserFolderSandbox.h"
 
 #include <QDialog>
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -40,13 +42,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        for (const char* name : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME" }) saved.append({ name, qgetenv(name) });
-        qputenv("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("home/.config"))));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("home/.local/share"))));
-        QDir().mkpath(dir.filePath(QStringLiteral("home/Documents")));
-        QDir().mkpath(dir.filePath(QStringLiteral("settings")));
-        theApp.settingsDir = dir.filePath(QStringLiteral("settings"));
+        sandbox.emplace(QDir(dir.path()));
         SetMessageBoxResponder(&answers);
         SetFirstInstance(true);
         window = std::make_unique<MainWindow>();
@@ -88,13 +84,7 @@ protected:
         theApp.currentDevice = nullptr;
         SetFirstInstance(true);
         SetMessageBoxResponder(nullptr);
-        theApp.settingsDir.clear();
-        for (const auto& [name, value] : saved) {
-            if (value.isNull())
-                qunsetenv(name);
-            else
-                qputenv(name, value);
-        }
+        sandbox.reset();
     }
 
     Preferences& prefs() const { return *theApp.preferences; }
@@ -140,7 +130,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    QList<std::pair<const char*, QByteArray>> saved;
+    std::optional<UserFolderSandbox> sandbox;
     RecordingMessageBoxResponder answers;
     std::unique_ptr<MainWindow> window;
     std::vector<std::pair<int, std::function<void()>>> tasks;
