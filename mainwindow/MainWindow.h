@@ -1586,6 +1586,26 @@ private:
     QPointer<QDialog> shapeToolDialog;
     Shape* shapeToolShape = nullptr;
     // ---- End of the shape dialogs' and nesting commands.
+
+    // ---- Settings, help and vendor links (MainWindowVendorLinks.cpp).
+public:
+    // The help dialog on a page (0 first), with the language actions for its
+    // chooser; the help pages install it. Unset, the dialog opens as made.
+    std::function<void(QDialog& dialog, int page, const QList<QAction*>& languages)> prepareHelpDialog;
+    // Asks for the network firewall rule once a run after the settings
+    // window closed, while the application API runs; the API installs it.
+    std::function<void()> checkFirewallPrompt;
+
+public slots:
+    void on_actionAbout_Kestrix_triggered();
+    void on_actionVendor_URL_triggered();
+    void on_actionSupport_URL_triggered();
+    void on_actionCommunity_URL_triggered();
+    void on_actionSupport_Email_triggered();
+
+private:
+    void OpenHelpDialog(int page);
+    // ---- End of settings, help and vendor links.
 };
 
 extern MainWindow* MainWindowObject;

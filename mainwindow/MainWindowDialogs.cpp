@@ -37,6 +37,7 @@ const DialogAction dialogActions[] = {
     { "actionTest_QNumEntry", DialogNames::NumericEntry },
     { "actionEdit_Hotkeys", DialogNames::HotkeyEditor },
     { "actionHelp_and_Notes", DialogNames::HelpAndNotes },
+    { "actionAbout_Kestrix", DialogNames::HelpAndNotes },
     // The shape dialogs. Offset stays available for its Ctrl form, and the
     // arrays for Edit Array, which they run on an array selection.
     { "actionCreate_BarCode", DialogNames::BarCodeEditor },
