@@ -1602,6 +1602,12 @@ public slots:
     void on_actionSupport_URL_triggered();
     void on_actionCommunity_URL_triggered();
     void on_actionSupport_Email_triggered();
+    // The Help menu's support commands (MainWindowSupport.cpp).
+    void on_actionEnd_User_License_Agreement_triggered();
+    void on_actionGenerate_Support_Data_triggered();
+    void on_actionReport_a_Bug_triggered();
+    void on_actionSubmit_Feature_Request_triggered();
+    void on_actionView_Usage_Data_triggered();
 
 private:
     void OpenHelpDialog(int page);
