@@ -83,6 +83,7 @@ class JobDispatchDialogs;
 class JobDispatcher;
 struct JobRequest;
 class Core_WebToolsLoader;
+class WebToolsMenu;
 class CutRegistry;
 class DockOptionsPanel;
 class EditWindow;
@@ -1609,7 +1610,16 @@ public slots:
     void on_actionSubmit_Feature_Request_triggered();
     void on_actionView_Usage_Data_triggered();
 
+public:
+    // The web tool windows are still to come: the menu hands a triggered
+    // tool's name, and the documentation action its title, to these.
+    std::function<void(const QString& name)> openWebTool;
+    std::function<void(const QString& title)> openDocumentationTool;
+    const WebToolsMenu& webToolsMenu() const { return *m_webToolsMenu; }
+
 private:
+    std::unique_ptr<WebToolsMenu> m_webToolsMenu;
+    QAction* webToolsDocumentation = nullptr;
     void OpenHelpDialog(int page);
     // ---- End of settings, help and vendor links.
 };

@@ -2,6 +2,7 @@
 // about commands and the vendor menu's links.
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/VendorLinks.h"
+#include "mainwindow/WebToolsMenu.h"
 
 #include "CoreGui/laser/Protocol.h"
 #include "app/Preferences.h"
@@ -16,6 +17,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFile>
+#include <QJsonObject>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -263,6 +266,29 @@ TEST_F(MainWindowSettingsLinksTest, MachineSettingsRunWithoutAProtocol)
     CloseNextModal([&shown](QWidget* modal) { shown = qobject_cast<MachineSettings*>(modal) != nullptr; });
     action("actionMachine_Settings")->trigger();
     EXPECT_TRUE(shown);
+}
+
+TEST_F(MainWindowSettingsLinksTest, TheWebToolsMenuIsBuiltFromTheKeptIndexAndTheUserList)
+{
+    QFile index(settings.filePath("webtools.json"));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write(R"({"Box": {"URL": "https://box.invalid", "Category": "Makers"}})");
+    index.close();
+    prefs->UserWebTools = QJsonObject { { "Mine", QJsonObject { { "URL", "https://mine.invalid" } } } };
+    QStringList opened;
+    window->openWebTool = [&opened](const QString& name) { opened << name; };
+    window->SetupWebTools();
+    window->SetupWebTools(); // a rebuild replaces, it does not add
+
+    auto* menu = window->findChild<QMenu*>(QStringLiteral("menuWeb_Tools"));
+    ASSERT_TRUE(menu);
+    QStringList texts;
+    for (QAction* a : menu->actions()) texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(texts, (QStringList { "Quenmark Documentation", "-", "Makers", "-", "User Tools", "Mine", "-",
+                                    action("actManageWebTools")->text() }));
+    const auto* mine = window->webToolsMenu().entries().at(QStringLiteral("Mine")).action.get();
+    const_cast<QAction*>(mine)->trigger();
+    EXPECT_EQ(opened, QStringList { "Mine" });
 }
 
 #include "MainWindowSettingsLinksTest.moc"
