@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QMenu>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -114,4 +115,18 @@ TEST(ThirdPartyNotice, TheHashFollowsTheText)
     EXPECT_EQ(QByteArray::fromBase64(hash.toLatin1()).size(), 16);
     EXPECT_EQ(hash, ThirdPartyNoticeHash());
     EXPECT_TRUE(ThirdPartyNoticeText().contains(QStringLiteral("<br/><br/>")));
+}
+
+TEST_F(WebToolsMenuTest, ScreenshotOfTheMenu)
+{
+    const QString dir = QString::fromLocal8Bit(qgetenv("QM_SCREENSHOT_DIR"));
+    if (dir.isEmpty()) GTEST_SKIP() << "QM_SCREENSHOT_DIR not set";
+    Build(R"({"Box": {"URL": "https://box.invalid", "Category": "Makers"},
+              "Gear": {"URL": "https://gear.invalid", "Category": "Makers"},
+              "Fonts": {"URL": "https://fonts.invalid"}})",
+          R"({"Mine": {"URL": "https://mine.invalid", "Category": "Makers"}, "Notes": {"URL": "https://n.invalid"}})");
+    menu.popup(QPoint(20, 20));
+    QTest::qWait(200);
+    EXPECT_TRUE(menu.grab().save(dir + "/web-tools-menu.png"));
+    menu.hide();
 }
