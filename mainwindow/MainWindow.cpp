@@ -40,7 +40,9 @@
 #include "mainwindow/MainWindowCncTools.h"
 #include "mainwindow/MainWindowPdfPrompt.h"
 #include "mainwindow/SoundPlayback.h"
+#include "mainwindow/WebToolsMenu.h"
 #include "net/Core_WebToolsLoader.h"
+#include "net/WebToolIndex.h"
 #include "project/Project.h"
 #include "project/XmlValues.h"
 #include "shapes/ShapeContext.h"
@@ -625,9 +627,22 @@ void MainWindow::SetWebTools(Core_WebToolsLoader* loader)
 
 void MainWindow::SetupWebTools()
 {
-    // The tools themselves open in the web tool window, which is still to
-    // come; until then the menu holds nothing.
-    ui->menuWeb_Tools->clear();
+    if (theApp.mainWindowClosing || !ui->menuWeb_Tools) return;
+    if (!m_webToolsMenu) {
+        m_webToolsMenu = std::make_unique<WebToolsMenu>();
+        m_webToolsMenu->openTool = [this](const QString& name) {
+            if (openWebTool) openWebTool(name);
+        };
+        //: %1 is the product name; keep it in the translation.
+        webToolsDocumentation = new QAction(tr("%1 Documentation").arg(QStringLiteral("Quenmark")), this);
+        connect(webToolsDocumentation, &QAction::triggered, this, [this] {
+            if (openDocumentationTool) openDocumentationTool(webToolsDocumentation->text());
+        });
+    }
+    QJsonObject unusedOfficial;
+    m_webToolsMenu->Rebuild(ui->menuWeb_Tools, webToolsDocumentation, ui->actManageWebTools,
+                            ReadWebToolsFile(Core_WebToolsLoader::ListPath()), m_preferences->UserWebTools,
+                            m_webTools ? &m_webTools->officialTools : &unusedOfficial);
 }
 
 MainWindow::~MainWindow()

@@ -83,6 +83,7 @@ class JobDispatchDialogs;
 class JobDispatcher;
 struct JobRequest;
 class Core_WebToolsLoader;
+class WebToolsMenu;
 class CutRegistry;
 class DockOptionsPanel;
 class EditWindow;
@@ -1589,6 +1590,41 @@ private:
     QPointer<QDialog> shapeToolDialog;
     Shape* shapeToolShape = nullptr;
     // ---- End of the shape dialogs' and nesting commands.
+
+    // ---- Settings, help and vendor links (MainWindowVendorLinks.cpp).
+public:
+    // The help dialog on a page (0 first), with the language actions for its
+    // chooser; the help pages install it. Unset, the dialog opens as made.
+    std::function<void(QDialog& dialog, int page, const QList<QAction*>& languages)> prepareHelpDialog;
+    // Asks for the network firewall rule once a run after the settings
+    // window closed, while the application API runs; the API installs it.
+    std::function<void()> checkFirewallPrompt;
+
+public slots:
+    void on_actionAbout_Kestrix_triggered();
+    void on_actionVendor_URL_triggered();
+    void on_actionSupport_URL_triggered();
+    void on_actionCommunity_URL_triggered();
+    void on_actionSupport_Email_triggered();
+    // The Help menu's support commands (MainWindowSupport.cpp).
+    void on_actionEnd_User_License_Agreement_triggered();
+    void on_actionGenerate_Support_Data_triggered();
+    void on_actionReport_a_Bug_triggered();
+    void on_actionSubmit_Feature_Request_triggered();
+    void on_actionView_Usage_Data_triggered();
+
+public:
+    // The web tool windows are still to come: the menu hands a triggered
+    // tool's name, and the documentation action its title, to these.
+    std::function<void(const QString& name)> openWebTool;
+    std::function<void(const QString& title)> openDocumentationTool;
+    const WebToolsMenu& webToolsMenu() const { return *m_webToolsMenu; }
+
+private:
+    std::unique_ptr<WebToolsMenu> m_webToolsMenu;
+    QAction* webToolsDocumentation = nullptr;
+    void OpenHelpDialog(int page);
+    // ---- End of settings, help and vendor links.
 };
 
 extern MainWindow* MainWindowObject;

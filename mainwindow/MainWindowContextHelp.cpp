@@ -68,5 +68,6 @@ void MainWindow::f1_action_triggered()
 
 void MainWindow::on_actionHelp_and_Notes_triggered()
 {
-    DialogFactory::instance().exec(QLatin1String(DialogNames::HelpAndNotes), this);
+    // On a first run it opens on its getting-started page.
+    OpenHelpDialog(prefsWereMissing ? 1 : 0);
 }

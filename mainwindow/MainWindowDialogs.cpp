@@ -37,6 +37,10 @@ const DialogAction dialogActions[] = {
     { "actionTest_QNumEntry", DialogNames::NumericEntry },
     { "actionEdit_Hotkeys", DialogNames::HotkeyEditor },
     { "actionHelp_and_Notes", DialogNames::HelpAndNotes },
+    { "actionAbout_Kestrix", DialogNames::HelpAndNotes },
+    { "actionEnd_User_License_Agreement", DialogNames::LicenceAgreement },
+    { "actionReport_a_Bug", DialogNames::ReportProblem },
+    { "actionView_Usage_Data", DialogNames::UsageDataViewer },
     // The shape dialogs. Offset stays available for its Ctrl form, and the
     // arrays for Edit Array, which they run on an array selection.
     { "actionCreate_BarCode", DialogNames::BarCodeEditor },

@@ -67,4 +67,10 @@ inline constexpr const char LicenceAgreement[] = "EULAViewer";
 // prompt about unsent crash reports.
 inline constexpr const char UnsentCrashReports[] = "ShowUnsentCrashReportsPrompt";
 
+// Runner; inputs: QString support report, bool open on the report page
+// (from the crash prompt: no way back to the chooser). "Report a Problem".
+inline constexpr const char ReportProblem[] = "ShowReportProblemDialog";
+// The usage data collected on this device.
+inline constexpr const char UsageDataViewer[] = "UsageDataViewer";
+
 } // namespace DialogNames

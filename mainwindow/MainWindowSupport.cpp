@@ -1,0 +1,43 @@
+// The Help menu's agreement, support-data, bug-report, feature-request and
+// usage-data commands.
+#include "mainwindow/MainWindow.h"
+
+#include "app/BuildInfo.h"
+#include "app/Preferences.h"
+#include "app/SupportReport.h"
+#include "app/widgets/DialogFactory.h"
+#include "app/widgets/DialogNames.h"
+#include "app/widgets/MessageBoxes.h"
+#include "core/AppContext.h"
+#include "net/Core_Docs.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+void MainWindow::on_actionEnd_User_License_Agreement_triggered()
+{
+    DialogFactory::instance().exec(QLatin1String(DialogNames::LicenceAgreement), this);
+}
+
+void MainWindow::on_actionGenerate_Support_Data_triggered()
+{
+    QGuiApplication::clipboard()->setText(BuildSupportDataText(AppVersionNumber(), *m_preferences));
+    ShowInfo(tr("Support Data"), tr("Support Data has been copied to the clipboard. Please paste into support ticket."),
+             false, false, this);
+}
+
+void MainWindow::on_actionReport_a_Bug_triggered()
+{
+    const QString report = BuildSupportReport(AppVersionNumber(), *m_preferences);
+    DialogFactory::instance().run(QLatin1String(DialogNames::ReportProblem), this, report, false);
+}
+
+void MainWindow::on_actionSubmit_Feature_Request_triggered()
+{
+    if (TheDocs) TheDocs->OpenDoc(QStringLiteral("FeatureRequest"));
+}
+
+void MainWindow::on_actionView_Usage_Data_triggered()
+{
+    DialogFactory::instance().exec(QLatin1String(DialogNames::UsageDataViewer), this);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class Preferences;
+class Project;
+class QWidget;
+class TelemetryStore;
+
+// The project a problem report offers as its attachment: empty without a
+// project, or when it is one page without shapes; otherwise the project
+// written to memory (empty when writing failed).
+QByteArray CaptureReportProject(Project* project, const QString& deviceName, int version);
+
+// The usage-data viewer's check box: usage data that is mandatory (a
+// pre-release build) cannot be switched off. True when the preference took
+// the state.
+bool ApplyUsageDataToggle(Preferences& prefs, bool enabled, bool mandatory);
+
+// "Clear Collected Data": asks over the viewer; only Yes deletes the events.
+// True when they were cleared.
+bool AskClearUsageData(QWidget* viewer, TelemetryStore& store);
