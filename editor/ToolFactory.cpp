@@ -26,6 +26,7 @@
 
 #include "editor/shapetools/DeformTool.h"
 #include "editor/shapetools/EraserTool.h"
+#include "editor/shapetools/FreehandTool.h"
 #include "editor/shapetools/MeasureTool.h"
 #include "editor/shapetools/RefitShapesTool.h"
 #include "editor/shapetools/ScissorTool.h"
@@ -98,6 +99,8 @@ UITool* CreateToolForMode(int mode, ToolView* view)
     case ToolMode_SlotResizer:
         return new SlotResizerTool(view);
     // The trimming, area and transform tools.
+    case ToolMode_Freehand:
+        return new FreehandTool(view);
     case ToolMode_Eraser:
         return new EraserTool(view);
     case ToolMode_RefitShapes:

@@ -8,6 +8,7 @@
 #include "editor/SelectionRules.h"
 #include "editor/ToolMainWindow.h"
 #include "shapes/GroupShape.h"
+#include "shapes/Layer.h"
 #include "shapes/PathShape.h"
 #include "undo/UndoChangeSelection.h"
 #include "undo/UndoManager.h"
@@ -161,14 +162,17 @@ void AddTabsTool::MouseMove(const Point2& point)
     } else if (pressed && state == 2) {
         bandPoint = point;
         SetArrowCursor();
-    } else if (!pressed) {
-        Point2 local, tab;
-        bool tabFound = false;
-        if (PickOutlineAndTab(point, 20.0f, PressTabRadius(), local, tabFound, tab)) {
-            SetCursor(tabFound ? 12 : 11);
-        } else {
+    } else {
+        // Whatever the pointer snaps to tells whether a tab could go there:
+        // shapes of a tool layer carry none.
+        Point2 snapped = point;
+        snap.Reset();
+        SnapPoint(snapped, nullptr, -1, -1, &snap, SnapFlagNoControls, false);
+        const Layer* layer = snap.target ? snap.target->GetLayer() : nullptr;
+        if (layer)
+            SetCursor(layer->type == 2 ? 10 : 11);
+        else
             SetArrowCursor();
-        }
     }
     ModifiersChanged();
 }
