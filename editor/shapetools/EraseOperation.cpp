@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 QPainterPath FlattenPainterPath(const QPainterPath& path, float tolerance)
 {
@@ -177,7 +178,7 @@ QList<PathShape*> NestPieces(QList<PathShape*> pieces)
 {
     std::stable_sort(pieces.begin(), pieces.end(), [](PathShape* a, PathShape* b) { return BoxArea(a) < BoxArea(b); });
     const int n = int(pieces.size());
-    QList<int> container(n, -1);
+    std::vector<int> container(pieces.size(), -1);
     for (int i = 0; i < n; ++i) {
         Point2 inside;
         if (!FindInteriorPoint(pieces[i], inside)) continue;
@@ -189,7 +190,7 @@ QList<PathShape*> NestPieces(QList<PathShape*> pieces)
         }
     }
     QList<PathShape*> result;
-    QList<bool> merged(n, false);
+    std::vector<bool> merged(pieces.size(), false);
     // Every contained piece goes to the outermost piece of its chain, so
     // holes and islands in holes all become runs of that one.
     for (int i = 0; i < n; ++i) {
