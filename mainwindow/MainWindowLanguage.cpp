@@ -15,6 +15,8 @@
 #include "core/SharedConstants.h"
 #include "editor/UITool.h"
 #include "editor/widgets/EditWindow.h"
+#include "machine/widgets/CNCControlDock.h"
+#include "machine/widgets/CNCControlWidget.h"
 #include "shapes/LayerPalette.h"
 #include "ui/widgets/MultiActionButton.h"
 
@@ -204,6 +206,8 @@ void MainWindow::ApplyToolButtonSize(int step, bool skipMain)
         ui->listOperations->setIconSize(button);
     }
     ui->dwTop->SetButtonIconSize(button);
+    ui->dwBottom->SetButtonIconSize(button);
+    if (m_controlDock) m_controlDock->controlWidget()->SetIconSizes(toolbar, button);
     if (UITool* tool = ui->ewEdit->Tool())
         if (QToolBar* own = tool->GetToolBar()) own->setIconSize(toolbar);
 }

@@ -55,7 +55,7 @@ void MainWindow::timerEvent(QTimerEvent* event)
 void MainWindow::TickProtocol()
 {
     Protocol* protocol = theApp.protocol;
-    if (m_controlDock) m_controlDock->controlWidget()->SetJobRunning(IsJobStreaming(protocol));
+    if (m_controlDock) m_controlDock->controlWidget()->setJobRunning(IsJobStreaming(protocol));
     DrainProtocolMessages();
 }
 

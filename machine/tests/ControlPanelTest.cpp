@@ -321,20 +321,20 @@ TEST_F(ControlPanel, AGrblJobBringsTheOverrideTabForward)
     makePanel(&device);
     QTabWidget* tabs = find<QTabWidget>("tabWidget");
     QPushButton* allOff = find("pbAuxStop");
-    panel->SetJobRunning(true);
+    panel->setJobRunning(true);
     EXPECT_EQ(tabs->currentIndex(), CNCControlWidget::OverrideTab);
     EXPECT_TRUE(allOff->isHidden());
     // Only a change moves the tabs, so the user may look elsewhere meanwhile.
     tabs->setCurrentIndex(CNCControlWidget::GoToTab);
-    panel->SetJobRunning(true);
+    panel->setJobRunning(true);
     EXPECT_EQ(tabs->currentIndex(), CNCControlWidget::GoToTab);
-    panel->SetJobRunning(false);
+    panel->setJobRunning(false);
     EXPECT_EQ(tabs->currentIndex(), CNCControlWidget::JogTab);
     EXPECT_FALSE(allOff->isHidden());
 
     // Another controller keeps its tabs; the flag still follows.
     protocol.grbl = false;
-    panel->SetJobRunning(true);
+    panel->setJobRunning(true);
     EXPECT_TRUE(panel->jobRunning());
     EXPECT_EQ(tabs->currentIndex(), CNCControlWidget::JogTab);
     EXPECT_FALSE(allOff->isHidden());
@@ -356,7 +356,7 @@ TEST_F(ControlPanel, AFrameRunLeavesTheLayoutAlone)
 
     ASSERT_EQ(grbl.SendJob("G0 X0\nG0 X100\n", 0, 1), 0);
     link->busy = true;
-    panel->SetJobRunning(IsJobStreaming(&grbl));
+    panel->setJobRunning(IsJobStreaming(&grbl));
     EXPECT_EQ(tabs->currentIndex(), CNCControlWidget::JogTab);
     EXPECT_FALSE(find("pbAuxStop")->isHidden());
 
@@ -365,7 +365,7 @@ TEST_F(ControlPanel, AFrameRunLeavesTheLayoutAlone)
     grbl.CompleteItem(true);
     ASSERT_EQ(grbl.SendJob("G1 X10\n", 0, 0), 0);
     link->busy = true;
-    panel->SetJobRunning(IsJobStreaming(&grbl));
+    panel->setJobRunning(IsJobStreaming(&grbl));
     EXPECT_EQ(tabs->currentIndex(), CNCControlWidget::OverrideTab);
     theApp.protocol = &protocol;
 }
@@ -505,6 +505,73 @@ TEST_F(ControlPanel, ScreenshotOfTheMoveDockWithADevice)
     saveScreenshot(&dock, "move-dock-goto.png");
     tabs->setCurrentIndex(CNCControlWidget::OverrideTab);
     saveScreenshot(&dock, "move-dock-override.png");
+}
+
+// The jog pad's sizes by icon size; 32 x 32 is where the form starts.
+TEST_F(ControlPanel, JogButtonsScaleWithTheIconSize)
+{
+    makePanel(&device);
+    CNCJogWidget* jog = panel->jogWidget();
+    const auto expectSizes = [&](QSize square, QSize tall, QSize icon, QSize tallIcon) {
+        for (const char* name : { "pbJogYPos", "pbJogYNeg", "pbJogXPos", "pbJogXNeg", "pbJogXNegYPos",
+                 "pbJogXPosYPos", "pbJogXNegYNeg", "pbJogXPosYNeg", "pbStop" }) {
+            EXPECT_EQ(find(name)->minimumSize(), square) << name;
+            EXPECT_EQ(find(name)->maximumSize(), square) << name;
+            EXPECT_EQ(find(name)->iconSize(), icon) << name;
+        }
+        for (const char* name : { "pbJogZPos", "pbJogZNeg" }) {
+            EXPECT_EQ(find(name)->minimumSize(), tall) << name;
+            EXPECT_EQ(find(name)->maximumSize(), tall) << name;
+            EXPECT_EQ(find(name)->iconSize(), tallIcon) << name;
+        }
+        EXPECT_EQ(find("pbHome")->minimumHeight(), square.height());
+        EXPECT_EQ(find("pbHome")->maximumHeight(), square.height());
+        EXPECT_EQ(find("pbHome")->iconSize(), icon);
+    };
+    EXPECT_EQ(jog->iconSize(), QSize(32, 32));
+    EXPECT_EQ(find("pbJogZPos")->iconSize(), QSize(32, 48));
+    EXPECT_EQ(find("pbJogZPos")->minimumSize(), QSize(52, 78));
+
+    const struct
+    {
+        QSize icon, square, tall, tallIcon;
+    } cases[] = {
+        { { 24, 24 }, { 39, 39 }, { 39, 58 }, { 24, 36 } },
+        { { 32, 32 }, { 52, 52 }, { 52, 78 }, { 32, 48 } },
+        { { 20, 20 }, { 33, 33 }, { 32, 48 }, { 20, 30 } }, // 32.5 rounds away from zero, truncates
+        { { 16, 24 }, { 26, 39 }, { 26, 58 }, { 16, 36 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.icon.width() << " x " << c.icon.height());
+        jog->setButtonIconSize(c.icon);
+        EXPECT_EQ(jog->iconSize(), c.icon);
+        expectSizes(c.square, c.tall, c.icon, c.tallIcon);
+    }
+
+    // The size already applied is left alone, even over hand-made changes.
+    find("pbStop")->setMinimumSize(10, 10);
+    jog->setButtonIconSize(QSize(16, 24));
+    EXPECT_EQ(find("pbStop")->minimumSize(), QSize(10, 10));
+}
+
+// Run with QM_SCREENSHOT_DIR set (under a real X server) to see the jog pad
+// at the small icon size.
+TEST_F(ControlPanel, ScreenshotOfTheJogPadAtSmallIcons)
+{
+    protocol.continuousXY = true;
+    makePanel(&device);
+    panel->SetIconSizes(QSize(24, 24), QSize(16, 16));
+    CNCJogWidget* jog = panel->jogWidget();
+    QPushButton* right = find("pbJogXPos");
+    QPushButton* up = find("pbJogZPos");
+    jog->setParent(nullptr);
+    jog->resize(jog->sizeHint());
+    jog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(jog));
+    EXPECT_EQ(right->size(), QSize(39, 39));
+    EXPECT_EQ(up->size(), QSize(39, 58));
+    saveScreenshot(jog, "jog-pad-24.png");
+    jog->setParent(panel.get());
 }
 
 } // namespace

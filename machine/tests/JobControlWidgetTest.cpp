@@ -452,4 +452,26 @@ TEST_F(DeviceChooser, RightClickOnDevicesReopensTheCurrentDevice)
     EXPECT_EQ(theApp.currentDevice, Device(1));
 }
 
+TEST_F(JobControlDock, ButtonIconsFollowOnlyANewSize)
+{
+    const DockForm form(dock.get());
+    const QList<QPushButton*> sized { form.pbPause, form.pbResume, form.pbStop, form.pbStart, form.pbSendFile,
+        form.pbFrame, form.pbOFrame, form.pbSaveToUFile, form.pbRunFile, form.pbHome,
+        dock->findChild<QPushButton*>("pbShowLaserPos"), form.pbDevices };
+    ASSERT_EQ(sized.size(), 12);
+    ASSERT_FALSE(sized.contains(nullptr));
+    const QSize modeIcon = form.pbOperationsVsEditMode->iconSize();
+    dock->SetButtonIconSize(QSize(20, 20));
+    for (QPushButton* button : sized)
+        EXPECT_EQ(button->iconSize(), QSize(20, 20)) << button->objectName().toStdString();
+    EXPECT_EQ(form.pbOperationsVsEditMode->iconSize(), modeIcon);
+    // Once per new size: the same size again leaves a changed button alone.
+    form.pbStart->setIconSize(QSize(8, 8));
+    dock->SetButtonIconSize(QSize(20, 20));
+    EXPECT_EQ(form.pbStart->iconSize(), QSize(8, 8));
+    dock->SetButtonIconSize(QSize(28, 28));
+    for (QPushButton* button : sized)
+        EXPECT_EQ(button->iconSize(), QSize(28, 28)) << button->objectName().toStdString();
+}
+
 } // namespace

@@ -17,6 +17,7 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QJsonObject>
+#include <QTest>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -331,4 +332,33 @@ TEST_F(CornerWidgetTest, Screenshot)
     widget.show();
     QApplication::processEvents();
     saveScreenshot(&widget, "zero_point_corner.png");
+}
+TEST_F(CornerWidgetTest, WithDeviceSettingsTheBoxWritesTheDetectionFlagsAtOnce)
+{
+    QCheckBox* box = on<QCheckBox>("cbIgnoreAutodetect");
+    // Without a settings object the box writes nowhere.
+    box->setChecked(true);
+    EXPECT_TRUE(widget.originDetectionDisabled);
+
+    QJsonObject settings { { "DeviceOriginDetected", true }, { "Name", "Router" } };
+    widget.SetDeviceSettings(&settings);
+    box->setChecked(false);
+    EXPECT_EQ(settings.value("DisableOriginDetection"), QJsonValue(false));
+    EXPECT_EQ(settings.value("DeviceOriginDetected"), QJsonValue(false));
+    settings.insert("DeviceOriginDetected", true);
+    box->setChecked(true);
+    EXPECT_EQ(settings.value("DisableOriginDetection"), QJsonValue(true));
+    EXPECT_EQ(settings.value("DeviceOriginDetected"), QJsonValue(false));
+    EXPECT_EQ(settings.value("Name"), QJsonValue("Router"));
+    widget.SetDeviceSettings(nullptr);
+}
+
+TEST_F(CornerWidgetTest, ShowingRedrawsTheChoiceAndFixesTheMinimumWidth)
+{
+    widget.xyCorner = 0;
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    EXPECT_EQ(pictureOf("pbYLeft"), Arrow("arrow_y_up_left", 32, 64));
+    EXPECT_EQ(widget.minimumWidth(), widget.minimumSizeHint().width());
+    EXPECT_GT(widget.minimumWidth(), 0);
 }

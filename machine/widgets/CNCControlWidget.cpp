@@ -266,7 +266,7 @@ void CNCControlWidget::UpdateOverrideLabels()
     }
 }
 
-void CNCControlWidget::SetJobRunning(bool running)
+void CNCControlWidget::setJobRunning(bool running)
 {
     if (running == m_jobRunning) return;
     m_jobRunning = running;
@@ -280,7 +280,7 @@ void CNCControlWidget::SetJobRunning(bool running)
 
 void CNCControlWidget::SetIconSizes(const QSize& jogIcon, const QSize& smallIcon)
 {
-    jogWidget()->SetIconSize(jogIcon);
+    jogWidget()->setButtonIconSize(jogIcon);
     positionWidget()->SetHomeIconSize(smallIcon);
     m_feedOverride->setButtonIconSize(smallIcon);
     m_spindleOverride->setButtonIconSize(smallIcon);

@@ -48,7 +48,7 @@ public:
     void UpdateForDevice(const UserDeviceDef* device);
     // With a Grbl-family protocol a job brings the Override tab forward and
     // hides the all-outputs-off button; only a change of the flag does.
-    void SetJobRunning(bool running);
+    void setJobRunning(bool running);
     void RebuildUnitsChooser();
     void SetIconSizes(const QSize& jogIcon, const QSize& smallIcon);
     // Both override read-outs from the machine-control object's percentages.

@@ -12,6 +12,10 @@
 #include <QDebug>
 #include <QEvent>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 CNCJogWidget::CNCJogWidget(QWidget* parent)
     : QWidget(parent)
     , ui(std::make_unique<Ui::CNCJogWidget>())
@@ -83,25 +87,39 @@ void CNCJogWidget::Connect()
     connect(ui->pbStop, &QPushButton::clicked, this, &CNCJogWidget::_onPbStopClicked);
 }
 
-void CNCJogWidget::SetIconSize(const QSize& icon)
+namespace {
+
+int roundedClamped(double value)
 {
-    if (icon == m_lastIconSize) return;
-    const QSize square(qRound(icon.width() * 1.625), qRound(icon.height() * 1.625));
+    const double rounded = std::round(value); // half away from zero
+    return int(std::clamp(rounded, double(std::numeric_limits<int>::min()),
+        double(std::numeric_limits<int>::max())));
+}
+
+} // namespace
+
+void CNCJogWidget::setButtonIconSize(const QSize& size)
+{
+    if (size == m_iconSize) return;
+    const QSize square(roundedClamped(size.width() * 1.625), roundedClamped(size.height() * 1.625));
     for (QPushButton* b : m_squareButtons) {
         b->setMinimumSize(square);
         b->setMaximumSize(square);
-        b->setIconSize(icon);
+        b->setIconSize(size);
     }
-    const QSize tall(int(icon.width() * 1.625), int(icon.height() * 1.625 * 1.5));
+    // Single precision and truncation, as the form's own 52 x 78 came about.
+    const float scale = 1.625f;
+    const QSize tall(int(float(size.width()) * scale), int(float(size.height()) * scale * 1.5f));
+    const QSize tallIcon(size.width(), int(float(size.height()) * 1.5f));
     for (QPushButton* b : { ui->pbJogZPos, ui->pbJogZNeg }) {
         b->setMinimumSize(tall);
         b->setMaximumSize(tall);
-        b->setIconSize(icon);
+        b->setIconSize(tallIcon);
     }
     ui->pbHome->setMinimumHeight(square.height());
     ui->pbHome->setMaximumHeight(square.height());
-    ui->pbHome->setIconSize(icon);
-    m_lastIconSize = icon;
+    ui->pbHome->setIconSize(size);
+    m_iconSize = size;
 }
 
 void CNCJogWidget::_onXYDistanceChanged(float distance)

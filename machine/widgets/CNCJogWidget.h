@@ -29,8 +29,10 @@ public:
 
     // Wires the buttons to the machine-control object; once, by the control panel.
     void Connect();
-    // Button sizes follow the icon size: squares of 1.625 times it, Z taller.
-    void SetIconSize(const QSize& icon);
+    // Button sizes follow the icon size: squares of 1.625 times it, Z half
+    // as tall again with icons to match. The size already applied is a no-op.
+    void setButtonIconSize(const QSize& size);
+    QSize iconSize() const { return m_iconSize; }
 
     EasyDistanceWidget* xyDistance() const { return m_xyDistance; }
     QCheckBox* continuousBox() const;
@@ -58,5 +60,5 @@ private:
     EasyDistanceWidget* m_xyDistance = nullptr;
     EasyDistanceWidget* m_zDistance = nullptr;
     QList<QPushButton*> m_squareButtons;
-    QSize m_lastIconSize { 32, 32 };
+    QSize m_iconSize { 32, 32 };
 };

@@ -142,6 +142,9 @@ void HomingAxisWidget::on_cbIgnoreAutodetect_checked(int state)
 {
     originDetectionDisabled = state != Qt::Unchecked;
     originDetected = false;
+    if (!deviceSettings) return;
+    deviceSettings->insert(QStringLiteral("DisableOriginDetection"), originDetectionDisabled);
+    deviceSettings->insert(QStringLiteral("DeviceOriginDetected"), false);
 }
 
 void HomingAxisWidget::chooseCorner(int corner)

@@ -43,6 +43,9 @@ public:
     void UpdateDisplay();
     // Whether a manual change may go ahead; over a detected origin it asks.
     bool ConfirmOriginChange();
+    // The device settings the check box writes through at once (not owned;
+    // null: the box only sets the two flags above for the owner to read back).
+    void SetDeviceSettings(QJsonObject* settings) { deviceSettings = settings; }
     // The handler of the check box's state.
     void on_cbIgnoreAutodetect_checked(int state);
 
@@ -69,4 +72,5 @@ private:
     QPixmap m_yUpLeft, m_yDownLeft, m_yUpRight, m_yDownRight;
     QPixmap m_zUp, m_zDown;
     QPixmap m_empty;
+    QJsonObject* deviceSettings = nullptr;
 };

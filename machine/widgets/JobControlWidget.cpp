@@ -424,3 +424,13 @@ QString JobControlWidget::SelectedPort() const
 {
     return ui->cbSerialPort->currentData().toString();
 }
+
+void JobControlWidget::SetButtonIconSize(const QSize& size)
+{
+    if (size == buttonIconSize) return;
+    for (QPushButton* button : { ui->pbPause, ui->pbResume, ui->pbStop, ui->pbStart, ui->pbSendFile,
+             ui->pbFrame, ui->pbOFrame, ui->pbSaveToUFile, ui->pbRunFile, ui->pbHome, ui->pbShowLaserPos,
+             ui->pbDevices })
+        button->setIconSize(size);
+    buttonIconSize = size;
+}

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointF>
 #include <QRectF>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -104,6 +105,9 @@ public:
 
     void RefreshStatus();
     void SetControlsEnabled(bool enabled);
+    // The icon size of the dock's buttons (all but the mode switch); only a
+    // new size touches them.
+    void SetButtonIconSize(const QSize& size);
     // Asks the start questions, then starts the job (mode 1).
     void RunStartChecklist();
 
@@ -179,4 +183,5 @@ private:
     JobControlHost* host = nullptr;
     bool populating = false;
     bool monitorOff = false;
+    QSize buttonIconSize;
 };

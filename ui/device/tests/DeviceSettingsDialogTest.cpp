@@ -8,6 +8,7 @@
 #include "app/UserDeviceDef.h"
 #include "core/AppContext.h"
 #include "core/LaserEventType.h"
+#include "net/Core_Docs.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
 #include "ui/common/BlockEdit.h"
 #include "ui/common/KXLineEdit.h"
@@ -20,7 +21,9 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDesktopServices>
 #include <QDoubleSpinBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -478,3 +481,48 @@ TEST_F(DeviceSettingsTest, Screenshot)
         }
     }
 }
+
+namespace {
+
+class HelpRecorder : public QObject
+{
+    Q_OBJECT
+public slots:
+    void open(const QUrl& url) { opened << url; }
+
+public:
+    QList<QUrl> opened;
+};
+
+} // namespace
+
+TEST_F(DeviceSettingsTest, F1OpensTheHelpTopicAndGoesNoFurther)
+{
+    Open();
+    Core_Docs docs;
+    Core_Docs* savedDocs = TheDocs;
+    TheDocs = &docs;
+    HelpRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "open");
+
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(dialog.get(), &f1);
+    // The dialog's own handling would have ignored the key and passed it on.
+    EXPECT_TRUE(f1.isAccepted());
+    ASSERT_EQ(recorder.opened.size(), 1);
+    EXPECT_EQ(recorder.opened[0], QUrl(docs.Url(QStringLiteral("DeviceSettings"))));
+    EXPECT_TRUE(dialog->isVisible());
+
+    // Other keys still reach it: Escape closes the dialog.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(dialog.get(), &escape);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(recorder.opened.size(), 1);
+
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    TheDocs = savedDocs;
+}
+
+#include "DeviceSettingsDialogTest.moc"

@@ -438,3 +438,34 @@ TEST_F(NewDeviceWizardTest, VacuumWithoutBlocksAsksForMoreSetup)
     wizard->accept();
     EXPECT_TRUE(wizard->NeedsAdditionalSetup());
 }
+
+namespace {
+
+// A wizard whose contents ask for less width than the floor and more height.
+class TallWizard : public NewDeviceWizard
+{
+public:
+    QSize hint { 500, 700 };
+    QSize sizeHint() const override { return hint; }
+};
+
+} // namespace
+
+TEST_F(NewDeviceWizardTest, OpensAtLeast640By480)
+{
+    const struct
+    {
+        QSize hint, opened;
+    } cases[] = {
+        { { 500, 700 }, { 640, 700 } },
+        { { 800, 300 }, { 800, 480 } },
+        { { 700, 520 }, { 700, 520 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hint.width() << " x " << c.hint.height());
+        TallWizard wizard;
+        wizard.hint = c.hint;
+        wizard.show();
+        EXPECT_EQ(wizard.size(), c.opened);
+    }
+}

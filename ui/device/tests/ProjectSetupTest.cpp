@@ -6,6 +6,7 @@
 #include "app/ThemeColorRole.h"
 #include "core/LaserEventType.h"
 #include "ui/common/QDeviceComboBox.h"
+#include "ui/common/QNumEntry.h"
 #include "ui/device/widgets/StackedProjectSetup.h"
 
 #include <QAction>
@@ -13,10 +14,12 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMetaType>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -543,6 +546,57 @@ TEST_F(ProjectSetupTest, Screenshot)
     ProjectSetup fresh(nullptr, false);
     fresh.show();
     savePicture(&fresh, "project-setup-new.png");
+}
+
+TEST_F(ProjectSetupTest, AFieldDiffersOnlyBeyondHalfItsLastShownDigit)
+{
+    const struct
+    {
+        int mode, decimals;
+        float value;
+        bool differs;
+    } cases[] = {
+        { UnitInches, 3, 100.012f, false },     // within 0.0128 mm
+        { UnitInches, 3, 100.013f, true },
+        { UnitMillimetres, 2, 100.012f, true }, // beyond 0.0051 mm
+        { UnitMillimetres, 2, 100.005f, false },
+        { UnitMillimetres, 2, 99.994f, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value << " at " << c.decimals << " decimals");
+        QNumEntry field;
+        field.setUnits(c.mode);
+        field.setDecimals(c.decimals, c.mode);
+        field.setValue(100.0f, UnitMillimetres);
+        EXPECT_EQ(ProjectSetup::DiffersFromField(&field, c.value, c.mode == UnitInches), c.differs);
+    }
+}
+
+TEST_F(ProjectSetupTest, TheUnitChoiceConvertsTheSixLengthFields)
+{
+    ProjectSetup d(nullptr, false);
+    QComboBox* units = child<QComboBox>(&d, "cbUnits");
+    units->setCurrentIndex(0);
+    const char* names[] = { "sbStockWidth", "sbStockHeight", "sbMaterialThickness", "sbRetract", "sbSafeZ",
+        "sbPocketLift" };
+    for (const char* name : names)
+        child<QNumEntry>(&d, name)->setValue(25.4f, UnitMillimetres);
+    for (const char* name : names)
+        EXPECT_TRUE(child<QNumEntry>(&d, name)->lineEdit()->text().startsWith("1")) << name;
+
+    QSignalSpy changes(units, &QComboBox::currentIndexChanged);
+    d.on_cbUnits_currentIndexChanged(1); // as if chosen elsewhere: the combo follows quietly
+    EXPECT_EQ(units->currentIndex(), 1);
+    EXPECT_EQ(changes.count(), 0);
+    for (const char* name : names) {
+        QNumEntry* field = child<QNumEntry>(&d, name);
+        EXPECT_TRUE(field->lineEdit()->text().startsWith("25.4")) << name;
+        EXPECT_TRUE(field->lineEdit()->text().endsWith("mm")) << name;
+        EXPECT_NEAR(field->value(UnitMillimetres, false), 25.4f, 0.001f) << name;
+    }
+    d.on_cbUnits_currentIndexChanged(1);
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(units->currentIndex(), 1);
 }
 
 } // namespace

@@ -311,6 +311,11 @@ void ProjectSetup::ShowValues(int page)
     shownValues = ReadForm();
 }
 
+bool ProjectSetup::DiffersFromField(QNumEntry* field, float value, bool inches)
+{
+    return DisplayValueDiffers(field->value(UnitMillimetres, false), value, field->decimals(), inches);
+}
+
 bool ProjectSetup::PageNeedsOverride(const PageSetup& values, const PageSetup& inherited) const
 {
     const bool inches = values.units == 0;

@@ -59,6 +59,9 @@ public:
     // The page list's context menu, as built for a page row; null when it
     // would not open there. The caller owns it.
     QMenu* MakePageMenu(int row);
+    // Whether the field's millimetre value differs from a millimetre value by
+    // more than half the field's last shown digit (in inches when shown so).
+    static bool DiffersFromField(QNumEntry* field, float value, bool inches);
 
 public slots:
     void reject() override;

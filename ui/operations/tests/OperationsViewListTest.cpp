@@ -403,3 +403,18 @@ TEST_F(OperationsViewTest, Screenshot)
     QCoreApplication::processEvents();
     ASSERT_TRUE(view->grab().save(QDir(dir).filePath("operations-view.png")));
 }
+
+TEST_F(OperationsViewTest, DepthFieldsFollowTheControlUnits)
+{
+    const int saved = theApp.controlUnits.type;
+    for (int type = 0; type < 4; ++type) {
+        theApp.controlUnits.SetType(type);
+        SCOPED_TRACE(testing::Message() << "units type " << type << " (" << theApp.controlUnits.abbreviation.toStdString() << ")");
+        view->UpdateDepthUnits();
+        for (QNumEntry* field : { view->ui->sbStartDepth, view->ui->sbFinalDepth }) {
+            EXPECT_EQ(field->unitMode(), type > 1 ? UnitInches : UnitMillimetres);
+            EXPECT_EQ(field->suffix(), " " + theApp.controlUnits.abbreviation);
+        }
+    }
+    theApp.controlUnits.SetType(saved);
+}
