@@ -469,3 +469,57 @@ TEST_F(NewDeviceWizardTest, OpensAtLeast640By480)
         EXPECT_EQ(wizard.size(), c.opened);
     }
 }
+
+// Refreshing the name and size page sets the unit buttons to the device's own
+// units; a unit slot reached while that happens must not store the half-drawn
+// page (the lengths would be read back in the wrong scale).
+TEST_F(NewDeviceWizardTest, UnitSlotWaitsWhileThePageRefreshes)
+{
+    UserDeviceDef device = CustomDevice(ConnectionType_Serial);
+    WriteJsonInt(device.Settings, QLatin1StringView("Units"), 3);
+    NewDeviceWizard wizard;
+    wizard.SetDevice(device);
+    int slotCalls = 0;
+    QObject::connect(Child<QRadioButton>(wizard, "rbImperial"), &QRadioButton::toggled, &wizard, [&](bool) {
+        ++slotCalls;
+        QMetaObject::invokeMethod(&wizard, "UpdateUnits", Q_ARG(int, 0));
+    });
+    wizard.show();
+    while (wizard.currentId() != 3 && wizard.currentId() != -1) {
+        const int before = wizard.currentId();
+        wizard.next();
+        if (wizard.currentId() == before) break;
+    }
+    ASSERT_EQ(wizard.currentId(), 3);
+    ASSERT_GE(slotCalls, 1) << "the refresh switched the unit buttons";
+
+    EXPECT_TRUE(Child<QRadioButton>(wizard, "rbImperial")->isChecked());
+    EXPECT_DOUBLE_EQ(Child<QDoubleSpinBox>(wizard, "sbSizeX")->value(), 23.62);
+    EXPECT_DOUBLE_EQ(Child<QDoubleSpinBox>(wizard, "sbSizeY")->value(), 15.75);
+    wizard.next();
+    wizard.next();
+    ASSERT_EQ(wizard.currentId(), 6);
+    wizard.accept();
+    EXPECT_FLOAT_EQ(wizard.GetDevice().Width, 600.0f);
+    EXPECT_FLOAT_EQ(wizard.GetDevice().Height, 400.0f);
+}
+
+// The zero-point widget of the settings page writes its ignore box into the
+// device being built, so the choice reaches the finished profile.
+TEST_F(NewDeviceWizardTest, IgnoringTheZeroPointDetectionReachesTheDevice)
+{
+    UserDeviceDef device = CustomDevice(ConnectionType_Serial);
+    device.Settings.insert(QStringLiteral("DeviceOriginDetected"), true);
+    auto wizard = PresetAt(device, 3);
+    Child<QCheckBox>(*wizard, "cbIgnoreAutodetect")->click();
+    wizard->next();
+    wizard->next();
+    ASSERT_EQ(wizard->currentId(), 6);
+    wizard->accept();
+    bool disabled = false;
+    bool detected = true;
+    EXPECT_TRUE(ReadJsonBool(wizard->GetDevice().Settings, QLatin1StringView("DisableOriginDetection"), disabled));
+    EXPECT_TRUE(ReadJsonBool(wizard->GetDevice().Settings, QLatin1StringView("DeviceOriginDetected"), detected));
+    EXPECT_TRUE(disabled);
+    EXPECT_FALSE(detected);
+}

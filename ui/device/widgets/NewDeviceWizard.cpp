@@ -409,6 +409,8 @@ void NewDeviceWizard::InitNameSizePage()
     homing->zDirection = device.ZDir;
     homing->ReadDetectionFlags(device.Settings);
     homing->UpdateDisplay();
+    // From here on the ignore box writes straight into the device's settings.
+    homing->SetDeviceSettings(&device.Settings);
 
     ui->lblSizeDesc->setText(QObjectTr("(The lengths, in %1, of the X and Y axis of your device)",
                                        "%1 will be millimeters or inches")
