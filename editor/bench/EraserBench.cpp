@@ -22,23 +22,11 @@
 namespace {
 
 // 100 x 100 zig-zag lines, 5 mm apart; the stroke runs along one row.
-struct Page
+struct Page : ToolBenchEnvironment<>
 {
     Page()
+        : ToolBenchEnvironment("editor_eraser_bench")
     {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "editor_eraser_bench";
-        static char* argv[] = { name, nullptr };
-        if (!QGuiApplication::instance()) app = std::make_unique<QGuiApplication>(argc, argv);
-        for (int i = 0; i < 32; ++i) {
-            layers[i].index = i;
-            theApp.layers.append(&layers[i]);
-        }
-        theApp.preferences = &prefs;
-        project.MakeCurrent();
-        UndoSelectionHost::SetCurrent(&window);
-        view.window = &window;
         for (int row = 0; row < 100; ++row) {
             for (int col = 0; col < 100; ++col) {
                 const float x = col * 5.0f, y = row * 5.0f;
@@ -55,12 +43,6 @@ struct Page
         tool = std::make_unique<EraserTool>(&view);
     }
 
-    std::unique_ptr<QGuiApplication> app;
-    std::array<Layer, 32> layers;
-    Preferences prefs;
-    BenchWindow window;
-    Project project;
-    BenchView view;
     std::unique_ptr<EraserTool> tool;
 };
 

@@ -21,32 +21,13 @@
 
 namespace {
 
-struct Scene
+struct Scene : ToolBenchEnvironment<>
 {
     Scene()
+        : ToolBenchEnvironment("editor_freehand_bench")
     {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "editor_freehand_bench";
-        static char* argv[] = { name, nullptr };
-        if (!QGuiApplication::instance()) app = std::make_unique<QGuiApplication>(argc, argv);
-        for (int i = 0; i < 32; ++i) {
-            layers[i].index = i;
-            theApp.layers.append(&layers[i]);
-        }
         theApp.currentLayerIndex = 0;
-        theApp.preferences = &prefs;
-        project.MakeCurrent();
-        UndoSelectionHost::SetCurrent(&window);
-        view.window = &window;
     }
-
-    std::unique_ptr<QGuiApplication> app;
-    std::array<Layer, 32> layers;
-    Preferences prefs;
-    BenchWindow window;
-    Project project;
-    BenchView view;
 };
 
 // A wave along a spiral so that the stroke never comes back to its start.

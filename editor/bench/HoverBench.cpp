@@ -27,24 +27,12 @@ namespace {
 // The page: 100 000 shapes on a grid of 500 x 200 cells of 4 x 7.5 mm
 // (2000 x 1500 mm), rectangles and four-sided paths by turns; 1000 of them
 // lie in the 200 x 150 mm in view.
-struct Page
+struct Page : ToolBenchEnvironment<>
 {
     Page()
+        : ToolBenchEnvironment("editor_hover_bench")
     {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "editor_hover_bench";
-        static char* argv[] = { name, nullptr };
-        if (!QGuiApplication::instance()) app = std::make_unique<QGuiApplication>(argc, argv);
-        for (int i = 0; i < 32; ++i) {
-            layers[i].index = i;
-            theApp.layers.append(&layers[i]);
-        }
         prefs.GridSnapEnabled = false;
-        theApp.preferences = &prefs;
-        project.MakeCurrent();
-        UndoSelectionHost::SetCurrent(&window);
-        view.window = &window;
         // Alt held: the hover snaps in its wide mode.
         view.modifiers = Qt::AltModifier;
         for (int row = 0; row < 200; ++row) {
@@ -77,12 +65,6 @@ struct Page
         tool->ViewChanged();
     }
 
-    std::unique_ptr<QGuiApplication> app;
-    std::array<Layer, 32> layers;
-    Preferences prefs;
-    BenchWindow window;
-    Project project;
-    BenchView view;
     std::unique_ptr<SelectionTool> tool;
 };
 

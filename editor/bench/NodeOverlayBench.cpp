@@ -38,23 +38,11 @@ PathShape* MakeRow(float y0)
     return p;
 }
 
-struct Scene
+struct Scene : ToolBenchEnvironment<>
 {
     Scene()
+        : ToolBenchEnvironment("editor_node_overlay_bench")
     {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "editor_node_overlay_bench";
-        static char* argv[] = { name, nullptr };
-        if (!QGuiApplication::instance()) app = std::make_unique<QGuiApplication>(argc, argv);
-        for (int i = 0; i < 32; ++i) {
-            layers[i].index = i;
-            theApp.layers.append(&layers[i]);
-        }
-        theApp.preferences = &prefs;
-        project.MakeCurrent();
-        UndoSelectionHost::SetCurrent(&window);
-        view.window = &window;
         for (int row = 0; row < 100; ++row)
             inView.append(AddShape(MakeRow(1.0f + row * 1.45f)));
         for (int k = 0; k < 1000; ++k)
@@ -88,12 +76,6 @@ struct Scene
         window.selection.nodeSelections = nodes;
     }
 
-    std::unique_ptr<QGuiApplication> app;
-    std::array<Layer, 32> layers;
-    Preferences prefs;
-    BenchWindow window;
-    Project project;
-    BenchView view;
     QList<Shape*> inView;
     QList<Shape*> outOfView;
     std::unique_ptr<NodeEditTool> tool;

@@ -51,25 +51,13 @@ public:
 };
 
 // 100 x 100 paths of a curve and three lines in cells of 5 mm: 500 x 500 mm.
-struct Page
+struct Page : ToolBenchEnvironment<ScaledView>
 {
     Page()
+        : ToolBenchEnvironment("editor_snap_bench")
     {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "editor_snap_bench";
-        static char* argv[] = { name, nullptr };
-        if (!QGuiApplication::instance()) app = std::make_unique<QGuiApplication>(argc, argv);
-        for (int i = 0; i < 32; ++i) {
-            layers[i].index = i;
-            theApp.layers.append(&layers[i]);
-        }
         prefs.GridSnapEnabled = true;
         prefs.GridSnap = 1.0f;
-        theApp.preferences = &prefs;
-        project.MakeCurrent();
-        UndoSelectionHost::SetCurrent(&window);
-        view.window = &window;
         for (int row = 0; row < 100; ++row) {
             for (int col = 0; col < 100; ++col) {
                 const float x = col * 5.0f, y = row * 5.0f;
@@ -90,13 +78,6 @@ struct Page
             }
         }
     }
-
-    std::unique_ptr<QGuiApplication> app;
-    std::array<Layer, 32> layers;
-    Preferences prefs;
-    BenchWindow window;
-    Project project;
-    ScaledView view;
 };
 
 Page& ThePage()

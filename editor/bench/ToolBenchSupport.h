@@ -2,14 +2,23 @@
 
 // The main window and view a tool runs in for the editor's benchmarks:
 // nothing is shown, and the view is a fixed 800 x 600 pixel window on the page.
+#include "app/Preferences.h"
+#include "core/AppContext.h"
 #include "core/ShapeSelection.h"
 #include "editor/ToolMainWindow.h"
 #include "editor/ToolView.h"
+#include "project/Project.h"
+#include "shapes/Layer.h"
+#include "undo/UndoShapeHost.h"
 
+#include <QByteArray>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QTransform>
 
+#include <array>
 #include <functional>
+#include <memory>
 
 class BenchWindow : public ToolMainWindow
 {
@@ -73,4 +82,38 @@ public:
     ToolMainWindow* MainWindow() const override { return window; }
     ToolMainWindow* window = nullptr;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+
+// What a tool needs around it: an offscreen application, 32 layers, the
+// preferences, a current project, the window with the selection and a view.
+template<typename View = BenchView>
+struct ToolBenchEnvironment
+{
+    explicit ToolBenchEnvironment(const char* programName)
+    {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (!QGuiApplication::instance()) {
+            static QByteArray name;
+            static int argc = 1;
+            static char* argv[] = { nullptr, nullptr };
+            name = programName;
+            argv[0] = name.data();
+            app = std::make_unique<QGuiApplication>(argc, argv);
+        }
+        for (int i = 0; i < 32; ++i) {
+            layers[i].index = i;
+            theApp.layers.append(&layers[i]);
+        }
+        theApp.preferences = &prefs;
+        project.MakeCurrent();
+        UndoSelectionHost::SetCurrent(&window);
+        view.window = &window;
+    }
+
+    std::unique_ptr<QGuiApplication> app;
+    std::array<Layer, 32> layers;
+    Preferences prefs;
+    BenchWindow window;
+    Project project;
+    View view;
 };
