@@ -88,13 +88,14 @@ protected:
 // The names this program adds, as the server sees them (lower-cased).
 const QList<QByteArray> OwnHeaders = {"content-type", "authorization", "hash", "name", "extension", "application", "path"};
 
-QHash<QByteArray, QByteArray> ownHeaders(const Request& r)
+// "name: value" lines in the order of OwnHeaders, readable when a test fails.
+std::string headerText(const QHash<QByteArray, QByteArray>& headers)
 {
-    QHash<QByteArray, QByteArray> own;
+    QByteArray text;
     for (const QByteArray& h : OwnHeaders)
-        if (r.headers.contains(h))
-            own.insert(h, r.headers.value(h));
-    return own;
+        if (headers.contains(h))
+            text += h + ": " + headers.value(h) + '\n';
+    return text.toStdString();
 }
 
 } // namespace
@@ -150,7 +151,7 @@ TEST_F(FerryloftConnectionTest, EachRequestCarriesItsOwnHeaders)
         SCOPED_TRACE(rows[i].target.toStdString() + " #" + std::to_string(i));
         EXPECT_EQ(seen[i].method, rows[i].method);
         EXPECT_EQ(seen[i].target, rows[i].target);
-        EXPECT_EQ(ownHeaders(seen[i]), rows[i].headers);
+        EXPECT_EQ(headerText(seen[i].headers), headerText(rows[i].headers));
         EXPECT_EQ(seen[i].body, rows[i].body);
     }
 }
