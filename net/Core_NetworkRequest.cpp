@@ -14,10 +14,24 @@ Core_NetworkRequest::Core_NetworkRequest(QObject* parent)
 
 QNetworkRequest Core_NetworkRequest::BuildRequest(const QString& address) const
 {
+    return BuildRequest(address, headers);
+}
+
+QNetworkRequest Core_NetworkRequest::BuildRequest(const QString& address, const QMap<QString, QString>& headerSet)
+{
     QNetworkRequest request(QUrl(address, QUrl::TolerantMode));
-    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+    for (auto it = headerSet.cbegin(); it != headerSet.cend(); ++it)
         request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
     return request;
+}
+
+QUrlQuery Core_NetworkRequest::BuildQuery(const QMap<QString, QString>& fields)
+{
+    QUrlQuery query;
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+        query.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(it.key())),
+                           QString::fromLatin1(QUrl::toPercentEncoding(it.value())));
+    return query;
 }
 
 void Core_NetworkRequest::AttachReply(QNetworkReply* r)
@@ -63,11 +77,7 @@ void Core_NetworkRequest::PostFile(const QString& address, const QString& filePa
 void Core_NetworkRequest::PostForm(const QString& address, const QMap<QString, QString>& fields)
 {
     startRequest();
-    QUrlQuery query;
-    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
-        query.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(it.key())),
-                           QString::fromLatin1(QUrl::toPercentEncoding(it.value())));
-    AttachReply(manager->post(BuildRequest(address), query.toString(QUrl::FullyEncoded).toUtf8()));
+    AttachReply(manager->post(BuildRequest(address), BuildQuery(fields).toString(QUrl::FullyEncoded).toUtf8()));
 }
 
 void Core_NetworkRequest::Post(const QString& address, const QByteArray& body, const QByteArray& contentType)

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QSslError>
 #include <QString>
+#include <QUrlQuery>
 
 class QNetworkAccessManager;
 
@@ -34,6 +35,11 @@ public:
     QMap<QString, QString> headers;
 
     QNetworkRequest BuildRequest(const QString& address) const;
+    // A request for the address with one raw header per entry, in key order.
+    static QNetworkRequest BuildRequest(const QString& address, const QMap<QString, QString>& headerSet);
+    // One item per field, in key order, each name and value percent-encoded
+    // whole so that '&', '=' and '+' inside them survive.
+    static QUrlQuery BuildQuery(const QMap<QString, QString>& fields);
     void AttachReply(QNetworkReply* reply);
 
     void Get(const QString& address);
