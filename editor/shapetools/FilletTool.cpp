@@ -264,7 +264,11 @@ void FilletTool::MouseRelease(const Point2& point)
 
 bool FilletTool::KeyPress(QKeyEvent* event)
 {
-    if (!event || event->key() != Qt::Key_F) return false;
+    if (!event) return false;
+    // D and T belong to the other corner tools; here they do nothing, and
+    // they must not reach the window's shortcuts either.
+    if (event->key() == Qt::Key_D || event->key() == Qt::Key_T) return true;
+    if (event->key() != Qt::Key_F) return false;
     PressPick(currentPoint);
     ModifiersChanged();
     if (hovered && vertexIndex >= 0 && state == CanApply)
