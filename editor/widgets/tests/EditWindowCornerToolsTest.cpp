@@ -293,6 +293,33 @@ TEST_F(EditWindowCornerTools, AClickOnAReliefTakesItOut)
     }
 }
 
+TEST_F(EditWindowCornerTools, TheNearerOfNodeAndSegmentDecides)
+{
+    PathShape* path = AddPolyline({ { 0, 0 }, { 20, 0 }, { 20, 20 } });
+    Select({ path });
+    SetMode(ToolMode_Fillet);
+    Click({ 20, 0 });
+    ASSERT_EQ(UndoText(), QStringLiteral("Radius corner"));
+    // The arc runs from (18, 0) to (20, 2) about (18, 2); its control points
+    // lie at (19.1, 0) and (20, 0.9).
+    struct Case
+    {
+        const char* what;
+        Point2 at;
+        bool removal;
+    } cases[] = {
+        { "nearer the arc than any node", { 19, 1 }, true },
+        { "nearer a control point than the arc", { 19, 0 }, false },
+        { "on the arc's end vertex", { 18, 0 }, false },
+        { "back on the arc", { 19, 1 }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        input.Move(c.at);
+        EXPECT_EQ(CursorId() == CornerPoint, c.removal);
+    }
+}
+
 TEST_F(EditWindowCornerTools, ATboneIsFoundWhileItsLinesMeetWithinAHairOfACorner)
 {
     // After the relief the bottom edge runs from (4, 0); raising its far end
