@@ -8,10 +8,13 @@
 #include "editor/ToolCursors.h"
 #include "editor/ToolMode.h"
 #include "editor/shapetools/CornerTool.h"
+#include "editor/shapetools/FilletTool.h"
 #include "shapes/parametric/StarShape.h"
 #include "shapes/text/TextShape.h"
 
 #include <QFontDatabase>
+#include <QImage>
+#include <QPainter>
 
 #include <cmath>
 #include <functional>
@@ -318,6 +321,36 @@ TEST_F(EditWindowCornerTools, TheNearerOfNodeAndSegmentDecides)
         input.Move(c.at);
         EXPECT_EQ(CursorId() == CornerPoint, c.removal);
     }
+}
+
+TEST_F(EditWindowCornerTools, TheGeneralFilletIsPreviewedOverTheViewOnly)
+{
+    PathShape* path = LineIntoCurve(70);
+    Select({ path });
+    SetMode(ToolMode_Fillet);
+    auto* fillet = dynamic_cast<FilletTool*>(edit->Tool());
+    ASSERT_NE(fillet, nullptr);
+    const auto overlayAt = [&](const Point2& p) {
+        QImage image(edit->size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        fillet->visibleSceneRect = edit->VisibleSceneRect();
+        fillet->Paint(&painter, edit->SceneToWidget());
+        painter.end();
+        return QColor(image.pixel(Pixel(p.x, p.y)));
+    };
+    input.Move({ 70, 0 });
+    ASSERT_EQ(CursorId(), FilletPoint);
+    EXPECT_FALSE(fillet->SimpleFillet());
+    EXPECT_FALSE(fillet->RoundCornerPreview().isEmpty());
+    EXPECT_EQ(PageShapes(), QList<Shape*>({ path })) << "the preview is no shape of the page";
+    EXPECT_NE(overlayAt({ 63, 0 }), QColor(Qt::white)) << "the previewed outline along the line";
+    input.Move({ 40, 60 });
+    EXPECT_TRUE(fillet->RoundCornerPreview().isEmpty());
+    EXPECT_EQ(overlayAt({ 63, 0 }), QColor(Qt::white));
+    Click({ 70, 0 });
+    EXPECT_EQ(UndoText(), QStringLiteral("Round Corner"));
+    EXPECT_EQ(PageShapes().size(), 1);
 }
 
 TEST_F(EditWindowCornerTools, ATboneIsFoundWhileItsLinesMeetWithinAHairOfACorner)
