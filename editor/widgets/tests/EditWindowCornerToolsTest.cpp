@@ -355,34 +355,46 @@ TEST_F(EditWindowCornerTools, TheGeneralFilletIsPreviewedOverTheViewOnly)
 
 TEST_F(EditWindowCornerTools, ATboneIsFoundWhileItsLinesMeetWithinAHairOfACorner)
 {
-    // After the relief the bottom edge runs from (4, 0); raising its far end
-    // by e makes its line meet the left edge 2e/3 below the corner.
+    // A T-bone pointed at the bottom edge by (2, 0) leaves it running from
+    // (4, 0) and the left edge ending at the corner; one pointed at the left
+    // edge by (0, 2) leaves the left edge ending at (0, 4) and the bottom
+    // edge starting at the corner. Moving the far end of the cut edge by e
+    // makes the two lines meet 2e/3 from the corner: within the 0.001
+    // squared millimetres of one line's end for e = 0.04, beyond for 0.06.
     struct Row
     {
-        float raise;
+        const char* what;
+        Point2 pointAt, reliefAt, farEnd, shift;
         bool found;
-    } rows[] = { { 0.04f, true }, { 0.06f, false } };
+    } rows[] = {
+        { "cut into the line after, near the end of the one before", { 2, 0 }, { 2, -2 }, { 10, 0 },
+            { 0, 0.04f }, true },
+        { "cut into the line after, too far", { 2, 0 }, { 2, -2 }, { 10, 0 }, { 0, 0.06f }, false },
+        { "cut into the line before, near the start of the one after", { 0, 2 }, { -2, 2 }, { 0, 10 },
+            { 0.04f, 0 }, true },
+        { "cut into the line before, too far", { 0, 2 }, { -2, 2 }, { 0, 10 }, { 0.06f, 0 }, false },
+    };
     for (const Row& r : rows) {
-        SCOPED_TRACE(r.raise);
+        SCOPED_TRACE(r.what);
         ClearPage(project, window);
         PathShape* square = AddPolyline({ { 0, 0 }, { 10, 0 }, { 10, 10 }, { 0, 10 } }, true);
         Select({ square });
         SetMode(ToolMode_Tbone);
-        Click({ 2, 0 });
+        Click(r.pointAt);
         ASSERT_EQ(UndoText(), QStringLiteral("T-bone corner"));
         int far = -1;
         for (int v = 0; v < square->verts().size(); ++v) {
-            if ((square->verts()[v].pos - Point2(10, 0)).Length() < 1e-4f) far = v;
+            if ((square->verts()[v].pos - r.farEnd).Length() < 1e-4f) far = v;
         }
         ASSERT_GE(far, 0);
-        square->Verts.list[far].pos.y = r.raise;
+        square->Verts.list[far].pos = r.farEnd + r.shift;
         square->InvalidateAll();
         const int withRelief = int(square->verts().size());
 
-        input.Move({ 2, -2 });
+        input.Move(r.reliefAt);
         EXPECT_EQ(CursorId(), r.found ? CornerPoint : NoCurve);
         EXPECT_EQ(window.hint.isEmpty(), r.found);
-        Click({ 2, -2 });
+        Click(r.reliefAt);
         EXPECT_EQ(UndoText() == QStringLiteral("Remove Radiused Corner"), r.found);
         EXPECT_EQ(square->verts().size() < withRelief, r.found);
         SetMode(ToolMode_Select);
