@@ -71,22 +71,37 @@ bool CornerTool::NearestCornerVertex(
     distance = 1e26f;
     ToolMainWindow* window = MainWindow();
     if (!window) return false;
+    Shape* nodeShape = nullptr;
+    int nodeIndex = -1;
+    bool nodeIsVertex = false;
+    const auto consider = [&](Shape* s, const Point2& at, int index, bool isVertex) {
+        const float d = (at - p).Length();
+        if (d < tolerance && d < distance) {
+            distance = d;
+            nodeShape = s;
+            nodeIndex = index;
+            nodeIsVertex = isVertex;
+        }
+    };
     for (Shape* s : window->Selection().shapes) {
         if (!IsCornerCapable(s) || s->IsLocked() || s->IsHidden()) continue;
+        if (!s->GetBounds().ContainsNear(p, tolerance)) continue;
         PathShape* path = s->GetPath();
         if (!path) continue;
         const Matrix2 world = s->GetWorldTransform();
         const QList<Vert>& V = path->verts();
-        for (int i = 0; i < V.size(); ++i) {
-            const float d = (world.Map(V[i].pos) - p).Length();
-            if (d <= tolerance && d < distance) {
-                distance = d;
-                shape = s;
-                vertex = i;
-            }
+        for (int i = 0; i < V.size(); ++i)
+            consider(s, world.Map(V[i].pos), i, true);
+        for (const Prim& pr : path->prims()) {
+            if (pr.type != Prim::Bezier) continue;
+            consider(s, world.Map(V[pr.p0].c0), pr.p0, false);
+            consider(s, world.Map(V[pr.p1].c1), pr.p1, false);
         }
     }
-    return shape != nullptr;
+    if (!nodeIsVertex) return false;
+    shape = nodeShape;
+    vertex = nodeIndex;
+    return true;
 }
 
 bool CornerTool::ApplyRelief(const std::function<UndoNode*(Shape* shape)>& apply)
@@ -302,11 +317,12 @@ void CornerTool::ShowStateMessage(const QString& linesTooShort, const QString& c
 {
     ToolMainWindow* window = MainWindow();
     if (!window) return;
+    // Style 0: these explain, they do not warn.
     if (state == LinesTooShort) {
-        window->ShowHighlitMessage(linesTooShort, 1);
+        window->ShowHighlitMessage(linesTooShort, 0);
     } else if (state == CurveAtCorner) {
-        window->ShowHighlitMessage(curveAtCorner, 1);
-    } else if (state == NothingToDo) {
+        window->ShowHighlitMessage(curveAtCorner, 0);
+    } else {
         window->ClearHighlitMessage_Slot();
     }
 }

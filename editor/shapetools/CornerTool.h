@@ -47,8 +47,13 @@ public:
 protected:
     float Radius() const;
     float HitTolerance() const;
-    // The nearest vertex of a selected corner-capable shape within the
-    // tolerance (world millimetres); locked and hidden shapes are skipped.
+    // The nearest node of a selected corner-capable shape below the
+    // tolerance (world millimetres): a vertex, or a control point of a cubic
+    // primitive; locked and hidden shapes are skipped and an equally near
+    // later node does not replace an earlier one. The distance is that
+    // node's (1e26 when none); shape and vertex are set, and the result is
+    // true, only when the node is a vertex: a control point near the pointer
+    // hides the corner behind it.
     bool NearestCornerVertex(const Point2& p, float tolerance, Shape*& shape, int& vertex, float& distance) const;
     // Runs the relief on the hovered shape. The apply returns its step,
     // already applied, or null when it failed. A parametric shape is
@@ -60,7 +65,7 @@ protected:
     // tolerance, which shrinks to the distance found.
     PrimitiveHit NearestSelectedPathPrimitive(const Point2& p, float& tolerance) const;
     // The hover state's message on the window: the text for lines too short
-    // or for a curve at the corner, cleared when there is nothing to do.
+    // or for a curve at the corner, cleared in every other state.
     void ShowStateMessage(const QString& linesTooShort, const QString& curveAtCorner);
     // Takes out the relief of `count` primitives from `first` on the hovered
     // path, one step; nothing when the path stays as it was.

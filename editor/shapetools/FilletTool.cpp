@@ -172,6 +172,7 @@ void FilletTool::ModifiersChanged()
 {
     vertexPreview = false;
     existingFillet = false;
+    roundPreview = QPainterPath();
     Shape* keep = hovered;
     hovered = nullptr;
     const float tolerance = HitTolerance();
@@ -195,6 +196,12 @@ void FilletTool::ModifiersChanged()
         if (state != CanApply) {
             simpleFillet = false;
             state = EvaluateRoundCorner(nodeShape, node, Radius());
+            if (state == CanApply) {
+                if (PathShape* preview = BuildRoundCorner(nodeShape)) {
+                    roundPreview = nodeShape->GetWorldTransform().ToQTransform().map(preview->ToPainterPath());
+                    delete preview;
+                }
+            }
         }
     }
     // The press pick survives the hover so that a release over it acts.
@@ -260,11 +267,16 @@ void FilletTool::MouseRelease(const Point2& point)
     hovered = nullptr;
     vertexIndex = filletPrimitive = -1;
     vertexPreview = existingFillet = false;
+    roundPreview = QPainterPath();
 }
 
 bool FilletTool::KeyPress(QKeyEvent* event)
 {
-    if (!event || event->key() != Qt::Key_F) return false;
+    if (!event) return false;
+    // D and T belong to the other corner tools; here they do nothing, and
+    // they must not reach the window's shortcuts either.
+    if (event->key() == Qt::Key_D || event->key() == Qt::Key_T) return true;
+    if (event->key() != Qt::Key_F) return false;
     PressPick(currentPoint);
     ModifiersChanged();
     if (hovered && vertexIndex >= 0 && state == CanApply)
@@ -278,12 +290,13 @@ void FilletTool::Paint(QPainter* painter, const QTransform& sceneToWidget)
 {
     if (!painter) return;
     PaintCornerVertexMarkers(painter, sceneToWidget);
-    if (!vertexPreview && !existingFillet) return;
+    if (!vertexPreview && !existingFillet && roundPreview.isEmpty()) return;
     painter->save();
     painter->setBrush(Qt::NoBrush);
     painter->setPen(PreviewPen());
     if (vertexPreview)
         PaintArcPreview(painter, previewCentre, std::fabs(Radius()), previewStart, previewEnd, sceneToWidget);
+    if (!roundPreview.isEmpty()) painter->drawPath(sceneToWidget.map(roundPreview));
     if (existingFillet) {
         painter->drawLine(sceneToWidget.map(QPointF(restoredCorner[0].x, restoredCorner[0].y)),
             sceneToWidget.map(QPointF(restoredCorner[1].x, restoredCorner[1].y)));

@@ -2,6 +2,8 @@
 
 #include "editor/shapetools/CornerTool.h"
 
+#include <QPainterPath>
+
 #include <array>
 
 class QKeyEvent;
@@ -38,12 +40,18 @@ public:
     bool SimpleFillet() const { return simpleFillet; }
     Point2 PreviewCentre() const { return previewCentre; }
     bool ExistingFillet() const { return existingFillet; }
+    // The outline the general fillet would give, scene millimetres; empty
+    // unless the hover found one.
+    const QPainterPath& RoundCornerPreview() const { return roundPreview; }
     const std::array<Point2, 4>& RestoredCorner() const { return restoredCorner; }
 
 private:
     // The corner step for the hovered path, applied, or null.
     UndoNode* ApplyVertexFillet(Shape* shape);
     UndoNode* ApplyRoundCorner(Shape* shape);
+    // The hovered path with the general fillet in place (a new shape the
+    // caller owns), or null.
+    PathShape* BuildRoundCorner(Shape* shape) const;
     bool RemoveFillet();
     void PressPick(const Point2& point);
 
@@ -63,4 +71,7 @@ private:
     float roundBackwardT = 0.0f;
     bool rightTurn = false;
     std::array<Point2, 4> restoredCorner {};
+    // Drawn over the view rather than added to the page, so that nothing
+    // of a preview can be saved, picked or snapped to.
+    QPainterPath roundPreview;
 };

@@ -214,6 +214,13 @@ int FilletTool::EvaluateRoundCorner(Shape* shape, int v, float radius)
 
 UndoNode* FilletTool::ApplyRoundCorner(Shape* shape)
 {
+    PathShape* copy = BuildRoundCorner(shape);
+    if (!copy) return nullptr;
+    return new UndoReplaceShapes({ shape }, { copy }, QStringLiteral("Round Corner"));
+}
+
+PathShape* FilletTool::BuildRoundCorner(Shape* shape) const
+{
     const float radius = Radius();
     PathShape* path = shape ? shape->GetPath() : nullptr;
     if (!path || !(radius > 0.0f) || shape->GetType() != ShapeType::Path) return nullptr;
@@ -299,5 +306,5 @@ UndoNode* FilletTool::ApplyRoundCorner(Shape* shape)
     copy->StartV = -1;
     copy->InvalidateAll();
     copy->Normalize(nullptr);
-    return new UndoReplaceShapes({ shape }, { copy }, QStringLiteral("Round Corner"));
+    return copy;
 }

@@ -76,7 +76,9 @@ bool StartPointsTool::NearestSelectedVertex(const Point2& p, Shape*& shape, int&
         const QList<Vert>& V = path->verts();
         for (int i = 0; i < V.size(); ++i) {
             const float d = (world.Map(V[i].pos) - p).Length();
-            if (d <= best) {
+            // Of two vertices at one place (where sub-paths meet) the first
+            // stays the one a click picks.
+            if (d < best) {
                 best = d;
                 shape = s;
                 vertex = i;

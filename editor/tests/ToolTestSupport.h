@@ -49,7 +49,11 @@ public:
     }
     Point2 ProjectOriginOffset() const override { return origin; }
     qreal DevicePixelRatio() const override { return pixelRatio; }
-    void ShowHighlitMessage(const QString& text, int) override { hint = text; }
+    void ShowHighlitMessage(const QString& text, int style) override
+    {
+        hint = text;
+        hintStyle = style;
+    }
     void ClearHighlitMessage_Slot() override { hint.clear(); }
     void SetTextEditing(bool on) override { textEditing = on; }
     bool ModelessToolOpen() const override { return modelessOpen; }
@@ -109,6 +113,7 @@ public:
     Point2 origin {};
     qreal pixelRatio = 1.0;
     QString hint;
+    int hintStyle = -1;
     bool textEditing = false;
     bool modelessOpen = false;
     bool toolOptionShown = false;
