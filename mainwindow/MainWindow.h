@@ -1548,6 +1548,12 @@ private:
                                         const QSet<QString>& capabilities);
     void PairPendant(const QString& secret, const QString& url);
     void YieldAppApiPort();
+    // After a device switch: the pendant server stops, the device's own API
+    // follows the new device.
+    void RestartRestForDevice();
+    // The running servers start again on their ports: network access was
+    // turned on or off.
+    void RestartRestForNetworkAccess();
     bool restSetUp = false;
     // ---- End of the local REST servers.
 

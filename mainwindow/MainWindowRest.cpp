@@ -19,6 +19,7 @@
 #include "net/widgets/RestFirewallPrompt.h"
 #include "net/widgets/RestQRDialog.h"
 #include "project/Project.h"
+#include "ui/device/widgets/DeviceExtensionsTab.h"
 
 #include <QDebug>
 
@@ -74,6 +75,26 @@ void MainWindow::SetupRest()
     connect(perDevice, &RestApiManagerBase::appConnected, this, &MainWindow::RememberDeviceAppAuthorization,
             Qt::QueuedConnection);
     perDevice->restartForDevice();
+
+    // The device settings' extensions tab changed the current device's pairing or port.
+    DeviceExtensionsTab::restartApiServers = [](UserDeviceDef*, const DeviceExtensionsTab::Changes& changes) {
+        if (changes.pendant && theApp.pendantApiManager) theApp.pendantApiManager->stop();
+        if (changes.api && theApp.perDeviceAppApiManager) theApp.perDeviceAppApiManager->restartForDevice();
+    };
+}
+
+void MainWindow::RestartRestForDevice()
+{
+    if (theApp.pendantApiManager) theApp.pendantApiManager->stop();
+    if (theApp.perDeviceAppApiManager) theApp.perDeviceAppApiManager->restartForDevice();
+}
+
+void MainWindow::RestartRestForNetworkAccess()
+{
+    // A port yielded to a sibling stays with the sibling.
+    if (AppApiManager* appApi = theApp.appApiManager; appApi && appApi->isRunning())
+        appApi->start(appApi->currentPort());
+    if (theApp.perDeviceAppApiManager) theApp.perDeviceAppApiManager->restartForDevice();
 }
 
 void MainWindow::YieldAppApiPort()

@@ -23,6 +23,7 @@
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
+#include "ui/device/widgets/DeviceExtensionsTab.h"
 #include "undo/UndoManager.h"
 #include "mainwindow/tests/UserFolderSandbox.h"
 
@@ -183,6 +184,7 @@ protected:
     {
         window.reset();
         theApp.currentDevice = nullptr;
+        DeviceExtensionsTab::restartApiServers = nullptr;
         DialogFactory::instance().runModal = previousRunModal;
         SetRestFirewallRunner(nullptr);
         SetRestServerFactory(nullptr);
@@ -270,6 +272,35 @@ TEST_F(MainWindowRestTest, SetupStartsTheApplicationApiAndTheDevicesApiOnce)
     EXPECT_EQ(servers.closes, 2);
 }
 
+TEST_F(MainWindowRestTest, TheDevicesServersFollowTheSettingsTabAndDeviceChanges)
+{
+    UserDeviceDef& device = useDevice();
+    device.RestAppApiEnabled = true;
+    window->SetupRest();
+    ASSERT_TRUE(theApp.pendantApiManager->start(20050));
+    ASSERT_TRUE(theApp.perDeviceAppApiManager->isRunning());
+    ASSERT_TRUE(DeviceExtensionsTab::restartApiServers);
+
+    DeviceExtensionsTab::Changes pendantOnly;
+    pendantOnly.pendant = true;
+    DeviceExtensionsTab::restartApiServers(&device, pendantOnly);
+    EXPECT_FALSE(theApp.pendantApiManager->isRunning());
+    EXPECT_TRUE(theApp.perDeviceAppApiManager->isRunning());
+
+    device.RestAppApiPort = 20077;
+    DeviceExtensionsTab::Changes apiOnly;
+    apiOnly.api = true;
+    DeviceExtensionsTab::restartApiServers(&device, apiOnly);
+    EXPECT_TRUE(theApp.perDeviceAppApiManager->isRunning());
+    EXPECT_EQ(theApp.perDeviceAppApiManager->currentPort(), 20077);
+
+    // No device any more: its API does not answer for the next one.
+    ASSERT_TRUE(theApp.pendantApiManager->start(20050));
+    window->SetCurrentDevice(nullptr, QString(), false);
+    EXPECT_FALSE(theApp.perDeviceAppApiManager->isRunning());
+    EXPECT_FALSE(theApp.pendantApiManager->isRunning());
+}
+
 TEST_F(MainWindowRestTest, TheFirstShowSetsUpTheServers)
 {
     window->RunFirstShow({ "Quenmark" });
@@ -328,7 +359,27 @@ TEST_F(MainWindowRestTest, ASiblingsStandbyRequestStopsTheApplicationApi)
     QCoreApplication::processEvents();
     EXPECT_FALSE(theApp.appApiManager->isRunning());
     EXPECT_EQ(servers.closes, 1);
-    EXPECT_TRUE(log.lines.contains("App API yielding port 19521 after sibling standby request")) << log.lines.join('\n').toStdString();
+    EXPECT_TRUE(log.lines.contains("App API yielding port 19521 after sibling standby request"))
+        << log.lines.join('\n').toStdString();
+
+    // Changing network access restarts what runs; the yielded port stays with the sibling.
+    const qsizetype starts = servers.starts.size();
+    window->RestartRestServers();
+    EXPECT_FALSE(theApp.appApiManager->isRunning());
+    EXPECT_EQ(servers.starts.size(), starts);
+}
+
+TEST_F(MainWindowRestTest, ChangingNetworkAccessRestartsTheRunningServers)
+{
+    UserDeviceDef& device = useDevice();
+    device.RestAppApiEnabled = true;
+    device.RestAppApiPort = 20033;
+    window->SetupRest();
+    servers.starts.clear();
+    window->RestartRestServers();
+    EXPECT_EQ(servers.starts, (QList<QPair<RestServerKind, int>> { { RestServerKind::AppApi, 19521 },
+                                                                    { RestServerKind::PerDeviceApi, 20033 } }));
+    EXPECT_EQ(servers.closes, 2);
 }
 
 TEST_F(MainWindowRestTest, PendantPairingStoresWhatChangedAndShowsTheCode)
