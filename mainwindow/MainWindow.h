@@ -71,6 +71,8 @@ class UserDeviceDef;
 
 // Closing, first show and the command port.
 #include <QStringList>
+#include "core/AxisPosition.h"
+#include <QSet>
 class LocalCommandPort;
 class QCloseEvent;
 
@@ -1526,6 +1528,34 @@ private:
     bool RouteJobControlEvent(QEvent* event);
     std::unique_ptr<JobControlHost> m_jobControlHost;
     // ---- End of the job-control dock.
+
+    // ---- The local REST servers and the REST commands (MainWindowRest.cpp).
+public slots:
+    // Creates the bridge and the three managers (kept in theApp, owned by
+    // the window) and starts the application API and the device's API.
+    void SetupRest();
+    // Imports at the position's point, anchored by origin, when both X and Y
+    // are given; otherwise at the view centre. Answers the bridge.
+    void restImportFile(const QString& filePath, bool groupShapes, const ToolPosition& position,
+                        const QString& origin);
+    void restOpenFile(const QString& filePath);
+    void restStartJob();
+    void pendantRepairFirewall();
+
+private:
+    void RememberAppAuthorization(const QString& appName, const QString& secret, const QSet<QString>& capabilities);
+    void RememberDeviceAppAuthorization(const QString& appName, const QString& secret,
+                                        const QSet<QString>& capabilities);
+    void PairPendant(const QString& secret, const QString& url);
+    void YieldAppApiPort();
+    // After a device switch: the pendant server stops, the device's own API
+    // follows the new device.
+    void RestartRestForDevice();
+    // The running servers start again on their ports: network access was
+    // turned on or off.
+    void RestartRestForNetworkAccess();
+    bool restSetUp = false;
+    // ---- End of the local REST servers.
 
     // ---- The shape dialogs' commands and the nesting commands
     //      (MainWindowShapeDialogs.cpp, MainWindowNesting.cpp; the headless

@@ -231,6 +231,7 @@ void MainWindow::SetCurrentDevice(UserDeviceDef* device, const QString& portText
         SetControlPanelDevice(nullptr);
         // Nothing may keep pointing at a device that the caller may now delete.
         theApp.currentDevice = nullptr;
+        RestartRestForDevice();
         return;
     }
 
@@ -371,4 +372,5 @@ void MainWindow::SetCurrentDevice(UserDeviceDef* device, const QString& portText
     sendLaserEvent(LE_LAYERS_CHANGED);
     sendLaserEvent(LE_TOOL_SETTINGS_CHANGED);
     UpdateWindowTitle();
+    RestartRestForDevice();
 }

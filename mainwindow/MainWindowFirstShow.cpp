@@ -67,8 +67,8 @@ void MainWindow::RunFirstShow(const QStringList& arguments)
         postShowSettingsChecks();
         if (!restartRequested) runStartupChecks();
     });
-    // The profiles menu and the local REST servers are set up here once
-    // they exist; the window will own the servers.
+    // The profiles menu is set up here once it exists.
+    SetupRest();
     if (DebugLogEnabled) qDebug() << "Show window complete";
 }
 

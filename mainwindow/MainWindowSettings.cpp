@@ -76,7 +76,7 @@ void MainWindow::ReloadShxFonts()
 
 void MainWindow::RestartRestServers()
 {
-    // No application API server runs in this build.
+    RestartRestForNetworkAccess();
 }
 
 void MainWindow::RequestRestart()

@@ -1,0 +1,22 @@
+#include "net/widgets/RestFirewallPrompt.h"
+
+#include "app/widgets/MessageBoxes.h"
+#include "core/LaserEventDelivery.h"
+#include "net/rest/RestFirewall.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+int AskRestFirewallSetup(QWidget* parent)
+{
+    if (!parent) parent = qobject_cast<QWidget*>(MainWindowReceiver);
+    const auto tr = [](const char* text) { return QCoreApplication::translate("RestFirewall", text); };
+    const QString text = tr("The Pendant API needs an inbound firewall rule so devices on your network can connect.")
+        + QStringLiteral("\n\n")
+        + tr("Click \"Set Up Firewall Rule\" to allow Windows to ask for administrator permission. You can skip "
+             "this step and set it up later if you prefer.");
+    if (!ShowTwoButtonMessage(AlertIcon::Information, tr("Windows Firewall Setup"), text,
+                              tr("Set Up Firewall Rule"), tr("Cancel"), true, parent))
+        return 1;
+    return RestFirewallAddRule();
+}
