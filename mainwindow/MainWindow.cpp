@@ -636,6 +636,8 @@ void MainWindow::SetupWebTools()
         connect(webToolsDocumentation, &QAction::triggered, this,
                 [this] { OpenDocumentationTool(webToolsDocumentation->text()); });
     }
+    connect(ui->actManageWebTools, &QAction::triggered, this, &MainWindow::onManageWebToolsTriggered,
+            Qt::UniqueConnection);
     QJsonObject unusedOfficial;
     m_webToolsMenu->Rebuild(ui->menuWeb_Tools, webToolsDocumentation, ui->actManageWebTools,
                             ReadWebToolsFile(Core_WebToolsLoader::ListPath()), m_preferences->UserWebTools,

@@ -1618,7 +1618,7 @@ public slots:
 public:
     const WebToolsMenu& webToolsMenu() const { return *m_webToolsMenu; }
 
-    // ---- Web tool windows
+    // ---- Web tool windows, the manage dialog and the SVG nest command
     //      (MainWindowWebTools.cpp).
 public:
     // Opens the tool of the menu by name, after the third-party notice when
@@ -1643,9 +1643,14 @@ public:
     std::function<WebToolWindow*(const QString& name, const QUrl& url, const QStringList& allowedDomains,
                                  const QString& userAgentSuffix, bool allowAll, QWidget* parent)>
         makeWebTool;
+    // Hands the shapes to the external nesting page and brings the result
+    // back; while null the command nests nothing.
+    std::function<void(const QList<Shape*>& shapes)> runSvgNest;
 
 public slots:
     void handleWebToolDownload(const QString& path);
+    void onManageWebToolsTriggered();
+    void on_actionSVGNest_triggered();
 
 private:
     // The answer to the notice; true when the user agreed.

@@ -1,18 +1,32 @@
-// The web tools' browser windows, the third-party notice before them and the
-// import of their downloads.
+// The web tools' browser windows, the third-party notice before them, the
+// import of their downloads, the manage dialog and the SVG nest command.
 
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/WebToolsMenu.h"
 
 #include "app/Preferences.h"
+#include "app/PreferencesStorage.h"
+#include "app/widgets/DialogFactory.h"
+#include "app/widgets/DialogNames.h"
 #include "app/widgets/MessageBoxes.h"
 #include "core/AppContext.h"
 #include "formats/registry/TranslatorRegistry.h"
 #include "net/Core_Docs.h"
+#include "net/Core_WebToolsLoader.h"
+#include "project/Project.h"
+#include "project/ProjectPage.h"
+#include "shapes/Shape.h"
 #include "ui/widgets/WebToolWindow.h"
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QJsonObject>
+
+namespace {
+
+const QLatin1String SvgNestDisclosureKey("SVGNest_LastDisclosure");
+
+} // namespace
 
 bool MainWindow::AskThirdPartyNotice()
 {
@@ -108,4 +122,31 @@ void MainWindow::OpenDocumentationTool(const QString& title)
     documentationWindow->show();
     documentationWindow->raise();
     documentationWindow->activateWindow();
+}
+
+void MainWindow::onManageWebToolsTriggered()
+{
+    const QJsonObject official = m_webTools ? m_webTools->officialTools : QJsonObject();
+    QJsonObject result;
+    if (DialogFactory::instance().exec(QLatin1String(DialogNames::WebToolsManage), this,
+                                       QJsonObject(m_preferences->UserWebTools), official, &result)
+        != QDialog::Accepted)
+        return;
+    m_preferences->UserWebTools = result;
+    SavePreferences();
+    SetupWebTools();
+}
+
+void MainWindow::on_actionSVGNest_triggered()
+{
+    const QString hash = ThirdPartyNoticeHash();
+    QJsonObject& misc = m_preferences->Misc;
+    if (misc.value(SvgNestDisclosureKey).toString() != hash && !AskThirdPartyNotice()) return;
+    misc.insert(SvgNestDisclosureKey, hash);
+
+    QList<Shape*> shapes = selection.shapes;
+    if (shapes.isEmpty() && m_project)
+        if (const ProjectPage* page = m_project->CurrentPage())
+            for (MinNode* n = page->shapes.head; n; n = n->next) shapes << static_cast<Shape*>(n);
+    if (runSvgNest) runSvgNest(shapes);
 }

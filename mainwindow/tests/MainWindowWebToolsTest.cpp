@@ -1,11 +1,14 @@
 // Opening web tools: the third-party notice, the semi-modal tool window, the
-// import of a page's downloads and the documentation window.
+// import of a page's downloads, the documentation window, the manage dialog
+// and the SVG nest command.
 #include "FakeWebToolWindow.h"
 
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/WebToolsMenu.h"
 
 #include "app/Preferences.h"
+#include "app/widgets/DialogFactory.h"
+#include "app/widgets/DialogNames.h"
 #include "core/AppContext.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
@@ -18,6 +21,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QMenu>
 #include <QMenuBar>
@@ -73,6 +77,8 @@ protected:
     {
         window.reset();
         UndoManager::Instance().Clear();
+        DialogFactory::instance().remove(QLatin1String(DialogNames::WebToolsManage));
+        DialogFactory::instance().runModal = [](QDialog& dialog) { return dialog.exec(); };
         SetMessageBoxResponder(nullptr);
         theApp.settingsDir.clear();
     }
@@ -318,6 +324,91 @@ TEST_F(MainWindowWebToolsTest, TheDocumentationOpensInOneWindowWithoutNotice)
     delete windows[0].data();
     documentation->trigger();
     EXPECT_EQ(windows.size(), 2);
+}
+
+TEST_F(MainWindowWebToolsTest, TheManageDialogReplacesTheUserToolsWhenAccepted)
+{
+    prefs->UserWebTools = QJsonObject { { "Old", QJsonObject { { "URL", "https://old.invalid" } } } };
+    window->SetupWebTools();
+    QJsonObject shownUser;
+    QJsonObject shownOfficial;
+    int made = 0;
+    const QJsonObject edited { { "New", QJsonObject { { "URL", "https://new.invalid" } } },
+                               { "HiddenOfficialTools", QJsonArray { "Open" } } };
+    DialogFactory::instance().addDialog<QJsonObject, QJsonObject, QJsonObject*>(
+        QLatin1String(DialogNames::WebToolsManage),
+        [&](QWidget* parent, QJsonObject user, QJsonObject official, QJsonObject* result) {
+            ++made;
+            shownUser = user;
+            shownOfficial = official;
+            *result = edited;
+            return new QDialog(parent);
+        });
+    int answer = QDialog::Rejected;
+    DialogFactory::instance().runModal = [&answer](QDialog&) { return answer; };
+
+    QAction* manage = window->findChild<QAction*>(QStringLiteral("actManageWebTools"));
+    ASSERT_TRUE(manage);
+    manage->trigger();
+    EXPECT_EQ(made, 1) << "one connection over every rebuild";
+    EXPECT_EQ(shownUser.keys(), QStringList { "Old" });
+    EXPECT_TRUE(shownOfficial.isEmpty()) << "no loader: no official tools kept";
+    EXPECT_EQ(prefs->UserWebTools.keys(), QStringList { "Old" }) << "cancelled: unchanged";
+
+    answer = QDialog::Accepted;
+    manage->trigger();
+    EXPECT_EQ(prefs->UserWebTools, edited);
+    EXPECT_TRUE(window->webToolsMenu().entries().count("New"));
+    EXPECT_FALSE(window->webToolsMenu().entries().count("Old"));
+    EXPECT_FALSE(window->webToolsMenu().entries().count("Open")) << "hidden now";
+    QFile saved(settings.filePath("prefs.ini"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("new.invalid"));
+}
+
+TEST_F(MainWindowWebToolsTest, SvgNestAsksTheSameNoticeAndRejectedNestsNothing)
+{
+    Project* project = window->project();
+    ASSERT_TRUE(project);
+    const QString svg = settings.filePath("two.svg");
+    Write(svg, R"(<svg xmlns="http://www.w3.org/2000/svg" width="20mm" height="10mm" viewBox="0 0 20 10">
+<rect x="0" y="0" width="8" height="10"/><rect x="12" y="0" width="8" height="10"/></svg>)");
+    ASSERT_TRUE(window->ImportFile(svg, Point2(50, 50), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
+    const QList<Shape*> page = PageShapes(project);
+    ASSERT_EQ(page.size(), 2);
+    QList<QList<Shape*>> nested;
+    window->runSvgNest = [&nested](const QList<Shape*>& shapes) { nested << shapes; };
+    QAction* svgNest = window->findChild<QAction*>(QStringLiteral("actionSVGNest"));
+    ASSERT_TRUE(svgNest);
+    svgNest->setEnabled(true);
+
+    answers.reply = 1;
+    svgNest->trigger();
+    EXPECT_EQ(Notices(), 1);
+    EXPECT_TRUE(nested.isEmpty());
+    EXPECT_FALSE(prefs->Misc.contains("SVGNest_LastDisclosure"));
+
+    // Agreed: remembered, and with nothing selected the whole page goes.
+    answers.reply = 0;
+    window->SetSelection({});
+    svgNest->trigger();
+    EXPECT_EQ(Notices(), 2);
+    EXPECT_EQ(prefs->Misc.value("SVGNest_LastDisclosure").toString(), ThirdPartyNoticeHash());
+    ASSERT_EQ(nested.size(), 1);
+    EXPECT_EQ(nested[0], page);
+
+    window->SetSelection({ page[1] });
+    svgNest->trigger();
+    EXPECT_EQ(Notices(), 2);
+    ASSERT_EQ(nested.size(), 2);
+    EXPECT_EQ(nested[1], QList<Shape*> { page[1] });
+
+    // Accepting a tool's notice is no answer for this command, nor the other way.
+    prefs->Misc.insert("SVGNest_LastDisclosure", "hash of an older notice");
+    svgNest->trigger();
+    EXPECT_EQ(Notices(), 3);
+    Open("Box");
+    EXPECT_EQ(Notices(), 4);
 }
 
 TEST_F(MainWindowWebToolsTest, ScreenshotOfTheNotice)
