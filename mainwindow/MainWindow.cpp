@@ -630,15 +630,14 @@ void MainWindow::SetupWebTools()
     if (theApp.mainWindowClosing || !ui->menuWeb_Tools) return;
     if (!m_webToolsMenu) {
         m_webToolsMenu = std::make_unique<WebToolsMenu>();
-        m_webToolsMenu->openTool = [this](const QString& name) {
-            if (openWebTool) openWebTool(name);
-        };
+        m_webToolsMenu->openTool = [this](const QString& name) { OpenWebTool(name); };
         //: %1 is the product name; keep it in the translation.
         webToolsDocumentation = new QAction(tr("%1 Documentation").arg(QStringLiteral("Quenmark")), this);
-        connect(webToolsDocumentation, &QAction::triggered, this, [this] {
-            if (openDocumentationTool) openDocumentationTool(webToolsDocumentation->text());
-        });
+        connect(webToolsDocumentation, &QAction::triggered, this,
+                [this] { OpenDocumentationTool(webToolsDocumentation->text()); });
     }
+    connect(ui->actManageWebTools, &QAction::triggered, this, &MainWindow::onManageWebToolsTriggered,
+            Qt::UniqueConnection);
     QJsonObject unusedOfficial;
     m_webToolsMenu->Rebuild(ui->menuWeb_Tools, webToolsDocumentation, ui->actManageWebTools,
                             ReadWebToolsFile(Core_WebToolsLoader::ListPath()), m_preferences->UserWebTools,

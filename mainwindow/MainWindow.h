@@ -86,6 +86,8 @@ class JobDispatcher;
 struct JobRequest;
 class Core_WebToolsLoader;
 class WebToolsMenu;
+class WebToolWindow;
+class QIcon;
 class CutRegistry;
 class DockOptionsPanel;
 class EditWindow;
@@ -1644,15 +1646,56 @@ public slots:
     void on_actionView_Usage_Data_triggered();
 
 public:
-    // The web tool windows are still to come: the menu hands a triggered
-    // tool's name, and the documentation action its title, to these.
-    std::function<void(const QString& name)> openWebTool;
-    std::function<void(const QString& title)> openDocumentationTool;
     const WebToolsMenu& webToolsMenu() const { return *m_webToolsMenu; }
 
+    // ---- Web tool windows, the manage dialog and the SVG nest command
+    //      (MainWindowWebTools.cpp).
+public:
+    // Opens the tool of the menu by name, after the third-party notice when
+    // the tool's window has not accepted the current one yet.
+    void OpenWebTool(const QString& name);
+    // The documentation in a browser window of its own (no notice, not
+    // semi-modal); one window, reused while it exists.
+    void OpenDocumentationTool(const QString& title);
+    // A new tool window over this one whose downloads are imported; null
+    // without makeWebTool.
+    WebToolWindow* createWebTool(const QString& name, const QUrl& url, const QStringList& allowedDomains,
+                                 const QString& userAgentSuffix, const QIcon& icon, bool allowAll);
+    // Shows the window semi-modally: the rest of the main window but the
+    // design view is disabled until it closes. Nothing while one shows.
+    void ShowToolWindow(WebToolWindow* window);
+    void EndToolWindow();
+    QWidget* ToolWindow() const { return toolWindow; }
+    QWidget* DocumentationWindow() const { return documentationWindow; }
+
+    // Makes a tool's browser window (name, start page, allowed domains, user
+    // agent suffix, allow all, parent); while null no tool window opens.
+    std::function<WebToolWindow*(const QString& name, const QUrl& url, const QStringList& allowedDomains,
+                                 const QString& userAgentSuffix, bool allowAll, QWidget* parent)>
+        makeWebTool;
+    // Hands the shapes to the external nesting page and brings the result
+    // back; while null the command nests nothing.
+    std::function<void(const QList<Shape*>& shapes)> runSvgNest;
+
+public slots:
+    void handleWebToolDownload(const QString& path);
+    void onManageWebToolsTriggered();
+    void on_actionSVGNest_triggered();
+
 private:
+    // The answer to the notice; true when the user agreed.
+    static bool AskThirdPartyNotice();
     std::unique_ptr<WebToolsMenu> m_webToolsMenu;
     QAction* webToolsDocumentation = nullptr;
+    // The shown tool window; the plain pointer still names it while it is
+    // destroyed, when the guarded one is already null.
+    QPointer<QWidget> toolWindow;
+    QObject* toolWindowObject = nullptr;
+    QList<QPointer<QWidget>> toolWindowDisabled;
+    QPointer<QWidget> documentationWindow;
+    // The context of the tool windows' connections; declared last, it goes
+    // first, before the windows that the members delete could still call.
+    std::unique_ptr<QObject> toolWindowWatch = std::make_unique<QObject>();
     void OpenHelpDialog(int page);
     // ---- End of settings, help and vendor links.
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/WebToolIndex.h"
+#include "ui/widgets/WebToolWindow.h"
 
 #include <QIcon>
 #include <QJsonObject>
@@ -32,7 +33,7 @@ public:
     {
         WebToolDescription tool;
         std::unique_ptr<QAction> action;
-        QPointer<QWidget> window;
+        QPointer<WebToolWindow> window;
     };
 
     WebToolsMenu();

@@ -16,6 +16,13 @@ void Core_Downloader::start(const QString& url)
     failed = false;
     error.clear();
     received.clear();
+    if (httpsOnly && QUrl(url).scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
+        error = QStringLiteral("Refused an address that is not HTTPS: %1").arg(url);
+        // Callers connect to complete before or just after they start, and
+        // expect it from the event loop as after a real download.
+        QMetaObject::invokeMethod(this, [this] { emit complete(); }, Qt::QueuedConnection);
+        return;
+    }
     manager = new QNetworkAccessManager(this);
     reply = manager->get(QNetworkRequest(QUrl(url)));
     connect(reply, &QNetworkReply::downloadProgress, this, &Core_Downloader::downloadProgress);

@@ -20,6 +20,9 @@ public:
     Core_Downloader() = default;
 
     void Download(const QString& url);
+    // Fetches "https" addresses only, followed links included; any other
+    // address ends the download at once with an error.
+    void setHttpsOnly(bool on) { httpsOnly = on; }
 
     bool success() const { return ok; }
     const QByteArray& data() const { return received; }
@@ -47,4 +50,5 @@ private:
     QNetworkReply* reply = nullptr;
     int linksFollowed = 0;
     bool failed = false;
+    bool httpsOnly = false;
 };

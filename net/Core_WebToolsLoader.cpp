@@ -17,6 +17,7 @@ Core_WebToolsLoader::Core_WebToolsLoader() : Core_WebToolsLoader(GetAppVersion()
 Core_WebToolsLoader::Core_WebToolsLoader(const Version& version, const QString& listHost)
     : host(listHost), major(version.major), minor(version.minor), downloader(new Core_Downloader)
 {
+    downloader->setHttpsOnly(true);
 }
 
 Core_WebToolsLoader::~Core_WebToolsLoader()
@@ -48,20 +49,25 @@ void Core_WebToolsLoader::Fetch()
 
 void Core_WebToolsLoader::download_complete()
 {
-    if (downloader->success()) {
+    listReceived(downloader->success(), downloader->data(), downloader->errorText());
+}
+
+void Core_WebToolsLoader::listReceived(bool success, const QByteArray& data, const QString& errorText)
+{
+    if (success) {
         // An error page is a successful download too; only a list replaces
         // the kept one.
         QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(downloader->data(), &error);
+        const QJsonDocument document = QJsonDocument::fromJson(data, &error);
         QString writeError;
         if (error.error != QJsonParseError::NoError || !document.isObject())
             qDebug().noquote() << QStringLiteral("WebTools download error: ")
                     + (error.error != QJsonParseError::NoError ? error.errorString()
                                                                : QStringLiteral("not a web tools list"));
-        else if (!SafeFileWriter::write(ListPath(), downloader->data(), &writeError))
+        else if (!SafeFileWriter::write(ListPath(), data, &writeError))
             qDebug().noquote() << QStringLiteral("WebTools download error: ") + writeError;
     } else {
-        qDebug().noquote() << QStringLiteral("WebTools download error: ") + downloader->errorText();
+        qDebug().noquote() << QStringLiteral("WebTools download error: ") + errorText;
     }
     if (rebuildMenu)
         rebuildMenu();

@@ -23,8 +23,13 @@ public:
     Core_WebToolsLoader(const Version& version, const QString& listHost);
     ~Core_WebToolsLoader() override;
 
-    // Starts the download of the list.
+    // Starts the download of the list. The list decides which pages the
+    // program opens and whether they may go anywhere, so it is fetched over
+    // HTTPS only: another address is refused and logged.
     void Fetch();
+    // What a finished download does: a list (a JSON object) replaces the kept
+    // one, anything else is logged; then the menu is rebuilt.
+    void listReceived(bool success, const QByteArray& data, const QString& errorText);
     // The address of the list at a time (milliseconds since the epoch, UTC),
     // which keeps caches on the way from answering with an old list.
     QString listAddress(qint64 utcMilliseconds) const;

@@ -59,6 +59,10 @@ inline constexpr const char TraceImage[] = "TraceImageDialog";
 // Inputs: QList<Shape*> the selection (the container last), bool mirror x,
 // bool mirror y.
 inline constexpr const char NestWizard[] = "FullNestWizardDialog";
+// Inputs: QJsonObject the user's tools ("UserWebTools"), QJsonObject the
+// official tools, QJsonObject* result. On acceptance it writes the user's
+// tools by name, and "HiddenOfficialTools" when any are hidden, to *result.
+inline constexpr const char WebToolsManage[] = "WebToolsManageDialog";
 // The licence agreement; the start-up runs it only when the made dialog's
 // bool property "alreadyAccepted" is false, and ends the program when it is
 // rejected.

@@ -1,5 +1,7 @@
 // The settings window's follow-up, the device settings' events, the help and
 // about commands and the vendor menu's links.
+#include "FakeWebToolWindow.h"
+
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/VendorLinks.h"
 #include "mainwindow/WebToolsMenu.h"
@@ -276,7 +278,11 @@ TEST_F(MainWindowSettingsLinksTest, TheWebToolsMenuIsBuiltFromTheKeptIndexAndThe
     index.close();
     prefs->UserWebTools = QJsonObject { { "Mine", QJsonObject { { "URL", "https://mine.invalid" } } } };
     QStringList opened;
-    window->openWebTool = [&opened](const QString& name) { opened << name; };
+    window->makeWebTool = [&opened](const QString& name, const QUrl& url, const QStringList& domains,
+                                    const QString& suffix, bool allowAll, QWidget* parent) {
+        opened << name;
+        return new FakeWebToolWindow(name, url, domains, suffix, allowAll, parent);
+    };
     window->SetupWebTools();
     window->SetupWebTools(); // a rebuild replaces, it does not add
 

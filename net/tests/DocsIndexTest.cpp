@@ -249,27 +249,59 @@ TEST_F(OnlineIndexes, EveryListDownloadRebuildsTheMenu)
     const QByteArray kept = R"({"Old": {"URL": "https://old.example"}})";
     const struct
     {
-        QString host;
-        int major;
+        bool success;
+        QByteArray data;
         QByteArray expected; // the kept list afterwards
     } cases[] = {
-        { host, 1, R"({"Home": "A"})" },         // a list replaces the kept one
-        { host, 3, kept },                       // an error page does not
-        { host, 9, kept },                       // nor a 404 page without body
-        { QStringLiteral("http://127.0.0.1:1"), 1, kept }, // nor a failed download
+        { true, R"({"Home": "A"})", R"({"Home": "A"})" },                   // a list replaces the kept one
+        { true, "<html><body>Service unavailable</body></html>", kept },  // an error page does not
+        { true, "[1, 2]", kept },                                         // nor JSON that is no object
+        { false, QByteArray(), kept },                                    // nor a failed download
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.major);
+        SCOPED_TRACE(c.data.toStdString());
         write(keptTools(), kept);
-        Core_WebToolsLoader loader(version(c.major), c.host);
+        LogCapture::clear();
+        Core_WebToolsLoader loader(version(1), QStringLiteral("https://files.example"));
+        int rebuilds = 0;
+        loader.rebuildMenu = [&rebuilds] { ++rebuilds; };
+        loader.listReceived(c.success, c.data, c.success ? QString() : QStringLiteral("Host unreachable"));
+        EXPECT_EQ(rebuilds, 1);
+        EXPECT_EQ(read(keptTools()), c.expected);
+        EXPECT_EQ(countLogged(QStringLiteral("WebTools download error: ")), c.expected == kept ? 1 : 0);
+    }
+}
+
+TEST_F(OnlineIndexes, TheListIsFetchedOverHttpsOnly)
+{
+    const QByteArray kept = R"({"Old": {"URL": "https://old.example"}})";
+    const struct
+    {
+        QString host;
+        bool refused;
+    } cases[] = {
+        { host, true }, // the loopback server, over plain HTTP
+        { QStringLiteral("ftp://127.0.0.1:1"), true },
+        { QStringLiteral("file:///tmp"), true },
+        { QStringLiteral("//127.0.0.1:1"), true },
+        { QStringLiteral("https://127.0.0.1:1"), false }, // tried: nobody listens there
+        { QStringLiteral("HTTPS://127.0.0.1:1"), false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host.toStdString());
+        write(keptTools(), kept);
+        LogCapture::clear();
+        Core_WebToolsLoader loader(version(1), c.host);
         int rebuilds = 0;
         loader.rebuildMenu = [&rebuilds] { ++rebuilds; };
         loader.Fetch();
         ASSERT_TRUE(QTest::qWaitFor([&rebuilds] { return rebuilds > 0; }, 10000));
         EXPECT_EQ(rebuilds, 1);
-        EXPECT_EQ(read(keptTools()), c.expected);
+        EXPECT_EQ(read(keptTools()), kept);
+        EXPECT_EQ(countLogged(QStringLiteral("WebTools download error: Refused an address that is not HTTPS: ")
+                              + c.host),
+                  c.refused ? 1 : 0);
+        EXPECT_EQ(countLogged(QStringLiteral("WebTools download error: ")), 1);
     }
-    const QList<Request> requests = server.requests();
-    ASSERT_FALSE(requests.isEmpty());
-    EXPECT_TRUE(requests.first().target.startsWith("/WebTools_private/Quenmark/v1.0.json?timestamp="));
+    EXPECT_TRUE(server.requests().isEmpty());
 }
