@@ -176,6 +176,15 @@ GenerateTangentCircleTool::GenerateTangentCircleTool(ToolView* view)
             QCoreApplication::translate("GenerateTangentCircles", "Click or Drag to select the circles to keep"), 0);
 }
 
+GenerateTangentCircleTool::~GenerateTangentCircleTool()
+{
+    // The picking hints belong to the tool; a tool that offered nothing
+    // leaves its message for the user to read.
+    if (ready) {
+        if (ToolMainWindow* window = MainWindow()) window->ClearHighlitMessage_Slot();
+    }
+}
+
 const char* GenerateTangentCircleTool::ToolName() const
 {
     return "Save Tangent Circles";

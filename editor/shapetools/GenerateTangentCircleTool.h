@@ -31,6 +31,7 @@ class GenerateTangentCircleTool : public UITool
 {
 public:
     explicit GenerateTangentCircleTool(ToolView* view);
+    ~GenerateTangentCircleTool() override;
 
     void MousePress(const Point2& point) override;
     void ModifiersChanged() override;

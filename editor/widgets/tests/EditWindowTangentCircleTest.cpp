@@ -147,6 +147,7 @@ TEST_F(EditWindowTangentCircle, ABandTogglesTheCandidatesItMeetsAndReturnSavesTh
     EXPECT_EQ(UndoText(), QStringLiteral("Save Tangent Circles"));
     EXPECT_EQ(UndoCount(), 1) << "the marker went, the group came";
     EXPECT_EQ(edit->ToolMode(), ToolMode_Select) << "saved: back to the selection tool";
+    EXPECT_TRUE(window.hint.isEmpty()) << "the picking hint went with the tool";
     ASSERT_EQ(window.Selection().Count(), 1);
     const Rect2 b = window.Selection().shapes.first()->GetBounds();
     EXPECT_NEAR(b.width, 2 * wanted.radius, 0.01f);

@@ -138,4 +138,35 @@ TEST_F(EditWindowWarpSnap, APressAloneMovesNothingAndLeavesNoStep)
     }
 }
 
+TEST_F(EditWindowWarpSnap, AnEllipseBendsWithTheDraggedPoint)
+{
+    auto* circle = new EllipseShape;
+    circle->Rx = circle->Ry = 20;
+    circle->Transform = Matrix2(Point2(100, 40));
+    Add(circle);
+    Select({ circle });
+    for (const int mode : { int(ToolMode_Warp), int(ToolMode_Deform) }) {
+        SCOPED_TRACE(mode);
+        SetMode(mode);
+        ASSERT_NE(Tool(), nullptr);
+        const Point2 corner = Tool()->CurrentPoints().first();
+        EXPECT_NEAR(corner.x, 80.0f, 1e-3f);
+        EXPECT_NEAR(corner.y, 20.0f, 1e-3f);
+        input.Move(corner);
+        input.Drag(corner, corner + Point2(-15, -10));
+        ASSERT_EQ(window.Selection().Count(), 1);
+        Shape* bent = window.Selection().shapes.first();
+        EXPECT_NE(bent, circle) << "the selection shows the mapped copy";
+        EXPECT_FALSE(project.HasShape(circle));
+        const Rect2 b = bent->GetBounds();
+        EXPECT_LT(b.x, 79.0f);
+        EXPECT_LT(b.y, 19.0f);
+        SetMode(ToolMode_Select);
+        UndoManager::Instance().Undo();
+        ASSERT_TRUE(project.HasShape(circle));
+        UndoManager::Instance().Clear();
+        Select({ circle });
+    }
+}
+
 } // namespace
