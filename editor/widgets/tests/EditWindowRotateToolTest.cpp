@@ -192,6 +192,31 @@ TEST_F(EditWindowRotateTool, EscapeWhileDraggingPutsTheShapesBackAndTheReleaseAd
     EXPECT_EQ(UndoCount(), 0);
 }
 
+TEST_F(EditWindowRotateTool, TheDraggedPointSnapsToOtherShapesNotToTheTurningOnes)
+{
+    ASSERT_NE(Tool(), nullptr);
+    // Unselected, out beyond where the square turns to: a node at (-60, -30).
+    AddPolyline({ { -60, -30 }, { -80, -30 }, { -80, -45 } });
+    Click(Point2(0, 0));
+    const Point2 second(50, 0);
+    input.Move(second);
+    input.Press(second);
+    prefs.ObjSnapEnabled = true;
+
+    input.Move(Point2(-40, -20));
+    input.Move(Point2(-59, -31));
+    EXPECT_LT(Gap(WorldVertices(), Expected(Point2(0, 0), second, Point2(-60, -30))), 1e-3f)
+        << "turned to the node it snapped to";
+
+    // Right beside a corner of the square where it has turned to now.
+    const Point2 corner = WorldVertices()[2];
+    const Point2 pointer = corner + Point2(1, 1);
+    input.Move(pointer);
+    EXPECT_LT(Gap(WorldVertices(), Expected(Point2(0, 0), second, Landed(pointer))), 1e-3f)
+        << "the turning square is no snap target";
+    input.Release(pointer);
+}
+
 TEST_F(EditWindowRotateTool, TheCursorShowsWhatThePointerSnapsTo)
 {
     // Unselected, left of the square: a node at (-60, -30) and a segment
