@@ -161,12 +161,12 @@ void ControlPointTool::MousePress(const Point2& point)
     pressPoint = currentPoint = point;
     active = HitTest(point);
     dragStart = current;
-    // Every drag waits for the threshold again.
+    // Every drag waits for the threshold again; until the pointer has gone
+    // that far the grabbed point stays where it is.
     moved = false;
     if (active >= 0) {
         SetPointCursor();
         dragging = true;
-        ModifiersChanged();
     } else {
         SetArrowCursor();
         dragging = false;
@@ -198,7 +198,8 @@ void ControlPointTool::ModifiersChanged()
             snap.Reset();
             SnapPointWithFlags(currentPoint, prefs.GetObjSnapEnabled(), prefs.GetGridSnapEnabled(), nullptr, -1, -1,
                 &snap, SnapFlagNoControls | SnapFlagNoWideMode, true);
-            SetSnapCursor(snap.kind);
+            // A midpoint shows the plain line cursor here.
+            SetSnapCursor(snap.kind == SnapMidpoint ? int(SnapOnSegment) : snap.kind);
         }
         current[active] = currentPoint;
         Update(false);
@@ -213,7 +214,8 @@ void ControlPointTool::MouseRelease(const Point2& point)
     dragging = false;
     current = ApplySymmetry(current);
     active = -1;
-    PushPointStep(dragStart, current);
+    // A click on a point that moved nothing is no step.
+    if (current != dragStart) PushPointStep(dragStart, current);
 }
 
 bool ControlPointTool::DoubleClick(const Point2& point)

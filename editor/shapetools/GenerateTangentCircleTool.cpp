@@ -18,7 +18,6 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QTimer>
 
 #include <cmath>
 
@@ -162,14 +161,8 @@ GenerateTangentCircleTool::GenerateTangentCircleTool(ToolView* view)
     } else {
         ready = true;
     }
-    if (!ready) {
-        // Nothing to offer: back to the selection tool once the view has
-        // finished making this one.
-        QTimer::singleShot(0, this, [] {
-            if (UndoSelectionHost* host = UndoSelectionHost::Current()) host->SetToolMode(1);
-        });
-        return;
-    }
+    // Nothing to offer: the design view goes back to the selection tool.
+    if (!ready) return;
     picked.reserve(candidates.size());
     SetArrowCursor();
     UndoManager& history = UndoManager::Instance();
@@ -183,16 +176,32 @@ GenerateTangentCircleTool::GenerateTangentCircleTool(ToolView* view)
             QCoreApplication::translate("GenerateTangentCircles", "Click or Drag to select the circles to keep"), 0);
 }
 
+GenerateTangentCircleTool::~GenerateTangentCircleTool()
+{
+    // The picking hints belong to the tool; a tool that offered nothing
+    // leaves its message for the user to read.
+    if (ready) {
+        if (ToolMainWindow* window = MainWindow()) window->ClearHighlitMessage_Slot();
+    }
+}
+
 const char* GenerateTangentCircleTool::ToolName() const
 {
     return "Save Tangent Circles";
+}
+
+bool GenerateTangentCircleTool::Active() const
+{
+    // The selection fact goes false when the selection under the tool stops
+    // being three circles; the candidates then no longer belong to it.
+    return ready && theApp.selectionInfo.TangentCirclesPossible;
 }
 
 void GenerateTangentCircleTool::ModifiersChanged() { }
 
 void GenerateTangentCircleTool::MouseMove(const Point2& point)
 {
-    if (!ready) return;
+    if (!Active()) return;
     if (pressed) {
         dragPoint = point;
         hover = -1;
@@ -215,7 +224,7 @@ void GenerateTangentCircleTool::MouseMove(const Point2& point)
 
 void GenerateTangentCircleTool::MousePress(const Point2& point)
 {
-    if (!ready || adding) return;
+    if (!Active() || adding) return;
     pressPoint = dragPoint = point;
     pressed = true;
 }
@@ -227,7 +236,7 @@ void GenerateTangentCircleTool::Toggle(int index)
 
 void GenerateTangentCircleTool::MouseRelease(const Point2& point)
 {
-    if (!ready) return;
+    if (!Active()) return;
     dragPoint = point;
     if (pressed && (dragPoint - pressPoint).LengthSquared() > 0.001f) {
         const Rect2 band = Rect2::FromPoints(pressPoint, dragPoint);
@@ -271,12 +280,12 @@ void GenerateTangentCircleTool::MouseRelease(const Point2& point)
 
 void GenerateTangentCircleTool::RightRelease(const Point2&)
 {
-    picked.clear();
+    if (Active()) picked.clear();
 }
 
 bool GenerateTangentCircleTool::KeyPress(QKeyEvent* event)
 {
-    if (!event || !ready) return false;
+    if (!event || !Active()) return false;
     if (event->key() == Qt::Key_Shift) {
         if (!pressed) adding = true;
         return true;
@@ -286,7 +295,7 @@ bool GenerateTangentCircleTool::KeyPress(QKeyEvent* event)
 
 bool GenerateTangentCircleTool::KeyRelease(QKeyEvent* event)
 {
-    if (!event || !ready) return false;
+    if (!event || !Active()) return false;
     if (event->key() == Qt::Key_Shift) {
         adding = false;
         if (!pressed) Save();

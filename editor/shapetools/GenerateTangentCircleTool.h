@@ -24,11 +24,14 @@ QList<TangentCircle> ComputeTangentCircles(const TangentCircle& c1, const Tangen
 // the tool. A plain click picks one candidate and saves it; with Shift held
 // clicks toggle candidates, and releasing Shift (or Return) saves them; a
 // drag toggles the candidates whose circles meet the band, and a click away
-// from them then saves.
+// from them then saves. The tool does nothing while the selection fact that
+// three circles are selected is false; when it finds no candidate, the
+// design view returns to the selection tool at once.
 class GenerateTangentCircleTool : public UITool
 {
 public:
     explicit GenerateTangentCircleTool(ToolView* view);
+    ~GenerateTangentCircleTool() override;
 
     void MousePress(const Point2& point) override;
     void ModifiersChanged() override;
@@ -53,6 +56,7 @@ public:
     static std::function<void(const QString& title, const QString& text)> infoMessage;
 
 private:
+    bool Active() const;
     void Save();
     void Toggle(int index);
 

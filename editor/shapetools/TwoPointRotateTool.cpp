@@ -104,13 +104,14 @@ void TwoPointRotateTool::Refresh()
         DropPreviews();
         const Point2 a = reference - centre;
         const Point2 b = current - centre;
-        // A reference point on the centre gives no direction to turn from.
-        if (a.Length() > 1e-6f) {
-            const float angle = std::atan2(a.y, a.x) - std::atan2(b.y, b.x);
-            rotatePreview = new UndoRotateShapes(shapes, angle, centre);
+        // Always from the picked point, so a long drag gathers no error.
+        const float angle = std::atan2(a.y, a.x) - std::atan2(b.y, b.x);
+        rotatePreview = new UndoRotateShapes(shapes, angle, centre);
+        // A reference point on the centre has no distance to scale by, and
+        // the pointer on the centre would flatten the shapes to a point.
+        if ((Modifiers() & Qt::ShiftModifier) && a.Length() > 1e-6f) {
             const float k = b.Length() / a.Length();
-            if ((Modifiers() & Qt::ShiftModifier) && k > 1e-6f)
-                scalePreview = new UndoScaleShapes(shapes, Point2(k, k), centre);
+            if (k > 1e-6f) scalePreview = new UndoScaleShapes(shapes, Point2(k, k), centre);
         }
     }
     sendLaserEvent(LE_REDRAW);

@@ -291,7 +291,7 @@ TEST_F(TwoPointRotateTest, TheReferencePointFollowsThePointer)
     }
 }
 
-TEST_F(TwoPointRotateTest, EscapeAndADegenerateReferenceLeaveNoStep)
+TEST_F(TwoPointRotateTest, EscapeLeavesNoStepAndAReferenceOnTheCentreDoesNotScale)
 {
     {
         TwoPointRotateTool tool(&view);
@@ -312,7 +312,14 @@ TEST_F(TwoPointRotateTest, EscapeAndADegenerateReferenceLeaveNoStep)
         tool.MouseMove(Point2(8, 9));
         tool.MouseRelease(Point2(8, 9));
         view.modifiers = Qt::NoModifier;
-        EXPECT_EQ(UndoCount(), 0) << "a reference point on the centre turns nothing";
+        // A reference point on the centre turns from the x axis and gives no
+        // scale step.
+        EXPECT_EQ(UndoCount(), 1);
+        EXPECT_EQ(UndoText(), QStringLiteral("Rotate Selection"));
+        const Matrix2 w = rect->GetWorldTransform();
+        EXPECT_NEAR((w.Map(Point2(0, 0)) - Point2(5, 5)).Length(), (Point2(10, 0) - Point2(5, 5)).Length(), 1e-4f);
+        EXPECT_NEAR((w.Map(Point2(1, 0)) - w.Map(Point2(0, 0))).Length(), 1.0f, 1e-4f) << "not scaled";
+        UndoManager::Instance().Undo();
         EXPECT_TRUE(Near(rect->GetWorldTransform().Map(Point2(0, 0)), Point2(10, 0), 1e-4f));
     }
     {

@@ -167,14 +167,17 @@ TEST_F(WarpDeformTest, UndoInsideStepsBackOneMoveAndLeavingDecidesTheHistory)
         DeformTool deform(&view);
         Drag(deform, Point2(100, 90), Point2(110, 95));
         Drag(deform, Point2(60, 60), Point2(50, 55));
-        // A press near a point moves it there at once; a little tremor after
-        // it (under the drag threshold) moves nothing more.
+        // A press near a point and a little tremor after it (under the drag
+        // threshold) move nothing, and the click is no step.
         view.modifiers = Qt::NoModifier;
+        const int steps = UndoCount();
         deform.MousePress(Point2(100.5f, 60.5f));
-        EXPECT_TRUE(Near(deform.CurrentPoints()[12], Point2(100.5f, 60.5f)));
+        EXPECT_TRUE(Near(deform.CurrentPoints()[12], Point2(100, 60)));
         deform.MouseMove(view.Offset(Point2(100.5f, 60.5f), 1, 0));
-        EXPECT_TRUE(Near(deform.CurrentPoints()[12], Point2(100.5f, 60.5f)));
+        EXPECT_TRUE(Near(deform.CurrentPoints()[12], Point2(100, 60)));
         deform.MouseRelease(view.Offset(Point2(100.5f, 60.5f), 1, 0));
+        EXPECT_TRUE(Near(deform.CurrentPoints()[12], Point2(100, 60)));
+        EXPECT_EQ(UndoCount(), steps);
     }
     EXPECT_EQ(UndoCount(), before + 1);
     EXPECT_EQ(UndoText(), QStringLiteral("Deform shapes"));

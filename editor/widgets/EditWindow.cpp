@@ -10,6 +10,7 @@
 #include "editor/ToolMode.h"
 #include "editor/ToolPreferences.h"
 #include "editor/UITool.h"
+#include "editor/shapetools/GenerateTangentCircleTool.h"
 #include "editor/widgets/ToolToolBar.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
@@ -501,6 +502,10 @@ void EditWindow::setToolMode(int mode)
                 tool->GetToolBar());
         }
     }
+    // A tangent-circle tool with nothing to offer hands back to the
+    // selection tool before anything is painted.
+    if (auto* tangent = dynamic_cast<GenerateTangentCircleTool*>(tool); tangent && !tangent->IsReady())
+        SwitchMode(ToolMode_Select);
     update();
 }
 

@@ -428,7 +428,7 @@ TEST_F(MainWindowFormTest, ToolSlotsSetTheirModeAndCheckTheirAction)
         { "actionEditNodes", 19, 0, true },       { "actionStart_Points", 21, 0, true },
         { "actionTwo_Point_Rotate_Scale", 22, 0, false }, { "actionWarp_Selection", 23, 0, false },
         { "actionDeform_Selection", 24, 0, false }, { "actShapeMaker", 25, 0, true },
-        { "actionScissors", 26, 0, true },        { "actionGenerate_Tangent_Circle", 27, 0, false },
+        { "actionScissors", 26, 0, true },
         { "actionTroubleshooter", 28, 0, true },  { "actionAddTabs", 29, 0, true },
         { "actionMeasure", 30, 0, true },         { "actDrawFreehand", 33, 2, true },
         { "actEraser", 35, 2, true },             { "actionPathTree_Debug", 36, 0, false },
@@ -455,6 +455,14 @@ TEST_F(MainWindowFormTest, ToolSlotsSetTheirModeAndCheckTheirAction)
         EXPECT_EQ(window->ToolOptionLabel()->isEnabled(), row.mode >= 13 && row.mode <= 15);
         EXPECT_EQ(window->ToolIdleTimeoutMs(), 0);
     }
+    // Without three circles selected the tangent circle entry ends in the
+    // selection tool at once.
+    QAction* tangent = action("actionGenerate_Tangent_Circle");
+    tangent->setEnabled(true);
+    tangent->trigger();
+    EXPECT_EQ(window->ToolMode(), 1);
+    EXPECT_EQ(view()->ToolMode(), 1);
+    EXPECT_TRUE(action("actionSelect")->isChecked());
 }
 
 TEST_F(MainWindowFormTest, ModeTwelveArmsTheIdleTimeoutAndOthersDisarmIt)

@@ -64,6 +64,17 @@ protected:
         EditWindowFixture::SetUp();
         edit->toolFactory = &CreateToolForMode;
     }
+    void TearDown() override
+    {
+        theApp.selectionInfo = SelectionInfo();
+        EditWindowFixture::TearDown();
+    }
+    // As the main window does: the selection facts follow the selection.
+    void Select(const QList<Shape*>& shapes)
+    {
+        EditWindowFixture::Select(shapes);
+        window.selection.UpdateInfo();
+    }
     EllipseShape* Circle(float x, float y, float r)
     {
         auto* e = new EllipseShape;
@@ -167,8 +178,7 @@ TEST_F(CncTangentCircleTool, ConcentricCirclesOfferNothing)
     Select({ Circle(20, 20, 5), Circle(20, 20, 10), Circle(20, 20, 15) });
     SetMode(ToolMode_TangentCircle);
     GenerateTangentCircleTool::infoMessage = nullptr;
-    ASSERT_NE(Tool(), nullptr);
-    EXPECT_FALSE(Tool()->IsReady());
+    EXPECT_EQ(edit->ToolMode(), ToolMode_Select) << "back at once";
     EXPECT_EQ(shown, QStringLiteral("No tangential circle can be generated from the selected circles."));
     EXPECT_EQ(UndoCount(), 0) << "no marker step";
 }

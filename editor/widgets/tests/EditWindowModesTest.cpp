@@ -83,7 +83,9 @@ TEST_F(EditWindowModes, TheRealToolsOfTheModes)
         SetMode(mode);
         if (edit->Tool()) {
             EXPECT_TRUE(ModeHasTool(mode)) << mode;
-            EXPECT_EQ(edit->ToolMode(), mode);
+            // Without three circles selected the tangent tool hands back
+            // to the selection tool at once.
+            EXPECT_EQ(edit->ToolMode(), mode == ToolMode_TangentCircle ? int(ToolMode_Select) : mode);
         }
     }
 }
