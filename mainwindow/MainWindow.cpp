@@ -642,6 +642,10 @@ void MainWindow::SetupWebTools()
     m_webToolsMenu->Rebuild(ui->menuWeb_Tools, webToolsDocumentation, ui->actManageWebTools,
                             ReadWebToolsFile(Core_WebToolsLoader::ListPath()), m_preferences->UserWebTools,
                             m_webTools ? &m_webTools->officialTools : &unusedOfficial);
+    // Without a browser window nothing of the menu can open but the manager.
+    const bool canOpen = bool(makeWebTool);
+    webToolsDocumentation->setEnabled(canOpen);
+    for (const auto& [name, entry] : m_webToolsMenu->entries()) entry.action->setEnabled(canOpen);
 }
 
 MainWindow::~MainWindow()

@@ -1669,12 +1669,14 @@ public:
     QWidget* DocumentationWindow() const { return documentationWindow; }
 
     // Makes a tool's browser window (name, start page, allowed domains, user
-    // agent suffix, allow all, parent); while null no tool window opens.
+    // agent suffix, allow all, parent); while null no tool window opens and
+    // the menu's tools are disabled (SetupWebTools after setting it).
     std::function<WebToolWindow*(const QString& name, const QUrl& url, const QStringList& allowedDomains,
                                  const QString& userAgentSuffix, bool allowAll, QWidget* parent)>
         makeWebTool;
     // Hands the shapes to the external nesting page and brings the result
-    // back; while null the command nests nothing.
+    // back; while null the command stays disabled (UpdateDialogActions after
+    // setting it).
     std::function<void(const QList<Shape*>& shapes)> runSvgNest;
 
 public slots:

@@ -50,6 +50,7 @@ const DialogAction dialogActions[] = {
     { "actionCopy_Along_Path", DialogNames::CopyAlongPath },
     { "actionResize_Slots", DialogNames::SlotResizer },
     { "actionTrace_Image", DialogNames::TraceImage },
+    { "actManageWebTools", DialogNames::WebToolsManage },
 };
 
 DialogFactory& Dialogs()
@@ -62,10 +63,9 @@ DialogFactory& Dialogs()
 void MainWindow::UpdateDialogActions()
 {
     bool becameAvailable = false;
-    for (const DialogAction& entry : dialogActions) {
-        auto* action = findChild<QAction*>(QLatin1String(entry.action));
-        if (!action) continue;
-        const bool missing = !Dialogs().has(QLatin1String(entry.dialog));
+    const auto mark = [&](const char* name, bool missing) {
+        auto* action = findChild<QAction*>(QLatin1String(name));
+        if (!action) return;
         const bool wasMissing = action->property(DialogMissingProperty).toBool();
         action->setProperty(DialogMissingProperty, missing);
         if (missing) {
@@ -74,7 +74,11 @@ void MainWindow::UpdateDialogActions()
             action->setEnabled(true);
             becameAvailable = true;
         }
-    }
+    };
+    for (const DialogAction& entry : dialogActions)
+        mark(entry.action, !Dialogs().has(QLatin1String(entry.dialog)));
+    // The external nest round trip is a service of its own, installed later.
+    mark("actionSVGNest", !runSvgNest);
     // The rules decide again over the entries that came back.
     if (becameAvailable && !initialising && !controlMode) {
         EnableDocumentActions(m_project != nullptr);

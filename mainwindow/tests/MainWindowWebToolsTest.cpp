@@ -426,3 +426,31 @@ TEST_F(MainWindowWebToolsTest, ScreenshotOfTheNotice)
     Open("Box");
     EXPECT_TRUE(saved);
 }
+
+// Until the services behind them are installed the menu's tools, the
+// documentation, the manager and SVGNest cannot be picked; they come back
+// as soon as their service is there.
+TEST_F(MainWindowWebToolsTest, EntriesWithoutTheirServiceStayDisabled)
+{
+    QAction* manage = window->findChild<QAction*>(QStringLiteral("actManageWebTools"));
+    QAction* svgNest = window->findChild<QAction*>(QStringLiteral("actionSVGNest"));
+    ASSERT_TRUE(manage && svgNest);
+    EXPECT_FALSE(manage->isEnabled()) << "no manage dialog registered";
+    EXPECT_FALSE(svgNest->isEnabled()) << "no nest round trip installed";
+    EXPECT_TRUE(MenuAction(QStringLiteral("Quenmark Documentation"))->isEnabled());
+
+    window->makeWebTool = nullptr;
+    window->SetupWebTools();
+    EXPECT_FALSE(MenuAction(QStringLiteral("Quenmark Documentation"))->isEnabled());
+    ASSERT_FALSE(window->webToolsMenu().entries().empty());
+    for (const auto& [name, entry] : window->webToolsMenu().entries())
+        EXPECT_FALSE(entry.action->isEnabled()) << name.toStdString();
+
+    DialogFactory::instance().addDialog<QJsonObject, QJsonObject, QJsonObject*>(
+        QLatin1String(DialogNames::WebToolsManage),
+        [](QWidget* parent, QJsonObject, QJsonObject, QJsonObject*) { return new QDialog(parent); });
+    EXPECT_TRUE(manage->isEnabled());
+    window->runSvgNest = [](const QList<Shape*>&) {};
+    window->UpdateDialogActions();
+    EXPECT_FALSE(svgNest->property("dialogMissing").toBool()) << "the selection rules decide again";
+}
