@@ -435,6 +435,7 @@ TEST_F(MainWindowWebToolsTest, EntriesWithoutTheirServiceStayDisabled)
     QAction* manage = window->findChild<QAction*>(QStringLiteral("actManageWebTools"));
     QAction* svgNest = window->findChild<QAction*>(QStringLiteral("actionSVGNest"));
     ASSERT_TRUE(manage && svgNest);
+    EXPECT_EQ(manage->text(), QStringLiteral("Manage Web Tools..."));
     EXPECT_FALSE(manage->isEnabled()) << "no manage dialog registered";
     EXPECT_FALSE(svgNest->isEnabled()) << "no nest round trip installed";
     EXPECT_TRUE(MenuAction(QStringLiteral("Quenmark Documentation"))->isEnabled());
