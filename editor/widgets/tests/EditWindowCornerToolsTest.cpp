@@ -3,7 +3,6 @@
 // pointer shows over corners and reliefs, what a click or a key inserts or
 // takes out, and how clicks and bands pick shapes.
 #include "editor/widgets/tests/EditWindowTestSupport.h"
-#include "editor/widgets/tests/ViewInput.h"
 
 #include "editor/ToolCursors.h"
 #include "editor/ToolMode.h"
@@ -29,23 +28,14 @@ const QString TboneCurved = QStringLiteral("Cannot insert a T bone corner into c
 // Cursor ids of the tool cursor table.
 constexpr int FilletPoint = 4, NoCurve = 5, NoSpace = 6, CornerPoint = 7, Arrow = 17;
 
-class EditWindowCornerTools : public EditWindowFixture
+class EditWindowCornerTools : public ViewToolsFixture
 {
 protected:
     void SetUp() override
     {
-        EditWindowFixture::SetUp();
-        edit->toolFactory = &CreateToolForMode;
+        ViewToolsFixture::SetUp();
         prefs.ObjSnapEnabled = false;
         window.toolOption = 2;
-        input = ViewInput(edit.get());
-        edit->setFocus();
-    }
-    void TearDown() override
-    {
-        input.Hold(Qt::NoModifier, false);
-        SetMode(ToolMode_Select);
-        EditWindowFixture::TearDown();
     }
 
     void Click(const Point2& at)
@@ -95,7 +85,6 @@ protected:
         return shapes;
     }
 
-    ViewInput input { nullptr };
 };
 
 void ClearPage(Project& project, FakeToolMainWindow& window)

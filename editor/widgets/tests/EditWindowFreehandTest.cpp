@@ -1,7 +1,6 @@
 // The freehand and eraser tools driven through the design view with the
 // window system's kind of events, at a pixel a millimetre.
 #include "editor/widgets/tests/EditWindowTestSupport.h"
-#include "editor/widgets/tests/ViewInput.h"
 
 #include "editor/ToolMode.h"
 #include "editor/shapetools/EraserTool.h"
@@ -12,23 +11,18 @@
 
 namespace {
 
-class EditWindowFreehand : public EditWindowFixture
+class EditWindowFreehand : public ViewToolsFixture
 {
 protected:
     void SetUp() override
     {
-        EditWindowFixture::SetUp();
-        edit->toolFactory = &CreateToolForMode;
+        ViewToolsFixture::SetUp();
         prefs.ObjSnapEnabled = false;
-        input = ViewInput(edit.get());
-        edit->setFocus();
     }
     void TearDown() override
     {
-        input.Hold(Qt::NoModifier, false);
-        SetMode(ToolMode_Select);
         EraserTool::SetEraserSize(5.0f);
-        EditWindowFixture::TearDown();
+        ViewToolsFixture::TearDown();
     }
     QList<PathShape*> Paths() const
     {
@@ -59,7 +53,6 @@ protected:
         QApplication::sendEvent(edit.get(), &e);
     }
 
-    ViewInput input { nullptr };
 };
 
 TEST_F(EditWindowFreehand, StrokesOfTheFreehandMode)

@@ -2,7 +2,6 @@
 // window system's kind of events and modifiers, at a pixel a millimetre
 // unless a test zooms.
 #include "editor/widgets/tests/EditWindowTestSupport.h"
-#include "editor/widgets/tests/ViewInput.h"
 
 #include "editor/ToolCursors.h"
 #include "editor/ToolMode.h"
@@ -20,22 +19,13 @@
 
 namespace {
 
-class EditWindowPathTools : public EditWindowFixture
+class EditWindowPathTools : public ViewToolsFixture
 {
 protected:
     void SetUp() override
     {
-        EditWindowFixture::SetUp();
-        edit->toolFactory = &CreateToolForMode;
+        ViewToolsFixture::SetUp();
         prefs.NodeCursorSize = 1; // node markers and their reach: 8 pixels
-        input = ViewInput(edit.get());
-        edit->setFocus();
-    }
-    void TearDown() override
-    {
-        input.Hold(Qt::NoModifier, false);
-        SetMode(ToolMode_Select);
-        EditWindowFixture::TearDown();
     }
 
     NodeSelection& Nodes() { return window.selection.nodeSelections; }
@@ -60,7 +50,6 @@ protected:
         input.Move(at);
     }
 
-    ViewInput input { nullptr };
 };
 
 TEST_F(EditWindowPathTools, NodeKeysFindNodesByPixelsAndConsumeTheirKeyAnyway)

@@ -5,8 +5,10 @@
 #include "core/tests/EventRecorder.h"
 #include "editor/EditWindowHost.h"
 #include "editor/ToolFactory.h"
+#include "editor/ToolMode.h"
 #include "editor/tests/ToolTestSupport.h"
 #include "editor/widgets/EditWindow.h"
+#include "editor/widgets/tests/ViewInput.h"
 
 #include <QKeyEvent>
 #include <QStringList>
@@ -190,4 +192,26 @@ protected:
     QStringList log;
     RecordingTool* tool = nullptr;
     std::unique_ptr<EditWindow> edit;
+};
+
+// The design view with the program's own tools, driven through view input;
+// every test ends with no modifier held, back in the selection tool.
+class ViewToolsFixture : public EditWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        EditWindowFixture::SetUp();
+        edit->toolFactory = &CreateToolForMode;
+        input = ViewInput(edit.get());
+        edit->setFocus();
+    }
+    void TearDown() override
+    {
+        input.Hold(Qt::NoModifier, false);
+        SetMode(ToolMode_Select);
+        EditWindowFixture::TearDown();
+    }
+
+    ViewInput input { nullptr };
 };

@@ -2,7 +2,6 @@
 // the design view, at a pixel a millimetre: what they show before a click,
 // what the measurement window hears, and what a click picks.
 #include "editor/widgets/tests/EditWindowTestSupport.h"
-#include "editor/widgets/tests/ViewInput.h"
 
 #include "core/LaserEventType.h"
 #include "editor/ToolCursors.h"
@@ -42,22 +41,13 @@ public:
     int closes = 0;
 };
 
-class EditWindowTrackingTools : public EditWindowFixture
+class EditWindowTrackingTools : public ViewToolsFixture
 {
 protected:
     void SetUp() override
     {
-        EditWindowFixture::SetUp();
-        edit->toolFactory = &CreateToolForMode;
+        ViewToolsFixture::SetUp();
         prefs.ObjSnapEnabled = false;
-        input = ViewInput(edit.get());
-        edit->setFocus();
-    }
-    void TearDown() override
-    {
-        input.Hold(Qt::NoModifier, false);
-        SetMode(ToolMode_Select);
-        EditWindowFixture::TearDown();
     }
 
     void Click(const Point2& at)
@@ -89,7 +79,6 @@ protected:
         return tool;
     }
 
-    ViewInput input { nullptr };
     RecordingMeasureDisplay display;
 };
 
