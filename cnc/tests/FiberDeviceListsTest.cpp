@@ -1,3 +1,4 @@
+#include "core/tests/EventRecorder.h"
 #include "cnc/FiberDeviceLists.h"
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
@@ -15,21 +16,6 @@
 #include <memory>
 
 namespace {
-
-// Collects the types of the application events sent.
-class EventSink : public QObject
-{
-public:
-    EventSink() { MainWindowReceiver = this; }
-    ~EventSink() override { MainWindowReceiver = nullptr; }
-    bool event(QEvent* e) override
-    {
-        if (e->type() < 1000 || e->type() >= 1100) return QObject::event(e);
-        types.append(int(e->type()));
-        return true;
-    }
-    QList<int> types;
-};
 
 class FiberDeviceListsTest : public ::testing::Test
 {
@@ -60,13 +46,13 @@ protected:
     Cut_Profile profile;
     Cut_Pocket pocket;
     Cut_Drill drill;
-    EventSink sink;
+    ScopedEventRecorder sink;
 };
 
 TEST_F(FiberDeviceListsTest, AFiberDeviceGetsCopiesThatLaterChangesLeaveAlone)
 {
     ApplyFiberDeviceLists(false);
-    EXPECT_TRUE(sink.types.isEmpty());
+    EXPECT_TRUE(sink.types().isEmpty());
     const auto& first = device.DefaultOperations[0];
     const auto& second = device.DefaultOperations[1];
     ASSERT_EQ(first.size(), 2);
@@ -117,28 +103,28 @@ TEST_F(FiberDeviceListsTest, OtherKindsAndKeptLayersReceiveNothing)
         SCOPED_TRACE(testing::Message() << c.name << " keep " << c.keepLayers << " notify " << c.notify);
         device.Name = QString::fromLatin1(c.name);
         prefs.LoadDefaultCutLayers = c.keepLayers;
-        sink.types.clear();
+        sink.received.clear();
         ApplyFiberDeviceLists(c.notify);
         EXPECT_TRUE(device.DefaultOperations[0].isEmpty());
         EXPECT_TRUE(device.DefaultOperations[1].isEmpty());
         if (c.event)
-            EXPECT_EQ(sink.types, QList<int> { 1003 });
+            EXPECT_EQ(sink.types(), QList<int> { 1003 });
         else
-            EXPECT_TRUE(sink.types.isEmpty());
+            EXPECT_TRUE(sink.types().isEmpty());
     }
 
     device.Name = QStringLiteral("JCZFiber");
     prefs.LoadDefaultCutLayers = false;
-    sink.types.clear();
+    sink.received.clear();
     ApplyFiberDeviceLists(true);
     EXPECT_EQ(device.DefaultOperations[0].size(), 2);
-    EXPECT_EQ(sink.types, QList<int> { 1003 });
+    EXPECT_EQ(sink.types(), QList<int> { 1003 });
 
     // No device: nothing at all.
     theApp.currentDevice = nullptr;
-    sink.types.clear();
+    sink.received.clear();
     ApplyFiberDeviceLists(true);
-    EXPECT_TRUE(sink.types.isEmpty());
+    EXPECT_TRUE(sink.types().isEmpty());
 }
 
 TEST_F(FiberDeviceListsTest, ReadingThePreferencesTakesTheFiberOperationsOutOfAnyBuild)

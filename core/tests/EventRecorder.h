@@ -50,3 +50,11 @@ protected:
 
     EventRecorder recorder;
 };
+
+// An EventRecorder that is the receiver of application events while it lives.
+class ScopedEventRecorder : public EventRecorder
+{
+public:
+    ScopedEventRecorder() { MainWindowReceiver = this; }
+    ~ScopedEventRecorder() override { MainWindowReceiver = nullptr; }
+};

@@ -1,6 +1,7 @@
 // The REST managers against fake servers: thread and port handling, the
 // per-device port choice, the firewall question and the firewall commands.
 
+#include "core/tests/EventRecorder.h"
 #include "net/rest/AppApiManager.h"
 #include "net/rest/FindFreeTcpPort.h"
 #include "net/rest/PendantApiManager.h"
@@ -71,20 +72,6 @@ public:
         ++log.closed;
     }
     ServerLog& log;
-};
-
-class EventSink : public QObject
-{
-public:
-    EventSink() { MainWindowReceiver = this; }
-    ~EventSink() override { MainWindowReceiver = nullptr; }
-    bool event(QEvent* e) override
-    {
-        if (e->type() < 1000 || e->type() >= 1100) return QObject::event(e);
-        types.append(int(e->type()));
-        return true;
-    }
-    QList<int> types;
 };
 
 class RestManagersTest : public ::testing::Test
@@ -265,7 +252,7 @@ TEST(FindFreeTcpPort, SkipsPortsOfProfilesAndPortsInUse)
 
 TEST_F(RestManagersTest, TheFirewallQuestionIsAskedOncePerRunWhenItApplies)
 {
-    EventSink events;
+    ScopedEventRecorder events;
     struct Case
     {
         const char* name;
@@ -287,7 +274,7 @@ TEST_F(RestManagersTest, TheFirewallQuestionIsAskedOncePerRunWhenItApplies)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        events.types.clear();
+        events.received.clear();
         prefs.RestAllowNetwork = c.allowNetwork;
         prefs.FirewallSetupDeclined = c.declined;
         AppApiManager manager(&bridge, nullptr);
@@ -301,8 +288,8 @@ TEST_F(RestManagersTest, TheFirewallQuestionIsAskedOncePerRunWhenItApplies)
         manager.checkFirewallPrompt();
         EXPECT_EQ(asks, c.asks);
         EXPECT_EQ(prefs.FirewallSetupDeclined, c.declinedAfter);
-        EXPECT_EQ(events.types.size(), c.events);
-        EXPECT_EQ(events.types.count(LE_UNITS_CHANGED), c.events);
+        EXPECT_EQ(events.types().size(), c.events);
+        EXPECT_EQ(events.types().count(LE_UNITS_CHANGED), c.events);
     }
 
     // Turned on later in the run: asked then.
