@@ -1,4 +1,5 @@
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/tests/WindowTestShapes.h"
 
 #include "app/Preferences.h"
 #include "app/widgets/FileDialogs.h"
@@ -60,28 +61,6 @@ PathShape* Line(float x0, float y0, float x1, float y1)
     p->AddPrim(Prim::Line, 0, 1);
     p->SetLayer(theApp.layers.value(2));
     return p;
-}
-
-PathShape* Square(float x, float side)
-{
-    auto* p = new PathShape;
-    p->AddVert(Point2 { x, 0 });
-    p->AddVert(Point2 { x + side, 0 });
-    p->AddVert(Point2 { x + side, side });
-    p->AddVert(Point2 { x, side });
-    for (int i = 0; i < 4; ++i)
-        p->AddPrim(Prim::Line, i, (i + 1) % 4);
-    p->SetLayer(theApp.layers.value(2));
-    return p;
-}
-
-QList<Shape*> PageShapes(const Project* project, int page = -1)
-{
-    QList<Shape*> out;
-    const ProjectPage* p = page < 0 ? project->CurrentPage() : project->Page(page);
-    for (MinNode* n = p->shapes.head; n; n = n->next)
-        out << static_cast<Shape*>(n);
-    return out;
 }
 
 // A grey picture whose every pixel differs, so that any flip shows.

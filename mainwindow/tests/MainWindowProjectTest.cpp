@@ -1,4 +1,5 @@
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/tests/WindowTestShapes.h"
 
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
@@ -22,18 +23,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-PathShape* Square(float x, float side)
-{
-    auto* p = new PathShape;
-    p->AddVert(Point2 { x, 0 });
-    p->AddVert(Point2 { x + side, 0 });
-    p->AddVert(Point2 { x + side, side });
-    p->AddVert(Point2 { x, side });
-    for (int i = 0; i < 4; ++i) p->AddPrim(Prim::Line, i, (i + 1) % 4);
-    p->SetLayer(theApp.layers.value(2));
-    return p;
-}
 
 int ShapeCount(const Project* project)
 {

@@ -3,6 +3,7 @@
 // import, open and start commands.
 
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/tests/WindowTestShapes.h"
 
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
@@ -118,26 +119,6 @@ private:
 const char* const TwoRectSvg
     = R"(<svg xmlns="http://www.w3.org/2000/svg" width="20mm" height="10mm" viewBox="0 0 20 10">
 <rect x="0" y="0" width="8" height="10"/><rect x="12" y="0" width="8" height="10"/></svg>)";
-
-PathShape* Square(float x, float side)
-{
-    auto* p = new PathShape;
-    p->AddVert(Point2 { x, 0 });
-    p->AddVert(Point2 { x + side, 0 });
-    p->AddVert(Point2 { x + side, side });
-    p->AddVert(Point2 { x, side });
-    for (int i = 0; i < 4; ++i) p->AddPrim(Prim::Line, i, (i + 1) % 4);
-    p->SetLayer(theApp.layers.value(2));
-    return p;
-}
-
-QList<Shape*> PageShapes(const Project* project)
-{
-    QList<Shape*> shapes;
-    for (MinNode* node = project->CurrentPage()->shapes.head; node; node = node->next)
-        shapes << static_cast<Shape*>(node);
-    return shapes;
-}
 
 Rect2 BoundsOf(const QList<Shape*>& shapes)
 {

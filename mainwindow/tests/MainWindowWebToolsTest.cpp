@@ -4,6 +4,7 @@
 #include "FakeWebToolWindow.h"
 
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/tests/WindowTestShapes.h"
 #include "mainwindow/WebToolsMenu.h"
 
 #include "app/Preferences.h"
@@ -43,14 +44,6 @@ const char* const ToolIndex = R"({"Box": {"URL": "https://box.invalid", "Allowed
                                           "UserAgentSuffix": "Quenmark", "Category": "Makers"},
                                   "Open": {"URL": "https://open.invalid", "AllowedDomains": ["x.invalid"],
                                            "AllowAll": true}})";
-
-QList<Shape*> PageShapes(const Project* project)
-{
-    QList<Shape*> shapes;
-    if (const ProjectPage* page = project ? project->CurrentPage() : nullptr)
-        for (MinNode* n = page->shapes.head; n; n = n->next) shapes << static_cast<Shape*>(n);
-    return shapes;
-}
 
 class MainWindowWebToolsTest : public ::testing::Test
 {
