@@ -1,6 +1,7 @@
 // The refit tool: the preview and counts follow the dialog's options and the
 // selection; apply replaces the refitted paths in one step; leaving changes
 // nothing.
+#include "editor/tests/StandInRefitPanel.h"
 #include "editor/tests/ToolTestSupport.h"
 
 #include "editor/shapetools/RefitShapesTool.h"
@@ -12,26 +13,6 @@
 
 namespace {
 
-class StandInRefitPanel : public RefitShapesPanel
-{
-public:
-    RefitSettings Options() const override { return options; }
-    void ShowCounts(const RefitCounts& b, const RefitCounts& a) override
-    {
-        before = b;
-        after = a;
-        ++countUpdates;
-    }
-    void ShowPanel() override { shown = true; }
-    void Dispose() override { *disposed = true; }
-
-    RefitSettings options;
-    RefitCounts before, after;
-    int countUpdates = 0;
-    bool shown = false;
-    bool* disposed = nullptr;
-};
-
 class RefitShapesToolTest : public ToolFixture
 {
 protected:
@@ -40,7 +21,7 @@ protected:
         ToolFixture::SetUp();
         window.makeRefitPanel = [this] {
             panel = new StandInRefitPanel;
-            panel->disposed = &disposed;
+            panel->disposedFlag = &disposed;
             panel->options.tolerance = 0.05f;
             return panel;
         };

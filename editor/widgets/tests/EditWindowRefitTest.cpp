@@ -2,6 +2,7 @@
 // counts both sides for what is selected, a selection change refitting at
 // once, and leaving through the dialog or Escape after the dialog's call has
 // returned, with no shape changed.
+#include "editor/tests/StandInRefitPanel.h"
 #include "editor/widgets/tests/EditWindowTestSupport.h"
 #include "editor/widgets/tests/ViewInput.h"
 
@@ -13,27 +14,6 @@
 #include <cmath>
 
 namespace {
-
-class StandInRefitPanel : public RefitShapesPanel
-{
-public:
-    RefitSettings Options() const override { return options; }
-    void ShowCounts(const RefitCounts& b, const RefitCounts& a) override
-    {
-        before = b;
-        after = a;
-        ++countUpdates;
-    }
-    void ShowPanel() override { shown = true; }
-    void Dispose() override { disposed = true; }
-
-    RefitSettings options;
-    RefitCounts before { -1, -1, -1 };
-    RefitCounts after { -1, -1, -1 };
-    int countUpdates = 0;
-    bool shown = false;
-    bool disposed = false;
-};
 
 RefitCounts CountsOf(const PathShape* path)
 {
