@@ -129,6 +129,12 @@ TEST_F(CncTabsAndStartPoints, DraggingATab)
     EXPECT_EQ(Tabs(square).size(), 2);
     EXPECT_TRUE(Tabs(square).contains(Point2(50, 0)));
     EXPECT_EQ(UndoCount(), 0);
+    // Released more than 25 pixels from every outline (the square's middle
+    // lies 50 pixels from each side): it stays too.
+    Drag({ 50, 0 }, { 50, 50 });
+    EXPECT_TRUE(Tabs(square).contains(Point2(50, 0)));
+    EXPECT_EQ(Tabs(square).size(), 2);
+    EXPECT_EQ(UndoCount(), 0);
     // Along the outline to a free place: one "Move tab" step.
     Drag({ 50, 0 }, { 100, 60 });
     EXPECT_EQ(UndoCount(), 1);
