@@ -43,12 +43,12 @@ RestFirewallRun Run(const QString& program, const QStringList& arguments, int ti
 }
 
 // "20000-20099/tcp", "19521/tcp"
-QStringList PortSpecs()
+QStringList PortRules()
 {
-    QStringList specs;
+    QStringList rules;
     for (const QString& part : RestFirewallPortList().split(u','))
-        specs << part + QStringLiteral("/tcp");
-    return specs;
+        rules << part + QStringLiteral("/tcp");
+    return rules;
 }
 
 bool FirewallRunning()
@@ -72,9 +72,9 @@ QString RestFirewallPortList()
 bool RestFirewallRuleExists()
 {
     if (!FirewallRunning()) return true;
-    for (const QString& spec : PortSpecs()) {
+    for (const QString& port : PortRules()) {
         const RestFirewallRun query = Run(
-            QStringLiteral("firewall-cmd"), { QStringLiteral("--query-port=") + spec }, QueryWaitMs);
+            QStringLiteral("firewall-cmd"), { QStringLiteral("--query-port=") + port }, QueryWaitMs);
         if (!query.finished || query.exitCode != 0) return false;
     }
     return true;
@@ -83,8 +83,8 @@ bool RestFirewallRuleExists()
 int RestFirewallAddRule()
 {
     QStringList arguments { QStringLiteral("firewall-cmd"), QStringLiteral("--permanent") };
-    for (const QString& spec : PortSpecs())
-        arguments << QStringLiteral("--add-port=") + spec;
+    for (const QString& port : PortRules())
+        arguments << QStringLiteral("--add-port=") + port;
     const RestFirewallRun add = Run(QStringLiteral("pkexec"), arguments, RestFirewallWaitMs);
     if (!add.started) {
         qDebug() << "RestFirewall: could not start pkexec";
