@@ -1,4 +1,5 @@
 #include "app/DebugLog.h"
+#include "core/StartupTables.h"
 
 #include "app/BuildInfo.h"
 #include "app/SettingsPaths.h"
@@ -82,7 +83,7 @@ QByteArray FormatLogLine(
 
 QString DebugLogPath()
 {
-    return GetDocumentsDir() + QStringLiteral("/%1Log.txt").arg(QStringLiteral("Quenmark"));
+    return GetDocumentsDir() + QStringLiteral("/%1Log.txt").arg(ProductName);
 }
 
 void LogMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)

@@ -1,4 +1,5 @@
 #include "app/DesktopRecentDocuments.h"
+#include "core/StartupTables.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -30,7 +31,7 @@ void writeEntry(QXmlStreamWriter& w, const QString& href, const QString& mimeTyp
     w.writeAttribute(QStringLiteral("type"), mimeType);
     w.writeStartElement(bookmarkNs, QStringLiteral("applications"));
     w.writeEmptyElement(bookmarkNs, QStringLiteral("application"));
-    const QString program = QCoreApplication::applicationName().isEmpty() ? QStringLiteral("Quenmark")
+    const QString program = QCoreApplication::applicationName().isEmpty() ? ProductName
                                                                           : QCoreApplication::applicationName();
     w.writeAttribute(QStringLiteral("name"), program);
     w.writeAttribute(QStringLiteral("exec"), QStringLiteral("'%1 %u'").arg(program.toLower()));

@@ -1,4 +1,5 @@
 #include "app/PowerMode.h"
+#include "core/StartupTables.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -35,7 +36,7 @@ void SetJobPowerMode(bool finished)
         if (inhibited || !serviceAvailable(bus))
             return;
         QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Inhibit"));
-        call << QStringLiteral("Quenmark") << QStringLiteral("A job is running on the machine");
+        call << ProductName << QStringLiteral("A job is running on the machine");
         const QDBusReply<quint32> reply = bus.call(call, QDBus::Block, 2000);
         if (reply.isValid()) {
             cookie = reply.value();

@@ -1,4 +1,5 @@
 #include "app/PreReleaseTransfer.h"
+#include "core/StartupTables.h"
 
 #include "app/BuildInfo.h"
 #include "app/PrefsBackupHandler.h"
@@ -39,7 +40,7 @@ void TransferReleasePreferences(const PreReleaseTransferUi& ui)
         = QObject::tr("You appear to be running a pre-release version of %1 without existing preferences.\n\n"
                       "However we have detected preferences from a release version.\n\n"
                       "Would you like those release preferences transfered to this pre-release version?")
-              .arg(QStringLiteral("Quenmark"));
+              .arg(ProductName);
     if (!ui.ask || !ui.ask(title, question))
         return;
     const QDir source = QFileInfo(releaseFolder + QStringLiteral("/prefs.ini")).absoluteDir();
@@ -48,7 +49,7 @@ void TransferReleasePreferences(const PreReleaseTransferUi& ui)
     if (ui.tell)
         ui.tell(title, QObject::tr("Preferences have been transfered from: \n\n%1 \nto \n%2 \n\n%3 will now "
                                    "continue to launch with these preferences.")
-                           .arg(source.absolutePath(), destination.absolutePath(), QStringLiteral("Quenmark")));
+                           .arg(source.absolutePath(), destination.absolutePath(), ProductName));
 }
 
 void CopyFolderContents(const QDir& source, const QDir& destination)

@@ -1,4 +1,5 @@
 #include "app/Preferences.h"
+#include "core/StartupTables.h"
 
 #include "app/BuildInfo.h"
 #include "app/DeviceProfile.h"
@@ -395,7 +396,7 @@ QJsonObject Preferences::ToJson() const
     json.insert(QLatin1String("Version"), VersionInfo);
     if (Preferences* global = theApp.preferences) {
         global->VersionInfo.insert(QLatin1String("PrefFormat"), QStringLiteral("1.0"));
-        global->VersionInfo.insert(QLatin1String("AppName"), QStringLiteral("Quenmark"));
+        global->VersionInfo.insert(QLatin1String("AppName"), ProductName);
         global->VersionInfo.insert(QLatin1String("AppVersion"), AppVersionNumber());
         global->VersionInfo.insert(QLatin1String("AppBuild"), GetAppVersion().text);
     }

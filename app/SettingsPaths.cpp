@@ -1,4 +1,5 @@
 #include "app/SettingsPaths.h"
+#include "core/StartupTables.h"
 
 #include "app/BuildInfo.h"
 #include "core/AppContext.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-const QString productName = QStringLiteral("Quenmark");
 
 QString ensureFolder(const QString& path)
 {
@@ -32,9 +32,9 @@ QString FixUntitled(const QString& path)
 {
     static const QString untitled = QStringLiteral("<untitled>");
     QString result = path;
-    if (result.contains(untitled)) return result.replace(untitled, productName);
+    if (result.contains(untitled)) return result.replace(untitled, ProductName);
     const QString translated = QObject::tr("<untitled>");
-    if (!translated.isEmpty() && result.contains(translated)) result.replace(translated, productName);
+    if (!translated.isEmpty() && result.contains(translated)) result.replace(translated, ProductName);
     return result;
 }
 
@@ -75,7 +75,7 @@ QString GetDocumentsDir()
 
 QString GetDocumentsAppDir()
 {
-    return ensureFolder(GetDocumentsDir() + QLatin1Char('/') + productName + QLatin1Char('/'));
+    return ensureFolder(GetDocumentsDir() + QLatin1Char('/') + ProductName + QLatin1Char('/'));
 }
 
 QString GetToolLibrariesDir()
@@ -91,7 +91,7 @@ QString GetAppDir()
 QString GetEnvFolder()
 {
     const QString folder = QDir::cleanPath(
-        QStringLiteral("%1%2.%3").arg(QDir::homePath(), QString(QDir::separator()), productName));
+        QStringLiteral("%1%2.%3").arg(QDir::homePath(), QString(QDir::separator()), ProductName));
     return ensureFolder(QDir(folder).absolutePath());
 }
 

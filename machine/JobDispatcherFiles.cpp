@@ -1,6 +1,7 @@
 // Streaming an existing G-code file, and the job log.
 
 #include "machine/JobDispatcher.h"
+#include "core/StartupTables.h"
 
 #include "CoreGui/laser/Protocol.h"
 #include "app/SettingsPaths.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-const QString ApplicationName = QStringLiteral("Quenmark");
 
 } // namespace
 
@@ -48,7 +48,7 @@ void JobDispatcher::RunGCodeFile(QWidget* parent)
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        Critical(tr("Open failed"), tr("%1 was unable to open '%2'").arg(ApplicationName, path));
+        Critical(tr("Open failed"), tr("%1 was unable to open '%2'").arg(ProductName, path));
         return;
     }
     QByteArray bytes;
@@ -68,7 +68,7 @@ void JobDispatcher::RunGCodeFile(QWidget* parent)
 QString JobDispatcher::JobLogPath() const
 {
     const QString folder = documentsFolder.isEmpty() ? GetDocumentsDir() : documentsFolder;
-    return folder + QStringLiteral("/%1Jobs.csv").arg(ApplicationName);
+    return folder + QStringLiteral("/%1Jobs.csv").arg(ProductName);
 }
 
 QString JobDispatcher::JobLogRow(const QStringList& fields)

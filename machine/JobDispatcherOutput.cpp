@@ -2,6 +2,7 @@
 // G-code file, the preview and the control layout's G-code list.
 
 #include "machine/JobDispatcher.h"
+#include "core/StartupTables.h"
 
 #include "CoreGui/laser/Protocol.h"
 #include "app/DebugLog.h"
@@ -140,7 +141,7 @@ bool JobDispatcher::OutputSave()
     if (closeSaveProgress) closeSaveProgress();
     if (!saved) {
         qWarning().noquote() << "Save failed:" << error;
-        Critical(tr("Save failed"), tr("%1 was unable to write to '%2'").arg(QStringLiteral("Quenmark"), path));
+        Critical(tr("Save failed"), tr("%1 was unable to write to '%2'").arg(ProductName, path));
         SetGenerating(false);
         return false;
     }

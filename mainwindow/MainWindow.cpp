@@ -1,4 +1,5 @@
 #include "mainwindow/MainWindow.h"
+#include "core/StartupTables.h"
 
 #include "ui_MainWindow.h"
 
@@ -632,7 +633,7 @@ void MainWindow::SetupWebTools()
         m_webToolsMenu = std::make_unique<WebToolsMenu>();
         m_webToolsMenu->openTool = [this](const QString& name) { OpenWebTool(name); };
         //: %1 is the product name; keep it in the translation.
-        webToolsDocumentation = new QAction(tr("%1 Documentation").arg(QStringLiteral("Quenmark")), this);
+        webToolsDocumentation = new QAction(tr("%1 Documentation").arg(ProductName), this);
         connect(webToolsDocumentation, &QAction::triggered, this,
                 [this] { OpenDocumentationTool(webToolsDocumentation->text()); });
     }

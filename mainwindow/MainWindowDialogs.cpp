@@ -3,6 +3,7 @@
 // factory; an entry whose dialog is not registered stays disabled.
 
 #include "mainwindow/MainWindow.h"
+#include "core/StartupTables.h"
 
 #include "ui_MainWindow.h"
 
@@ -162,7 +163,7 @@ void MainWindow::on_actionImport_Bundle_triggered()
     if (!Dialogs().has(QLatin1String(DialogNames::BundleImport))) return;
     const QString filter
         = tr("%1 Bundle (*.%2 *.%3)")
-              .arg(QStringLiteral("Quenmark"), QStringLiteral("qnzip"), QStringLiteral("qnvendor"));
+              .arg(ProductName, QStringLiteral("qnzip"), QStringLiteral("qnvendor"));
     const QStringList paths
         = RunExternalFileDialogSimple(this, tr("Import Bundle"), filter, GetDocumentsDir(), OpenFile);
     if (paths.isEmpty() || paths.first().isEmpty()) return;

@@ -3,6 +3,7 @@
 // that applies them.
 
 #include "mainwindow/MainWindow.h"
+#include "core/StartupTables.h"
 
 #include "app/DebugLog.h"
 #include "app/EnvSettings.h"
@@ -218,7 +219,7 @@ bool MainWindow::CheckDpiAwareness()
              "following settings will change:\n  - Enable High DPI Scaling.\n  - UI Font offset: %2\n  - Toolbar "
              "Icon size offset: %3\n\nClick Accept to apply these changes and restart the application.\nClick "
              "Ignore to continue.\n")
-              .arg(QStringLiteral("Quenmark"))
+              .arg(ProductName)
               .arg(proposal.fontOffset)
               .arg(proposal.buttonStep);
     if (ProposeSettingsChange(text, true, proposal.fontOffset, proposal.buttonStep, false, this)) return true;
@@ -375,7 +376,7 @@ void MainWindow::RequestRestart(bool ask, bool skipSavePrompt)
     if (ask
         && !ShowMessage(AlertIcon::Information, tr("Restart required"),
                         tr("%1 needs to restart to apply changes.\nWould you like to restart now?")
-                            .arg(QStringLiteral("Quenmark")),
+                            .arg(ProductName),
                         true, true, this))
         return;
     if (!skipSavePrompt && !CloseProject()) return;
@@ -386,7 +387,7 @@ void MainWindow::RequestRestart(bool ask, bool skipSavePrompt)
         // Quitting now would lose what the user has not saved.
         ShowCritical(tr("Restart required"),
                      tr("%1 could not be started again. Please restart it yourself to apply the changes.")
-                         .arg(QStringLiteral("Quenmark")),
+                         .arg(ProductName),
                      false, false, this);
         return;
     }

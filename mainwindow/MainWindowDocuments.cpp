@@ -2,6 +2,7 @@
 // close, and the files handed over as URLs.
 
 #include "mainwindow/MainWindow.h"
+#include "core/StartupTables.h"
 
 #include "ui_MainWindow.h"
 
@@ -37,12 +38,6 @@
 #include <QUrl>
 
 namespace {
-
-// The program's name in dialogs and messages, without the version of the title.
-QString programName()
-{
-    return QStringLiteral("Quenmark");
-}
 
 // The text after the last dot, lower-cased.
 QString extensionOf(const QString& path)
@@ -109,7 +104,7 @@ bool MainWindow::on_action_Open_triggered()
     QString patterns;
     for (const char* extension : { "qnpj", "kxpj2", "qnt" })
         patterns += QStringLiteral("*.") + QLatin1String(extension) + u' ';
-    QStringList filters { tr("%1 Files (%2)").arg(programName(), patterns) };
+    QStringList filters { tr("%1 Files (%2)").arg(ProductName, patterns) };
     const QString vector = VectorImportPatterns();
     if (!vector.isEmpty()) filters << tr("Vector Files (%1)").arg(vector);
     const QString images = ImageImportPatterns();
@@ -163,7 +158,7 @@ bool MainWindow::LoadProject(const QString& path, bool remember, bool showNotes)
         if (IsNewerVersion(appVersion, AppVersionNumber())) {
             const QString text = tr("This file was saved with a newer version of %1 (%2).\nIt may not load correctly "
                                     "and resaving it could cause data loss.\nContinue?")
-                                     .arg(programName(), appVersion);
+                                     .arg(ProductName, appVersion);
             declined = !ShowWarning(tr("Project created with newer version"), text, true, false, this);
         }
         file.seek(0);
@@ -238,8 +233,8 @@ bool MainWindow::SaveProject(bool saveAs, bool asTemplate)
         } else {
             folder = GetDocumentsDir();
         }
-        const QString filter = asTemplate ? tr("%1 Project Template (*.%2)").arg(programName(), extension)
-                                          : tr("%1 Project (*.%2)").arg(programName(), extension);
+        const QString filter = asTemplate ? tr("%1 Project Template (*.%2)").arg(ProductName, extension)
+                                          : tr("%1 Project (*.%2)").arg(ProductName, extension);
         const QStringList chosen =
             RunExternalFileDialogSimple(this, asTemplate ? tr("Save Template") : tr("Save Project"), filter, folder,
                                         SaveFile, name, extension);
@@ -264,8 +259,8 @@ bool MainWindow::SaveProject(bool saveAs, bool asTemplate)
     if (result != ProjectFileSave::Written) {
         qWarning() << "Save of" << target << "failed:" << error;
         const QString text = result == ProjectFileSave::CannotCreate
-            ? tr("%1 was unable to create '%2'").arg(programName(), target)
-            : tr("%1 encountered an error when saving '%2'").arg(programName(), target);
+            ? tr("%1 was unable to create '%2'").arg(ProductName, target)
+            : tr("%1 encountered an error when saving '%2'").arg(ProductName, target);
         ShowCritical(tr("Save failed"), text, false, false, this);
         StartAutoSaveTimer();
         return false;

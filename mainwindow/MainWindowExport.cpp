@@ -1,4 +1,5 @@
 #include "mainwindow/MainWindow.h"
+#include "core/StartupTables.h"
 
 #include "ui_MainWindow.h"
 
@@ -28,7 +29,6 @@
 
 namespace {
 
-const QString ProgramName = QStringLiteral("Quenmark");
 
 // Just above a quarter turn: a bitmap turned further shows its picture upside down.
 constexpr float QuarterTurn = 1.5707964f;
@@ -146,7 +146,7 @@ void MainWindow::on_actionExport_triggered()
         if (!translator) return;
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            ShowCritical(tr("Save failed"), tr("%1 was unable to create '%2'").arg(ProgramName, path), false,
+            ShowCritical(tr("Save failed"), tr("%1 was unable to create '%2'").arg(ProductName, path), false,
                 false, this);
             return;
         }
@@ -158,7 +158,7 @@ void MainWindow::on_actionExport_triggered()
         }
         if (!written || file.error() != QFileDevice::NoError)
             ShowCritical(tr("Save failed"),
-                tr("%1 encountered an error when saving '%2'").arg(ProgramName, path), false, false, this);
+                tr("%1 encountered an error when saving '%2'").arg(ProductName, path), false, false, this);
         return;
     }
 
@@ -187,7 +187,7 @@ void MainWindow::SaveImageFile(const QImage& image, QString path)
 
 void MainWindow::on_actionExport_Prefs_triggered()
 {
-    const QString filter = tr("%1 Preferences (*.%2)").arg(ProgramName, QStringLiteral("qnprefs"));
+    const QString filter = tr("%1 Preferences (*.%2)").arg(ProductName, QStringLiteral("qnprefs"));
     const QStringList chosen
         = RunExternalFileDialogSimple(this, tr("Export Prefences"), filter, GetDocumentsDir(), SaveFile);
     const QString path = chosen.value(0);

@@ -1,4 +1,5 @@
 #include "mainwindow/MainWindow.h"
+#include "core/StartupTables.h"
 
 #include "ui_MainWindow.h"
 
@@ -44,7 +45,6 @@
 
 namespace {
 
-const QString ProgramName = QStringLiteral("Quenmark");
 
 // Files above this size may have failed for want of memory.
 constexpr qint64 LargeImageBytes = 100000000;
@@ -202,12 +202,12 @@ bool MainWindow::ImportFile(const QString& path, const Point2& position, bool un
 
     if (suffix == u"qnpj" && !noProjectQuestion && m_project->PageCount() == 1
         && !m_project->CurrentPage()->shapes.head) {
-        const int choice = ShowWarningChoice(tr("Import %1 Project?").arg(ProgramName),
+        const int choice = ShowWarningChoice(tr("Import %1 Project?").arg(ProductName),
             tr("You are about to import the vectors from another %1 project into your\nempty project. This "
                "will "
                "lose the cut settings and import ONLY the shapes.\nDid you mean to 'Open' the project file "
                "instead?")
-                .arg(ProgramName),
+                .arg(ProductName),
             tr("&Open"), tr("&Import"), tr("&Cancel"), 0, this);
         if (choice == 0) {
             LoadProject(path, true, true);
@@ -271,7 +271,7 @@ Shape* MainWindow::ImportFileShapes(
     std::unique_ptr<Translator> translator(CreateTranslator(suffix, 1));
     if (!translator) {
         ShowCritical(tr("Open failed"),
-            tr("%1 doesn't recognize the extension %2\nin filename: %3").arg(ProgramName, suffix, path),
+            tr("%1 doesn't recognize the extension %2\nin filename: %3").arg(ProductName, suffix, path),
             false, false, this);
         return nullptr;
     }
@@ -332,7 +332,7 @@ Shape* MainWindow::ImportFileShapes(
             ShowCritical(tr("Import Crash"),
                 tr("The import failed spectacularly.\nThe crash has been averted, but we recommend that you "
                    "save and restart %1.")
-                    .arg(ProgramName),
+                    .arg(ProductName),
                 false, false, this);
         else if (result && importBatch.layerOverride >= 0)
             AssignLayerRecursive(result, importBatch.layerOverride);

@@ -4,6 +4,7 @@
 // tasks.
 
 #include "mainwindow/MainWindow.h"
+#include "core/StartupTables.h"
 #include "mainwindow/StartupPrompts.h"
 
 #include "app/BuildInfo.h"
@@ -33,11 +34,6 @@
 #include <QtDebug>
 
 namespace {
-
-QString ProductName()
-{
-    return QStringLiteral("Quenmark");
-}
 
 // The connection type of a device that is not connected to anything.
 constexpr int NoConnection = 13;
@@ -89,10 +85,10 @@ bool MainWindow::CheckLicenceAgreement()
     // Without the viewer there is nothing to accept here.
     if (!viewer || viewer->property("alreadyAccepted").toBool()) return true;
     if (factory.runModal(*viewer) == QDialog::Accepted) return true;
-    ShowWarning(tr("%1 EULA").arg(ProductName()),
+    ShowWarning(tr("%1 EULA").arg(ProductName),
                 tr("In order to continue using %1, you must accept the End User License Agreement. %1 will now "
                    "close.")
-                    .arg(ProductName()),
+                    .arg(ProductName),
                 false, false, this);
     return false;
 }
@@ -154,7 +150,7 @@ void MainWindow::runStartupChecks()
             ShowWarning(tr("Send Anonymous Usage Data"),
                         tr("In order to continue using pre-release %1, you must send anonymous usage data. %1 will "
                            "now close.")
-                            .arg(ProductName()),
+                            .arg(ProductName),
                         false, false, this);
             ExitProgram(0);
             return;

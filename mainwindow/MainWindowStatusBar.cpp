@@ -2,6 +2,7 @@
 // modes, the window title and the switch of display units.
 
 #include "mainwindow/MainWindow.h"
+#include "core/StartupTables.h"
 
 #include "ui_MainWindow.h"
 
@@ -105,7 +106,7 @@ void MainWindow::UpdateWindowTitle()
     parts.coreProfile = UsingCoreProfile || CurrentProfileName.isEmpty();
     parts.profileName = CurrentProfileName;
     parts.beginnerMode = m_preferences && m_preferences->SimpleMode;
-    parts.nameAndVersion = ProgramTitle.isEmpty() ? QStringLiteral("Quenmark") : ProgramTitle;
+    parts.nameAndVersion = ProgramTitle.isEmpty() ? ProductName : ProgramTitle;
     setWindowTitle(BuildWindowTitle(parts));
 }
 

@@ -1,4 +1,5 @@
 #include "net/Core_Docs.h"
+#include "core/StartupTables.h"
 
 #include "app/BuildInfo.h"
 #include "app/SafeFileWriter.h"
@@ -36,7 +37,7 @@ Core_Docs::Core_Docs(const Version& version, const QString& indexHost, const QSt
     : home(homeAddress),
       indexUrl(indexHost
                + QStringLiteral("/KestrixSoftware/DocsResources/main/AppDocs/%1/v%2.%3.json")
-                     .arg(QStringLiteral("Quenmark"))
+                     .arg(ProductName)
                      .arg(version.major)
                      .arg(version.minor)),
       downloader(new Core_Downloader)

@@ -1,4 +1,5 @@
 #include "net/Core_WebToolsLoader.h"
+#include "core/StartupTables.h"
 
 #include "app/BuildInfo.h"
 #include "app/SafeFileWriter.h"
@@ -34,7 +35,7 @@ QString Core_WebToolsLoader::listAddress(qint64 utcMilliseconds) const
 {
     return host
         + QStringLiteral("/WebTools_private/%1/v%2.%3.json?timestamp=%4")
-              .arg(QStringLiteral("Quenmark"))
+              .arg(ProductName)
               .arg(major)
               .arg(minor)
               .arg(utcMilliseconds);

@@ -1,4 +1,5 @@
 #include "net/FerryloftConnection.h"
+#include "core/StartupTables.h"
 
 #include "net/SteadyClock.h"
 
@@ -13,7 +14,6 @@
 
 namespace {
 
-const QString ProductName = QStringLiteral("Quenmark");
 
 bool sameReceiver(const FerryloftReceiver& a, const FerryloftReceiver& b)
 {

@@ -1,4 +1,5 @@
 #include "app/widgets/PreferencesImportFile.h"
+#include "core/StartupTables.h"
 
 #include "app/SettingsPaths.h"
 #include "app/widgets/FileDialogs.h"
@@ -23,7 +24,7 @@ QString ChoosePreferencesImportFile(bool askBeforeOverwrite, bool projectEmpty, 
         return {};
     }
     const QString filter = tr("%1 Preferences (*.%2 *.%3 *.%4)")
-                               .arg(QStringLiteral("Quenmark"), QStringLiteral("qnprefs"), QStringLiteral("qnzip"),
+                               .arg(ProductName, QStringLiteral("qnprefs"), QStringLiteral("qnzip"),
                                     QStringLiteral("qnvendor"));
     const QStringList chosen =
         RunExternalFileDialogSimple(parent, tr("Import Prefences"), filter, GetDocumentsDir(), OpenFile);

@@ -1,4 +1,5 @@
 #include "cnc/oplibrary/OperationsLibraryFile.h"
+#include "core/StartupTables.h"
 
 #include "app/BuildInfo.h"
 #include "app/SafeFileWriter.h"
@@ -74,7 +75,7 @@ bool OperationsLibraryFile::checkVersion(const QJsonValue& version) const
     if (!version.isObject()) return false;
     const QJsonObject v = version.toObject();
     const QJsonValue format = v.value(QStringLiteral("OpLibrary"));
-    const QJsonValue program = v.value(QStringLiteral("Quenmark"));
+    const QJsonValue program = v.value(ProductName);
     if (!format.isString() || format.toString() != FormatVersion || !program.isString()) return false;
     const QStringList parts = program.toString().split(QLatin1Char('.'));
     if (parts.size() != 3) return false;
@@ -139,7 +140,7 @@ QJsonDocument OperationsLibraryFile::toJson() const
     for (OperationsLibraryEntry* child : std::as_const(root->children)) operations.append(entryToJson(child));
     QJsonObject version;
     version.insert(QStringLiteral("OpLibrary"), FormatVersion);
-    version.insert(QStringLiteral("Quenmark"), AppVersionNumber());
+    version.insert(ProductName, AppVersionNumber());
     QJsonObject top;
     top.insert(keyOperations, operations);
     top.insert(QStringLiteral("version"), version);

@@ -1,4 +1,5 @@
 #include "app/BuildInfo.h"
+#include "core/StartupTables.h"
 #include "app/Core_Theme.h"
 #include "app/CrashReport.h"
 #include "app/DebugLog.h"
@@ -82,7 +83,7 @@ int main(int argc, char** argv)
 
     EnvSettings::Load().Apply();
 
-    QCoreApplication::setApplicationName(QStringLiteral("Quenmark"));
+    QCoreApplication::setApplicationName(ProductName);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
     QCoreApplication::setAttribute(Qt::AA_DontShowShortcutsInContextMenus, false);
 

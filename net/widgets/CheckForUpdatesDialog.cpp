@@ -1,4 +1,5 @@
 #include "net/widgets/CheckForUpdatesDialog.h"
+#include "core/StartupTables.h"
 
 #include "ui_CheckForUpdatesDialog.h"
 
@@ -16,7 +17,6 @@
 
 namespace {
 
-const QString ProductName = QStringLiteral("Quenmark");
 
 // Only a web page is handed to the desktop: the address comes from the
 // network, and a local file or another scheme could start a program.

@@ -1,4 +1,5 @@
 #include "ui/operations/OperationsExportWriter.h"
+#include "core/StartupTables.h"
 
 #include "cnc/CutSetting.h"
 
@@ -57,10 +58,10 @@ OperationsExportWriter::Result OperationsExportWriter::Export(const QString& fol
         const QString unable = tr("%1 was unable to write to '%2': %3");
         const QFileInfo info(path);
         if (!QDir().mkpath(info.absolutePath()))
-            return fail(tr("Save failed"), unable.arg(QStringLiteral("Quenmark"), path, tr("The folder cannot be created")));
+            return fail(tr("Save failed"), unable.arg(ProductName, path, tr("The folder cannot be created")));
         QSaveFile file(path);
         if (info.isDir() || !file.open(QIODevice::WriteOnly))
-            return fail(tr("Save failed"), unable.arg(QStringLiteral("Quenmark"), path,
+            return fail(tr("Save failed"), unable.arg(ProductName, path,
                                                       info.isDir() ? tr("A folder has that name") : file.errorString()));
         JobSink sink;
         sink.write = [&file](const char* bytes, qint64 length) { file.write(bytes, length); };
@@ -70,7 +71,7 @@ OperationsExportWriter::Result OperationsExportWriter::Export(const QString& fol
             continue;
         }
         if (!file.commit())
-            return fail(tr("Save failed"), unable.arg(QStringLiteral("Quenmark"), path, file.errorString()));
+            return fail(tr("Save failed"), unable.arg(ProductName, path, file.errorString()));
     }
     if (!result.notWritten.isEmpty())
         return fail(tr("Export failed"),
