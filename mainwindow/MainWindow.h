@@ -1467,6 +1467,10 @@ private:
     // The open modeless tool, the children it disabled and its callback.
     QPointer<QWidget> modelessTool;
     QList<QPointer<QWidget>> modelessDisabled;
+    // Disables the window's direct children but the kept ones and those
+    // already disabled; returns the ones it disabled, for EnableAgain.
+    QList<QPointer<QWidget>> DisableChildrenExcept(const QList<QWidget*>& kept);
+    static void EnableAgain(QList<QPointer<QWidget>>& disabled);
     std::function<void(int)> modelessClosedCallback;
     int savedToolMode = 1;
 

@@ -366,14 +366,27 @@ void MainWindow::OpenModelessTool(QWidget* dialog, const QList<QWidget*>& allowe
     else
         new CloseWatcher(dialog, [this] { modeless_closed(QDialog::Rejected); });
 
-    // Children disabled for other reasons stay as they are, now and after.
-    modelessDisabled.clear();
-    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (child == dialog || allowed.contains(child) || child->testAttribute(Qt::WA_Disabled)) continue;
-        child->setEnabled(false);
-        modelessDisabled.append(child);
-    }
+    modelessDisabled = DisableChildrenExcept(QList<QWidget*>(allowed) << dialog);
     dialog->show();
+}
+
+QList<QPointer<QWidget>> MainWindow::DisableChildrenExcept(const QList<QWidget*>& kept)
+{
+    // Children disabled for other reasons stay as they are, now and after.
+    QList<QPointer<QWidget>> disabled;
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (kept.contains(child) || child->testAttribute(Qt::WA_Disabled)) continue;
+        child->setEnabled(false);
+        disabled.append(child);
+    }
+    return disabled;
+}
+
+void MainWindow::EnableAgain(QList<QPointer<QWidget>>& disabled)
+{
+    for (const QPointer<QWidget>& child : std::as_const(disabled))
+        if (child) child->setEnabled(true);
+    disabled.clear();
 }
 
 void MainWindow::modeless_closed(int result)
@@ -385,9 +398,7 @@ void MainWindow::modeless_closed(int result)
     const auto callback = std::move(modelessClosedCallback);
     modelessClosedCallback = nullptr;
     modelessTool = nullptr;
-    for (const QPointer<QWidget>& child : std::as_const(modelessDisabled))
-        if (child) child->setEnabled(true);
-    modelessDisabled.clear();
+    EnableAgain(modelessDisabled);
     if (callback) callback(result);
     tool->deleteLater();
 }

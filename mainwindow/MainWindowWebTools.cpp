@@ -82,14 +82,8 @@ void MainWindow::ShowToolWindow(WebToolWindow* window)
     if (!window || toolWindow) return;
     toolWindow = window;
     toolWindowObject = window;
-    // The design view stays usable beside the tool. Children disabled for
-    // other reasons stay as they are, now and after.
-    toolWindowDisabled.clear();
-    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (child == centralWidget() || child == window || !child->isEnabled()) continue;
-        child->setEnabled(false);
-        toolWindowDisabled << child;
-    }
+    // The design view stays usable beside the tool.
+    toolWindowDisabled = DisableChildrenExcept({ centralWidget(), window });
     QObject::disconnect(window, nullptr, toolWindowWatch.get(), nullptr);
     connect(window, &QDialog::finished, toolWindowWatch.get(), [this] { EndToolWindow(); });
     connect(window, &QObject::destroyed, toolWindowWatch.get(), [this](QObject* gone) {
@@ -102,9 +96,7 @@ void MainWindow::ShowToolWindow(WebToolWindow* window)
 
 void MainWindow::EndToolWindow()
 {
-    for (const QPointer<QWidget>& child : std::as_const(toolWindowDisabled))
-        if (child) child->setEnabled(true);
-    toolWindowDisabled.clear();
+    EnableAgain(toolWindowDisabled);
     toolWindow = nullptr;
     toolWindowObject = nullptr;
 }

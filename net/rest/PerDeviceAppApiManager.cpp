@@ -23,6 +23,6 @@ bool PerDeviceAppApiManager::restartForDevice()
             = theApp.preferences ? theApp.preferences->DeviceList : QList<UserDeviceDef*>();
         device->RestAppApiPort = FindFreeTcpPort(FirstPort, PortCount, devices);
     }
-    stop();
+    // start stops the running server first.
     return start(device->RestAppApiPort);
 }
