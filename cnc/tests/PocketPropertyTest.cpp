@@ -1,7 +1,7 @@
 // Over random outlines with islands: every move a pocket makes below the
 // material top, widened by the tool radius, stays inside the outline and
 // clear of the islands.
-#include "PocketTestSupport.h"
+#include "PocketRegionCheck.h"
 
 #include <QString>
 
@@ -9,78 +9,11 @@
 #include <cmath>
 #include <random>
 
+using namespace pocketcheck;
+
 namespace {
 
-struct Seg
-{
-    double ax, ay, bx, by;
-};
-
-double PointSegment(double px, double py, const Seg& s)
-{
-    const double dx = s.bx - s.ax, dy = s.by - s.ay;
-    const double len2 = dx * dx + dy * dy;
-    double t = len2 > 0 ? ((px - s.ax) * dx + (py - s.ay) * dy) / len2 : 0.0;
-    t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(px - (s.ax + t * dx), py - (s.ay + t * dy));
-}
-
-bool Cross(const Seg& a, const Seg& b)
-{
-    const auto side = [](double ax, double ay, double bx, double by, double cx, double cy) {
-        const double v = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
-        return v > 0 ? 1 : (v < 0 ? -1 : 0);
-    };
-    return side(a.ax, a.ay, a.bx, a.by, b.ax, b.ay) * side(a.ax, a.ay, a.bx, a.by, b.bx, b.by) < 0
-        && side(b.ax, b.ay, b.bx, b.by, a.ax, a.ay) * side(b.ax, b.ay, b.bx, b.by, a.bx, a.by) < 0;
-}
-
-double SegmentSegment(const Seg& a, const Seg& b)
-{
-    if (Cross(a, b)) return 0.0;
-    return std::min({ PointSegment(a.ax, a.ay, b), PointSegment(a.bx, a.by, b), PointSegment(b.ax, b.ay, a),
-        PointSegment(b.bx, b.by, a) });
-}
-
-struct Polygon
-{
-    QList<Point2> pts;
-
-    QList<Seg> Edges() const
-    {
-        QList<Seg> out;
-        for (qsizetype i = 0; i < pts.size(); ++i) {
-            const Point2& a = pts[i];
-            const Point2& b = pts[(i + 1) % pts.size()];
-            out.append({ a.x, a.y, b.x, b.y });
-        }
-        return out;
-    }
-    bool Contains(double x, double y) const
-    {
-        bool in = false;
-        for (qsizetype i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
-            const double xi = pts[i].x, yi = pts[i].y, xj = pts[j].x, yj = pts[j].y;
-            if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
-        }
-        return in;
-    }
-    double Distance(double x, double y) const
-    {
-        double d = 1e30;
-        for (const Seg& e : Edges())
-            d = std::min(d, PointSegment(x, y, e));
-        return d;
-    }
-};
-
 // A lobed outline around the origin and islands well inside it.
-struct Layout
-{
-    Polygon outline;
-    QList<Polygon> islands;
-};
-
 Layout RandomLayout(std::mt19937& rng)
 {
     std::uniform_real_distribution<double> u(0.0, 1.0);
@@ -116,47 +49,6 @@ Layout RandomLayout(std::mt19937& rng)
         }
     }
     return l;
-}
-
-QList<Shape*> ShapesOf(const Layout& l)
-{
-    QList<Shape*> out { MakePolyline(l.outline.pts, true) };
-    for (const Polygon& island : l.islands)
-        out.append(MakePolyline(island.pts, true));
-    return out;
-}
-
-// The largest amount by which a cutting move, widened by radius, reaches
-// into an island or out of the outline; 0 when every move stays clear.
-double WorstIntrusion(const OP_INFO& info, const Layout& l, double radius, QString& where)
-{
-    QList<Seg> walls = l.outline.Edges();
-    for (const Polygon& island : l.islands)
-        walls += island.Edges();
-    double worst = 0.0;
-    for (const Move& m : CuttingMoves(info)) {
-        const Seg s { m.from.x, m.from.y, m.to.x, m.to.y };
-        const double mx = (s.ax + s.bx) / 2, my = (s.ay + s.by) / 2;
-        bool inside = l.outline.Contains(mx, my);
-        for (const Polygon& island : l.islands)
-            inside = inside && !island.Contains(mx, my);
-        double nearest = 1e30;
-        for (const Seg& w : walls)
-            nearest = std::min(nearest, SegmentSegment(s, w));
-        const double intrusion = inside ? radius - nearest : radius + nearest;
-        if (intrusion > worst) {
-            worst = intrusion;
-            where = QString("(%1, %2, %3) -> (%4, %5, %6) feed %7")
-                        .arg(m.from.x)
-                        .arg(m.from.y)
-                        .arg(m.from.z)
-                        .arg(m.to.x)
-                        .arg(m.to.y)
-                        .arg(m.to.z)
-                        .arg(m.to.feed);
-        }
-    }
-    return worst;
 }
 
 struct Variant
