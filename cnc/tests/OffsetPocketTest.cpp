@@ -1,4 +1,4 @@
-#include "PocketTestSupport.h"
+#include "PocketRegionCheck.h"
 
 #include "cnc/CNCProjectSetup.h"
 #include "cnc/ClearedArea.h"
@@ -149,6 +149,28 @@ TEST_F(OffsetPocket, StepoverWiderThanTheRadiusAddsTracesAlongTheAxis)
         worst = std::max(worst, nearest);
     }
     EXPECT_LT(worst, 1.5) << "every point of the axis is within the tool's reach";
+}
+
+// A house whose roof peak is an obtuse convex corner (157 degrees at a peak
+// height of 24.5). The rings round the peak came from a medial axis whose
+// branch into the peak had been pruned away, so they cut across below it and
+// left up to 0.45 mm more than the stepover; flatter and steeper roofs were fine.
+TEST_F(OffsetPocket, RingsReachIntoObtuseConvexCorners)
+{
+    for (const float peak : { 23.0f, 24.0f, 24.5f, 25.0f, 30.0f }) {
+        SCOPED_TRACE(testing::Message() << "peak " << peak);
+        auto op = MakePocketOp<Cut_Pocket>(1.0f, 0.2f);
+        op->finalDepth = 1.0f;
+        op->outlinePass = 0;
+        pocketcheck::Layout house;
+        house.outline.pts = { Point2(0, 0), Point2(40, 0), Point2(40, 20), Point2(20, peak), Point2(0, 20) };
+        auto info = Run(*op, pocketcheck::ShapesOf(house));
+        ASSERT_FALSE(info->toolpaths.isEmpty());
+        QString where;
+        const double left = pocketcheck::WorstUncovered(*info, house, 0.5, -1.0f, 0.04, 1.0, where);
+        EXPECT_LE(left, 0.2 + 0.04) << "at " << where.toStdString();
+        EXPECT_LE(pocketcheck::WorstIntrusion(*info, house, 0.5, where), 0.035) << where.toStdString();
+    }
 }
 
 TEST_F(OffsetPocket, ARegionTooThinForMoreRingsIsCutOnceAlongItsBoundary)

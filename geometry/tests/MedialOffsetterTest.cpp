@@ -156,3 +156,30 @@ TEST_F(Offsetter, OneFloatStepEdgeLeavesEveryRadiusAtItsClearance)
     }
     EXPECT_GT(attached, 8);
 }
+
+// Loops under the 154.6-degree peak of a house reach the peak's bisector at
+// their own distance from both roof slopes. With the corner spur pruned
+// relative to the radius the loops cut across below the peak, the more so
+// the closer they ran to the wall.
+TEST_F(Offsetter, LoopsKeepTheCornerUnderAnObtusePeak)
+{
+    paths.Polyline({ Point2(0, 0), Point2(40, 0), Point2(40, 20), Point2(20, 24.5f), Point2(0, 20) }, true);
+    ASSERT_GT(off.Build(paths.list), 0);
+    const double slope = std::atan2(4.5, 20.0);
+    for (const double a : { 0.0, 0.5, 2.0, 5.0 }) {
+        SCOPED_TRACE(a);
+        off.Clear();
+        ASSERT_TRUE(off.AddOffsetPass(a, 0.2, 0.5));
+        // Where the loops cross the peak's vertical, the highest.
+        double top = -1e9;
+        for (PathShape* s : off.shapes)
+            for (const Prim& p : s->prims()) {
+                const Point2& u = s->verts()[p.p0].pos;
+                const Point2& w = s->verts()[p.p1].pos;
+                if ((u.x < 20.0f) == (w.x < 20.0f)) continue;
+                top = std::max(top, u.y + (20.0 - u.x) * (w.y - u.y) / (w.x - u.x));
+            }
+        take();
+        EXPECT_NEAR(top, 24.5 - a / std::cos(slope), off.tolerance);
+    }
+}
