@@ -329,42 +329,50 @@ struct BoundarySample
     bool missed;
 };
 
-// Edges filed by the columns of x they span, for the crossings of one vertical.
-class EdgeColumns
+// Edges filed by the strips of one coordinate (x, or y when `alongY`) that
+// they span: the crossings of one vertical, the cuts near one point.
+class EdgeStrips
 {
 public:
-    explicit EdgeColumns(const std::vector<Edge>& edges)
+    EdgeStrips(const std::vector<Edge>& edges, bool alongY)
         : m_edges(edges)
+        , m_alongY(alongY)
     {
         if (edges.empty()) return;
-        m_x0 = 1e300;
-        double x1 = -1e300;
+        m_lo = 1e300;
+        double hi = -1e300;
         for (const Edge& e : edges) {
-            m_x0 = std::min({ m_x0, e.ax, e.bx });
-            x1 = std::max({ x1, e.ax, e.bx });
+            m_lo = std::min({ m_lo, Lo(e) });
+            hi = std::max({ hi, Hi(e) });
         }
-        m_columns.resize(std::clamp(edges.size(), size_t(1), size_t(8192)));
-        m_width = (x1 - m_x0) / double(m_columns.size());
-        for (size_t i = 0; i < edges.size(); ++i) {
-            const Edge& e = edges[i];
-            for (size_t c = Column(std::min(e.ax, e.bx)); c <= Column(std::max(e.ax, e.bx)); ++c)
-                m_columns[c].push_back(i);
-        }
+        m_strips.resize(std::clamp(edges.size(), size_t(1), size_t(8192)));
+        m_width = (hi - m_lo) / double(m_strips.size());
+        for (size_t i = 0; i < edges.size(); ++i)
+            for (size_t c = Strip(Lo(edges[i])); c <= Strip(Hi(edges[i])); ++c)
+                m_strips[c].push_back(i);
     }
-    // Edges that may cross the vertical at x.
-    const std::vector<size_t>& At(double x) const { return m_columns[Column(x)]; }
-    const Edge& operator[](size_t i) const { return m_edges[i]; }
+    // Every edge whose span reaches [lo, hi], once per strip it lies in.
+    template<typename F> void Visit(double lo, double hi, F&& visit) const
+    {
+        if (m_strips.empty()) return;
+        for (size_t c = Strip(lo); c <= Strip(hi); ++c)
+            for (size_t i : m_strips[c])
+                visit(m_edges[i]);
+    }
 
 private:
-    size_t Column(double x) const
+    double Lo(const Edge& e) const { return m_alongY ? std::min(e.ay, e.by) : std::min(e.ax, e.bx); }
+    double Hi(const Edge& e) const { return m_alongY ? std::max(e.ay, e.by) : std::max(e.ax, e.bx); }
+    size_t Strip(double v) const
     {
         if (!(m_width > 0.0)) return 0;
-        return size_t(std::clamp((x - m_x0) / m_width, 0.0, double(m_columns.size() - 1)));
+        return size_t(std::clamp((v - m_lo) / m_width, 0.0, double(m_strips.size() - 1)));
     }
 
     const std::vector<Edge>& m_edges;
-    std::vector<std::vector<size_t>> m_columns;
-    double m_x0 = 0.0;
+    bool m_alongY;
+    std::vector<std::vector<size_t>> m_strips;
+    double m_lo = 0.0;
     double m_width = 0.0;
 };
 
@@ -394,7 +402,7 @@ QList<PathShape*> ScanlineHatch::MissedBoundary() const
             edges.push_back({ a.x, a.y, b.x, b.y, s, j });
         }
     }
-    const EdgeColumns columns(edges);
+    const EdgeStrips columns(edges, false);
     std::vector<Edge> cuts;
     for (const PathShape* path : output) {
         const QList<Vert>& v = path->verts();
@@ -403,10 +411,13 @@ QList<PathShape*> ScanlineHatch::MissedBoundary() const
             cuts.push_back({ a.x, a.y, b.x, b.y, 0, 0 });
         }
     }
+    const EdgeStrips rowsOfCuts(cuts, true);
+    // Distances beyond two spacings decide nothing below and count as that.
+    const double farEnough = 2.0 * double(spacing);
     auto cutDistance = [&](double x, double y) {
-        double d = 1e300;
-        for (const Edge& c : cuts)
-            d = std::min(d, SegmentDistance(x, y, c.ax, c.ay, c.bx, c.by));
+        double d = farEnough;
+        rowsOfCuts.Visit(y - farEnough, y + farEnough,
+            [&](const Edge& c) { d = std::min(d, SegmentDistance(x, y, c.ax, c.ay, c.bx, c.by)); });
         return d;
     };
     // A row meets an edge that it touches at an end, as the crossings do.
@@ -430,12 +441,11 @@ QList<PathShape*> ScanlineHatch::MissedBoundary() const
         // an edge turned to within float rounding of vertical counts as one.
         if (std::abs(own.bx - own.ax) <= 1e-6 * std::abs(own.by - own.ay)) return false;
         crossings.clear();
-        for (size_t i : columns.At(p.x)) {
-            const Edge& e = columns[i];
-            if ((e.ax <= p.x) == (e.bx <= p.x)) continue;
+        columns.Visit(p.x, p.x, [&](const Edge& e) {
+            if ((e.ax <= p.x) == (e.bx <= p.x)) return;
             const bool self = &e == &own;
             crossings.push_back({ self ? double(p.y) : e.ay + (p.x - e.ax) * (e.by - e.ay) / (e.bx - e.ax), self });
-        }
+        });
         if (crossings.size() % 2) return false;
         std::sort(crossings.begin(), crossings.end());
         size_t k = 0;
