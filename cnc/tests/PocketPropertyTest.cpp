@@ -1,6 +1,7 @@
 // Over random outlines with islands: every move a pocket makes below the
 // material top, widened by the tool radius, stays inside the outline and
-// clear of the islands.
+// clear of the islands, and the passes at the final depth leave no more
+// than the stepover uncut.
 #include "PocketRegionCheck.h"
 
 #include <QString>
@@ -13,16 +14,19 @@ using namespace pocketcheck;
 
 namespace {
 
-// A lobed outline around the origin and islands well inside it.
-Layout RandomLayout(std::mt19937& rng)
+// A lobed outline around the origin and islands well inside it. A rounded
+// one has more corners and less variation in their distance from the
+// centre: many obtuse corners, as a flattened curve has.
+Layout RandomLayout(std::mt19937& rng, bool rounded = false)
 {
     std::uniform_real_distribution<double> u(0.0, 1.0);
     Layout l;
-    const int corners = 5 + int(u(rng) * 20);
+    const int corners = rounded ? 12 + int(u(rng) * 24) : 5 + int(u(rng) * 20);
     const double radius = 25.0 + u(rng) * 25.0;
+    const double spread = rounded ? 0.15 : 0.45;
     for (int i = 0; i < corners; ++i) {
         const double a = 2.0 * M_PI * (i + 0.3 * u(rng)) / corners;
-        const double r = radius * (0.55 + 0.45 * u(rng));
+        const double r = radius * (1.0 - spread + spread * u(rng));
         l.outline.pts.append(Point2(float(r * std::cos(a)), float(r * std::sin(a))));
     }
     const int wanted = int(u(rng) * 9);
@@ -150,4 +154,72 @@ TEST(PocketProperty, RestPocketMovesStayInsideTheOutlineAndClearOfIslands)
     }
     EXPECT_GT(cuts, 1000);
     std::printf("rest pockets: worst intrusion %.5f mm over %d cutting moves\n", worstSeen, cuts);
+}
+
+// Over random outlines, with and without islands, three mills, offset and
+// raster: the passes at the final depth leave no point of the region the
+// tool centre may reach farther than the stepover from a pass, and no move
+// below the material top, links and entries included, takes the tool
+// centre out of that region.
+TEST(PocketProperty, FinalDepthPassesLeaveAtMostTheStepoverAndNoMoveCutsTheWall)
+{
+    struct Method
+    {
+        const char* name;
+        int method;
+        int outline;
+    };
+    const Method methods[] = { { "offset", 0, 0 }, { "raster", 1, 0 }, { "raster with outline", 1, 2 } };
+    const float mills[] = { 1.0f, 3.175f, 6.0f };
+    double worstRatio = 0.0, worstIntrusion = 0.0;
+    int pockets = 0;
+    // Four outlines, two of them rounded, keep the 72 pockets to seconds
+    // under the sanitizers.
+    for (unsigned seed = 201; seed <= 204; ++seed) {
+        std::mt19937 rng(seed);
+        Layout drawn = RandomLayout(rng, seed % 2 == 0);
+        // Half the size keeps the finest mill quick.
+        for (Point2& p : drawn.outline.pts)
+            p = p * 0.5f;
+        for (Polygon& island : drawn.islands)
+            for (Point2& p : island.pts)
+                p = p * 0.5f;
+        std::uniform_real_distribution<double> u(0.0, 1.0);
+        for (const bool islands : { true, false }) {
+            Layout layout = drawn;
+            if (!islands) layout.islands.clear();
+            for (const float mill : mills) {
+                const float stepOver = mill * float(0.2 + u(rng) * 0.7);
+                const float angle = float(u(rng) * 180.0);
+                for (const Method& m : methods) {
+                    SCOPED_TRACE(testing::Message() << "seed " << seed << " " << m.name << " islands "
+                                                    << layout.islands.size() << " mill " << mill << " stepover "
+                                                    << stepOver << " angle " << angle);
+                    auto op = MakePocketOp<Cut_Pocket>(mill, stepOver);
+                    op->pocketMethod = m.method;
+                    op->outlinePass = m.outline;
+                    op->rasterAngle = angle;
+                    op->cutEntryType = int(seed % 2);
+                    op->rampAngle = 10.0f;
+                    auto info = MakePocketInfo(op.get(), ShapesOf(layout));
+                    CutBuilder builder;
+                    builder.GeneratePocketOp(info, false, nullptr);
+                    ASSERT_FALSE(info->toolpaths.isEmpty());
+                    ++pockets;
+                    const double radius = mill / 2.0;
+                    const double cell = std::clamp(stepOver / 5.0, 0.05, 0.2);
+                    QString where;
+                    const double left
+                        = WorstUncovered(*info, layout, radius, -op->finalDepth, cell, 1.5 * stepOver, where);
+                    worstRatio = std::max(worstRatio, left / stepOver);
+                    EXPECT_LE(left, stepOver + cell + Tolerance) << "at " << where.toStdString();
+                    const double intrusion = WorstIntrusion(*info, layout, radius, where);
+                    worstIntrusion = std::max(worstIntrusion, intrusion);
+                    EXPECT_LE(intrusion, Tolerance) << where.toStdString();
+                }
+            }
+        }
+    }
+    std::printf("%d pockets: material left at most %.3f stepovers from a pass, worst intrusion %.5f mm\n",
+        pockets, worstRatio, worstIntrusion);
 }
