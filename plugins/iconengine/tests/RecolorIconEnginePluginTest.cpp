@@ -1,7 +1,10 @@
 #include "IconEngineTestSupport.h"
 
+#include "app/ProgramPlugins.h"
+
 #include <QDataStream>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QIconEnginePlugin>
 #include <QImageReader>
@@ -24,7 +27,7 @@ class RecolorIconEnginePluginTest : public IconEngineTest
 protected:
     void SetUp() override
     {
-        QCoreApplication::addLibraryPath(QStringLiteral(QM_PLUGIN_FOLDER));
+        AddProgramPluginFolder();
         IconEngineTest::SetUp();
     }
 
@@ -61,6 +64,13 @@ QPixmap row(const QIcon& icon, QIcon::Mode mode = QIcon::Normal)
 }
 
 } // namespace
+
+TEST_F(RecolorIconEnginePluginTest, TheProgramsPluginFolderHoldsThePluginAndComesFirst)
+{
+    const QFileInfo built(QStringLiteral(QM_PLUGIN_FILE));
+    EXPECT_EQ(built.absolutePath(), QFileInfo(ProgramPluginFolder() + QStringLiteral("/iconengines")).absoluteFilePath());
+    EXPECT_EQ(QCoreApplication::libraryPaths().value(0), QFileInfo(ProgramPluginFolder()).canonicalFilePath());
+}
 
 TEST_F(RecolorIconEnginePluginTest, QtSeesTheFactoryAndItsFourSuffixes)
 {
