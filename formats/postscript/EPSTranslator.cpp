@@ -43,8 +43,8 @@ void EPSTranslator::Reset()
     operands.clear();
     states.clear();
     path.clear();
-    procedures.clear();
-    variables.clear();
+    dictionaries.assign(1, {});
+    dictionaryStack = { 0 };
     procedureOperands.clear();
     pendingName.clear();
     pendingDepth = 0;

@@ -4,6 +4,7 @@
 #include "formats/postscript/AITranslator.h"
 #include "formats/postscript/EPSTranslator.h"
 #include "shapes/GroupShape.h"
+#include "shapes/Layer.h"
 #include "shapes/PathShape.h"
 #include "shapes/bitmap/BitmapShape.h"
 
@@ -178,11 +179,33 @@ TEST_F(EpsImport, FixturesImportTheirDrawing)
     }
 }
 
+TEST_F(EpsImport, TypeThreeGlyphsKeepToTheirFont)
+{
+    // A plotting library's layout: the prolog's one-letter operators live in
+    // its own dictionary, and the embedded Type 3 font defines glyphs l and
+    // m whose procedures call l and m themselves.
+    const ImportResult r = ImportEps(ReadFixture(QStringLiteral("type3-glyphs.eps")));
+    ASSERT_TRUE(r.group());
+    ASSERT_EQ(r.Paths().size(), 2) << "the white background and the blue line";
+    const PathShape* line = r.Paths()[1];
+    ASSERT_EQ(line->verts().size(), 4);
+    const Point2 expected[] = { { 18, 18 }, { 54, 54 }, { 90, 36 }, { 126, 54 } };
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(line->verts()[i].pos.x, expected[i].x * Pt, 1e-3) << i;
+        EXPECT_NEAR(line->verts()[i].pos.y, expected[i].y * Pt, 1e-3) << i;
+    }
+    ASSERT_TRUE(line->GetLayer());
+    EXPECT_EQ(line->GetLayer()->colour.rgb(), QColor(0, 0, 255).rgb());
+    const Rect2 background = ExactBounds(r.Paths()[0]);
+    EXPECT_NEAR(background.width, 144 * Pt, 1e-3);
+    EXPECT_NEAR(background.height, 72 * Pt, 1e-3);
+}
+
 TEST_F(EpsImport, FuzzedFixtures)
 {
     FuzzHarness harness([] { return std::make_unique<EPSTranslator>(); }, { QStringLiteral("Unsupported file type") });
     uint32_t seed = 5;
-    for (const char* file : { "cairo.eps", "inkscape.eps", "ps2ai.eps", "dos.eps" })
+    for (const char* file : { "cairo.eps", "inkscape.eps", "ps2ai.eps", "dos.eps", "type3-glyphs.eps" })
         harness.Run(QString::fromLatin1(file), ReadFixture(QString::fromLatin1(file)), seed++);
 }
 
