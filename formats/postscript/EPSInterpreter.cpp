@@ -22,7 +22,7 @@ enum class Op
     MoveTo, RMoveTo, LineTo, RLineTo, CurveTo, RCurveTo, Arc, ArcN, ClosePath, NewPath, Stroke, Fill, Clip,
     RectFill, RectStroke, RectClip, RGB, CMYK, Gray, GSave, GRestore, Translate, Scale, Rotate, Concat, Matrix,
     SetMatrix, CurrentPoint, PopOne, Nothing, True, False, Eq, Ne, Dup, Exch, Copy, Roll, Index, Clear, Count,
-    Add, Sub, Mul, Div, Mod, Neg, Abs, Sqrt, Ceiling, Floor, Round, Truncate, Sin, Cos, Atan, Array, Pop,
+    Add, Sub, Mul, Div, Mod, Neg, Abs, Sqrt, Ceiling, Floor, Round, Truncate, Sin, Cos, Atan, Array, Pop, ShowPage,
 };
 
 const QHash<QByteArray, Op>& Operators()
@@ -46,7 +46,7 @@ const QHash<QByteArray, Op>& Operators()
         { "setlinewidth", Op::PopOne }, { "setflat", Op::PopOne }, { "setlinecap", Op::PopOne },
         { "setlinejoin", Op::PopOne }, { "setmiterlimit", Op::PopOne }, { "setdash", Op::PopOne },
         { "pop", Op::Pop },
-        { "def", Op::Nothing }, { "bind", Op::Nothing }, { "showpage", Op::Nothing }, { "copypage", Op::Nothing },
+        { "def", Op::Nothing }, { "bind", Op::Nothing }, { "showpage", Op::ShowPage }, { "copypage", Op::Nothing },
         { "if", Op::Nothing }, { "ifelse", Op::Nothing }, { "for", Op::Nothing }, { "repeat", Op::Nothing },
         { "loop", Op::Nothing }, { "forall", Op::Nothing }, { "astore", Op::Nothing },
         { "true", Op::True }, { "false", Op::False }, { "eq", Op::Eq }, { "ne", Op::Ne },
@@ -170,7 +170,7 @@ bool EPSTranslator::DictionaryOperator(const QByteArray& name)
 
 void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
 {
-    if (depth > MaxProcedureDepth || stopped) return;
+    if (depth > MaxProcedureDepth || stopped || pageEnded) return;
     const char* savedText = text;
     const qint64 savedPosition = position;
     const qint64 savedEnd = end;
@@ -178,7 +178,7 @@ void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
     position = 0;
     end = length;
     QByteArray token;
-    while (position < end && Spend(1)) {
+    while (position < end && !pageEnded && Spend(1)) {
         const int kind = NextToken(token);
         if (kind == EndToken) break;
         switch (kind) {
@@ -406,6 +406,10 @@ void EPSTranslator::ExecuteOperator(const QByteArray& name)
         if (n >= 1) drop(1);
         break;
     case Op::Nothing:
+        break;
+    case Op::ShowPage:
+        // The first page is the drawing; what follows belongs to later pages.
+        pageEnded = true;
         break;
     case Op::True:
         Push(1.0);

@@ -54,6 +54,7 @@ void EPSTranslator::Reset()
     colour = QColor(0, 0, 0, 255);
     work = 0;
     stopped = false;
+    pageEnded = false;
 }
 
 Shape* EPSTranslator::Import(const char* data, size_t size)
@@ -159,7 +160,10 @@ bool EPSTranslator::ScanHeader()
 {
     QByteArray line;
     ReadLine(line);
-    if (!line.startsWith("%!PS-Adobe-") || !line.contains("EPSF")) {
+    // Any PostScript program: EPS files say so on this line, but a page
+    // description (".ps", or one named ".eps" without the EPSF line) is
+    // drawn the same way, up to its first page's end.
+    if (!line.startsWith("%!")) {
         ReportCritical(QCoreApplication::translate("File_Import", "Unsupported file type"),
             QCoreApplication::translate("File_Import", "This file does not appear to be an EPS file"));
         return false;

@@ -50,9 +50,10 @@ struct PsGraphicsState
     Point2 current;
 };
 
-// Imports Encapsulated PostScript. The header gives the bounding box and
-// tells Illustrator files, which go to the Illustrator reader, from plain
-// EPS, whose body runs through a small stack interpreter: path, painting,
+// Imports Encapsulated PostScript, and the first page of other PostScript
+// files (".ps"), which run the same way. The header gives the bounding box
+// and tells Illustrator files, which go to the Illustrator reader, from
+// plain EPS, whose body runs through a small stack interpreter: path, painting,
 // colour, graphics-state, transformation, stack and arithmetic operators,
 // with the one- and two-letter names of the PDF and Illustrator operator
 // sets. Every painted path becomes a path shape on the layer of its colour.
@@ -190,6 +191,8 @@ private:
     GroupShape* result = nullptr;
     qint64 work = 0;
     bool stopped = false;
+    // The program called showpage: the first page is complete.
+    bool pageEnded = false;
 
     float box[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
     bool hasBoundingBox = false;
