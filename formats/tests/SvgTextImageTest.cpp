@@ -145,6 +145,45 @@ TEST_F(SvgTextImage, InkLandsWhereSvgDrawsIt)
     }
 }
 
+TEST_F(SvgTextImage, TextsInDefinitionsComeThroughUse)
+{
+    struct Case
+    {
+        const char* name;
+        const char* document;
+        // The pen positions the copies must have, as texts written there.
+        const char* placed;
+    };
+    const Case cases[] = {
+        { "defined in defs",
+            "<defs><text id=\"t\" x=\"10\" y=\"20\" font-size=\"5\">Hi</text></defs>"
+            "<use xlink:href=\"#t\" x=\"30\" y=\"5\"/><use href=\"#t\" transform=\"translate(0 40)\"/>",
+            "<text x=\"40\" y=\"25\" font-size=\"5\">Hi</text><text x=\"10\" y=\"60\" font-size=\"5\">Hi</text>" },
+        { "used before it is drawn",
+            "<use xlink:href=\"#t\" x=\"30\"/><text id=\"t\" x=\"10\" y=\"20\" font-size=\"5\">Hi</text>",
+            "<text x=\"40\" y=\"20\" font-size=\"5\">Hi</text><text x=\"10\" y=\"20\" font-size=\"5\">Hi</text>" },
+        { "inside a defined group",
+            "<defs><g id=\"g\"><text x=\"10\" y=\"20\" font-size=\"5\">Hi</text></g></defs>"
+            "<use xlink:href=\"#g\" x=\"30\" y=\"5\"/>",
+            "<text x=\"40\" y=\"25\" font-size=\"5\">Hi</text>" },
+    };
+    for (const Case& c : cases) {
+        const SvgResult used = ImportSvg(SvgDocument(QString::fromLatin1(c.document)));
+        const SvgResult placed = ImportSvg(SvgDocument(QString::fromLatin1(c.placed)));
+        const QList<TextShape*> copies = Texts(used);
+        const QList<TextShape*> expected = Texts(placed);
+        ASSERT_EQ(copies.size(), expected.size()) << c.name;
+        for (qsizetype i = 0; i < copies.size(); ++i) {
+            EXPECT_EQ(copies[i]->Text, QStringLiteral("Hi")) << c.name;
+            const Rect2 a = ExactBounds(copies[i]);
+            const Rect2 b = ExactBounds(expected[i]);
+            EXPECT_NEAR(a.x, b.x, 1e-3) << c.name << " " << i;
+            EXPECT_NEAR(a.y, b.y, 1e-3) << c.name << " " << i;
+            EXPECT_NEAR(a.width, b.width, 1e-3) << c.name << " " << i;
+        }
+    }
+}
+
 TEST_F(SvgTextImage, StyleOfTexts)
 {
     const SvgResult r = ImportSvg(SvgDocument(QStringLiteral(
