@@ -11,6 +11,7 @@
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
 #include "editor/widgets/EditWindow.h"
+#include "formats/pcb/GerberTranslator.h"
 #include "formats/registry/Translator.h"
 #include "formats/registry/TranslatorRegistry.h"
 #include "formats/widgets/TranslatorMessageBoxes.h"
@@ -276,6 +277,9 @@ Shape* MainWindow::ImportFileShapes(
         return nullptr;
     }
     translator->filePath = path;
+    if (auto* gerber = dynamic_cast<GerberTranslator*>(translator.get()); gerber && importBatch.file)
+        gerber->SetLayerRole(importBatch.file->layerFunction, importBatch.file->layerSide,
+            importBatch.file->layerNumber);
     TranslatorMessageBoxes reporter(this);
     translator->setReporter(&reporter);
 
@@ -449,6 +453,7 @@ bool MainWindow::ImportPcbFiles(const QStringList& paths, const Point2& position
         const PcbImportFile& file = files.at(i);
         importBatch.index = i;
         importBatch.layerOverride = file.layerIndex;
+        importBatch.file = &file;
         QSet<Shape*> before;
         m_project->CollectCurrentPageShapes(before);
         // A file that fails has told the user why; the others still come in.
