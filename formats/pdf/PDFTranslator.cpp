@@ -232,6 +232,12 @@ Shape* PDFTranslator::ImportPdf(const char* data, size_t size)
                     .arg(qulonglong(decodeLimit >> 20)));
             return nullptr;
         }
+        if (const int left = interpreter.UnreadableTexts(); left > 0)
+            ReportWarning(Tr("PDF Import"),
+                QCoreApplication::translate("ImportExport",
+                    "%n piece(s) of text were left out: the file does not embed their font, or its "
+                    "font could not be read.",
+                    nullptr, left));
         auto* group = new GroupShape;
         if (interpreter.Finish(group) == 0) {
             qDebug() << "PDF: nothing to import";

@@ -12,3 +12,8 @@ void TranslatorMessageBoxes::ShowCritical(const QString& title, const QString& t
 {
     ::ShowCritical(title, text, false, false, parent ? parent : MainWindowWidget);
 }
+
+void TranslatorMessageBoxes::ShowWarning(const QString& title, const QString& text)
+{
+    ::ShowWarning(title, text, false, false, parent ? parent : MainWindowWidget);
+}

@@ -5,7 +5,7 @@
 class QWidget;
 
 // The application's face of the translators: their messages as the
-// program's critical message boxes.
+// program's critical and warning message boxes.
 class TranslatorMessageBoxes : public TranslatorReporter
 {
 public:
@@ -13,6 +13,7 @@ public:
     explicit TranslatorMessageBoxes(QWidget* parent = nullptr);
 
     void ShowCritical(const QString& title, const QString& text) override;
+    void ShowWarning(const QString& title, const QString& text) override;
 
 private:
     QWidget* parent;
