@@ -467,6 +467,7 @@ void PdfContentInterpreter::RunStream(QPDFObjectHandle contents)
         append(contents);
     }
     if (!owner || data.empty()) return;
+    if (formDepth == 0) pageContentSize = data.size();
     QPDFObjectHandle decoded = QPDFObjectHandle::newStream(owner, data);
     if (contents.isStream() && id.isIndirect()) decodedForms.emplace(id, decoded);
     QPDFObjectHandle::parseContentStream(decoded, this);
@@ -571,8 +572,24 @@ void PdfContentInterpreter::InlineImage()
     DrawImage(stream, resources);
 }
 
+void PdfContentInterpreter::handleObject(QPDFObjectHandle object, size_t offset, size_t length)
+{
+    // Progress follows the page's own content; forms and glyphs run inside
+    // one of its objects.
+    if (formDepth == 0 && progress && pageContentSize > 0 && ++objectsSinceProgress >= 2048) {
+        objectsSinceProgress = 0;
+        if (!progress(std::min(1.0, double(offset + length) / double(pageContentSize)))) {
+            cancelled = true;
+            terminateParsing();
+            return;
+        }
+    }
+    handleObject(std::move(object));
+}
+
 void PdfContentInterpreter::handleObject(QPDFObjectHandle object)
 {
+    if (cancelled) return;
     if (object.isOperator()) {
         const std::string op = object.getOperatorValue();
         if (op == "BI") {

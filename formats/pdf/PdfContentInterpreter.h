@@ -71,6 +71,10 @@ public:
     // never painted are dropped.
     size_t Finish(GroupShape* group);
 
+    // How far the page's content has been read, from 0 to 1; a false answer
+    // stops reading (Cancelled then says so).
+    std::function<bool(double done)> progress;
+    bool Cancelled() const { return cancelled; }
     // Strings shown in fonts whose glyphs could not be drawn (not embedded,
     // or a program that does not read): left out.
     int UnreadableTexts() const { return unreadableTexts; }
@@ -102,6 +106,7 @@ public:
     void AddShape(Shape* shape);
 
     void handleObject(QPDFObjectHandle object) override;
+    void handleObject(QPDFObjectHandle object, size_t offset, size_t length) override;
     void handleEOF() override {}
 
 private:
@@ -189,4 +194,8 @@ private:
     Matrix2 textMatrix;
     Matrix2 lineMatrix;
     int unreadableTexts = 0;
+    // Progress: the size of the page's content and how often it was asked.
+    size_t pageContentSize = 0;
+    size_t objectsSinceProgress = 0;
+    bool cancelled = false;
 };

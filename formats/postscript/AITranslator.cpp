@@ -224,6 +224,7 @@ Shape* AITranslator::ImportNested(const QByteArray& bytes)
     AITranslator nested;
     nested.filePath = filePath;
     nested.setReporter(Reporter());
+    nested.setProgressCallback(progressCallback);
     nested.fromEps = fromEps;
     Shape* shape = nested.Import(bytes.constData(), size_t(bytes.size()));
     version = shape ? version : nested.version;
@@ -239,6 +240,7 @@ Shape* AITranslator::ImportBody()
         EPSTranslator eps;
         eps.filePath = filePath;
         eps.setReporter(Reporter());
+        eps.setProgressCallback(progressCallback);
         eps.fromIllustrator = true;
         return eps.Import(data, size_t(end));
     }
@@ -254,7 +256,13 @@ Shape* AITranslator::ImportBody()
     bool prologSkipped = false;
     bool setupSkipped = false;
     QByteArray line;
+    qint64 lines = 0;
     while (position < end) {
+        if (++lines % 1024 == 0 && !ReportProgress(int32_t(position * 1000 / end), 1000)) {
+            qDebug() << "Illustrator: import cancelled";
+            layerMap = ImportLayerMap();
+            return nullptr;
+        }
         const qint64 lineStart = position;
         ReadLine(line);
         line = line.trimmed();

@@ -178,7 +178,14 @@ void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
     position = 0;
     end = length;
     QByteArray token;
+    qint64 tokens = 0;
     while (position < end && !pageEnded && Spend(1)) {
+        // Procedures run within one token of the file's own text, which
+        // measures the progress.
+        if (depth == 0 && ++tokens % 4096 == 0 && !ReportProgress(int32_t(position * 1000 / end), 1000)) {
+            cancelled = stopped = true;
+            break;
+        }
         const int kind = NextToken(token);
         if (kind == EndToken) break;
         switch (kind) {

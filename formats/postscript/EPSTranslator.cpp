@@ -55,6 +55,7 @@ void EPSTranslator::Reset()
     work = 0;
     stopped = false;
     pageEnded = false;
+    cancelled = false;
 }
 
 Shape* EPSTranslator::Import(const char* data, size_t size)
@@ -91,6 +92,7 @@ Shape* EPSTranslator::Import(const char* data, size_t size)
         AITranslator illustrator;
         illustrator.filePath = filePath;
         illustrator.setReporter(Reporter());
+        illustrator.setProgressCallback(progressCallback);
         illustrator.fromEps = true;
         return illustrator.Import(data, size);
     }
@@ -117,6 +119,10 @@ Shape* EPSTranslator::Import(const char* data, size_t size)
     RunProgram(text + position, end - position, 0);
     result = nullptr;
     path.clear();
+    if (cancelled) {
+        layerMap = ImportLayerMap();
+        return nullptr;
+    }
     if (!group->Children.head) {
         qDebug() << "EPSTranslator: nothing painted";
         return nullptr;

@@ -193,6 +193,8 @@ private:
     bool stopped = false;
     // The program called showpage: the first page is complete.
     bool pageEnded = false;
+    // The progress callback said stop.
+    bool cancelled = false;
 
     float box[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
     bool hasBoundingBox = false;
