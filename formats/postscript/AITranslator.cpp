@@ -405,9 +405,12 @@ void AITranslator::ReadAgmImage(qint64 lineStart, PdfContentInterpreter& art)
     if (!bitmap->SetImage(image, false, true)) return;
     const float w = bitmap->WidthMm, h = bitmap->HeightMm;
     if (!(w > 0.0f) || !(h > 0.0f)) return;
+    // The centred bitmap onto the unit square, then where the art puts it;
+    // the bitmap's own placement in the middle of the work area is not
+    // part of it.
     Matrix2 place(1.0f, 0.0f, 0.0f, 1.0f, w * 0.5f, h * 0.5f);
     place = place * Matrix2(1.0f / w, 0.0f, 0.0f, 1.0f / h, 0.0f, 0.0f) * art.ImageMatrix();
-    bitmap->SetTransform(Matrix2::Multiply(bitmap->Transform, place));
+    bitmap->SetTransform(place);
     art.AddShape(bitmap.release());
 }
 
@@ -493,12 +496,13 @@ void AITranslator::ReadRasterImage(const std::vector<PdfOperand>& operands, PdfC
     if (!bitmap->SetImage(image, false, true)) return;
     const float bw = bitmap->WidthMm, bh = bitmap->HeightMm;
     if (!(bw > 0.0f) || !(bh > 0.0f)) return;
-    // Rows run down from the matrix's origin, one point per pixel.
+    // The centred bitmap, one point per pixel, its rows running down from the
+    // image matrix's origin.
     const Matrix2 matrix(float(value(0)), float(value(1)), float(value(2)), float(value(3)), float(value(4)),
         float(value(5)));
     const Matrix2 place = Matrix2(1.0f, 0.0f, 0.0f, 1.0f, bw * 0.5f, bh * 0.5f)
         * Matrix2(float(width) / bw, 0.0f, 0.0f, -float(height) / bh, 0.0f, 0.0f) * matrix * art.ImageMatrix();
-    bitmap->SetTransform(Matrix2::Multiply(bitmap->Transform, place));
+    bitmap->SetTransform(place);
     art.AddShape(bitmap.release());
 }
 

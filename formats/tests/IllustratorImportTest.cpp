@@ -246,6 +246,9 @@ TEST_F(IllustratorImport, CompressedBodies)
 
 TEST_F(IllustratorImport, AgmRaster)
 {
+    // New bitmaps land in the middle of the work area; the raster's place
+    // is the art's alone.
+    theApp.workArea.viewSize = { 600.0f, 400.0f };
     // 4 x 2 grey pixels, the rows 10 20 30 40 and 50 60 70 80.
     QByteArray pixels;
     for (int v : { 10, 20, 30, 40, 50, 60, 70, 80 })
@@ -262,6 +265,12 @@ TEST_F(IllustratorImport, AgmRaster)
     ASSERT_EQ(image.size(), QSize(4, 2));
     EXPECT_EQ(qGray(image.pixel(0, 0)), 50) << "the top row is the data's last";
     EXPECT_EQ(qGray(image.pixel(3, 1)), 40);
+    // Without a matrix the raster is the unit square at the origin.
+    const Rect2 box = leaves[0]->GetBounds();
+    EXPECT_NEAR(box.x, 0.0f, 1e-4);
+    EXPECT_NEAR(box.y, 0.0f, 1e-4);
+    EXPECT_NEAR(box.width, 25.4f / 72.0f, 1e-4);
+    EXPECT_NEAR(box.height, 25.4f / 72.0f, 1e-4);
 
     // Sizes the data cannot hold are refused before anything is allocated.
     for (const char* dims : { "/W 4 /H 3", "/W 2000000000 /H 2000000000", "/W 0 /H 2" }) {
@@ -274,6 +283,7 @@ TEST_F(IllustratorImport, AgmRaster)
 
 TEST_F(IllustratorImport, RasterOperatorXI)
 {
+    theApp.workArea.viewSize = { 600.0f, 400.0f };
     // 4 x 2 pixels hanging down from (10, 40) points, one point each; the
     // operands run over two lines, the data follows the XI line.
     struct Case
