@@ -225,19 +225,21 @@ void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
             break;
         }
         case LiteralNameToken:
-            pendingName = token;
+            // Tokens point into the text they were read from: what is kept
+            // is copied.
+            pendingName = QByteArray(token.constData(), token.size());
             pendingDepth = operands.size();
             break;
         case ProcedureToken:
             if (!pendingName.isEmpty()) {
                 PsDefinition definition;
-                definition.procedure = token;
+                definition.procedure = QByteArray(token.constData(), token.size());
                 definition.isProcedure = true;
                 Define(pendingName, std::move(definition));
                 pendingName.clear();
             } else {
                 if (procedureOperands.size() >= 64) procedureOperands.removeFirst();
-                procedureOperands.append(token);
+                procedureOperands.append(QByteArray(token.constData(), token.size()));
             }
             break;
         default:

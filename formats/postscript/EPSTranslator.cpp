@@ -205,19 +205,20 @@ void EPSTranslator::SetText(const char* data, qint64 length)
 
 bool EPSTranslator::ReadNumberToken(char first, QByteArray& out)
 {
-    out.clear();
-    out.append(first);
+    // The first character is the one just read.
+    const qint64 start = position - 1;
+    char previous = first;
     while (position < end) {
         const char c = text[position];
-        const char previous = out.back();
         if (std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == 'E' || c == 'e'
             || ((c == '+' || c == '-') && (previous == 'E' || previous == 'e'))) {
-            out.append(c);
+            previous = c;
             ++position;
         } else {
             break;
         }
     }
+    out = QByteArray::fromRawData(text + start, position - start);
     return true;
 }
 
@@ -254,7 +255,7 @@ int EPSTranslator::NextToken(QByteArray& out)
             const qint64 from = ++position;
             while (position < end && !IsNameDelimiter(text[position]))
                 ++position;
-            out = QByteArray(text + from, position - from);
+            out = QByteArray::fromRawData(text + from, position - from);
             return LiteralNameToken;
         }
         if (c == '{') {
@@ -265,7 +266,7 @@ int EPSTranslator::NextToken(QByteArray& out)
                 else if (text[position] == '}' && --level == 0) break;
                 ++position;
             }
-            out = QByteArray(text + from, position - from);
+            out = QByteArray::fromRawData(text + from, position - from);
             if (position < end) ++position;
             return ProcedureToken;
         }
@@ -318,7 +319,7 @@ int EPSTranslator::NextToken(QByteArray& out)
             // A stray ')': nothing readable follows it.
             return EndToken;
         }
-        out = QByteArray(text + from, position - from);
+        out = QByteArray::fromRawData(text + from, position - from);
         return NameToken;
     }
 }

@@ -116,7 +116,7 @@ public:
     bool PopOperand(double& value);
 
     // Scanner over the text RunProgram set (or SetText, for a caller that
-    // only scans).
+    // only scans). Tokens point into that text and last as long as it does.
     void SetText(const char* text, qint64 length);
     int NextToken(QByteArray& text);
     bool ReadNumberToken(char first, QByteArray& text);
