@@ -324,6 +324,7 @@ Shape* MainWindow::ImportFileShapes(
             QCoreApplication::processEvents();
             return !dialog->wasCanceled();
         });
+        reporter.Hold();
         try {
             result = translator->Import(reinterpret_cast<const char*>(data), size_t(size));
         } catch (...) {
@@ -332,6 +333,7 @@ Shape* MainWindow::ImportFileShapes(
         }
         translator->setProgressCallback(nullptr);
         if (own) own->reset();
+        reporter.Release();
         if (crashed)
             ShowCritical(tr("Import Crash"),
                 tr("The import failed spectacularly.\nThe crash has been averted, but we recommend that you "

@@ -79,4 +79,29 @@ TEST_F(TranslatorMessageBoxesTest, ContentLeftOutShowsOneWarningBox)
     EXPECT_TRUE(recorder.requests[0].text.startsWith(QStringLiteral("2 piece(s) of text were left out")));
 }
 
+TEST_F(TranslatorMessageBoxesTest, HeldMessagesWaitForTheImportToEnd)
+{
+    {
+        TranslatorMessageBoxes boxes;
+        boxes.Hold();
+        boxes.ShowWarning(QStringLiteral("First"), QStringLiteral("a"));
+        boxes.ShowCritical(QStringLiteral("Second"), QStringLiteral("b"));
+        EXPECT_TRUE(recorder.requests.isEmpty()) << "nothing opens while the import runs";
+        boxes.Release();
+        ASSERT_EQ(recorder.requests.size(), 2);
+        EXPECT_EQ(recorder.requests[0].title, QStringLiteral("First"));
+        EXPECT_EQ(recorder.requests[0].icon, AlertIcon::Warning);
+        EXPECT_EQ(recorder.requests[1].title, QStringLiteral("Second"));
+        EXPECT_EQ(recorder.requests[1].icon, AlertIcon::Critical);
+        boxes.ShowWarning(QStringLiteral("Third"), QStringLiteral("c"));
+        EXPECT_EQ(recorder.requests.size(), 3) << "after the release messages show at once";
+        boxes.Hold();
+        boxes.ShowWarning(QStringLiteral("Fourth"), QStringLiteral("d"));
+        EXPECT_EQ(recorder.requests.size(), 3);
+    }
+    // What was still held shows when the reporter goes.
+    ASSERT_EQ(recorder.requests.size(), 4);
+    EXPECT_EQ(recorder.requests[3].title, QStringLiteral("Fourth"));
+}
+
 } // namespace
