@@ -655,6 +655,8 @@ private:
         int index = 0;
         int count = 0;
         int layerOverride = -1;
+        // The file of the PCB import being read, its role among them.
+        const PcbImportFile* file = nullptr;
     } importBatch;
     // ---- End of import and export.
 

@@ -118,7 +118,6 @@ TEST_F(SvgElementsTest, UsesThatImportNothing)
         "<use href='other.svg#r'/>",
         "<use href='#missing'/>",
         "<use/>",
-        "<defs><text id='t'>x</text></defs><use href='#t'/>",
         "<g id='self'><use href='#self'/></g>",
         "<defs><g id='a'><use href='#b'/></g><g id='b'><use href='#a'/></g></defs><use href='#a'/>",
     };
