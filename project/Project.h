@@ -157,8 +157,8 @@ public:
     // False for an index outside the pages.
     bool IsPageModified(int index) const;
 
-    // One shape element. Shapes that carry nothing (an empty group) are not
-    // written; ReadShape returns null for an element that gives no usable
+    // One shape element. A text without text is not written, a group is
+    // whatever it holds; ReadShape returns null for an element that gives no usable
     // shape and leaves the reader on the element's end.
     // Groups nested deeper than MaxGroupDepth are left out with a warning;
     // members of groups nested deeper than MaxIndentedGroupDepth are written
