@@ -8,6 +8,7 @@
 
 #include "app/BuildInfo.h"
 #include "app/Preferences.h"
+#include "app/SafeFileWriter.h"
 #include "app/SettingsPaths.h"
 #include "app/UserDeviceDef.h"
 #include "app/widgets/FileDialogs.h"
@@ -21,7 +22,6 @@
 #include "editor/widgets/EditWindow.h"
 #include "formats/registry/TranslatorRegistry.h"
 #include "mainwindow/AutoSaveFiles.h"
-#include "mainwindow/ProjectFileSave.h"
 #include "project/Project.h"
 #include "project/XmlValues.h"
 #include "shapes/Layer.h"
@@ -245,7 +245,8 @@ bool MainWindow::SaveProject(bool saveAs, bool asTemplate)
     StopAutoSaveTimer();
     const QString deviceName = theApp.currentDevice ? theApp.currentDevice->DisplayName : QString();
     QString error;
-    const ProjectFileSave::Result result = ProjectFileSave::Write(
+    // The previous version stays beside the file as its ".old".
+    const SafeFileWriter::Outcome result = SafeFileWriter::replace(
         target,
         [&](QIODevice& device) {
             m_project->UpdateProjectThumbnail();
@@ -256,9 +257,9 @@ bool MainWindow::SaveProject(bool saveAs, bool asTemplate)
             return written;
         },
         &error);
-    if (result != ProjectFileSave::Written) {
+    if (result != SafeFileWriter::Outcome::Written) {
         qWarning() << "Save of" << target << "failed:" << error;
-        const QString text = result == ProjectFileSave::CannotCreate
+        const QString text = result == SafeFileWriter::Outcome::CannotCreate
             ? tr("%1 was unable to create '%2'").arg(ProductName, target)
             : tr("%1 encountered an error when saving '%2'").arg(ProductName, target);
         ShowCritical(tr("Save failed"), text, false, false, this);

@@ -209,7 +209,8 @@ public:
     bool Save(QIODevice* device, int version, const QString& device_);
     // Saves into a file beside the path that replaces it only once complete
     // and on disk: a failed or interrupted save leaves the previous file as
-    // it was. error receives the reason of a failure.
+    // it was, a good one keeps it as "<path>.old" (SafeFileWriter, as the
+    // window's saves). error receives the reason of a failure.
     bool Save(const QString& path, int version, const QString& device_, QString* error = nullptr);
     bool Write(QIODevice* device);
     bool Load(QIODevice* device);

@@ -306,6 +306,33 @@ TEST_F(MainWindowDocumentsTest, AMissingFileGivesANewProjectAndSaysSo)
     EXPECT_TRUE(theApp.preferences->RecentFiles.isEmpty());
 }
 
+TEST_F(MainWindowDocumentsTest, SavesKeepThePreviousVersionBesideTheFile)
+{
+    DrawTwoPages();
+    const QString path = file(QStringLiteral("box.qnpj"));
+    chooser.replies << path;
+    ASSERT_TRUE(window->SaveProject(true, false));
+    const QByteArray first = contentOf(path);
+    project()->AddShape(Square(60, 3), true);
+    project()->modified = true;
+
+    // The auto-save keeps its earlier backup the same way.
+    window->DoAutoSave();
+    const QString backup = file(QStringLiteral("box_backup.qnpj"));
+    const QByteArray firstBackup = contentOf(backup);
+    project()->AddShape(Square(70, 3), true);
+    window->DoAutoSave();
+    EXPECT_EQ(contentOf(backup + QStringLiteral(".old")), firstBackup);
+    EXPECT_NE(contentOf(backup), firstBackup);
+
+    // File > Save: the previous project is the ".old"; the backups go.
+    ASSERT_TRUE(window->SaveProject(false, false));
+    EXPECT_EQ(contentOf(path + QStringLiteral(".old")), first);
+    EXPECT_NE(contentOf(path), first);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+              (QStringList { QStringLiteral("box.qnpj"), QStringLiteral("box.qnpj.old") }));
+}
+
 TEST_F(MainWindowDocumentsTest, ATemplateSaveLeavesTheProjectAsItWas)
 {
     DrawTwoPages();
