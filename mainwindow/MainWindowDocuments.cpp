@@ -125,9 +125,12 @@ bool MainWindow::LoadProject(const QString& path, bool remember, bool showNotes)
     ProjectLoadWarnings.clear();
 
     QFile file(path);
+    // The error comes first: the setup of the new project that replaces the
+    // file would otherwise stand before it, unexplained.
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        NewProject(true);
+        NewProject(false);
         ShowCritical(tr("Project not found"), tr("The file '%1' could not be found").arg(path), false, false, this);
+        NewProjectSetup();
         return false;
     }
     ResetProjectState();
@@ -176,9 +179,10 @@ bool MainWindow::LoadProject(const QString& path, bool remember, bool showNotes)
             timer.start();
             loaded = m_project->Load(&file);
             if (!loaded) {
-                NewProject(true);
+                NewProject(false);
                 ShowCritical(tr("Open Project"), tr("Unable to read the project file %1").arg(path), false, false,
                              this);
+                NewProjectSetup();
             } else {
                 qInfo() << "Import:" << timer.elapsed() << "msecs";
                 m_project->modified = false;
