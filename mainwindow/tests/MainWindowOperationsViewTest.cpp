@@ -6,6 +6,7 @@
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
 #include "project/Project.h"
+#include "shapes/Layer.h"
 #include "shapes/PathShape.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
 #include "ui/widgets/OperationsLibrary.h"
@@ -136,4 +137,36 @@ TEST_F(MainWindowOperationsViewTest, TheAssistantHasAToolsMenuEntryAndMissingSer
     EXPECT_FALSE(window->toolModeAvailable(28));
     window->operationsView()->SaveGCodeForOperations({});
     EXPECT_EQ(modes, QList<int> { 3 });
+}
+
+namespace {
+QStringList& capturedLog()
+{
+    static QStringList lines;
+    return lines;
+}
+} // namespace
+
+TEST_F(MainWindowOperationsViewTest, ReopeningAProjectKeepsEveryUseCount)
+{
+    const QString path = WriteProjectFile();
+    Layer* layer = theApp.layers.value(2);
+    ASSERT_NE(layer, nullptr);
+    const int layerUsesBefore = layer->useCount;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { capturedLog() << text; });
+    capturedLog().clear();
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(testing::Message() << "opening " << round);
+        ASSERT_TRUE(window->LoadProject(path, true, true));
+        const QList<CutSetting*> ops = theApp.cutRegistry->Cuts();
+        ASSERT_EQ(ops.size(), 2);
+        EXPECT_EQ(ops[0]->useCount, 0) << "the pocket has no shapes";
+        EXPECT_EQ(ops[1]->useCount, 1) << "the profile has the square";
+        EXPECT_EQ(layer->useCount, layerUsesBefore + 1);
+    }
+    window->NewProject(false);
+    EXPECT_EQ(layer->useCount, layerUsesBefore);
+    qInstallMessageHandler(previous);
+    EXPECT_FALSE(capturedLog().join('\n').contains("RefCount < 0")) << capturedLog().join('\n').toStdString();
 }
