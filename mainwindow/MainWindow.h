@@ -963,6 +963,8 @@ public:
     std::function<CutSetting*()> selectedOperation;
 
 private:
+    // Escape while the toolpath preview is the tool, enabled only then.
+    QShortcut* leavePreviewShortcut = nullptr;
     // Made, tabbed with the library and registered among the docks.
     QDockWidget* BuildLayersPanel();
     void RefreshLayersPanel();
