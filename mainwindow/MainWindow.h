@@ -336,6 +336,8 @@ public:
     // The operations export's job (sink mode) and Save to Library.
     bool runJobToSink(JobSink& sink) override;
     void saveOperationToLibrary(CutSetting* operation, int library) override;
+    // Says in the status bar what an export wrote where.
+    void showStatusMessage(const QString& text) override;
     // Runs a job of a mode (3 save, 4 preview); unset until the job
     // dispatcher is wired in.
     std::function<void(int mode)> requestJob;

@@ -47,7 +47,7 @@ void MainWindow::SetupOperationsView()
     // does not save single files.
     openOperationsExport = [this](QWidget* parent) {
         OperationsExportDialog dialog([this](JobSink& sink) { return runJobToSink(sink); }, parent);
-        dialog.exec();
+        if (dialog.exec() == QDialog::Accepted) showStatusMessage(dialog.panel()->exportSummary());
     };
 }
 
@@ -135,6 +135,11 @@ bool MainWindow::tabWizardAvailable() const
 void MainWindow::openTabWizard()
 {
     if (showTabWizard) showTabWizard();
+}
+
+void MainWindow::showStatusMessage(const QString& text)
+{
+    statusBar()->showMessage(text, 10000);
 }
 
 bool MainWindow::runJobToSink(JobSink& sink)
