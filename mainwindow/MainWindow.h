@@ -1406,6 +1406,9 @@ private:
     void BuildDockOptionsPanel();
     // The position fields at the origin selector's anchor of the bounds.
     void ShowSelectionPosition(const Rect2& bounds);
+    // The fields of a project without a selection: nothing of the shapes
+    // of a project that is gone.
+    void ClearSelectionReadouts();
 
     std::unique_ptr<Ui::MainWindow> ui;
 
