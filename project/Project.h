@@ -401,6 +401,9 @@ private:
     // Counts the shape in the use counts of its layer and operation; the
     // project then releases its shapes' counts when it goes.
     void CountReferences(Shape* shape);
+    // Adds delta to the use counts of every shape on the pages, when the
+    // project counts them.
+    void ChangePageRefCounts(int delta);
     // Writes the device's rotary settings and hands the rest to the protocol.
     void ApplyGantryRotary(const GantryRotaryConfig& rotary);
     // Drops a shape deleted while reading from the tables that name it.
