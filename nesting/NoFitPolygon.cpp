@@ -60,10 +60,10 @@ Contours NoFitPolygon(const Contours& a, const Contours& b, bool withHoles)
     rings.reserve(quads + 2 * (ringsA.size() + ringsB.size()));
     for (const Path64& v : ringsB)
         for (const Path64& u : ringsA) EdgeQuads(u, v, rings);
-    // The quadrilaterals cover the sum of the boundaries; a copy of each part moved
-    // to a point of the other fills what they enclose. Their holes come along
-    // clockwise, so a pocket no quadrilateral covers stays open.
-    // (The first point of a ring of -B' is -b0.)
+    // The quadrilaterals cover the sum of the boundaries. A moved by -b0 for a point
+    // b0 of B (-b0 is a point of -B) and -B moved by a point of A fill what they
+    // enclose; their holes come along clockwise, so a pocket that no quadrilateral
+    // covers stays open.
     for (const Contour& c : negB)
         if (!c.outer.empty()) AddMoved(fixedA, c.outer.front(), rings);
     for (const Contour& c : fixedA)
