@@ -100,6 +100,39 @@ bool packedToRgb32(QSize size, const VisionPlaneList& planes, quint32* out)
     return true;
 }
 
+// Two rows of a 4:2:0 frame sharing one chroma row. The pointers never
+// overlap, which lets the compiler keep the samples in registers.
+void convert420Rows(const uchar* __restrict y0, const uchar* __restrict y1, const uchar* __restrict u,
+                    const uchar* __restrict v, int step, quint32* __restrict o0, quint32* __restrict o1, int width)
+{
+    const int pairs = width / 2;
+    for (int i = 0; i < pairs; ++i) {
+        const Chroma c = chromaOf(u[i * step], v[i * step]);
+        o0[2 * i] = pixel(y0[2 * i], c);
+        o0[2 * i + 1] = pixel(y0[2 * i + 1], c);
+        o1[2 * i] = pixel(y1[2 * i], c);
+        o1[2 * i + 1] = pixel(y1[2 * i + 1], c);
+    }
+    if (width % 2 != 0) {
+        const Chroma c = chromaOf(u[pairs * step], v[pairs * step]);
+        o0[width - 1] = pixel(y0[width - 1], c);
+        o1[width - 1] = pixel(y1[width - 1], c);
+    }
+}
+
+void convert420Row(const uchar* __restrict y0, const uchar* __restrict u, const uchar* __restrict v, int step,
+                   quint32* __restrict o0, int width)
+{
+    const int pairs = width / 2;
+    for (int i = 0; i < pairs; ++i) {
+        const Chroma c = chromaOf(u[i * step], v[i * step]);
+        o0[2 * i] = pixel(y0[2 * i], c);
+        o0[2 * i + 1] = pixel(y0[2 * i + 1], c);
+    }
+    if (width % 2 != 0)
+        o0[width - 1] = pixel(y0[width - 1], chromaOf(u[pairs * step], v[pairs * step]));
+}
+
 cv::Mat packedLuma(QSize size, const VisionPlaneList& planes, int channel)
 {
     const VisionPlane* p = packedPlane(size, planes);
@@ -149,30 +182,12 @@ void yuv420ToRgb32(const uchar* luma, int lumaBytesPerLine, const uchar* u, int 
 {
     if (width <= 0 || height <= 0)
         return;
-    const int pairs = width / 2;
-    const bool oddWidth = width % 2 != 0;
     for (int row = 0; row < height; row += 2) {
-        const uchar* y0 = luma;
-        // An odd last row has no partner row: it shares nothing below it.
-        const bool twoRows = row + 1 < height;
-        const uchar* y1 = luma + lumaBytesPerLine;
         quint32* o0 = out + qint64(row) * width;
-        quint32* o1 = o0 + width;
-        for (int i = 0; i < pairs; ++i) {
-            const Chroma c = chromaOf(u[i * chromaStep], v[i * chromaStep]);
-            o0[2 * i] = pixel(y0[2 * i], c);
-            o0[2 * i + 1] = pixel(y0[2 * i + 1], c);
-            if (twoRows) {
-                o1[2 * i] = pixel(y1[2 * i], c);
-                o1[2 * i + 1] = pixel(y1[2 * i + 1], c);
-            }
-        }
-        if (oddWidth) {
-            const Chroma c = chromaOf(u[pairs * chromaStep], v[pairs * chromaStep]);
-            o0[width - 1] = pixel(y0[width - 1], c);
-            if (twoRows)
-                o1[width - 1] = pixel(y1[width - 1], c);
-        }
+        if (row + 1 < height)
+            convert420Rows(luma, luma + lumaBytesPerLine, u, v, chromaStep, o0, o0 + width, width);
+        else // an odd last row has no partner below it
+            convert420Row(luma, u, v, chromaStep, o0, width);
         luma += 2 * qint64(lumaBytesPerLine);
         u += uBytesPerLine;
         v += vBytesPerLine;
