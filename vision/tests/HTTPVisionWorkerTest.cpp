@@ -2,11 +2,14 @@
 
 #include "app/UserDeviceDef.h"
 #include "core/AppContext.h"
+#include "vision/VisionDevice.h"
+#include "vision/http/HTTPVisionDeviceSource.h"
 #include "vision/http/HTTPVisionWorker.h"
 #include "vision/statistics/TimeSeries.h"
 
 #include <QColor>
 #include <QImage>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -300,4 +303,45 @@ TEST(HTTPVisionWorker, HostZeroStandsForTheCurrentMachine)
         ASSERT_EQ(rig.server.requests().size(), 1);
         EXPECT_EQ(rig.server.requests().first().host, c.host + ":" + QByteArray::number(rig.server.port()));
     }
+}
+
+TEST(HTTPVisionDeviceSource, PublishesItsCamerasAndTellsTheirDevicesWhenOneGoesOffline)
+{
+    ScriptedHttpServer server([](int, const ScriptedHttpServer::Request& r) {
+        return r.path == "/probe" ? picture(Qt::gray) : failing();
+    });
+    HTTPVisionDeviceSource source;
+    EXPECT_EQ(source.type(), "HTTP");
+    HttpCameraDef bench;
+    bench.id = "bench";
+    bench.name = "Bench camera";
+    bench.startUrl = server.url("/probe");
+    HttpCameraModeDef mode;
+    mode.url = server.url("/cam");
+    mode.frameSize = QSize(16, 12);
+    mode.periodMs = 20;
+    bench.modes << mode;
+    HttpCameraDef spindle = bench;
+    spindle.id = "spindle";
+    spindle.name = "Spindle camera";
+    const std::shared_ptr<VisionDevice> device = source.addCamera(bench);
+    source.addCamera(spindle);
+    QSignalSpy lists(&source, &VisionDeviceSource::deviceList);
+    source.refresh();
+    ASSERT_EQ(lists.size(), 1);
+    EXPECT_EQ(lists.first().at(1).toStringList(), (QStringList { "Bench camera", "Spindle camera" }));
+
+    QSignalSpy availability(device.get(), &VisionDevice::availableChanged);
+    ModeList* modes = nullptr;
+    device->Start([&modes](ModeList* m) { modes = m; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return modes != nullptr; }, 3000));
+    EXPECT_EQ(device->worker->thread(), source.workerThread());
+    auto stream = std::make_shared<VisionStream>();
+    device->addStream(modes->modes.front()->deviceModes.value(30.0f), stream);
+    ASSERT_TRUE(availability.wait(3000));
+    EXPECT_FALSE(availability.first().at(0).toBool());
+    bool stopped = false;
+    stream->onClose = [&] { device->removeStream(0, stream); };
+    device->Stop([&stopped] { stopped = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stopped; }, 3000));
 }
