@@ -5,7 +5,7 @@
 #include "CoreGui/laser/GCodeFlavor.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
-#include "ui/common/BlockEdit.h"
+#include "controls/BlockEdit.h"
 #include "ui/device/widgets/CustomGCodeConfig.h"
 #include "ui/widgets/ProtocolSettingsUI.h"
 
