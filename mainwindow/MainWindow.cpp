@@ -15,7 +15,7 @@
 #include "app/widgets/MessageBoxes.h"
 #include "CoreGui/laser/DeviceProfileBinding.h"
 #include "CoreGui/laser/ProtocolHooks.h"
-#include "cnc/CutBuilder.h"
+#include "cnc/builder/CutBuilder.h"
 #include "cnc/ProjectOperationsBinding.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
