@@ -169,9 +169,10 @@ TEST_F(FoldedButtonTest, RestingOpensAndLeavingBothFoldsAndDeletesThePanel)
     QCursor::setPos(button.mapToGlobal(QPoint(5, 5)));
     enter();
     EXPECT_EQ(button.panel(), nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(button.panel() != nullptr, 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button.panel() != nullptr; }, 1000));
     QPointer<FoldedButtonPanel> panel = button.panel();
-    QTRY_COMPARE_WITH_TIMEOUT(panel->size(), panel->fullSize(), 1000);
+    QTest::qWaitFor([&] { return panel->size() == panel->fullSize(); }, 1000);
+    ASSERT_EQ(panel->size(), panel->fullSize());
 
     // Over the panel the fold check keeps repeating.
     QCursor::setPos(panel->frameGeometry().center());
@@ -183,7 +184,7 @@ TEST_F(FoldedButtonTest, RestingOpensAndLeavingBothFoldsAndDeletesThePanel)
     QCursor::setPos(QPoint(-1000, -1000));
     QEvent panelLeave(QEvent::Leave);
     QCoreApplication::sendEvent(panel.data(), &panelLeave);
-    QTRY_VERIFY_WITH_TIMEOUT(panel.isNull(), 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.isNull(); }, 1000));
     EXPECT_EQ(button.panel(), nullptr);
 }
 
@@ -201,10 +202,10 @@ TEST_F(FoldedButtonTest, PressWithoutEnterTogglesAndPressUnderTheMouseDoesNothin
     QPointer<FoldedButtonPanel> panel = button.panel();
     tap();
     EXPECT_EQ(button.panel(), nullptr);
-    QTRY_VERIFY(panel.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.isNull(); }, 5000));
 
     enter();
-    QTRY_VERIFY_WITH_TIMEOUT(button.panel() != nullptr, 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button.panel() != nullptr; }, 1000));
     panel = button.panel();
     tap();
     EXPECT_EQ(button.panel(), panel.data()) << "a click under the mouse keeps the panel";

@@ -109,7 +109,8 @@ TEST(ElidedLabel, TipsTheFullTextOnlyWhileCut)
     QHelpEvent cut(QEvent::ToolTip, QPoint(5, 5), label.mapToGlobal(QPoint(5, 5)));
     EXPECT_TRUE(QCoreApplication::sendEvent(&label, &cut));
     EXPECT_TRUE(cut.isAccepted());
-    QTRY_COMPARE(QToolTip::text(), label.text());
+    QTest::qWaitFor([&] { return QToolTip::text() == label.text(); }, 5000);
+    ASSERT_EQ(QToolTip::text(), label.text());
     QToolTip::hideText();
 
     label.resize(label.fontMetrics().horizontalAdvance(label.text()) + 20, 20);
