@@ -56,6 +56,7 @@ struct Rect2;
 // The current device and its services.
 #include "core/Matrix2.h"
 #include "mainwindow/JobHelpers.h"
+#include "mainwindow/ProjectAutoSave.h"
 #include "shapes/text/KXFont.h"
 #include <QPair>
 class Connection;
@@ -173,9 +174,9 @@ public:
     // The restore file, then the auto-save file.
     void RemoveRestoreFiles();
     static void RemoveRestoreFile();
-    QString AutoSaveFilePath() const { return autoSavePath; }
+    QString AutoSaveFilePath() const { return autoSave.BackupPath(); }
     // Whole seconds since the epoch of the last save or auto-save.
-    qint64 LastSaveTime() const { return autoSaveStart; }
+    qint64 LastSaveTime() const { return autoSave.LastSave(); }
     // Bundles dropped onto the window ("qnzip", "qnvendor"); the bundle
     // import dialog is installed here. Unset, bundles are not opened.
     std::function<void(const QString& path)> importBundle;
@@ -1423,16 +1424,16 @@ private:
     int toolIdleTimeoutMs = 0;
     int tickTimerId = 0;
     int autoSaveTimerId = 0;
-    qint64 autoSaveStart = 0;
 
     // Project documents and auto-save.
+    static ProjectAutoSave MakeAutoSave();
+    ProjectAutoSave autoSave = MakeAutoSave();
     void AutoSaveTick();
     void ResetProjectState();
     QMenu* recentProjectsMenu = nullptr;
     QMenu* recentTemplatesMenu = nullptr;
     QList<QAction*> recentProjectActions;
     QList<QAction*> recentTemplateActions;
-    QString autoSavePath;
     // The device of the last profile opened from a file (owned by the
     // preferences' device list).
     UserDeviceDef* pendingDevice = nullptr;

@@ -54,11 +54,6 @@ bool IsNewerVersion(const QString& fileVersion, const QString& programVersion)
     return !Project::VersionAtLeast(programVersion, fileVersion);
 }
 
-qint64 nowSeconds()
-{
-    return QDateTime::currentSecsSinceEpoch();
-}
-
 } // namespace
 
 void MainWindow::ResetProjectState()
@@ -288,7 +283,7 @@ bool MainWindow::SaveProject(bool saveAs, bool asTemplate)
     }
     UpdateRecentMenus();
     RemoveRestoreFiles();
-    autoSaveStart = nowSeconds();
+    autoSave.MarkSaved();
     return true;
 }
 

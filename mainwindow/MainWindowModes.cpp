@@ -409,7 +409,7 @@ void MainWindow::StartAutoSaveTimer()
 {
     if (autoSaveTimerId || m_preferences->AutoSaveSeconds <= 0) return;
     autoSaveTimerId = startTimer(10000, Qt::CoarseTimer);
-    autoSaveStart = QDateTime::currentMSecsSinceEpoch() / 1000;
+    autoSave.MarkSaved();
 }
 
 void MainWindow::StopAutoSaveTimer()
