@@ -57,6 +57,7 @@ struct Rect2;
 #include "core/Matrix2.h"
 #include "mainwindow/JobHelpers.h"
 #include "mainwindow/ProjectAutoSave.h"
+#include "mainwindow/RecentFileMenus.h"
 #include "shapes/text/KXFont.h"
 #include <QPair>
 class Connection;
@@ -165,8 +166,8 @@ public:
     bool CloseProject();
     void CreateRecentMenus();
     void UpdateRecentMenus();
-    QMenu* RecentProjectsMenu() const { return recentProjectsMenu; }
-    QMenu* RecentTemplatesMenu() const { return recentTemplatesMenu; }
+    QMenu* RecentProjectsMenu() const { return recentMenus ? recentMenus->Projects() : nullptr; }
+    QMenu* RecentTemplatesMenu() const { return recentMenus ? recentMenus->Templates() : nullptr; }
     // Projects, device profiles and design files handed over as URLs (drops,
     // pasted file lists); design files are imported at the scene point.
     void OpenDroppedUrls(const QMimeData* data, const Point2& at);
@@ -1430,10 +1431,7 @@ private:
     ProjectAutoSave autoSave = MakeAutoSave();
     void AutoSaveTick();
     void ResetProjectState();
-    QMenu* recentProjectsMenu = nullptr;
-    QMenu* recentTemplatesMenu = nullptr;
-    QList<QAction*> recentProjectActions;
-    QList<QAction*> recentTemplateActions;
+    RecentFileMenus* recentMenus = nullptr;
     // The device of the last profile opened from a file (owned by the
     // preferences' device list).
     UserDeviceDef* pendingDevice = nullptr;

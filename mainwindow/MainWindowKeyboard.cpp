@@ -161,8 +161,7 @@ void MainWindow::changeEvent(QEvent* event)
 void MainWindow::RetranslateWindow()
 {
     retranslateUi();
-    recentProjectsMenu->setTitle(tr("&Recent Projects", "recent project files menu item name"));
-    recentTemplatesMenu->setTitle(tr("&Recent Templates", "recent template files menu item name"));
+    if (recentMenus) recentMenus->Retranslate();
     positionFields->setLabels(tr("XPos"), tr("YPos"));
     sizeFields->setLabels(tr("Width"), tr("Height"));
     scaleFields->setLabels(QStringLiteral(" "), QStringLiteral(" "));
