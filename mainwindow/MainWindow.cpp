@@ -652,8 +652,7 @@ void MainWindow::SetupWebTools()
 MainWindow::~MainWindow()
 {
     // No command may reach the window while it comes apart.
-    delete m_commandPort;
-    m_commandPort = nullptr;
+    commandPorts.Close();
     if (m_webTools) m_webTools->rebuildMenu = nullptr;
     ReleaseDeviceServices();
     CutBuilder::makeDepthMapBitmap = nullptr;

@@ -58,6 +58,7 @@ struct Rect2;
 #include "mainwindow/JobHelpers.h"
 #include "mainwindow/ProjectAutoSave.h"
 #include "mainwindow/RecentFileMenus.h"
+#include "mainwindow/WindowCommandPort.h"
 #include "shapes/text/KXFont.h"
 #include <QPair>
 class Connection;
@@ -1039,7 +1040,7 @@ public:
     // The loopback port other programs and a second start send commands to;
     // false when another process holds it.
     bool OpenCommandPort(quint16 port);
-    LocalCommandPort* commandPort() const { return m_commandPort; }
+    LocalCommandPort* commandPort() const { return commandPorts.Port(); }
     // The file the program was started with: the last positional argument
     // when there are two or more (the program path is the first); empty
     // otherwise. The options of the start-up are skipped.
@@ -1078,7 +1079,8 @@ protected:
 
 private:
     void StoreWindowGeometry();
-    LocalCommandPort* m_commandPort = nullptr;
+    WindowCommandPort::Actions CommandActions();
+    WindowCommandPort commandPorts { CommandActions(), this };
     // No preferences could be read at construction: the help page opens once.
     bool prefsWereMissing = false;
     // The preferences named an SHX font folder that does not exist.
