@@ -1,131 +1,115 @@
 #pragma once
 
 #include "app/WindowSizing.h"
+#include "controls/MainWindowPanelHost.h"
+#include "controls/QNumEditChange.h"
+#include "controls/QXYControlChange.h"
 #include "core/Alignment.h"
+#include "core/AxisPosition.h"
+#include "core/Matrix2.h"
+#include "core/Point2.h"
 #include "core/ShapeSelection.h"
 #include "editor/EditWindowHost.h"
 #include "editor/ToolMainWindow.h"
-#include "controls/MainWindowPanelHost.h"
+#include "mainwindow/ImportExportRules.h"
+#include "mainwindow/JobHelpers.h"
+#include "mainwindow/ProjectAutoSave.h"
+#include "mainwindow/RecentFileMenus.h"
+#include "mainwindow/SelectionEditRules.h"
+#include "mainwindow/WindowCommandPort.h"
+#include "shapes/text/KXFont.h"
 #include "ui/operations/OperationsViewHost.h"
 #include "ui/widgets/OperationsLibraryHost.h"
 #include "ui/widgets/settings/SettingsHost.h"
 
 #include <QByteArray>
+#include <QColor>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
-#include <QTranslator>
+#include <QPair>
 #include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <QTranslator>
 #include <QUrl>
 
 #include <functional>
 #include <memory>
 
-// Import and export.
-#include "core/Alignment.h"
-#include "core/Point2.h"
-#include "mainwindow/ImportExportRules.h"
-
-// Selection edits, shape commands and the context menu.
-#include "core/Matrix2.h"
-#include "mainwindow/SelectionEditRules.h"
-#include "controls/QNumEditChange.h"
-#include "controls/QXYControlChange.h"
-#include <QColor>
-#include <QDialog>
-class ArrayShape;
-class FullNestTestSession;
 struct ArrangeContext;
-class ProgressSource;
-class CutSetting;
+class ArrayShape;
 class BitmapShape;
-class Layer;
-class ModelShape;
-class QImage;
-class QMimeData;
-class QProgressDialog;
-class PreviewDialog;
-class StaticSimulationWidget;
-class Translator;
-// Update check and framing.
 class CheckForUpdatesDialog;
-struct JobSettings;
-struct Rect2;
-
-// The current device and its services.
-#include "core/Matrix2.h"
-#include "mainwindow/JobHelpers.h"
-#include "mainwindow/ProjectAutoSave.h"
-#include "mainwindow/RecentFileMenus.h"
-#include "mainwindow/WindowCommandPort.h"
-#include "shapes/text/KXFont.h"
-#include <QPair>
+class CNCControlDock;
 class Connection;
 class ConvexHull;
-class Protocol;
-class CutSetting;
-class QDockWidget;
-class QJsonObject;
-class QModelIndex;
-class QTimer;
-class QVariant;
-class UserDeviceDef;
-
-// Closing, first show and the command port.
-#include <QStringList>
-#include "core/AxisPosition.h"
-#include <QSet>
-class LocalCommandPort;
-class QCloseEvent;
-
-class CNCControlDock;
-// The job road.
+class Core_WebToolsLoader;
 class CutBuilder;
+class CutBuildReporter;
+class CutRegistry;
+class CutSetting;
+class DockOptionsPanel;
+class EditWindow;
+class FoldedButton;
+class FullNestTestSession;
 class JobControlHost;
 class JobControlWidget;
 class JobDispatchDialogs;
 class JobDispatcher;
 struct JobRequest;
-class Core_WebToolsLoader;
-class WebToolsMenu;
-class WebToolWindow;
-class QIcon;
-class CutRegistry;
-class DockOptionsPanel;
-class EditWindow;
-class FoldedButton;
+struct JobSettings;
+class Layer;
+class LayersPanel;
 class LayerTable;
+class LocalCommandPort;
+class ModelShape;
 class MultiActionButton;
 class OperationsLibrary;
 class OperationsView;
 class OriginWidget;
 class PlanarArrangementCache;
 class Preferences;
+class PreviewDialog;
+class ProgressSource;
 class Project;
 class ProjectOperationsBinding;
+class Protocol;
 class QAction;
 class QActionGroup;
 class QCheckBox;
-class QKeyEvent;
-class QDialog;
+class QCloseEvent;
+class QDockWidget;
 class QDragEnterEvent;
 class QDragLeaveEvent;
 class QDragMoveEvent;
 class QDropEvent;
+class QIcon;
+class QImage;
+class QJsonObject;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QMimeData;
+class QModelIndex;
 class QNumEdit;
 class QNumEntry;
+class QProgressDialog;
 class QRadioButton;
 class QShortcut;
+class QTimer;
 class QToolButton;
+class QVariant;
 class QXYControl;
+struct Rect2;
+class StaticSimulationWidget;
+class Translator;
 class UndoNode;
-// The design view's job checks and the layers dock.
-class CutBuildReporter;
-class LayersPanel;
+class UserDeviceDef;
+class WebToolsMenu;
+class WebToolWindow;
 namespace Ui {
 class MainWindow;
 }
