@@ -659,8 +659,8 @@ MainWindow::~MainWindow()
     if (tickTimerId) killTimer(tickTimerId);
     StopAutoSaveTimer();
     // The tool goes first: its callback may still reach the window.
-    if (modelessTool) delete modelessTool.data();
-    modelessClosedCallback = nullptr;
+    if (modeless.tool) delete modeless.tool.data();
+    modeless.closed = nullptr;
     if (UndoSelectionHost::Current() == this) UndoSelectionHost::SetCurrent(nullptr);
     if (MainWindowPanelHost::instance() == this) MainWindowPanelHost::install(nullptr);
     if (SettingsHost::current() == this) SettingsHost::setCurrent(nullptr);

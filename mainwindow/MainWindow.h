@@ -202,7 +202,7 @@ public:
     // this disabled are enabled again, and a second tool closes the first
     // (its callback runs) before it opens.
     void OpenModelessTool(QWidget* dialog, const QList<QWidget*>& allowed, std::function<void(int result)> closed);
-    QWidget* ModelessTool() const { return modelessTool; }
+    QWidget* ModelessTool() const { return modeless.tool; }
     // Makes the measure (30) and troubleshooter (28) windows; null leaves
     // the mode without its window.
     std::function<QDialog*(int mode, QWidget* parent)> makeToolWindow;
@@ -267,7 +267,7 @@ public:
     qreal DevicePixelRatio() const override;
     void ShowHighlitMessage(const QString& text, int style) override;
     void SetTextEditing(bool on) override;
-    bool ModelessToolOpen() const override { return modelessTool != nullptr; }
+    bool ModelessToolOpen() const override { return modeless.tool != nullptr; }
     void ShowModelessTool(QWidget* dialog, QWidget* attachedTo, std::function<void()> closed) override;
     void ShowToolOption(bool show) override { ShowToolOptionField(show); }
     float ToolOptionValue() const override;
@@ -1458,14 +1458,19 @@ private:
     MultiActionButton* cornerButton = nullptr;
     QList<FoldedButton*> foldedButtons;
 
-    // The open modeless tool, the children it disabled and its callback.
-    QPointer<QWidget> modelessTool;
-    QList<QPointer<QWidget>> modelessDisabled;
+    // The modeless tool (MainWindowModes.cpp): the open one, the children
+    // it disabled and its callback.
+    struct ModelessToolState
+    {
+        QPointer<QWidget> tool;
+        QList<QPointer<QWidget>> disabled;
+        std::function<void(int)> closed;
+    };
+    ModelessToolState modeless;
     // Disables the window's direct children but the kept ones and those
     // already disabled; returns the ones it disabled, for EnableAgain.
     QList<QPointer<QWidget>> DisableChildrenExcept(const QList<QWidget*>& kept);
     static void EnableAgain(QList<QPointer<QWidget>>& disabled);
-    std::function<void(int)> modelessClosedCallback;
     int savedToolMode = 1;
 
     std::unique_ptr<Preferences> m_preferences;

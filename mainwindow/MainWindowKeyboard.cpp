@@ -82,7 +82,7 @@ bool MainWindow::KeypadMayJog() const
             if (!panelShown) return false;
         }
     }
-    return !(modelessTool && modelessTool->inherits("WebTool")) && !toolWindow;
+    return !(modeless.tool && modeless.tool->inherits("WebTool")) && !toolWindow;
 }
 
 bool MainWindow::HandleKeypad(QKeyEvent* event)
