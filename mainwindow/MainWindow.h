@@ -1358,6 +1358,7 @@ private:
     // ---- End of side panels, help, mnemonics and one-dialog commands.
 
 private:
+    // ---- Construction and what the window owns (MainWindow.cpp).
     // Construction steps, in their order.
     void BuildToolButtons();
     void BuildFoldedButtons();
@@ -1368,62 +1369,21 @@ private:
     void BuildNumericToolbar();
     void BuildStatusBar();
     void UseTextForMissingIcons();
-    // The layer icons of the panels and dialogs, from the theme's layer colours.
-    void UpdateLayerIcons();
-
     // The window's project replaced by another, its operations with it.
     void AdoptProject(std::unique_ptr<Project> project);
     // The machine-control object and the "Move" dock over it.
     void SetupMachineControl();
-    // A tool slot: the action becomes the current one of its button first.
-    void SelectTool(int mode, MultiActionButton* button, QAction* action);
-    void EnableEditActions(bool enabled);
-
-    // Application events (MainWindowEvents.cpp): true when the type has a
-    // row of the routing table, whatever it did.
-    bool RouteLaserEvent(QEvent* event);
-    // The operations list: its host and menu entry, the events it follows,
-    // its reset before the operations go, and its tool-mode buttons.
-    void SetupOperationsView();
-    void ForwardToOperationsView(QEvent* event);
-    void ResetOperationsView();
-    void SyncOperationsViewToolMode();
-    void CheckClipboardOnActivation();
-    void MarkProjectModified(bool markPage);
-    // The design view is shown and its tool lets selection commands run.
-    bool SelectionActionsAllowed() const;
-    bool HasSelectedLayer() const;
-    void BuildDockOptionsPanel();
-    // The position fields at the origin selector's anchor of the bounds.
-    void ShowSelectionPosition(const Rect2& bounds);
-    // The fields of a project without a selection: nothing of the shapes
-    // of a project that is gone.
-    void ClearSelectionReadouts();
 
     std::unique_ptr<Ui::MainWindow> ui;
-
-    bool modeToggleWhileBusy = false;
-    bool controlMode = false;
-    QByteArray editModeState;
+    bool initialising = true;
+    bool jobPanelHoming = false;
+    bool ownsGlyphRenderer = false;
+    QByteArray defaultWindowState;
     QAction* fullNestAction = nullptr;
-    int currentToolMode = 1;
-    QElapsedTimer toolIdleTimer;
-    int toolIdleTimeoutMs = 0;
-    int tickTimerId = 0;
-    int autoSaveTimerId = 0;
-
-    // Project documents and auto-save.
-    static ProjectAutoSave MakeAutoSave();
-    ProjectAutoSave autoSave = MakeAutoSave();
-    void AutoSaveTick();
-    void ResetProjectState();
-    RecentFileMenus* recentMenus = nullptr;
-    // The device of the last profile opened from a file (owned by the
-    // preferences' device list).
-    UserDeviceDef* pendingDevice = nullptr;
 
     ShapeSelection selection { 0 };
 
+    // The widgets the construction adds to the form.
     QLabel* cursorReadout = nullptr;
     QLabel* statusLabel = nullptr;
     QLabel* modeIndicator = nullptr;
@@ -1439,13 +1399,6 @@ private:
     QRadioButton* unitsInButton = nullptr;
     QNumEdit* rotateField = nullptr;
     QWidget* textOptions = nullptr;
-
-    bool initialising = true;
-    bool tickSuspended = false;
-    bool jobPanelHoming = false;
-    bool ownsGlyphRenderer = false;
-    QByteArray defaultWindowState;
-
     QLabel* toolOptionLabel = nullptr;
     QNumEntry* toolOptionField = nullptr;
     QAction* toolOptionLabelAction = nullptr;
@@ -1458,8 +1411,22 @@ private:
     MultiActionButton* cornerButton = nullptr;
     QList<FoldedButton*> foldedButtons;
 
-    // The modeless tool (MainWindowModes.cpp): the open one, the children
-    // it disabled and its callback.
+    // ---- Tool modes, layouts and the modeless tool (MainWindowModes.cpp).
+    // A tool slot: the action becomes the current one of its button first.
+    void SelectTool(int mode, MultiActionButton* button, QAction* action);
+    void EnableEditActions(bool enabled);
+    // Disables the window's direct children but the kept ones and those
+    // already disabled; returns the ones it disabled, for EnableAgain.
+    QList<QPointer<QWidget>> DisableChildrenExcept(const QList<QWidget*>& kept);
+    static void EnableAgain(QList<QPointer<QWidget>>& disabled);
+
+    bool modeToggleWhileBusy = false;
+    bool controlMode = false;
+    QByteArray editModeState;
+    int currentToolMode = 1;
+    QElapsedTimer toolIdleTimer;
+    int toolIdleTimeoutMs = 0;
+    // The open modeless tool, the children it disabled and its callback.
     struct ModelessToolState
     {
         QPointer<QWidget> tool;
@@ -1467,12 +1434,56 @@ private:
         std::function<void(int)> closed;
     };
     ModelessToolState modeless;
-    // Disables the window's direct children but the kept ones and those
-    // already disabled; returns the ones it disabled, for EnableAgain.
-    QList<QPointer<QWidget>> DisableChildrenExcept(const QList<QWidget*>& kept);
-    static void EnableAgain(QList<QPointer<QWidget>>& disabled);
     int savedToolMode = 1;
 
+    // ---- The tick (MainWindowTick.cpp).
+    int tickTimerId = 0;
+    bool tickSuspended = false;
+
+    // ---- Project documents, auto-save and recent files (MainWindowDocuments.cpp,
+    //      MainWindowAutoSave.cpp, MainWindowRecent.cpp).
+    void ResetProjectState();
+    static ProjectAutoSave MakeAutoSave();
+    void AutoSaveTick();
+    ProjectAutoSave autoSave = MakeAutoSave();
+    int autoSaveTimerId = 0;
+    RecentFileMenus* recentMenus = nullptr;
+    // The device of the last profile opened from a file (owned by the
+    // preferences' device list).
+    UserDeviceDef* pendingDevice = nullptr;
+
+    // ---- Application events (MainWindowEvents.cpp): true when the type has
+    //      a row of the routing table, whatever it did.
+    bool RouteLaserEvent(QEvent* event);
+    void CheckClipboardOnActivation();
+    void MarkProjectModified(bool markPage);
+
+    // ---- Action enabling (MainWindowEnabling.cpp).
+    // The design view is shown and its tool lets selection commands run.
+    bool SelectionActionsAllowed() const;
+    bool HasSelectedLayer() const;
+
+    // ---- Layer icons (MainWindowLayerIcons.cpp): the layer icons of the
+    //      panels and dialogs, from the theme's layer colours.
+    void UpdateLayerIcons();
+
+    // ---- The operations list (MainWindowOperationsView.cpp): its host and
+    //      menu entry, the events it follows, its reset before the operations
+    //      go, and its tool-mode buttons.
+    void SetupOperationsView();
+    void ForwardToOperationsView(QEvent* event);
+    void ResetOperationsView();
+    void SyncOperationsViewToolMode();
+
+    // ---- Toolbar read-outs (MainWindowReadouts.cpp).
+    void BuildDockOptionsPanel();
+    // The position fields at the origin selector's anchor of the bounds.
+    void ShowSelectionPosition(const Rect2& bounds);
+    // The fields of a project without a selection: nothing of the shapes
+    // of a project that is gone.
+    void ClearSelectionReadouts();
+
+    // ---- The objects the window owns (MainWindow.cpp).
     std::unique_ptr<Preferences> m_preferences;
     std::unique_ptr<LayerTable> m_layers;
     std::unique_ptr<CutRegistry> m_registry;
