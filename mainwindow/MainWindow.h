@@ -13,6 +13,7 @@
 #include "editor/ToolMainWindow.h"
 #include "mainwindow/ImportExportRules.h"
 #include "mainwindow/JobHelpers.h"
+#include "mainwindow/PreferencesImport.h"
 #include "mainwindow/ProjectAutoSave.h"
 #include "mainwindow/RecentFileMenus.h"
 #include "mainwindow/SelectionEditRules.h"
@@ -1193,6 +1194,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    PreferencesImport MakePreferencesImport();
+    PreferencesImport preferencesImport = MakePreferencesImport();
     bool KeypadMayJog() const;
     bool HandleKeypad(QKeyEvent* event);
     void RetranslateWindow();
