@@ -138,12 +138,12 @@ TEST_F(JobFixture, OneToolChangePerTool)
     } cases[] = {{false, 1}, {true, 2}};
     for (const Case& c : cases) {
         const QByteArray out = Run("grbl", QJsonObject{{"OutputToolChange", true}, {"HasATC", c.atc}});
-        EXPECT_EQ(out.count("; T{tool}"), c.changes) << c.atc;
+        EXPECT_EQ(out.count("\n; T"), c.changes) << c.atc;
     }
     job.drill.ToolDef.index = job.profile.ToolDef.index;
     job.drill.ToolDef.hash = "other";
-    EXPECT_EQ(Run("grbl", QJsonObject{{"OutputToolChange", true}, {"HasATC", true}}).count("; T{tool}"), 1);
-    EXPECT_EQ(Run("grbl", QJsonObject{{"OutputToolChange", false}}).count("; T{tool}"), 0);
+    EXPECT_EQ(Run("grbl", QJsonObject{{"OutputToolChange", true}, {"HasATC", true}}).count("\n; T"), 1);
+    EXPECT_EQ(Run("grbl", QJsonObject{{"OutputToolChange", false}}).count("\n; T"), 0);
 }
 
 TEST_F(JobFixture, ToolLengthProbeDirectiveOnSplittingFlavours)
