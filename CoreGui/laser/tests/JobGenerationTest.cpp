@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,31 @@ TEST_F(JobFixture, FinishRapidToWhereTheToolStandsIsLeftOut)
         EXPECT_TRUE(out.endsWith(c.tail)) << out.right(120).constData();
         for (const QByteArray& line : out.split('\n'))
             EXPECT_NE(line.trimmed(), "G0") << out.right(120).constData();
+    }
+}
+
+// Every move line names an axis: a rapid to the point a feed-rate retract
+// ended on, or a cut that changes only the feed, writes nothing.
+TEST_F(JobFixture, NoMoveWithoutAnAxisWord)
+{
+    OP_INFO& drill = *job.builder.results[1];
+    Toolpath& holes = drill.toolpaths[1];
+    holes.verts.last().feed = 5; // the last retract runs at the feed rate
+    Toolpath next;
+    const int start = next.AddVert({50, 25, 12000, 5, 0});
+    const int down = next.AddVert({50, 25, 12000, -2, 5});
+    const int slower = next.AddVert({50, 25, 12000, -2, 2});
+    next.AddLine(start, down);
+    next.AddLine(down, slower);
+    drill.toolpaths.append(next);
+    const QRegularExpression bare(QStringLiteral("^G[01] *(F[0-9.]*)? *$"));
+    // (Marlin's own end block is a deliberate "G0" and not a move of the job.)
+    for (const char* flavor : {"grbl", "linuxcnc"}) {
+        const QByteArray out = Run(flavor);
+        EXPECT_TRUE(out.contains("G1 Z-2")) << flavor;
+        for (const QByteArray& line : out.split('\n'))
+            EXPECT_FALSE(bare.match(QString::fromLatin1(line.trimmed())).hasMatch())
+                << flavor << ": \"" << line.constData() << "\" in\n" << out.right(200).constData();
     }
 }
 
