@@ -111,7 +111,9 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
 
     // Only a reply to something in progress sets the result: a late "ok" for a
     // line of a job that already failed must not turn it into a success.
-    const bool resultOpen = !protocol->commandSlotFree;
+    // A job's result is set once, at its end: the replies of its lines would
+    // call it complete at every pause between its chunks.
+    const bool resultOpen = !protocol->commandSlotFree && !jobRunning;
     if (line.size() > 2 && line.startsWith("ok")) {
         if (resultOpen)
             protocol->lastJobComplete = true;
@@ -130,6 +132,9 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
     if (line.size() > 2 && (line.startsWith("er") || line.startsWith("AL"))) {
         if (resultOpen)
             protocol->lastJobComplete = false;
+        // Grbl locks itself on every alarm.
+        if (isGrblFamily && line.startsWith("AL"))
+            alarmLocked = true;
         if (linkState == LINK_CONNECTING && qstrcmp(line.constData(), "error:9") == 0)
             return true;
         PostMessage(2, QString::fromLatin1(line.constData()));
@@ -164,6 +169,10 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
         qDebug() << "Got an empty response\n";
     } else if (text.startsWith('<') || (text.startsWith("X:") && (isMarlin || isRepRap))) {
         ParseStatus(text);
+        ++statusReports;
+        // A reply held back by motion is not overdue.
+        if (MachineWorking())
+            NoteReplyProgress();
         statusReplySignals[0].Fulfil(true);
         statusReplySignals[1].Fulfil(true);
         code = -13;
@@ -171,16 +180,17 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
         captureThis = false;
     } else if (text.startsWith('[')) {
         if (text == "[MSG:Reset to continue]") {
+            // After a critical alarm: shown, and the reset is the user's to give.
             if (isGrblFamily) {
-                qDebug() << "issuing reset";
-                if (report)
-                    PostBytes(0, text);
-                reportLine = false;
-                protocol->pendingCommand = QByteArray(1, '\x18');
-                SendPendingCommand();
+                resetToContinue = true;
+                alarmLocked = true;
             } else {
                 resetPending = true;
             }
+        } else if (text == "[MSG:'$H'|'$X' to unlock]" || text == "['$H'|'$X' to unlock]") {
+            alarmLocked = true;
+        } else if (text == "[MSG:Caution: Unlocked]") {
+            alarmLocked = false;
         } else if (text.startsWith("[xTool")) {
             isXTool = true;
         } else if (IsProbeReply(text)) {
@@ -212,6 +222,8 @@ bool Protocol_GCode_Thread::ProcessStreamReplies(QByteArray& buffer, StreamCount
         TrimRight(buffer);
         if (buffer.isEmpty())
             continue;
+        if (!isGrblFamily)
+            NoteReplyProgress();
         bool ack = ParseStatusReply(buffer, false, true);
         const bool isOk = buffer.startsWith("ok");
         bool failed = false;
@@ -232,6 +244,7 @@ bool Protocol_GCode_Thread::ProcessStreamReplies(QByteArray& buffer, StreamCount
             ++c.okCount;
             acknowledgedLineCount.fetch_add(1);
         }
+        NoteReplyProgress();
         // Replies come in the order of the lines, so this one answers the
         // oldest line still held.
         PendingLine answered;

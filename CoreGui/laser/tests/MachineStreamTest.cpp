@@ -74,6 +74,9 @@ TEST_F(MachineStream, JogAndHomingDetectTheOriginCorner)
 {
     fake.statusReport = "<Idle|MPos:-1.000,-1.000,0.000|FS:0,0>";
     Connect(QJsonObject{{"EnableGrblJCommand", true}});
+    // Homing enabled now, so the controller did not start locked.
+    protocol.pollIntervalMs = 10;
+    ASSERT_TRUE(protocol.SendCommandWithTimeout("$22=1\n", true));
     ASSERT_TRUE(protocol.JogXY(10, 0, 10, 0, OT_RELATIVE));
     ASSERT_TRUE(FakeController::WaitFor([&] { return fake.CountLines("$J=G91G21 X10 Y0 F600") == 1; }, 5000));
     ASSERT_TRUE(WaitIdle());
@@ -90,7 +93,7 @@ TEST_F(MachineStream, JogAndHomingDetectTheOriginCorner)
 TEST_F(MachineStream, AnUndecidedPositionAsksForTheHomingDirections)
 {
     fake.statusReport = "<Idle|MPos:0.000,-1.000,0.000|FS:0,0>";
-    fake.extraSettings = {"$23=1"};
+    fake.extraSettings = {"$23=1", "$22=1"};
     Connect();
     EXPECT_TRUE(protocol.Home(0));
     EXPECT_TRUE(protocol.QueryPosition());
