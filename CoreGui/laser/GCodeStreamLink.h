@@ -52,4 +52,12 @@ public:
     virtual void RequestUnlock() {}
     // A setting the controller reported ("$22"); false when it did not.
     virtual bool FirmwareSetting(int /*number*/, float& /*value*/) const { return false; }
+    // The link is open and the controller has answered (banner or reply).
+    virtual bool ControllerAnswered() const { return IsLinkConnected(); }
+    // The firmware as its banner named it ("Grbl 1.1h").
+    virtual QString FirmwareText() const { return QString(); }
+    // The controller's last error or alarm reply with its meaning ("ALARM:3:
+    // Reset while in motion. ..."); an alarm's is cleared once the controller
+    // is unlocked, and every one when the next job starts.
+    virtual QString LastControllerError() const { return QString(); }
 };

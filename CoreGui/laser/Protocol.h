@@ -159,6 +159,15 @@ public:
     virtual bool Unlock() { return false; }
     // The controller reported that its homing cycle is disabled.
     virtual bool ReportsHomingOff() { return false; }
+    // The link is open and the controller has answered it.
+    virtual bool ControllerAnswered() { return IsConnected(); }
+    // The firmware as the controller named it ("Grbl 1.1h"); empty when unknown.
+    virtual QString ControllerFirmware() { return QString(); }
+    // The controller's last error or alarm with its meaning, while it matters.
+    virtual QString LastControllerError() { return QString(); }
+    // The rate a jog without a speed of its own runs at (mm/s; axis 0 X, 2
+    // Z), from the controller's settings; 0 when it did not report one.
+    virtual float MaximumJogRate(int /*axis*/) { return 0.0f; }
     virtual bool HidesJobPanelControl() { return false; }
     virtual void InvalidatePosition() {}
     virtual bool SupportsJogXY(int mode) { return true; }

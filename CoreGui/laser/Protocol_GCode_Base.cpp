@@ -402,6 +402,21 @@ bool Protocol_GCode_Base::Unlock()
     return true;
 }
 
+bool Protocol_GCode_Base::ControllerAnswered()
+{
+    return streamThread && streamThread->ControllerAnswered();
+}
+
+QString Protocol_GCode_Base::ControllerFirmware()
+{
+    return streamThread && IsConnected() ? streamThread->FirmwareText() : QString();
+}
+
+QString Protocol_GCode_Base::LastControllerError()
+{
+    return streamThread && IsConnected() ? streamThread->LastControllerError() : QString();
+}
+
 bool Protocol_GCode_Base::ReportsHomingOff()
 {
     float homing = 0;

@@ -58,6 +58,9 @@ public:
     bool CanUnlock() override;
     bool Unlock() override;
     bool ReportsHomingOff() override;
+    bool ControllerAnswered() override;
+    QString ControllerFirmware() override;
+    QString LastControllerError() override;
     void InvalidatePosition() override { pollFast = true; }
     bool SupportsOverrides() override { return IsGrblFamily(); }
     bool OverrideFeed(int step) override;

@@ -587,6 +587,20 @@ bool Protocol_GCode_Custom::ShowTightFrame(const QList<QPointF>& outline, const 
         templateEngine->EmitBlock(QStringLiteral("work_offset"), out, *commandEmitState, false);
         if (!out.endsWith('\n'))
             out += '\n';
+        // The outline is traced at the Z the tool stands at, which may be on
+        // the stock (0 when zeroed on its top): it is lifted to the job's
+        // safe height first, never lowered.
+        bool hasZ = false;
+        if (device)
+            ReadJsonBool(device->Settings, key("EnableZ"), hasZ);
+        if (hasZ && !std::isnan(settings.safeZ)) {
+            const AxisPosition work = theApp.toolModel.state().GetPosition(OT_WORKPIECE);
+            if (!work.z.hasValue || work.z.value < settings.safeZ - 0.001f) {
+                templateEngine->RestoreModalState(1, out, *commandEmitState);
+                commandEmitState->SetValue(GCodeEmitState::Z, settings.safeZ);
+                templateEngine->EmitBlock(QStringLiteral("move_rapid"), out, *commandEmitState, false);
+            }
+        }
         if (settings.originType == 2) {
             templateEngine->RestoreModalState(1, out, *jobEmitState);
         } else {

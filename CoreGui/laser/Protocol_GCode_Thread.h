@@ -92,6 +92,8 @@ public:
     bool WaitsForReset() const override { return resetToContinue.load(); }
     void RequestUnlock() override { unlockRequested = true; }
     bool FirmwareSetting(int number, float& value) const override;
+    bool ControllerAnswered() const override { return connected.load() && deviceResponded.load(); }
+    QString LastControllerError() const override;
 
     virtual void SendPendingCommand();
     virtual void ParseStatus(const QByteArray& line) {}
@@ -158,7 +160,7 @@ public:
     int TargetBufferSize() const { return targetBufferSize.load(); }
     bool HaltRequested() const { return haltRequested.load(); }
     QMap<int, float> FirmwareSettings() const;
-    QString FirmwareText() const;
+    QString FirmwareText() const override;
 
     // The device setting "AllowSettingsFetch".
     bool allowSettingsFetch = true;
@@ -215,6 +217,11 @@ protected:
     void WritePauseResume(StreamCounters* counters, bool& toolOn, float& pausedOffset, QElapsedTimer& chunkTimer,
                           bool canPause, const QByteArray blocks[4], qsizetype at, bool sync);
     void FinishChunk();
+    // The lock state; unlocking forgets the alarm that locked it.
+    void SetAlarmLocked(bool on);
+    void NoteControllerError(const QByteArray& line, const QString& meaning);
+    void ClearControllerError();
+    QString ErrorMeaning(const QByteArray& line) const;
     int PendingDwell(const StreamCounters& c) const;
     void ReportReplyTimeout(const StreamCounters& c);
     void PublishWorkOffsetKnown(bool on);
@@ -273,7 +280,7 @@ public:
 
 protected:
     bool firmwareIdentified = false;
-    bool deviceResponded = false;
+    std::atomic<bool> deviceResponded{false};
     bool portFailureReported = false;
     bool portMissingReported = false;
     // Wake-up lines written while connecting that the device has not answered
@@ -307,6 +314,8 @@ protected:
 
     mutable QMutex stateMutex;
     QString stateText;
+    QString lastError;
+    bool lastErrorIsAlarm = false;
     QMutex stopMutex;
     QByteArray stopClosingLines;
 

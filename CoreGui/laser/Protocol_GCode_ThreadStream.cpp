@@ -546,6 +546,7 @@ void Protocol_GCode_Thread::DispatchJobChunks()
     auto endFlags = [this] { return EndFlagSet() || protocol->abortBetweenChunks; };
     const char* const aborting = "Stream resulted in non-idle state or disconnected. Aborting...";
     // From its first line to its end the job is one item: busy, not complete.
+    ClearControllerError();
     busy = true;
     protocol->commandSlotFree = false;
     protocol->commandPending = false;

@@ -119,7 +119,7 @@ void Protocol_GCode_Thread_Grbl::ParseStatus(const QByteArray& line)
         }
         // "Hold:1" still decelerates; "Hold:0" (or a bare "Hold") is at rest.
         holdComplete = !state.startsWith(QLatin1String("Hold:1"), Qt::CaseInsensitive);
-        alarmLocked = state.startsWith(QLatin1String("Alarm"), Qt::CaseInsensitive);
+        SetAlarmLocked(state.startsWith(QLatin1String("Alarm"), Qt::CaseInsensitive));
     }
     MachineStatus& st = protocol->lastStatus;
     bool inches = false;
