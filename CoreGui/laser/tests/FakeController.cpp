@@ -252,6 +252,10 @@ void FakeController::FlushReplies(int fd)
 void FakeController::PowerUp()
 {
     // The settings as the test set them, and the homing lock.
+    if (!fullSettingsListing) {
+        for (auto it = settings.begin(); it != settings.end();)
+            it = (it.key() == 0 || it.key() == 13 || it.key() == 110) ? std::next(it) : settings.erase(it);
+    }
     for (const QByteArray& line : std::as_const(extraSettings)) {
         const qsizetype eq = line.indexOf('=');
         bool ok = false;

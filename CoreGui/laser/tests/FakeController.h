@@ -62,6 +62,9 @@ public:
     // Set before the link opens: extra or replaced "$n=value" lines of the
     // "$$" listing ("$22=1" enables homing).
     QList<QByteArray> extraSettings;
+    // False: the listing holds only "$0", "$13" and "$110" of the firmware's
+    // own defaults, so a test controls which limits it reports.
+    bool fullSettingsListing = true;
     // A "G38.2" line is answered with a contact report at this Z, or with an
     // alarm when the probe does not touch.
     std::atomic<bool> probeTouches{true};
