@@ -233,7 +233,16 @@ struct Geometry
     // the engine by part area uses it.
     double sourceArea = 0;
     std::vector<Orientation> orientations;
-    std::vector<std::vector<int>> levels; // per rotation level, the orientations available
+    // Per rotation level, the orientations available: level L lists, in order, every
+    // orientation whose level is L or lower, so the last level lists them all.
+    std::vector<std::vector<int>> levels;
+
+    // Fills levels from the orientations' levels: one list per level up to the
+    // highest, an empty list taking a copy of the list above it.
+    void BuildLevels();
+    // The list of that level; a level beyond the last gives the last level's list,
+    // a geometry without levels (or a negative level) an empty list.
+    const std::vector<int>& levelOrientations(int level) const;
 };
 
 struct PreparedContainer
