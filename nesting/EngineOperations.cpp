@@ -4,6 +4,7 @@
 #include "nesting/ConvexPieces.h"
 #include "nesting/PolygonKernels.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace FullNest {
@@ -19,6 +20,24 @@ int PullDirection(int density, std::mt19937& rng)
     case 3: return 3;
     case 4: return 2;
     default: return std::uniform_int_distribution<int>(0, 3)(rng);
+    }
+}
+
+void SortPopulation(std::vector<FullNestEngine::Individual>& population)
+{
+    const auto better = [](const FullNestEngine::Individual& a, const FullNestEngine::Individual& b) {
+        return LayoutBetter(a.layout, b.layout);
+    };
+    if (population.size() > 32) {
+        std::stable_sort(population.begin(), population.end(), better);
+        return;
+    }
+    for (std::size_t i = 1; i < population.size(); ++i) {
+        std::size_t j = i;
+        if (!better(population[i], population[j - 1])) continue;
+        FullNestEngine::Individual moving = std::move(population[i]);
+        for (; j > 0 && better(moving, population[j - 1]); --j) population[j] = std::move(population[j - 1]);
+        population[j] = std::move(moving);
     }
 }
 

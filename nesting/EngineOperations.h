@@ -4,6 +4,7 @@
 // diagnostics of the nesting engine share.
 
 #include "nesting/FullNest.h"
+#include "nesting/FullNestEngine.h"
 
 #include <QPainterPath>
 
@@ -17,6 +18,10 @@ namespace FullNest {
 // gives 0, push right 1, push to bottom 2 and push to top 3; any other goal draws
 // one uniformly from the generator.
 int PullDirection(int density, std::mt19937& rng);
+
+// Best first under the layout order, individuals of equal layouts keeping their
+// order. Populations are small, so up to 32 individuals go by insertion.
+void SortPopulation(std::vector<FullNestEngine::Individual>& population);
 
 // Inserts the item of every placement and, for a cluster item, its two members.
 void PlacedParts(const PreparedNest& problem, const std::vector<Placement>& placements,

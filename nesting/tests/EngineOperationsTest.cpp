@@ -38,6 +38,32 @@ TEST(PullDirection, PushesHaveTheirSideAndOtherGoalsDrawOne)
     }
 }
 
+TEST(SortPopulation, BestFirstAndEqualLayoutsKeepTheirOrder)
+{
+    // Sizes on either side of the insertion-sort limit must sort alike.
+    for (const int size : {0, 1, 5, 32, 33, 80}) {
+        std::vector<FullNest::FullNestEngine::Individual> population(static_cast<std::size_t>(size));
+        for (int i = 0; i < size; ++i) {
+            FullNest::Layout& l = population[static_cast<std::size_t>(i)].layout;
+            l.score = (i * 7) % 5; // ties in score ...
+            l.density = (i % 2) ? 1.0 : 1.0 + 1e-13; // ... and in density within its margin
+            population[static_cast<std::size_t>(i)].order = {i}; // the original index
+        }
+        FullNest::SortPopulation(population);
+        for (int i = 1; i < size; ++i) {
+            const auto& a = population[static_cast<std::size_t>(i - 1)];
+            const auto& b = population[static_cast<std::size_t>(i)];
+            ASSERT_FALSE(FullNest::LayoutBetter(b.layout, a.layout)) << size << " at " << i;
+            if (!FullNest::LayoutBetter(a.layout, b.layout)) {
+                ASSERT_LT(a.order[0], b.order[0]) << size << " at " << i;
+            }
+        }
+        if (size >= 5) {
+            EXPECT_EQ(population.front().layout.score, 4);
+        }
+    }
+}
+
 TEST(PlacedParts, AClusterItemBringsItsMembers)
 {
     FullNest::PreparedNest p;
