@@ -19,6 +19,7 @@
 #include "geometry/Path64.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -26,6 +27,11 @@
 class Shape;
 
 namespace FullNest {
+
+class NfpCacheLocal;
+struct EvaluationStats;
+struct Layout;
+struct ResultPlacement;
 
 using ClipperLib::Path64;
 using ClipperLib::Paths64;
@@ -276,6 +282,43 @@ struct PreparedNest
     int singleItemCount = 0; // cluster items follow the single ones
     int rotationLevels = 1;
     std::vector<std::pair<int, int>> unplaceable; // (part index, copy number)
+
+    // ---- Evaluation (on one island thread, with its cache front) ----------
+    // The items of the order placed one after the other into the container record,
+    // each at the best position among those before it; an item that fits nowhere is
+    // skipped. The first reuseCount placements of a parent layout on the same
+    // container are copied instead of placed again. A layout that places less than
+    // the bound (by one part in 1e9) gets the largest density and is not scored.
+    // False when stop() interrupted it: the layout is then incomplete.
+    bool placeSequence(NfpCacheLocal& cache, int container, const std::vector<int>& order,
+                       const std::vector<int>& orientations, Layout& layout, const std::function<bool()>& stop,
+                       EvaluationStats* stats, const Layout* parent, int reuseCount, double bound) const;
+    // As placeSequence across sheets: each item goes on the first open sheet it fits,
+    // else onto a new sheet of the first container record that still has copies and
+    // takes it.
+    bool placeSequenceOnSheets(NfpCacheLocal& cache, const std::vector<int>& order,
+                               const std::vector<int>& orientations, Layout& layout,
+                               const std::function<bool()>& stop, EvaluationStats* stats, const Layout* parent,
+                               int reuseCount, double bound) const;
+    // One result per placed copy (two for a cluster item), appended.
+    void expandLayout(const Layout& layout, std::vector<ResultPlacement>& out) const;
+    // The copy as the session applies it: its nest part's own origin and angle (the
+    // de-duplication transform undone), in millimetres, on the record's container
+    // and page (the copy counted from the record's first copy).
+    void addResultPlacement(int container, int copy, int item, double angle, bool mirrored, double x, double y,
+                            std::vector<ResultPlacement>& out) const;
+};
+
+// What evaluations cost; the engine owns one per island. Times in nanoseconds.
+struct EvaluationStats
+{
+    std::uint64_t reused = 0; // placements copied from a parent
+    std::uint64_t attempted = 0; // positions placed anew
+    std::uint64_t pruned = 0; // layouts below the bound, not scored
+    std::uint64_t densityTime = 0;
+    std::uint64_t gatherTime = 0; // no-fit polygons fetched and moved
+    std::uint64_t unionTime = 0; // united and subtracted from the inner fit
+    std::uint64_t scoreTime = 0; // candidates scored
 };
 
 // ---- Results ----------------------------------------------------------------

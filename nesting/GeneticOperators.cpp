@@ -85,6 +85,14 @@ FullNestEngine::Individual MakeRandomIndividual(const PreparedNest& problem, con
     return individual;
 }
 
+int CommonPrefix(const FullNestEngine::Individual& a, const FullNestEngine::Individual& b)
+{
+    const std::size_t n = std::min({a.order.size(), b.order.size(), a.orientations.size(), b.orientations.size()});
+    std::size_t k = 0;
+    while (k < n && a.order[k] == b.order[k] && a.orientations[k] == b.orientations[k]) ++k;
+    return static_cast<int>(k);
+}
+
 int PickParentIndex(int count, std::mt19937& rng, int excluded)
 {
     if (count <= 1) return 0;

@@ -39,6 +39,10 @@ FullNestEngine::Individual MakeSeedIndividual(const PreparedNest& problem, const
 FullNestEngine::Individual MakeRandomIndividual(const PreparedNest& problem, const std::vector<int>& items,
                                                 std::mt19937& rng, int level);
 
+// The leading positions at which both individuals have the same item in the same
+// orientation: how many placements a child can take over from that parent.
+int CommonPrefix(const FullNestEngine::Individual& a, const FullNestEngine::Individual& b);
+
 // Rank selection over a population sorted best first: index i weighs count - i, the
 // excluded index (any value outside 0..count-1 excludes nothing) weighs nothing.
 int PickParentIndex(int count, std::mt19937& rng, int excluded);

@@ -291,11 +291,11 @@ NfpCacheStats NfpCache::stats() const
     return s;
 }
 
-NfpCache::Local::Local(NfpCache& shared, std::uint64_t budgetBytes) : m_shared(&shared), m_budget(budgetBytes) {}
+NfpCacheLocal::NfpCacheLocal(NfpCache& shared, std::uint64_t budgetBytes) : m_shared(&shared), m_budget(budgetBytes) {}
 
-PolygonPtr NfpCache::Local::innerFit(int container, int geometry, int orientation)
+PolygonPtr NfpCacheLocal::innerFit(int container, int geometry, int orientation)
 {
-    const std::uint64_t key = InnerFitKey(container, geometry, orientation);
+    const std::uint64_t key = NfpCache::InnerFitKey(container, geometry, orientation);
     if (const auto it = m_innerFits.find(key); it != m_innerFits.end()) {
         ++m_hits;
         return it->second;
@@ -307,9 +307,9 @@ PolygonPtr NfpCache::Local::innerFit(int container, int geometry, int orientatio
     return ifp;
 }
 
-PolygonPtr NfpCache::Local::noFit(int geometryA, int orientationA, int geometryB, int orientationB)
+PolygonPtr NfpCacheLocal::noFit(int geometryA, int orientationA, int geometryB, int orientationB)
 {
-    const std::uint64_t key = PairKey(geometryA, orientationA, geometryB, orientationB);
+    const std::uint64_t key = NfpCache::PairKey(geometryA, orientationA, geometryB, orientationB);
     if (const auto it = m_pairs.find(key); it != m_pairs.end()) {
         ++m_hits;
         return it->second;
@@ -318,7 +318,7 @@ PolygonPtr NfpCache::Local::noFit(int geometryA, int orientationA, int geometryB
     PolygonPtr nfp = m_shared->noFit(geometryA, orientationA, geometryB, orientationB);
     m_fetchTime += NanosecondsSince(t0);
     // No per-entry eviction here: past the budget the map starts again empty.
-    m_bytes += EntryBytes(*nfp);
+    m_bytes += NfpCache::EntryBytes(*nfp);
     if (m_bytes > m_budget) {
         m_pairs.clear();
         m_bytes = 0;
@@ -327,14 +327,14 @@ PolygonPtr NfpCache::Local::noFit(int geometryA, int orientationA, int geometryB
     return nfp;
 }
 
-bool NfpCache::Local::hasNoFit(int geometryA, int orientationA, int geometryB, int orientationB) const
+bool NfpCacheLocal::hasNoFit(int geometryA, int orientationA, int geometryB, int orientationB) const
 {
-    const std::uint64_t key = PairKey(geometryA, orientationA, geometryB, orientationB);
+    const std::uint64_t key = NfpCache::PairKey(geometryA, orientationA, geometryB, orientationB);
     if (m_pairs.count(key) > 0) return true;
     const Orientation& a = m_shared->orientation(geometryA, orientationA);
     const Orientation& b = m_shared->orientation(geometryB, orientationB);
-    const BaseKey baseKey
-        = BaseNfpKey(geometryA, geometryB, RelativeAngle(a.angle, a.mirrored, b.angle), a.mirrored != b.mirrored);
+    const NfpCache::BaseKey baseKey
+        = NfpCache::BaseNfpKey(geometryA, geometryB, NfpCache::RelativeAngle(a.angle, a.mirrored, b.angle), a.mirrored != b.mirrored);
     const std::shared_lock lock(m_shared->m_lock);
     return m_shared->m_pairs.count(key) > 0 || m_shared->m_bases.count(baseKey) > 0;
 }

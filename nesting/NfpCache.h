@@ -44,6 +44,35 @@ struct NfpCacheStats
     std::uint64_t baseEvictions = 0;
 };
 
+class NfpCache;
+
+// One thread's front of the cache; never locked, never shared.
+class NfpCacheLocal
+{
+public:
+    // The pair map is emptied whenever its polygons' bytes pass the budget.
+    NfpCacheLocal(NfpCache& shared, std::uint64_t budgetBytes);
+
+    PolygonPtr innerFit(int container, int geometry, int orientation);
+    PolygonPtr noFit(int geometryA, int orientationA, int geometryB, int orientationB);
+    // Whether the pair polygon or its base is at hand anywhere; computes nothing.
+    bool hasNoFit(int geometryA, int orientationA, int geometryB, int orientationB) const;
+
+    std::uint64_t localHits() const { return m_hits; }
+    std::uint64_t localBytes() const { return m_bytes; }
+    std::uint64_t fetchTime() const { return m_fetchTime; } // ns in shared calls after local misses
+    std::size_t localPairs() const { return m_pairs.size(); }
+
+private:
+    NfpCache* m_shared;
+    std::unordered_map<std::uint64_t, PolygonPtr> m_innerFits;
+    std::unordered_map<std::uint64_t, PolygonPtr> m_pairs;
+    std::uint64_t m_bytes = 0;
+    std::uint64_t m_budget;
+    std::uint64_t m_hits = 0;
+    std::uint64_t m_fetchTime = 0;
+};
+
 class NfpCache
 {
 public:
@@ -101,32 +130,7 @@ public:
     // exactly one of the two is.
     static double RelativeAngle(double angleA, bool mirroredA, double angleB);
 
-    // One thread's front of the cache; never locked, never shared.
-    class Local
-    {
-    public:
-        // The pair map is emptied whenever its polygons' bytes pass the budget.
-        Local(NfpCache& shared, std::uint64_t budgetBytes);
-
-        PolygonPtr innerFit(int container, int geometry, int orientation);
-        PolygonPtr noFit(int geometryA, int orientationA, int geometryB, int orientationB);
-        // Whether the pair polygon or its base is at hand anywhere; computes nothing.
-        bool hasNoFit(int geometryA, int orientationA, int geometryB, int orientationB) const;
-
-        std::uint64_t localHits() const { return m_hits; }
-        std::uint64_t localBytes() const { return m_bytes; }
-        std::uint64_t fetchTime() const { return m_fetchTime; } // ns in shared calls after local misses
-        std::size_t localPairs() const { return m_pairs.size(); }
-
-    private:
-        NfpCache* m_shared;
-        std::unordered_map<std::uint64_t, PolygonPtr> m_innerFits;
-        std::unordered_map<std::uint64_t, PolygonPtr> m_pairs;
-        std::uint64_t m_bytes = 0;
-        std::uint64_t m_budget;
-        std::uint64_t m_hits = 0;
-        std::uint64_t m_fetchTime = 0;
-    };
+    using Local = NfpCacheLocal;
 
     // 16 bytes per vertex of every ring, plus 24.
     static std::uint64_t EntryBytes(const Polygon& polygon);
@@ -157,6 +161,8 @@ private:
     PolygonPtr derive(const PolygonPtr& base, const Orientation& a, bool copyUnturned);
     PolygonPtr computeBase(int geometryA, int geometryB, double angle, bool mirrored) const;
     const Orientation& orientation(int geometry, int index) const;
+
+    friend class NfpCacheLocal;
 
     const PreparedNest& m_problem;
     BaseComputation m_compute;
