@@ -205,9 +205,16 @@ void CutBuilder::ChainRings(PathTree& rings, std::vector<PassGroup>& out, double
                         }
                         if (nearest > 0) path->SetStartPrim(int(nearest));
                     }
+                    // A link is cut at depth, so however short it must stay in
+                    // the region: one from a ring to the next can cut across a
+                    // round corner of the wall. Short links run between rings
+                    // that may lie on the boundary, so their ends are tested
+                    // a little inside.
                     const Point2 start = V[path->prims().first().p0].pos;
-                    if (current && double((start - previousEnd).Length()) > directLink
-                        && LinkLeavesRegion(previousEnd, start, region.shapes))
+                    const bool near = double((start - previousEnd).Length()) <= directLink;
+                    if (current
+                        && (near ? LinkLeavesRegionInset(previousEnd, start, region.shapes)
+                                 : LinkLeavesRegion(previousEnd, start, region.shapes)))
                         current = nullptr;
                 }
                 firstRing = false;

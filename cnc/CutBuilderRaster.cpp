@@ -85,7 +85,10 @@ void CutBuilder::GenerateRasterPasses(OP_INFO& info, ShapePathTree& tree, bool r
         hatch.HatchConnected(op->stepOver, op->rasterAngle);
         RasterEntry entry;
         entry.region = tree.regions[i];
-        entry.rasterPaths = hatch.output;
+        // Without an outline the rows alone would leave the parts of the
+        // region lying between two rows (a band under an island) uncut.
+        const QList<PathShape*> missed = outlineWanted ? QList<PathShape*>() : hatch.MissedBoundary();
+        entry.rasterPaths = hatch.output + missed;
         hatch.output.clear();
         entries.push_back(std::move(entry));
         if (CancelRequested()) return;

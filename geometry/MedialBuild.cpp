@@ -44,9 +44,14 @@ MedialAxis buildMedialAxis(const MedialSourcePath* outline, const QList<const Me
     // Written so that a non-finite extent counts as degenerate as well.
     if (!(diagonal >= 1e-10) || !std::isfinite(diagonal)) return axis;
     const double tolerance = 0.004 * diagonal;
+    // Shorter segments are points to the radii, contacts and parabolas below
+    // (squared lengths under 1e-10), and on a fitted grid a few steps at most:
+    // a vertex whose first site is one would get no clearance.
+    const double shortest = std::max(1e-4, 1e-8 * diagonal);
 
     // FlattenSources
     FlatSource outer = flattenSource(outline, 0, tolerance);
+    dropShortSegments(outer, shortest);
     orientFlatSource(outer, false);
     indexFlatSource(outer);
     report(progress, 0.01f);
@@ -54,6 +59,7 @@ MedialAxis buildMedialAxis(const MedialSourcePath* outline, const QList<const Me
     inner.reserve(size_t(islands.size()));
     for (int i = 0; i < islands.size(); ++i) {
         inner.push_back(flattenSource(islands.at(i), i + 1, tolerance));
+        dropShortSegments(inner.back(), shortest);
         orientFlatSource(inner.back(), true);
         indexFlatSource(inner.back());
     }

@@ -62,6 +62,34 @@ void flattenCubic(const DPoint2& p0, const DPoint2& p1, const DPoint2& p2, const
     flattenCubic(m, p123, p23, p3, tm, t1, tolerance, points, params);
 }
 
+void dropShortSegments(FlatSource& src, double minLength)
+{
+    const int n = src.points.size();
+    if (n < 2 || src.origins.size() != n) return;
+    const double min2 = minLength * minLength;
+    QList<DPoint2> points;
+    QList<SegmentOrigin> origins;
+    points.reserve(n);
+    origins.reserve(n);
+    for (int k = 0; k < n; ++k) {
+        const DPoint2& p = src.points.at(k);
+        if (!points.isEmpty() && len2(sub(p, points.last())) < min2) {
+            // The kept segment now runs on to where this piece ended.
+            origins.last() = src.origins.at(k);
+            continue;
+        }
+        points.append(p);
+        origins.append(src.origins.at(k));
+    }
+    // The closing segment: its start goes, the segment before it reaches the first point.
+    while (points.size() > 1 && len2(sub(points.first(), points.last())) < min2) {
+        points.removeLast();
+        origins.removeLast();
+    }
+    src.points = std::move(points);
+    src.origins = std::move(origins);
+}
+
 void orientFlatSource(FlatSource& src, bool island)
 {
     const int n = src.points.size();

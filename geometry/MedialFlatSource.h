@@ -36,6 +36,11 @@ FlatSource flattenSource(const MedialSourcePath* path, int source, double tolera
 void flattenCubic(const DPoint2& p0, const DPoint2& p1, const DPoint2& p2, const DPoint2& p3, double t0,
     double t1, double tolerance, QList<DPoint2>& points, QList<double>& params);
 
+// Drops points so that no segment of the loop is shorter than minLength.
+// A dropped point lies within minLength of a kept one, and every remaining
+// segment keeps the origin of the last piece it covers.
+void dropShortSegments(FlatSource& src, double minLength);
+
 // Makes the outline counter-clockwise and an island clockwise.
 void orientFlatSource(FlatSource& src, bool island);
 

@@ -36,7 +36,14 @@ int MedialOffsetter::Build(const QList<Shape*>& sources)
         if (PathShape* p = s->GetPath()) prims += int(p->prims().size());
     }
     qDebug().noquote() << "Building MAT";
-    axis = buildMedialAxis(outline, islands, voro::Quantization { 1, 0.0001, 30, 1e-9 }, 0.03, &progress);
+    // Corner spurs are pruned by an absolute length. Cutting off the spur of
+    // a corner moves the loops round it by up to twice |L - r| (the spur's
+    // length against its neighbour's radius) at every level, so half the walk
+    // tolerance keeps them within that tolerance. A threshold relative to the
+    // radius (0.03 r) let the loops cut across obtuse corners by 0.06 r: half
+    // a millimetre under the 157-degree peak of a 40 mm wide pocket.
+    const double discard = -0.5 * tolerance;
+    axis = buildMedialAxis(outline, islands, voro::Quantization { 1, 0.0001, 30, 1e-9 }, discard, &progress);
     if (progress.cancelled) return 0;
     walker.Attach(&axis);
     return prims;

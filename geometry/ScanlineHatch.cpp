@@ -3,8 +3,10 @@
 #include "shapes/PathShape.h"
 
 #include <QDebug>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -309,4 +311,220 @@ void ScanlineHatch::RotateBack()
     if (angle == 0.0f) return;
     for (PathShape* p : output)
         for (Vert& v : p->Verts.list) v.pos = rotationBack.Map(v.pos);
+}
+
+namespace {
+
+struct Edge
+{
+    double ax, ay, bx, by;
+    int shape, prim;
+};
+
+// One point of the boundary, inside primitive `prim`.
+struct BoundarySample
+{
+    Point2 pos;
+    int prim;
+    bool missed;
+};
+
+// Edges filed by the strips of one coordinate (x, or y when `alongY`) that
+// they span: the crossings of one vertical, the cuts near one point.
+class EdgeStrips
+{
+public:
+    EdgeStrips(const std::vector<Edge>& edges, bool alongY)
+        : m_edges(edges)
+        , m_alongY(alongY)
+    {
+        if (edges.empty()) return;
+        m_lo = 1e300;
+        double hi = -1e300;
+        for (const Edge& e : edges) {
+            m_lo = std::min({ m_lo, Lo(e) });
+            hi = std::max({ hi, Hi(e) });
+        }
+        m_strips.resize(std::clamp(edges.size(), size_t(1), size_t(8192)));
+        m_width = (hi - m_lo) / double(m_strips.size());
+        for (size_t i = 0; i < edges.size(); ++i)
+            for (size_t c = Strip(Lo(edges[i])); c <= Strip(Hi(edges[i])); ++c)
+                m_strips[c].push_back(i);
+    }
+    // Every edge whose span reaches [lo, hi], once per strip it lies in.
+    template<typename F> void Visit(double lo, double hi, F&& visit) const
+    {
+        if (m_strips.empty()) return;
+        for (size_t c = Strip(lo); c <= Strip(hi); ++c)
+            for (size_t i : m_strips[c])
+                visit(m_edges[i]);
+    }
+
+private:
+    double Lo(const Edge& e) const { return m_alongY ? std::min(e.ay, e.by) : std::min(e.ax, e.bx); }
+    double Hi(const Edge& e) const { return m_alongY ? std::max(e.ay, e.by) : std::max(e.ax, e.bx); }
+    size_t Strip(double v) const
+    {
+        if (!(m_width > 0.0)) return 0;
+        return size_t(std::clamp((v - m_lo) / m_width, 0.0, double(m_strips.size() - 1)));
+    }
+
+    const std::vector<Edge>& m_edges;
+    bool m_alongY;
+    std::vector<std::vector<size_t>> m_strips;
+    double m_lo = 0.0;
+    double m_width = 0.0;
+};
+
+double SegmentDistance(double px, double py, double ax, double ay, double bx, double by)
+{
+    const double dx = bx - ax, dy = by - ay;
+    const double len2 = dx * dx + dy * dy;
+    const double t = len2 > 0.0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0, 1.0) : 0.0;
+    return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
+}
+
+} // namespace
+
+QList<PathShape*> ScanlineHatch::MissedBoundary() const
+{
+    QList<PathShape*> out;
+    if (work.isEmpty() || !(spacing > 0.0f)) return out;
+    // Everything below runs in the turned frame, where the rows are level.
+    std::vector<Edge> edges;
+    std::vector<int> firstEdge;
+    for (int s = 0; s < work.size(); ++s) {
+        firstEdge.push_back(int(edges.size()));
+        const QList<Vert>& v = work[s]->verts();
+        const QList<Prim>& prims = work[s]->prims();
+        for (int j = 0; j < prims.size(); ++j) {
+            const Point2 a = v[prims[j].p0].pos, b = v[prims[j].p1].pos;
+            edges.push_back({ a.x, a.y, b.x, b.y, s, j });
+        }
+    }
+    const EdgeStrips columns(edges, false);
+    std::vector<Edge> cuts;
+    for (const PathShape* path : output) {
+        const QList<Vert>& v = path->verts();
+        for (const Prim& prim : path->prims()) {
+            const Point2 a = rotation.Map(v[prim.p0].pos), b = rotation.Map(v[prim.p1].pos);
+            cuts.push_back({ a.x, a.y, b.x, b.y, 0, 0 });
+        }
+    }
+    const EdgeStrips rowsOfCuts(cuts, true);
+    // Distances beyond two spacings decide nothing below and count as that.
+    const double farEnough = 2.0 * double(spacing);
+    auto cutDistance = [&](double x, double y) {
+        double d = farEnough;
+        rowsOfCuts.Visit(y - farEnough, y + farEnough,
+            [&](const Edge& c) { d = std::min(d, SegmentDistance(x, y, c.ax, c.ay, c.bx, c.by)); });
+        return d;
+    };
+    // A row meets an edge that it touches at an end, as the crossings do.
+    auto rowWithin = [&](double lo, double hi) {
+        for (int m = std::max(0, int(std::floor((lo - yMin) / spacing))); m < rows.size(); ++m) {
+            const double y = RowY(m);
+            if (y > hi) return false;
+            if (y >= lo) return true;
+        }
+        return false;
+    };
+    // The inside chord of the vertical through a boundary point runs to the
+    // next crossing above or below it. When it closes before it meets a row,
+    // its points are reached only through its ends; the point counts as
+    // missed when that leaves any of them farther than a row spacing (with
+    // a tenth to spare for the sampling) from the cuts.
+    std::vector<std::pair<double, bool>> crossings;
+    auto missed = [&](const Point2& p, int shape, int prim) {
+        const Edge& own = edges[size_t(firstEdge[size_t(shape)] + prim)];
+        // Along a vertical edge the rows' ends reach the boundary themselves;
+        // an edge turned to within float rounding of vertical counts as one.
+        if (std::abs(own.bx - own.ax) <= 1e-6 * std::abs(own.by - own.ay)) return false;
+        crossings.clear();
+        columns.Visit(p.x, p.x, [&](const Edge& e) {
+            if ((e.ax <= p.x) == (e.bx <= p.x)) return;
+            const bool self = &e == &own;
+            crossings.push_back({ self ? double(p.y) : e.ay + (p.x - e.ax) * (e.by - e.ay) / (e.bx - e.ax), self });
+        });
+        if (crossings.size() % 2) return false;
+        std::sort(crossings.begin(), crossings.end());
+        size_t k = 0;
+        while (k < crossings.size() && !crossings[k].second)
+            ++k;
+        if (k == crossings.size()) return false;
+        const double other = k % 2 == 0 ? crossings[k + 1].first : crossings[k - 1].first;
+        if (rowWithin(std::min(other, double(p.y)), std::max(other, double(p.y)))) return false;
+        const double chord = std::abs(other - p.y);
+        return (chord + cutDistance(p.x, p.y) + cutDistance(p.x, other)) / 2.0 > 0.9 * double(spacing);
+    };
+
+    const float step = spacing / 4.0f;
+    for (int s = 0; s < work.size(); ++s) {
+        const PathShape& copy = *work[s];
+        const QList<Vert>& v = copy.verts();
+        const QList<Prim>& prims = copy.prims();
+        QList<BoundarySample> samples;
+        bool any = false, all = true;
+        for (int j = 0; j < prims.size(); ++j) {
+            const Point2 a = v[prims[j].p0].pos, b = v[prims[j].p1].pos;
+            const int n = std::max(1, int(std::ceil((b - a).Length() / step)));
+            for (int i = 0; i < n; ++i) {
+                const float t = (float(i) + 0.5f) / float(n);
+                const Point2 p = a + (b - a) * t;
+                const bool m = missed(p, s, j);
+                samples.append({ p, j, m });
+                any = any || m;
+                all = all && m;
+            }
+        }
+        if (!any) continue;
+        const int n = int(samples.size());
+        // The corners passed from sample `from` to sample `to`.
+        auto corners = [&](PathShape& path, int from, int to) {
+            for (int j = samples[from].prim; j != samples[to].prim; j = (j + 1) % int(prims.size()))
+                path.AddVert(rotationBack.Map(v[prims[j].p1].pos));
+        };
+        // Appends sample i, preceded by the corners passed since sample `from`.
+        auto append = [&](PathShape& path, int from, int i) {
+            if (from >= 0) corners(path, from, i);
+            path.AddVert(rotationBack.Map(samples[i].pos));
+        };
+        auto finish = [&](PathShape* path, bool closed) {
+            const int count = int(path->verts().size());
+            for (int i = 0; i + 1 < count; ++i)
+                path->AddPrim(Prim::Line, i, i + 1);
+            if (closed) path->AddPrim(Prim::Line, count - 1, 0);
+            out.append(path);
+        };
+        if (all) {
+            auto* path = new PathShape;
+            for (int i = 0; i < n; ++i)
+                append(*path, i > 0 ? i - 1 : -1, i);
+            corners(*path, n - 1, 0);
+            finish(path, true);
+            continue;
+        }
+        // Each run of missed samples, with the kept sample on either side of it.
+        int first = 0;
+        while (samples[first].missed)
+            first = (first + 1) % n;
+        for (int k = 0; k < n;) {
+            const int i = (first + k) % n;
+            if (!samples[(i + 1) % n].missed) {
+                ++k;
+                continue;
+            }
+            auto* path = new PathShape;
+            append(*path, -1, i);
+            int last = i;
+            do {
+                const int next = (last + 1) % n;
+                append(*path, last, next);
+                last = next;
+                ++k;
+            } while (samples[last].missed);
+            finish(path, false);
+        }
+    }
+    return out;
 }

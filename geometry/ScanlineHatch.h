@@ -43,6 +43,14 @@ public:
     int WalkToNextRow(const PathShape& copy, int row, double rowY, int start, int& targetRow, int& vertical);
     void RotateBack();
     void Clear();
+    // After a hatch, before its output is taken: the stretches of the
+    // boundary around parts of the area that no row crosses (slivers lying
+    // wholly between two rows, such as a narrow band under an island) and
+    // that the output leaves farther than a row spacing from any cut. Open
+    // paths, or closed when a whole loop is missed, in the sources'
+    // coordinates; the caller owns them. With them every point of the area
+    // lies within a row spacing of a cut.
+    QList<PathShape*> MissedBoundary() const;
 
     QList<Shape*> sources;
     QList<PathShape*> work;

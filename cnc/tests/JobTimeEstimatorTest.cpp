@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <numbers>
 
 namespace {
 
@@ -109,6 +110,84 @@ TEST(JobTimeEstimatorTest, JunctionSpeeds)
     const float a = 3000, v = 50, c = 1;
     const float one = (50.0f - ((v * v) / (2 * a) + (v * v - c * c) / (2 * a))) / v + v / a + (v - c) / a;
     EXPECT_NEAR(e.Estimate(), 2 * one, 1e-4f);
+}
+
+TEST(JobTimeEstimatorTest, FirmwareLimitsGiveTheHandComputedProfiles)
+{
+    // A small router's firmware: 500 mm/min and 10 mm/s² on every axis,
+    // junction deviation 0.01 mm and no minimum junction speed. The feed asks
+    // for twice the rate, so every move runs at the rate limit v = 8.3333 mm/s.
+    SimMotionLimits firmware;
+    firmware.MaxSpeedX = firmware.MaxSpeedY = firmware.MaxSpeedZ = firmware.RapidSpeed = 500.0f / 60.0f;
+    firmware.MaxAccelX = firmware.MaxAccelY = firmware.MaxAccelZ = 10.0f;
+    firmware.CornerTolerance = 0.01f;
+    firmware.MinCornerSpeed = 0.0f;
+    QJsonObject device;
+    JobTimeEstimator::WriteSimSettings(firmware, &device);
+    const float feed = 1000.0f / 60.0f;
+    const float bend = std::numbers::pi_v<float> / 6.0f;
+
+    // Times worked out by hand with a = 10, v = 8.3333; a ramp between speeds
+    // u and w takes |w - u| / a seconds over |w² - u²| / 2a millimetres.
+    struct Case
+    {
+        const char* name;
+        Toolpath path;
+        float seconds;
+        float junctionSq; // the second block's entry speed squared, < 0: not checked
+    };
+    const Case cases[] = {
+        // 3.4722 mm up, 93.056 mm at v, 3.4722 mm down: 100 / v + v / a.
+        { "long move reaches full speed", Chain({ { 0, 0, 0, feed }, { 100, 0, 0, feed } }), 12.8333f, -1 },
+        // Peak sqrt(a L) = 7.071 < v: a triangle of 2 sqrt(L / a).
+        { "short move is a triangle", Chain({ { 0, 0, 0, feed }, { 5, 0, 0, feed } }), 1.41421f, -1 },
+        // A straight continuation is one long move.
+        { "straight continuation", Chain({ { 0, 0, 0, feed }, { 50, 0, 0, feed }, { 100, 0, 0, feed } }), 12.8333f,
+            (500.0f / 60.0f) * (500.0f / 60.0f) },
+        // 90°: sin(θ/2) = 0.70711, v_j² = a δ sin / (1 - sin) = 0.24142; each
+        // leg 0.8333 s up, 0.7842 s down to v_j, 43.068 mm at v.
+        { "square corner", Chain({ { 0, 0, 0, feed }, { 50, 0, 0, feed }, { 50, 50, 0, feed } }), 13.5713f,
+            0.241421f },
+        // 30° bend: the second leg, along (0.866, 0.5), may run at
+        // 8.3333 / 0.866 = 9.6225 with a = 10 / 0.866 = 11.547; sin(θ/2) =
+        // 0.96593, v_j² = 11.547 δ sin / (1 - sin) = 3.2733. Leg one runs
+        // from 0 up to v and down to v_j at a = 10, leg two from v_j up to
+        // 9.6225 and down to 0 at a = 11.547.
+        { "shallow bend onto a diagonal",
+            Chain({ { 0, 0, 0, feed }, { 50, 0, 0, feed },
+                { 50 + 50 * std::cos(bend), 50 * std::sin(bend), 0, feed } }),
+            12.5596f, 3.27332f },
+        // A reversal stops: two rest-to-rest moves of 20 mm.
+        { "reversal", Chain({ { 0, 0, 0, feed }, { 20, 0, 0, feed }, { 0, 0, 0, feed } }), 6.46667f, 0.0f },
+        // Along (0.6, 0.8) the X and Y limits allow v = 10.417 and a = 12.5.
+        { "diagonal within both axes", Chain({ { 0, 0, 0, feed }, { 30, 40, 0, feed } }), 5.63333f, -1 },
+        // Backward pass: each 1 mm block, queued last, could only be entered at
+        // sqrt(2 a 1); the blocks behind it raise that again, and the run is
+        // one 105 mm move: 105 / v + v / a.
+        { "short blocks in a line",
+            Chain({ { 0, 0, 0, feed }, { 50, 0, 0, feed }, { 51, 0, 0, feed }, { 52, 0, 0, feed },
+                { 53, 0, 0, feed }, { 54, 0, 0, feed }, { 55, 0, 0, feed }, { 105, 0, 0, feed } }),
+            13.4333f, (500.0f / 60.0f) * (500.0f / 60.0f) },
+        // The 1 mm block before the reversal must stop within itself, so it is
+        // entered at sqrt(2 a 1) = 4.4721: 6.5061 + 0.4472 + 0.6325.
+        { "short block before a reversal",
+            Chain({ { 0, 0, 0, feed }, { 50, 0, 0, feed }, { 51, 0, 0, feed }, { 50, 0, 0, feed } }), 7.58579f,
+            20.0f },
+        // Forward pass: from rest, 1 mm reaches only 4.4721: 0.4472 + 6.5061.
+        { "short block from rest", Chain({ { 0, 0, 0, feed }, { 1, 0, 0, feed }, { 51, 0, 0, feed } }), 6.95333f,
+            20.0f },
+    };
+    for (const Case& c : cases) {
+        JobTimeEstimator e;
+        e.Init(&device);
+        e.paths.append({ &c.path, nullptr });
+        if (c.junctionSq >= 0) {
+            e.Rewind(true);
+            ASSERT_GE(e.QueuedBlocks(), 2) << c.name;
+            EXPECT_NEAR(e.QueuedBlock(1).entrySpeedSq, c.junctionSq, 1e-3f) << c.name;
+        }
+        EXPECT_NEAR(e.Estimate(), c.seconds, 1e-3f) << c.name;
+    }
 }
 
 TEST(JobTimeEstimatorTest, AxisLimitsAndTravel)

@@ -1,4 +1,4 @@
-#include "PocketTestSupport.h"
+#include "PocketRegionCheck.h"
 
 #include "cnc/CNCProjectSetup.h"
 #include "cnc/ClearedArea.h"
@@ -149,6 +149,60 @@ TEST_F(OffsetPocket, StepoverWiderThanTheRadiusAddsTracesAlongTheAxis)
         worst = std::max(worst, nearest);
     }
     EXPECT_LT(worst, 1.5) << "every point of the axis is within the tool's reach";
+}
+
+// A house whose roof peak is an obtuse convex corner (157 degrees at a peak
+// height of 24.5). The rings round the peak came from a medial axis whose
+// branch into the peak had been pruned away, so they cut across below it and
+// left up to 0.45 mm more than the stepover; flatter and steeper roofs were fine.
+TEST_F(OffsetPocket, RingsReachIntoObtuseConvexCorners)
+{
+    for (const float peak : { 23.0f, 24.0f, 24.5f, 25.0f, 30.0f }) {
+        SCOPED_TRACE(testing::Message() << "peak " << peak);
+        auto op = MakePocketOp<Cut_Pocket>(1.0f, 0.2f);
+        op->finalDepth = 1.0f;
+        op->outlinePass = 0;
+        pocketcheck::Layout house;
+        house.outline.pts = { Point2(0, 0), Point2(40, 0), Point2(40, 20), Point2(20, peak), Point2(0, 20) };
+        auto info = Run(*op, pocketcheck::ShapesOf(house));
+        ASSERT_FALSE(info->toolpaths.isEmpty());
+        QString where;
+        const double left = pocketcheck::WorstUncovered(*info, house, 0.5, -1.0f, 0.04, 1.0, where);
+        EXPECT_LE(left, 0.2 + 0.04) << "at " << where.toStdString();
+        EXPECT_LE(pocketcheck::WorstIntrusion(*info, house, 0.5, where), 0.035) << where.toStdString();
+    }
+}
+
+// An outline of 17 corners round an island of 8, a 6 mm mill at a 3 mm
+// stepover. A final-depth link from one ring to the next ran straight across
+// the outer ring's round corner and cut 0.076 mm into the wall.
+TEST_F(OffsetPocket, LinksBetweenRingsStayClearOfTheWalls)
+{
+    pocketcheck::Layout layout;
+    layout.outline.pts = { Point2(23.0601597f, 2.75738025f), Point2(15.3437366f, 12.0294685f),
+        Point2(24.0209923f, 31.5406227f), Point2(15.1798992f, 21.1768246f), Point2(11.6721973f, 16.8506985f),
+        Point2(13.4971666f, 21.3947239f), Point2(-5.8513546f, 15.194726f), Point2(-23.0593987f, 30.1663475f),
+        Point2(-21.7223129f, 24.2665653f), Point2(-33.4215088f, 6.24930477f), Point2(-16.499115f, 2.47323108f),
+        Point2(-27.1646881f, -3.45275569f), Point2(-21.2142506f, -3.66253567f), Point2(-15.3773975f, -15.2454472f),
+        Point2(-27.0817757f, -27.0806274f), Point2(6.57390785f, -22.0084305f), Point2(11.1307402f, -19.5955067f) };
+    layout.islands.append(pocketcheck::Polygon { { Point2(2.75582504f, -3.36186242f),
+        Point2(-10.2199364f, -3.82755733f), Point2(-9.30727386f, 4.60131216f), Point2(-8.13465023f, 7.73161554f),
+        Point2(-0.939668179f, 9.68313026f), Point2(-0.134654075f, 9.98724365f), Point2(2.86525059f, 9.46420193f),
+        Point2(5.14975452f, 2.54075336f) } });
+    for (const int entry : { 0, 1 })
+        for (const int order : { 0, 1 }) {
+            SCOPED_TRACE(testing::Message() << "entry " << entry << " depth order " << order);
+            builder.currentPoint = Point2();
+            auto op = MakePocketOp<Cut_Pocket>(6.0f, 3.0f);
+            op->cutEntryType = entry;
+            op->depthOrder = order;
+            op->outlinePass = 2;
+            op->rampAngle = 10.0f;
+            auto info = Run(*op, pocketcheck::ShapesOf(layout));
+            ASSERT_FALSE(info->toolpaths.isEmpty());
+            QString where;
+            EXPECT_LE(pocketcheck::WorstIntrusion(*info, layout, 3.0, where), 0.035) << where.toStdString();
+        }
 }
 
 TEST_F(OffsetPocket, ARegionTooThinForMoreRingsIsCutOnceAlongItsBoundary)

@@ -210,23 +210,28 @@ TEST(RingChains, ChainsClimbFromTheDeepestRingWhileNothingElseIsInside)
     qDeleteAll(rings);
 }
 
-TEST(RingChains, CloseRingsStayTogetherWithoutABoundaryTestFarOnesSplitWhereTheLinkLeaves)
+TEST(RingChains, RingsSplitWhereTheLinkLeavesTheRegionHoweverCloseTheyAre)
 {
     struct Case
     {
         float gap;
+        bool regionHoldsRings;
         size_t groups;
     };
-    for (const Case& c : { Case { 0.3f, 1 }, Case { 8.0f, 2 } }) {
-        SCOPED_TRACE(c.gap);
+    // The outer ring lies on the region's boundary, as a pocket's first ring
+    // does. A link into a region the rings do not lie in leaves it, even one
+    // shorter than the tool diameter: cut at depth it would gouge the wall.
+    for (const Case& c : { Case { 0.3f, true, 1 }, Case { 8.0f, true, 1 }, Case { 0.3f, false, 2 },
+             Case { 8.0f, false, 2 } }) {
+        SCOPED_TRACE(testing::Message() << "gap " << c.gap << " inside " << c.regionHoldsRings);
         PathShape* outer = MakeRectangle(0, 0, 40, 40);
         PathShape* inner = MakeRectangle(c.gap, c.gap, 40 - c.gap, 40 - c.gap);
         PathTree tree;
         tree.Build({ outer, inner }, false, nullptr, 0, 0);
-        // A region the rings do not lie in: every link leaves it.
-        std::unique_ptr<PathShape> elsewhere(MakeRectangle(100, 100, 110, 110));
+        std::unique_ptr<PathShape> area(
+            c.regionHoldsRings ? MakeRectangle(0, 0, 40, 40) : MakeRectangle(100, 100, 110, 110));
         ShapePathTree::Region region;
-        region.shapes = { elsewhere.get() };
+        region.shapes = { area.get() };
         CutBuilder builder;
         std::vector<PassGroup> groups;
         builder.ChainRings(tree, groups, 6.0, region, true);

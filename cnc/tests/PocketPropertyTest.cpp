@@ -1,7 +1,8 @@
 // Over random outlines with islands: every move a pocket makes below the
 // material top, widened by the tool radius, stays inside the outline and
-// clear of the islands.
-#include "PocketTestSupport.h"
+// clear of the islands, and the passes at the final depth leave no more
+// than the stepover uncut.
+#include "PocketRegionCheck.h"
 
 #include <QString>
 
@@ -9,87 +10,23 @@
 #include <cmath>
 #include <random>
 
+using namespace pocketcheck;
+
 namespace {
 
-struct Seg
-{
-    double ax, ay, bx, by;
-};
-
-double PointSegment(double px, double py, const Seg& s)
-{
-    const double dx = s.bx - s.ax, dy = s.by - s.ay;
-    const double len2 = dx * dx + dy * dy;
-    double t = len2 > 0 ? ((px - s.ax) * dx + (py - s.ay) * dy) / len2 : 0.0;
-    t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(px - (s.ax + t * dx), py - (s.ay + t * dy));
-}
-
-bool Cross(const Seg& a, const Seg& b)
-{
-    const auto side = [](double ax, double ay, double bx, double by, double cx, double cy) {
-        const double v = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
-        return v > 0 ? 1 : (v < 0 ? -1 : 0);
-    };
-    return side(a.ax, a.ay, a.bx, a.by, b.ax, b.ay) * side(a.ax, a.ay, a.bx, a.by, b.bx, b.by) < 0
-        && side(b.ax, b.ay, b.bx, b.by, a.ax, a.ay) * side(b.ax, b.ay, b.bx, b.by, a.bx, a.by) < 0;
-}
-
-double SegmentSegment(const Seg& a, const Seg& b)
-{
-    if (Cross(a, b)) return 0.0;
-    return std::min({ PointSegment(a.ax, a.ay, b), PointSegment(a.bx, a.by, b), PointSegment(b.ax, b.ay, a),
-        PointSegment(b.bx, b.by, a) });
-}
-
-struct Polygon
-{
-    QList<Point2> pts;
-
-    QList<Seg> Edges() const
-    {
-        QList<Seg> out;
-        for (qsizetype i = 0; i < pts.size(); ++i) {
-            const Point2& a = pts[i];
-            const Point2& b = pts[(i + 1) % pts.size()];
-            out.append({ a.x, a.y, b.x, b.y });
-        }
-        return out;
-    }
-    bool Contains(double x, double y) const
-    {
-        bool in = false;
-        for (qsizetype i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
-            const double xi = pts[i].x, yi = pts[i].y, xj = pts[j].x, yj = pts[j].y;
-            if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
-        }
-        return in;
-    }
-    double Distance(double x, double y) const
-    {
-        double d = 1e30;
-        for (const Seg& e : Edges())
-            d = std::min(d, PointSegment(x, y, e));
-        return d;
-    }
-};
-
-// A lobed outline around the origin and islands well inside it.
-struct Layout
-{
-    Polygon outline;
-    QList<Polygon> islands;
-};
-
-Layout RandomLayout(std::mt19937& rng)
+// A lobed outline around the origin and islands well inside it. A rounded
+// one has more corners and less variation in their distance from the
+// centre: many obtuse corners, as a flattened curve has.
+Layout RandomLayout(std::mt19937& rng, bool rounded = false)
 {
     std::uniform_real_distribution<double> u(0.0, 1.0);
     Layout l;
-    const int corners = 5 + int(u(rng) * 20);
+    const int corners = rounded ? 12 + int(u(rng) * 24) : 5 + int(u(rng) * 20);
     const double radius = 25.0 + u(rng) * 25.0;
+    const double spread = rounded ? 0.15 : 0.45;
     for (int i = 0; i < corners; ++i) {
         const double a = 2.0 * M_PI * (i + 0.3 * u(rng)) / corners;
-        const double r = radius * (0.55 + 0.45 * u(rng));
+        const double r = radius * (1.0 - spread + spread * u(rng));
         l.outline.pts.append(Point2(float(r * std::cos(a)), float(r * std::sin(a))));
     }
     const int wanted = int(u(rng) * 9);
@@ -116,47 +53,6 @@ Layout RandomLayout(std::mt19937& rng)
         }
     }
     return l;
-}
-
-QList<Shape*> ShapesOf(const Layout& l)
-{
-    QList<Shape*> out { MakePolyline(l.outline.pts, true) };
-    for (const Polygon& island : l.islands)
-        out.append(MakePolyline(island.pts, true));
-    return out;
-}
-
-// The largest amount by which a cutting move, widened by radius, reaches
-// into an island or out of the outline; 0 when every move stays clear.
-double WorstIntrusion(const OP_INFO& info, const Layout& l, double radius, QString& where)
-{
-    QList<Seg> walls = l.outline.Edges();
-    for (const Polygon& island : l.islands)
-        walls += island.Edges();
-    double worst = 0.0;
-    for (const Move& m : CuttingMoves(info)) {
-        const Seg s { m.from.x, m.from.y, m.to.x, m.to.y };
-        const double mx = (s.ax + s.bx) / 2, my = (s.ay + s.by) / 2;
-        bool inside = l.outline.Contains(mx, my);
-        for (const Polygon& island : l.islands)
-            inside = inside && !island.Contains(mx, my);
-        double nearest = 1e30;
-        for (const Seg& w : walls)
-            nearest = std::min(nearest, SegmentSegment(s, w));
-        const double intrusion = inside ? radius - nearest : radius + nearest;
-        if (intrusion > worst) {
-            worst = intrusion;
-            where = QString("(%1, %2, %3) -> (%4, %5, %6) feed %7")
-                        .arg(m.from.x)
-                        .arg(m.from.y)
-                        .arg(m.from.z)
-                        .arg(m.to.x)
-                        .arg(m.to.y)
-                        .arg(m.to.z)
-                        .arg(m.to.feed);
-        }
-    }
-    return worst;
 }
 
 struct Variant
@@ -258,4 +154,72 @@ TEST(PocketProperty, RestPocketMovesStayInsideTheOutlineAndClearOfIslands)
     }
     EXPECT_GT(cuts, 1000);
     std::printf("rest pockets: worst intrusion %.5f mm over %d cutting moves\n", worstSeen, cuts);
+}
+
+// Over random outlines, with and without islands, three mills, offset and
+// raster: the passes at the final depth leave no point of the region the
+// tool centre may reach farther than the stepover from a pass, and no move
+// below the material top, links and entries included, takes the tool
+// centre out of that region.
+TEST(PocketProperty, FinalDepthPassesLeaveAtMostTheStepoverAndNoMoveCutsTheWall)
+{
+    struct Method
+    {
+        const char* name;
+        int method;
+        int outline;
+    };
+    const Method methods[] = { { "offset", 0, 0 }, { "raster", 1, 0 }, { "raster with outline", 1, 2 } };
+    const float mills[] = { 1.0f, 3.175f, 6.0f };
+    double worstRatio = 0.0, worstIntrusion = 0.0;
+    int pockets = 0;
+    // Four outlines, two of them rounded, keep the 72 pockets to seconds
+    // under the sanitizers.
+    for (unsigned seed = 201; seed <= 204; ++seed) {
+        std::mt19937 rng(seed);
+        Layout drawn = RandomLayout(rng, seed % 2 == 0);
+        // Half the size keeps the finest mill quick.
+        for (Point2& p : drawn.outline.pts)
+            p = p * 0.5f;
+        for (Polygon& island : drawn.islands)
+            for (Point2& p : island.pts)
+                p = p * 0.5f;
+        std::uniform_real_distribution<double> u(0.0, 1.0);
+        for (const bool islands : { true, false }) {
+            Layout layout = drawn;
+            if (!islands) layout.islands.clear();
+            for (const float mill : mills) {
+                const float stepOver = mill * float(0.2 + u(rng) * 0.7);
+                const float angle = float(u(rng) * 180.0);
+                for (const Method& m : methods) {
+                    SCOPED_TRACE(testing::Message() << "seed " << seed << " " << m.name << " islands "
+                                                    << layout.islands.size() << " mill " << mill << " stepover "
+                                                    << stepOver << " angle " << angle);
+                    auto op = MakePocketOp<Cut_Pocket>(mill, stepOver);
+                    op->pocketMethod = m.method;
+                    op->outlinePass = m.outline;
+                    op->rasterAngle = angle;
+                    op->cutEntryType = int(seed % 2);
+                    op->rampAngle = 10.0f;
+                    auto info = MakePocketInfo(op.get(), ShapesOf(layout));
+                    CutBuilder builder;
+                    builder.GeneratePocketOp(info, false, nullptr);
+                    ASSERT_FALSE(info->toolpaths.isEmpty());
+                    ++pockets;
+                    const double radius = mill / 2.0;
+                    const double cell = std::clamp(stepOver / 5.0, 0.05, 0.2);
+                    QString where;
+                    const double left
+                        = WorstUncovered(*info, layout, radius, -op->finalDepth, cell, 1.5 * stepOver, where);
+                    worstRatio = std::max(worstRatio, left / stepOver);
+                    EXPECT_LE(left, stepOver + cell + Tolerance) << "at " << where.toStdString();
+                    const double intrusion = WorstIntrusion(*info, layout, radius, where);
+                    worstIntrusion = std::max(worstIntrusion, intrusion);
+                    EXPECT_LE(intrusion, Tolerance) << where.toStdString();
+                }
+            }
+        }
+    }
+    std::printf("%d pockets: material left at most %.3f stepovers from a pass, worst intrusion %.5f mm\n",
+        pockets, worstRatio, worstIntrusion);
 }

@@ -538,6 +538,26 @@ double distanceToLoop(const QList<DPoint2>& ring, const DPoint2& p)
     return best;
 }
 
+// Every vertex of the graph lies in the region, at its clearance from the
+// boundary given by the loops (outline first).
+void expectRadiiAreClearances(const MedialAxis& axis, const QList<QList<DPoint2>>& loops, int& attached)
+{
+    attached = 0;
+    for (const MedialVertex& v : axis.vertices) {
+        if (v.edges.isEmpty()) continue;
+        ++attached;
+        bool inRegion = insideLoop(loops[0], v.pos);
+        double clearance = distanceToLoop(loops[0], v.pos);
+        for (int i = 1; i < loops.size(); ++i) {
+            inRegion = inRegion && !insideLoop(loops[i], v.pos);
+            clearance = std::min(clearance, distanceToLoop(loops[i], v.pos));
+        }
+        // Corners lie on the boundary, where the inside test may go either way.
+        EXPECT_TRUE(inRegion || clearance < 1e-3) << v.pos.x << ", " << v.pos.y << " at " << clearance;
+        EXPECT_NEAR(v.radius, clearance, 1e-3) << v.pos.x << ", " << v.pos.y;
+    }
+}
+
 } // namespace
 
 // The last island crosses itself. Every vertex of the graph must still lie
@@ -562,19 +582,29 @@ TEST(MedialBuild, IslandThatCrossesItselfKeepsTheGraphInTheRegion)
         const MedialAxis axis = build(outer, islands, kOffsetter, discard);
         expectConsistent(axis);
         int attached = 0;
-        for (const MedialVertex& v : axis.vertices) {
-            if (v.edges.isEmpty()) continue;
-            ++attached;
-            bool inRegion = insideLoop(loops[0], v.pos);
-            double clearance = distanceToLoop(loops[0], v.pos);
-            for (int i = 1; i < loops.size(); ++i) {
-                inRegion = inRegion && !insideLoop(loops[i], v.pos);
-                clearance = std::min(clearance, distanceToLoop(loops[i], v.pos));
-            }
-            // Corners lie on the boundary, where the inside test may go either way.
-            EXPECT_TRUE(inRegion || clearance < 1e-3) << v.pos.x << ", " << v.pos.y << " at " << clearance;
-            EXPECT_NEAR(v.radius, clearance, 1e-3) << v.pos.x << ", " << v.pos.y;
-        }
+        expectRadiiAreClearances(axis, loops, attached);
         EXPECT_GT(attached, 50);
     }
+}
+
+// One edge of the outline is 1.4e-6 mm long. Vertices whose first site was
+// that edge came out with radius 0 although they stand 36 to 43 mm from the
+// boundary, whatever the caller's grid or pruning.
+TEST(MedialBuild, TinyEdgeStillGivesEveryVertexItsClearance)
+{
+    const QList<QList<DPoint2>> loops
+        = readLoops(QStringLiteral(QM_TEST_DATA_DIR "/medial-radius0-tiny-edge.txt"));
+    ASSERT_EQ(loops.size(), 1);
+    ASSERT_EQ(loops[0].size(), 9);
+    const MedialSourcePath outer = polygon(loops[0]);
+    const voro::Quantization fixedGrid { 0, 0.0001, 30, 1e-9 };
+    for (const voro::Quantization& q : { kOffsetter, fixedGrid })
+        for (double discard : { 0.0, 0.03, -0.01 }) {
+            SCOPED_TRACE(testing::Message() << "fitted " << q.fitToBounds << " discard " << discard);
+            const MedialAxis axis = build(outer, {}, q, discard);
+            expectConsistent(axis);
+            int attached = 0;
+            expectRadiiAreClearances(axis, loops, attached);
+            EXPECT_GT(attached, 8);
+        }
 }

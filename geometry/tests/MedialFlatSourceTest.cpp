@@ -177,3 +177,30 @@ TEST(MedialFlatSource, AllHorizontalLoopHasNoTree)
     indexFlatSource(g);
     EXPECT_FALSE(g.indexed);
 }
+
+TEST(MedialFlatSource, ShortSegmentsMergeIntoTheirNeighbours)
+{
+    // A square whose bottom edge ends in a step of 1e-6 and whose left edge
+    // closes 1e-6 short of the start: primitives 1 and 5 are too short.
+    const MedialSourcePath path = polygon({ P(0, 0), P(10, 0), P(10, 1e-6), P(10, 10), P(0, 10), P(0, 1e-6) });
+    FlatSource f = flattenSource(&path, 0, 0.1);
+    ASSERT_EQ(f.points.size(), 6);
+    dropShortSegments(f, 1e-4);
+    ASSERT_EQ(f.points.size(), 4);
+    ASSERT_EQ(f.origins.size(), 4);
+    const double xs[] = { 0, 10, 10, 0 };
+    const double ys[] = { 0, 0, 10, 10 };
+    // Each segment takes the origin of the piece that reaches its end point.
+    const int prims[] = { 0, 2, 3, 4 };
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(f.points[k].x, xs[k]) << k;
+        EXPECT_EQ(f.points[k].y, ys[k]) << k;
+        EXPECT_EQ(f.origins[k].prim, prims[k]) << k;
+    }
+
+    // Nothing to drop: the loop stays as it was.
+    const MedialSourcePath sq = rect(0, 0, 4, 4);
+    FlatSource g = flattenSource(&sq, 0, 0.1);
+    dropShortSegments(g, 1e-4);
+    EXPECT_EQ(g.points.size(), 4);
+}

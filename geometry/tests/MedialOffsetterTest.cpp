@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -114,4 +116,70 @@ TEST_F(Offsetter, CancelledBuildReportsZero)
     EXPECT_EQ(off.Build(paths.list), 0);
     EXPECT_TRUE(off.progress.cancelled);
     EXPECT_EQ(off.walker.axis, nullptr);
+}
+
+// The outline of medial-radius0-tiny-edge.txt, whose two corners 1.4e-6 mm
+// apart coincide as floats: here the second lies one float step (1.9e-6 mm)
+// beyond the first. The offsetter hands the shape on as given; every vertex
+// must still get its clearance.
+TEST_F(Offsetter, OneFloatStepEdgeLeavesEveryRadiusAtItsClearance)
+{
+    const QList<Point2> corners { Point2(-63.552217386838883f, 30.914508699187465f),
+        Point2(-83.895905288320847f, -49.144802253126571f), Point2(-26.71886506999218f, -71.960984032481747f),
+        Point2(std::nextafter(-26.71886506999218f, 0.0f), -71.960984032481747f), Point2(-21.875960380156791f, -96.956903121086029f),
+        Point2(22.534423815696726f, -97.196349881225885f), Point2(31.431165848757821f, -51.276528788487056f),
+        Point2(49.563493445485129f, -19.515494934230428f), Point2(65.672727710067832f, -14.3339759520287f) };
+    PathShape& outline = paths.store.emplace_back();
+    for (const Point2& c : corners)
+        outline.AddVert(c);
+    for (int i = 0; i < corners.size(); ++i)
+        outline.AddPrim(Prim::Line, i, (i + 1) % int(corners.size()));
+    paths.list.append(&outline);
+    ASSERT_EQ(off.Build(paths.list), 9);
+
+    auto clearance = [&](const DPoint2& p) {
+        double best = 1e300;
+        for (qsizetype i = 0, j = corners.size() - 1; i < corners.size(); j = i++) {
+            const double ax = corners[j].x, ay = corners[j].y;
+            const double dx = corners[i].x - ax, dy = corners[i].y - ay;
+            const double l2 = dx * dx + dy * dy;
+            const double t = l2 > 0 ? std::clamp(((p.x - ax) * dx + (p.y - ay) * dy) / l2, 0.0, 1.0) : 0.0;
+            best = std::min(best, std::hypot(ax + t * dx - p.x, ay + t * dy - p.y));
+        }
+        return best;
+    };
+    int attached = 0;
+    for (const MedialVertex& v : off.axis.vertices) {
+        if (v.edges.isEmpty()) continue;
+        ++attached;
+        EXPECT_NEAR(v.radius, clearance(v.pos), 1e-3) << v.pos.x << ", " << v.pos.y;
+    }
+    EXPECT_GT(attached, 8);
+}
+
+// Loops under the 154.6-degree peak of a house reach the peak's bisector at
+// their own distance from both roof slopes. With the corner spur pruned
+// relative to the radius the loops cut across below the peak, the more so
+// the closer they ran to the wall.
+TEST_F(Offsetter, LoopsKeepTheCornerUnderAnObtusePeak)
+{
+    paths.Polyline({ Point2(0, 0), Point2(40, 0), Point2(40, 20), Point2(20, 24.5f), Point2(0, 20) }, true);
+    ASSERT_GT(off.Build(paths.list), 0);
+    const double slope = std::atan2(4.5, 20.0);
+    for (const double a : { 0.0, 0.5, 2.0, 5.0 }) {
+        SCOPED_TRACE(a);
+        off.Clear();
+        ASSERT_TRUE(off.AddOffsetPass(a, 0.2, 0.5));
+        // Where the loops cross the peak's vertical, the highest.
+        double top = -1e9;
+        for (PathShape* s : off.shapes)
+            for (const Prim& p : s->prims()) {
+                const Point2& u = s->verts()[p.p0].pos;
+                const Point2& w = s->verts()[p.p1].pos;
+                if ((u.x < 20.0f) == (w.x < 20.0f)) continue;
+                top = std::max(top, u.y + (20.0 - u.x) * (w.y - u.y) / (w.x - u.x));
+            }
+        take();
+        EXPECT_NEAR(top, 24.5 - a / std::cos(slope), off.tolerance);
+    }
 }

@@ -175,3 +175,87 @@ TEST(ScanlineHatch, RerunDeletesEarlierOutputAndClearEmpties)
     EXPECT_TRUE(h.output.isEmpty());
     EXPECT_TRUE(h.work.isEmpty());
 }
+
+TEST(ScanlineHatch, MissedBoundaryFindsTheBandsNoRowCrosses)
+{
+    // An outline 3 high with pointed ends at y 0 and 3 round an island from
+    // y 0.5 to 2.5. Rows lie at 0 (touching the lowest corner only), 1 and 2,
+    // so the bands below and above the island between x 2 and 8 meet none.
+    struct Case
+    {
+        bool turned; // the same layout with x and y swapped, rows at 90 degrees
+        float angle;
+    };
+    for (const Case& c : { Case { false, 0.0f }, Case { true, 90.0f } }) {
+        SCOPED_TRACE(c.angle);
+        auto at = [&](float x, float y) { return c.turned ? Point2(y, x) : Point2(x, y); };
+        PathSet s;
+        s.Polyline({ at(0, 0.2f), at(5, 0), at(10, 0.2f), at(10, 2.8f), at(5, 3), at(0, 2.8f) }, true);
+        s.Polyline({ at(2, 0.5f), at(2, 2.5f), at(8, 2.5f), at(8, 0.5f) }, true);
+        ScanlineHatch h;
+        h.sources = s.list;
+        h.HatchConnected(1.0f, c.angle);
+        Owned missed { h.MissedBoundary() };
+        Owned rows { Take(h) };
+        ASSERT_EQ(missed.paths.size(), 4) << "both bands, each along the outline and the island";
+        for (PathShape* p : missed.paths) {
+            EXPECT_FALSE(p->IsClosed());
+            float lo = 1e9f, hi = -1e9f, low = 1e9f, high = -1e9f;
+            for (const Vert& v : p->verts()) {
+                const Point2 q = c.turned ? Point2(v.pos.y, v.pos.x) : v.pos;
+                lo = std::min(lo, q.x);
+                hi = std::max(hi, q.x);
+                low = std::min(low, q.y);
+                high = std::max(high, q.y);
+            }
+            // Along one band, reaching a quarter row at most beyond its ends.
+            EXPECT_TRUE(high < 0.5f + 0.25f + 1e-3f || low > 2.5f - 0.25f - 1e-3f) << low << " to " << high;
+            EXPECT_LT(lo, 2.3f);
+            EXPECT_GT(hi, 7.7f);
+            EXPECT_GT(lo, 1.7f);
+            EXPECT_LT(hi, 8.3f);
+        }
+    }
+
+    // Rows through every part: nothing missed.
+    PathSet plain;
+    plain.Polyline({ Point2(0, 0), Point2(10, 0), Point2(10, 5), Point2(0, 5) }, true);
+    ScanlineHatch h;
+    h.sources = plain.list;
+    h.HatchConnected(1.0f, 30.0f);
+    Owned none { h.MissedBoundary() };
+    Owned rows { Take(h) };
+    EXPECT_TRUE(none.paths.isEmpty());
+}
+
+TEST(ScanlineHatch, MissedBoundaryClosesRoundAnAreaBetweenTwoRows)
+{
+    // A diamond 0.6 high between rows 0 and 1 (a small square below pins the
+    // rows): the rows cut nothing of it. Far from the square the whole loop
+    // is missed; with the square's cuts half a row from its left corner, the
+    // stretch stops short of that corner.
+    struct Case
+    {
+        float squareX;
+        bool closed;
+    };
+    for (const Case& c : { Case { 30.0f, true }, Case { 0.0f, false } }) {
+        SCOPED_TRACE(c.squareX);
+        PathSet s;
+        s.Polyline({ Point2(0, 0.5f), Point2(5, 0.2f), Point2(10, 0.5f), Point2(5, 0.8f) }, true);
+        s.Polyline({ Point2(c.squareX, -1), Point2(c.squareX + 0.1f, -1), Point2(c.squareX + 0.1f, 0),
+                       Point2(c.squareX, 0) },
+            true);
+        ScanlineHatch h;
+        h.sources = s.list;
+        h.HatchConnected(1.0f, 0.0f);
+        Owned missed { h.MissedBoundary() };
+        Owned rows { Take(h) };
+        ASSERT_EQ(missed.paths.size(), 1);
+        EXPECT_EQ(missed.paths[0]->IsClosed(), c.closed);
+        float left = 1e9f;
+        for (const Vert& v : missed.paths[0]->verts())
+            left = std::min(left, v.pos.x);
+        EXPECT_EQ(left < 0.01f, c.closed) << left;
+    }
+}

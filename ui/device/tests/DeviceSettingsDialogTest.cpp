@@ -421,6 +421,10 @@ TEST_F(DeviceSettingsTest, ReadFromControllerFillsTheLimitsOnlyWhenTheController
     EXPECT_DOUBLE_EQ(speed->value(), 250.0);
     Child<QPushButton>("pbReadSimParams")->click();
     EXPECT_DOUBLE_EQ(speed->value(), 250.0);
+    // The user is told that nothing came back.
+    ASSERT_EQ(messages.requests.size(), 1);
+    EXPECT_EQ(messages.requests[0].title, "Read From Controller");
+    EXPECT_TRUE(messages.requests[0].text.contains("unchanged")) << messages.requests[0].text.toStdString();
 
     SimMotionLimits limits;
     limits.MaxSpeedX = 83.0f;
@@ -429,6 +433,7 @@ TEST_F(DeviceSettingsTest, ReadFromControllerFillsTheLimitsOnlyWhenTheController
     Child<QPushButton>("pbReadSimParams")->click();
     EXPECT_DOUBLE_EQ(speed->value(), 83.0);
     EXPECT_DOUBLE_EQ(scale->value(), 50.0);
+    EXPECT_EQ(messages.requests.size(), 1);
     PressOk();
     EXPECT_DOUBLE_EQ(device.Settings.value("Sim_MaxSpeedX").toDouble(), 83.0);
     EXPECT_DOUBLE_EQ(device.Settings.value("Sim_SpeedFactor").toDouble(), 0.5);

@@ -312,8 +312,15 @@ void DeviceSettingsDialog::on_pbReadSimParams_clicked()
     if (!protocol)
         return;
     SimMotionLimits limits;
-    if (!protocol->ReadSimSettings(limits))
+    if (!protocol->ReadSimSettings(limits)) {
+        // Without a word the user would take the unchanged fields for the controller's.
+        ShowWarning(tr("Read From Controller"),
+            tr("The controller did not report its maximum rates and accelerations.\n"
+               "Connect to the machine and wait until it is idle, then try again.\n"
+               "The simulation settings are unchanged."),
+            false, false, this);
         return;
+    }
     ShowSimLimits(limits);
 }
 
