@@ -28,6 +28,7 @@ class Shape;
 
 namespace FullNest {
 
+class NfpCache;
 class NfpCacheLocal;
 struct EvaluationStats;
 struct Layout;
@@ -282,6 +283,14 @@ struct PreparedNest
     int singleItemCount = 0; // cluster items follow the single ones
     int rotationLevels = 1;
     std::vector<std::pair<int, int>> unplaceable; // (part index, copy number)
+
+    // ---- Clustering (once, before the engine starts) ------------------------
+    // Pairs of part geometries that nest well together (their gain at least
+    // pairGainThreshold), best first, become cluster geometries with cluster items
+    // that stand for one copy of each; pairs are scored on all hardware threads
+    // within clusterTimeBudgetMs, the largest pairs first. Returns the number of
+    // cluster items made; 0 and nothing changed with clustering off.
+    int clusterParts(NfpCache& cache);
 
     // ---- Evaluation (on one island thread, with its cache front) ----------
     // The items of the order placed one after the other into the container record,

@@ -55,6 +55,30 @@ NfpCache::NfpCache(const PreparedNest& problem, BaseComputation compute)
     }
 }
 
+void NfpCache::addClusterPieces()
+{
+    const std::size_t old = m_pieces.size();
+    m_pieces.resize(m_problem.geometries.size());
+    for (std::size_t g = old; g < m_pieces.size(); ++g) {
+        std::vector<Path64> collected;
+        bool complete = true;
+        for (const Geometry::Member& member : m_problem.geometries[g].members) {
+            const std::vector<Path64>& own = m_pieces[static_cast<std::size_t>(member.geometry)];
+            if (own.empty()) {
+                complete = false;
+                break;
+            }
+            for (const Path64& piece : own) {
+                const Contours turned = TranslateContours(RotateContours({{piece, {}}}, member.angle, member.mirrored),
+                                                          member.offsetX, member.offsetY);
+                Path64 hull = RingHull(turned.front().outer);
+                if (hull.size() >= 3) collected.push_back(std::move(hull));
+            }
+        }
+        if (complete) m_pieces[g] = std::move(collected);
+    }
+}
+
 std::uint64_t NfpCache::InnerFitKey(int container, int geometry, int orientation)
 {
     return (static_cast<std::uint64_t>(container) << 44) | ((static_cast<std::uint64_t>(orientation) & 0xFFF) << 32)

@@ -118,6 +118,10 @@ public:
         return m_pieces[static_cast<std::size_t>(geometry)];
     }
     const PreparedNest& problem() const { return m_problem; }
+    // Gives every geometry added since (the clusters) the convex pieces of its
+    // members, turned and moved into place, when all its members have pieces.
+    // Only before the cache is shared.
+    void addClusterPieces();
 
     // Container in bits 44-63, orientation in 32-43, geometry in 12-31.
     static std::uint64_t InnerFitKey(int container, int geometry, int orientation);
