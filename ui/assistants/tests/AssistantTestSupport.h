@@ -8,6 +8,8 @@
 // there is nothing to do.
 #include "editor/tests/ToolTestSupport.h"
 
+#include "app/widgets/MessageBoxes.h"
+#include "core/LaserEventDelivery.h"
 #include "ui/assistants/AssistantHost.h"
 #include "undo/UndoNode.h"
 
@@ -147,6 +149,36 @@ private:
         QString name;
         QList<std::pair<Shape*, Point2>> moves;
     };
+};
+
+// Stands in for the main window as the receiver of application events.
+class EventRecorder : public QObject
+{
+public:
+    EventRecorder() { MainWindowReceiver = this; }
+    ~EventRecorder() override { MainWindowReceiver = nullptr; }
+    bool event(QEvent* e) override
+    {
+        if (e->type() < QEvent::Type(1000)) return QObject::event(e);
+        types.append(int(e->type()));
+        return true;
+    }
+    int Count(int type) const { return int(types.count(type)); }
+    QList<int> types;
+};
+
+// Answers every message box with its default button and keeps the requests.
+class MessageRecorder : public MessageBoxResponder
+{
+public:
+    MessageRecorder() { SetMessageBoxResponder(this); }
+    ~MessageRecorder() override { SetMessageBoxResponder(nullptr); }
+    int answer(const MessageRequest& request) override
+    {
+        titles << request.title;
+        return request.defaultIndex < 0 ? 0 : request.defaultIndex;
+    }
+    QStringList titles;
 };
 
 // The pointer resting on a hover button: an enter event, then the 200 ms
