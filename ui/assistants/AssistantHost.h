@@ -40,6 +40,8 @@ public:
     // one undo group when anything is aligned.
     virtual void Align(AlignCommand command) = 0;
 
+    // Switches the design view's tool (1 selects).
+    virtual void SetToolMode(int mode) = 0;
     // Opens a topic of the online documentation.
     virtual void OpenDocumentation(const QString& topic) = 0;
 };

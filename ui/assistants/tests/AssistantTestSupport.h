@@ -72,6 +72,7 @@ public:
         UndoManager::Instance().Push(step);
     }
     void OpenDocumentation(const QString& topic) override { topics << topic; }
+    void SetToolMode(int mode) override { toolModes << mode; }
 
     FakeToolMainWindow& window;
     Project& project;
@@ -80,6 +81,7 @@ public:
     QList<AlignCommand> aligned;
     QList<QList<Shape*>> selectionsSet;
     QStringList topics;
+    QList<int> toolModes;
 
 private:
     // The two operands out, the result in (and selected); undo swaps back.
