@@ -13,6 +13,7 @@
 #include "ui/assistants/AssistantHost.h"
 #include "undo/UndoNode.h"
 
+#include <QDir>
 #include <QEnterEvent>
 #include <QEvent>
 #include <QTest>
@@ -152,6 +153,23 @@ private:
         QList<std::pair<Shape*, Point2>> moves;
     };
 };
+
+// The widget as it looks, written to QM_SCREENSHOT_DIR when that is set
+// (for a look at the forms under a real display).
+inline void SavePicture(const QImage& picture, const char* name)
+{
+    EXPECT_FALSE(picture.isNull());
+    const QString folder = qEnvironmentVariable("QM_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        const QString path = QDir(folder).filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(picture.save(path)) << path.toStdString();
+    }
+}
+
+inline void SavePicture(QWidget* widget, const char* name)
+{
+    SavePicture(widget->grab().toImage(), name);
+}
 
 // Stands in for the main window as the receiver of application events.
 class EventRecorder : public QObject

@@ -51,6 +51,7 @@ TEST_F(BooleanAssistant, SwitchingUndoesTheLastResultAndOkKeepsOneStep)
     EXPECT_EQ(host.kinds, (QList<int> { 2, 0 }));
     EXPECT_FALSE(Button("pbUnion")->isChecked());
     EXPECT_TRUE(Button("pbDiff1")->isChecked());
+    SavePicture(helper.get(), "BooleanHelper.png");
     EXPECT_EQ(helper->CurrentMode(), BooleanHelper::AMinusB);
 
     helper->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
@@ -200,7 +201,8 @@ TEST_F(AlignAssistant, RestingOnAButtonAlignsAndPressingItAfterAddsNothing)
 {
     RestOn(Button("pbAlignLeft"));
     ASSERT_EQ(UndoCount(), 1);
-    EXPECT_FLOAT_EQ(moved->GetBounds().x, target->GetBounds().x);
+
+    SavePicture(helper.get(), "AlignToolsHelper.png");    EXPECT_FLOAT_EQ(moved->GetBounds().x, target->GetBounds().x);
     Button("pbAlignLeft")->click();
     EXPECT_EQ(UndoCount(), 1);
     EXPECT_EQ(host.aligned.size(), 1);

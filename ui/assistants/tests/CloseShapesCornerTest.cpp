@@ -55,6 +55,7 @@ TEST_F(ClosePaths, TheSliderSetsTheGapThatCloses)
     EXPECT_EQ(dialog->Found(), 3) << "only open paths are candidates";
     EXPECT_EQ(dialog->Closed(), 1) << "slider 0 closes a gap of length 0 only";
     EXPECT_EQ(Label("lblResults"), QStringLiteral("Found 3 open shapes, closed 1 shapes, 2 remain"));
+    SavePicture(dialog.get(), "CloseShapesWidget.png");
 
     struct Row
     {
@@ -145,6 +146,7 @@ TEST(CornerChooser, StartsLowerLeftAndFollowsTheButtons)
     EXPECT_EQ(corner.cornerColumn, 0);
     EXPECT_EQ(corner.cornerRow, 2);
     EXPECT_TRUE(corner.findChild<QRadioButton*>(QStringLiteral("rb_BL"))->isChecked());
+    SavePicture(&corner, "CornerWidget.png");
     struct Row
     {
         const char* button;

@@ -132,6 +132,8 @@ TEST_F(OffsetDialogTest, BothAddsTwoResultsOnTheCurrentLayerAndOutwardRemovesThe
     }
     EXPECT_GT(both[0]->GetBounds().width, both[1]->GetBounds().width) << "outward first, then inward";
     EXPECT_EQ(PageShapeCount(), 3);
+    SavePicture(dialog.get(), "OffsetDialog.png");
+    SavePicture(view.Render(nullptr, &project), "OffsetPreview.png");
     Child<QRadioButton>("rbOutward")->click();
     EXPECT_EQ(dialog->PreviewShapes().size(), 1);
     EXPECT_EQ(PageShapeCount(), 2);

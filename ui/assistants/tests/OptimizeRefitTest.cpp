@@ -65,6 +65,7 @@ TEST_F(OptimizeDialog, OkUntouchedKeepsTheLineFitAtZeroAsOneStep)
     Open({ square, rect });
     EXPECT_EQ(Child<QLabel>("lblLineTolerance")->text(), QStringLiteral("0.000 mm"));
     EXPECT_EQ(dialog->StartCounts().points, 40) << "only path shapes are counted";
+    SavePicture(dialog.get(), "OptimizeShapesDialog.png");
     ASSERT_EQ(UndoCount(), 1);
     EXPECT_EQ(UndoText(), QStringLiteral("Smooth / Optimize shapes"));
     EXPECT_LT(dialog->CurrentCounts().points, 40);
@@ -251,4 +252,5 @@ TEST_F(RefitPanel, TheWindowAppliesOnlyOnApply)
     panel.ShowCounts({ 10, 8, 2 }, { 4, 3, 1 });
     EXPECT_EQ(dialog.Panel()->findChild<QLabel*>(QStringLiteral("lblResults"))->text(),
               QStringLiteral("10 points, 8 lines, 2 curves  \u2192  4 points, 3 lines, 1 curves"));
+    SavePicture(&dialog, "RefitShapesDialog.png");
 }
