@@ -17,6 +17,7 @@
 #include "CoreGui/laser/ProtocolHooks.h"
 #include "cnc/builder/CutBuilder.h"
 #include "cnc/ProjectOperationsBinding.h"
+#include "ui/assistants/AssistantDialogs.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
 #include "core/LaserEvent.h"
@@ -205,6 +206,7 @@ MainWindow::MainWindow(QWidget* parent)
     BuildDocks();
     SetupJobDispatch();
     InstallDesignViewTools();
+    InstallAssistants();
     SetupJobControl();
     BuildWindowMenu();
     CreateRecentMenus();
@@ -651,6 +653,7 @@ void MainWindow::SetupWebTools()
 
 MainWindow::~MainWindow()
 {
+    UnregisterAssistantDialogs();
     // No command may reach the window while it comes apart.
     delete m_commandPort;
     m_commandPort = nullptr;

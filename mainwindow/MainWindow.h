@@ -6,6 +6,7 @@
 #include "editor/EditWindowHost.h"
 #include "editor/ToolMainWindow.h"
 #include "controls/MainWindowPanelHost.h"
+#include "ui/assistants/AssistantHost.h"
 #include "ui/operations/OperationsViewHost.h"
 #include "ui/widgets/OperationsLibraryHost.h"
 #include "ui/widgets/settings/SettingsHost.h"
@@ -140,6 +141,7 @@ class MainWindow : public QMainWindow,
                    public OperationsLibraryHost,
                    public OperationsViewHost,
                    public SettingsHost,
+                   public AssistantHost,
                    public QXYControlChange,
                    public QNumEditChange
 {
@@ -275,7 +277,17 @@ public:
     void SetCurrentLayer(int index) override;
     void SetCurrentTextFont(const KXFont& font) override;
 
+    // AssistantHost (MainWindowAssistants.cpp); SetSelection is above.
+    QList<Shape*> SelectedShapes() const override;
+    bool BooleanOfSelection(int kind) override;
+    void Align(AlignCommand command) override;
+    void OpenDocumentation(const QString& topic) override;
+    // The assistant dialogs into the dialog factory, and the refit tool's
+    // window and the measure tool's window through their hooks.
+    void InstallAssistants();
+
     // ToolMainWindow.
+    RefitShapesPanel* CreateRefitShapesPanel() override;
     Point2 ProjectOriginOffset() const override;
     qreal DevicePixelRatio() const override;
     void ShowHighlitMessage(const QString& text, int style) override;
