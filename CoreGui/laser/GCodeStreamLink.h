@@ -20,6 +20,10 @@ public:
     virtual bool IsRealtimeCommand(const QByteArray& line) const = 0;
     // Appends to the realtime queue under the thread's own mutex.
     virtual void QueueRealtime(const QByteArray& bytes) = 0;
+    // The job's pause flag: while it is set the sender holds the job back.
+    virtual bool IsPaused() const = 0;
+    // Sets the pause flag and answers what it was.
+    virtual bool ExchangePaused(bool on) = 0;
     virtual void RequestStop() = 0;
     // Sets the stop flag and waits; false when the thread still runs after the wait.
     virtual bool StopThread(int waitMs) = 0;

@@ -143,6 +143,9 @@ public:
     virtual float GetJobProgress2() { return -1.0f; }
     virtual float GetJobProgress3() { return -1.0f; }
     virtual bool IsPaused() { return false; }
+    // Hold and continue the running job; false when nothing was done.
+    virtual bool Pause() { return false; }
+    virtual bool Resume() { return false; }
     virtual bool Stop(int arg) { return false; }
     virtual bool HidesJobPanelControl() { return false; }
     virtual void InvalidatePosition() {}

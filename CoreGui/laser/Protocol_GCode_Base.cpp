@@ -321,6 +321,40 @@ int Protocol_GCode_Base::SendJob(const QByteArray& gcode, int, int mode)
     return 0;
 }
 
+bool Protocol_GCode_Base::IsPaused()
+{
+    return streamThread && streamThread->IsPaused();
+}
+
+bool Protocol_GCode_Base::Pause()
+{
+    if (!streamThread || !IsConnected())
+        return false;
+    const QByteArray command = PauseCommand();
+    if (streamThread->IsRealtimeCommand(command)) {
+        streamThread->QueueRealtime(command.left(1));
+        return true;
+    }
+    if (!streamThread->IsStreamBusy())
+        return false;
+    streamThread->ExchangePaused(true);
+    return true;
+}
+
+bool Protocol_GCode_Base::Resume()
+{
+    if (!streamThread || !IsConnected())
+        return false;
+    const QByteArray command = ResumeCommand();
+    if (streamThread->IsRealtimeCommand(command))
+        streamThread->QueueRealtime(command.left(1));
+    else if (streamThread->IsPaused())
+        streamThread->ExchangePaused(false);
+    else
+        SendCommandWithTimeout(command, false);
+    return true;
+}
+
 bool Protocol_GCode_Base::Stop(int arg)
 {
     theApp.runType = 0;

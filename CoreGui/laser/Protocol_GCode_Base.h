@@ -48,6 +48,11 @@ public:
     float GetJobProgress() override;
     float GetJobProgress2() override;
     float GetJobProgress3() override;
+    bool IsPaused() override;
+    // A realtime pause or resume character goes straight to the controller;
+    // other flavours hold the stream with the thread's pause flag.
+    bool Pause() override;
+    bool Resume() override;
     bool Stop(int arg) override;
     void InvalidatePosition() override { pollFast = true; }
     bool SupportsOverrides() override { return IsGrblFamily(); }

@@ -72,6 +72,8 @@ public:
     bool IsRealtimeKey(quint8 byte) const override { return realtimeCommands.contains(qint8(byte)); }
     bool IsRealtimeCommand(const QByteArray& line) const override;
     void QueueRealtime(const QByteArray& bytes) override;
+    bool IsPaused() const override { return paused.load(); }
+    bool ExchangePaused(bool on) override { return paused.exchange(on); }
     void RequestStop() override { stopRequested = true; }
     bool StopThread(int waitMs) override;
     void Terminate() override;
@@ -137,7 +139,6 @@ public:
     int ConnectStep() const { return connectStep.load(); }
     int FirmwareState() const { return firmwareState.load(); }
     int TargetBufferSize() const { return targetBufferSize.load(); }
-    bool IsPaused() const { return paused.load(); }
     void SetPaused(bool on) { paused = on; }
     bool HaltRequested() const { return haltRequested.load(); }
     QMap<int, float> FirmwareSettings() const;

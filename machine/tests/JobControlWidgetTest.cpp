@@ -63,6 +63,16 @@ TEST_F(JobControlDock, MonitorOffMakesTheJobButtonsOnlyLog)
     EXPECT_EQ(protocol.calls, QStringList { "Stop" });
 }
 
+TEST_F(JobControlDock, PauseAndResumeGoToTheProtocolEvenWithoutAStreamLink)
+{
+    // A networked device answers its own pause; the dock must not hold it
+    // back because no G-code link is up.
+    protocol.connected = false;
+    form().pbPause->click();
+    form().pbResume->click();
+    EXPECT_EQ(protocol.calls, QStringList({ "Pause", "Resume" }));
+}
+
 TEST_F(JobControlDock, SerialDeviceWithoutPortOrProtocolAsksForAPort)
 {
     theApp.protocol = nullptr;

@@ -265,20 +265,16 @@ void JobControlWidget::onPbPauseClicked()
 {
     DebugLine(QStringLiteral("Pause clicked"));
     if (MonitorGuard("Ignoring start button - monitor is off")) return;
-    auto* protocol = dynamic_cast<Protocol_GCode_Base*>(theApp.protocol);
-    if (!protocol || !protocol->IsConnected()) return;
-    const QByteArray command = protocol->PauseCommand();
-    if (!command.isEmpty()) protocol->SendCommandWithTimeout(command, false);
+    // The protocol knows whether it can pause now; a networked device is
+    // asked even without a stream link.
+    if (Protocol* protocol = theApp.protocol) protocol->Pause();
 }
 
 void JobControlWidget::onPbResumeClicked()
 {
     DebugLine(QStringLiteral("Resume clicked"));
     if (MonitorGuard("Ignoring start button - monitor is off")) return;
-    auto* protocol = dynamic_cast<Protocol_GCode_Base*>(theApp.protocol);
-    if (!protocol || !protocol->IsConnected()) return;
-    const QByteArray command = protocol->ResumeCommand();
-    if (!command.isEmpty()) protocol->SendCommandWithTimeout(command, false);
+    if (Protocol* protocol = theApp.protocol) protocol->Resume();
 }
 
 void JobControlWidget::onPbHomeClicked()

@@ -442,3 +442,74 @@ TEST_F(CustomFixture, DeviceClassSettersWriteTheBoundSettings)
     EXPECT_EQ(protocol.GetDeviceClassModel(), QStringLiteral("Falcon2"));
     EXPECT_EQ(protocol.GetDeviceClassSource(), QStringLiteral("A1_Blue_20W"));
 }
+
+TEST_F(CustomFixture, FlavourDefaultsOfTheBaseProtocols)
+{
+    for (int id = 0; id < Flavor_Count; ++id) {
+        const QString key = GCodeFlavorKey(id);
+        SCOPED_TRACE(key.toStdString());
+        Protocol_GCode_Custom p(id);
+        UserDeviceDef d;
+        d.Settings.insert("GCodeFlavor", key);
+        p.SetDevice(&d);
+        const bool grbl = id >= 1 && id <= 4;
+        EXPECT_EQ(p.IsGrblFamily(), grbl);
+        EXPECT_EQ(p.EndCommand().isEmpty(), !grbl);
+        FirmwareSettingsTable table;
+        p.ShowFirmwareSettings(table);
+        bool inchesRow = false;
+        for (const FirmwareSettingInfo& row : table)
+            inchesRow = inchesRow || row.name.contains("$13");
+        if (grbl) {
+            EXPECT_TRUE(inchesRow) << "the Grbl table";
+        } else if (id == Flavor_Marlin || id == Flavor_RRF) {
+            EXPECT_FALSE(table.isEmpty());
+            EXPECT_FALSE(inchesRow) << "the Marlin table";
+        } else {
+            EXPECT_TRUE(table.isEmpty());
+        }
+        // No stream thread: nothing to pause, resume or ask.
+        EXPECT_FALSE(p.Pause());
+        EXPECT_FALSE(p.Resume());
+        EXPECT_FALSE(p.IsPaused());
+    }
+}
+
+TEST_F(CustomFixture, PauseAndResumeOfTheBaseProtocols)
+{
+    // Grbl: the realtime characters go out at once, streaming or not, as the
+    // dock sent them before.
+    Bind("grbl");
+    FakeStreamLink* link = AttachLink();
+    EXPECT_TRUE(protocol.Pause());
+    EXPECT_TRUE(protocol.Resume());
+    EXPECT_EQ(link->realtime, "!~");
+    EXPECT_FALSE(link->paused) << "the thread sets its flag when the byte goes out";
+    EXPECT_FALSE(protocol.commandPending);
+
+    // Without realtime commands the stream holds on the thread's pause flag.
+    Bind("marlin", QJsonObject{{"GCodeBlocks", QJsonObject{{"resume", "M108"}}}});
+    link = AttachLink();
+    EXPECT_FALSE(protocol.Pause()) << "nothing streams";
+    EXPECT_FALSE(link->paused);
+    link->busy = true;
+    EXPECT_TRUE(protocol.Pause());
+    EXPECT_TRUE(link->paused);
+    EXPECT_TRUE(protocol.IsPaused());
+    EXPECT_TRUE(protocol.Resume());
+    EXPECT_FALSE(link->paused);
+    EXPECT_FALSE(protocol.commandPending) << "clearing the flag resumes; nothing is sent";
+    // Not paused: the resume command itself goes out once the stream is idle.
+    link->busy = false;
+    EXPECT_TRUE(protocol.Resume());
+    EXPECT_TRUE(protocol.commandPending);
+    EXPECT_EQ(protocol.pendingCommand, "M108\n");
+    EXPECT_TRUE(link->realtime.isEmpty());
+
+    // A link that is down takes neither.
+    link->connected = false;
+    link->busy = true;
+    EXPECT_FALSE(protocol.Pause());
+    EXPECT_FALSE(protocol.Resume());
+    EXPECT_FALSE(link->paused);
+}

@@ -31,6 +31,8 @@ public:
         QMutexLocker lock(&mutex);
         realtime.append(bytes);
     }
+    bool IsPaused() const override { return paused; }
+    bool ExchangePaused(bool on) override { return paused.exchange(on); }
     void RequestStop() override { stopRequested = true; }
     bool StopThread(int) override
     {
@@ -44,6 +46,7 @@ public:
 
     std::atomic<bool> connected{true};
     std::atomic<bool> busy{false};
+    std::atomic<bool> paused{false};
     mutable std::atomic<float> progress{0};
     std::atomic<bool> advancing{false};
     bool stopRequested = false;
