@@ -48,12 +48,19 @@ public:
     float GetJobProgress() override;
     float GetJobProgress2() override;
     float GetJobProgress3() override;
-    bool IsPaused() override;
-    // A realtime pause or resume character goes straight to the controller;
-    // other flavours hold the stream with the thread's pause flag.
+    bool Stop(int arg) override;
     bool Pause() override;
     bool Resume() override;
-    bool Stop(int arg) override;
+    bool IsPaused() override;
+    QString MachineState() override;
+    bool IsAlarmLocked() override;
+    bool WaitsForReset() override;
+    bool CanUnlock() override;
+    bool Unlock() override;
+    bool ReportsHomingOff() override;
+    bool ControllerAnswered() override;
+    QString ControllerFirmware() override;
+    QString LastControllerError() override;
     void InvalidatePosition() override { pollFast = true; }
     bool SupportsOverrides() override { return IsGrblFamily(); }
     bool OverrideFeed(int step) override;

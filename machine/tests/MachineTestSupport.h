@@ -120,8 +120,6 @@ public:
     bool ToggleVacuumOverride() override { return log("ToggleVacuumOverride"); }
     bool AutoFocus(float feed) override { return log("AutoFocus", feed); }
     bool Stop(int) override { return log("Stop"); }
-    bool Pause() override { return log("Pause"); }
-    bool Resume() override { return log("Resume"); }
 
     // The calls without the position bookkeeping around them.
     QStringList moves() const

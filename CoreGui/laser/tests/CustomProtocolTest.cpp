@@ -218,7 +218,8 @@ TEST_F(CustomFixture, StopWhileBusyRequestsStop)
     EXPECT_TRUE(protocol.Stop(0));
     EXPECT_TRUE(link->stopRequested);
     EXPECT_EQ(theApp.runType, 0);
-    EXPECT_FALSE(protocol.commandPending); // the vacuum-off command is refused while busy
+    // The accessories go off after the stop, through the thread.
+    EXPECT_FALSE(protocol.commandPending);
 }
 
 TEST_F(CustomFixture, NetworkPortDefault)
@@ -366,14 +367,17 @@ TEST_F(CustomFixture, CrLfLineEndingsFollowTheDeviceSetting)
     }
 }
 
-TEST_F(CustomFixture, StopWhileIdleSendsAbortAndAccessoriesOff)
+// An idle machine is stopped by the thread as a moving one is (hold, then
+// reset), and the accessories go off once it is reset.
+TEST_F(CustomFixture, StopWhileIdleGoesThroughTheThreadWithAccessoriesOff)
 {
     Bind("grbl", QJsonObject{{"HasVacuum", true}, {"GCodeBlocks", QJsonObject{{"vacuum_off", "M11"}}}});
     FakeStreamLink* link = AttachLink();
     EXPECT_TRUE(protocol.Stop(0));
-    EXPECT_FALSE(link->stopRequested);
-    EXPECT_EQ(link->realtime, QByteArray(1, '\x18')); // the abort byte bypasses the mailbox
-    EXPECT_EQ(protocol.pendingCommand, "M11\n");
+    EXPECT_TRUE(link->stopRequested);
+    EXPECT_TRUE(link->realtime.isEmpty()); // no reset byte past the hold
+    EXPECT_EQ(link->closingLines, "M11\n");
+    EXPECT_FALSE(protocol.commandPending);
 }
 
 TEST_F(CustomFixture, MixedLineSplitsRealtimeBytes)
@@ -473,43 +477,4 @@ TEST_F(CustomFixture, FlavourDefaultsOfTheBaseProtocols)
         EXPECT_FALSE(p.Resume());
         EXPECT_FALSE(p.IsPaused());
     }
-}
-
-TEST_F(CustomFixture, PauseAndResumeOfTheBaseProtocols)
-{
-    // Grbl: the realtime characters go out at once, streaming or not, as the
-    // dock sent them before.
-    Bind("grbl");
-    FakeStreamLink* link = AttachLink();
-    EXPECT_TRUE(protocol.Pause());
-    EXPECT_TRUE(protocol.Resume());
-    EXPECT_EQ(link->realtime, "!~");
-    EXPECT_FALSE(link->paused) << "the thread sets its flag when the byte goes out";
-    EXPECT_FALSE(protocol.commandPending);
-
-    // Without realtime commands the stream holds on the thread's pause flag.
-    Bind("marlin", QJsonObject{{"GCodeBlocks", QJsonObject{{"resume", "M108"}}}});
-    link = AttachLink();
-    EXPECT_FALSE(protocol.Pause()) << "nothing streams";
-    EXPECT_FALSE(link->paused);
-    link->busy = true;
-    EXPECT_TRUE(protocol.Pause());
-    EXPECT_TRUE(link->paused);
-    EXPECT_TRUE(protocol.IsPaused());
-    EXPECT_TRUE(protocol.Resume());
-    EXPECT_FALSE(link->paused);
-    EXPECT_FALSE(protocol.commandPending) << "clearing the flag resumes; nothing is sent";
-    // Not paused: the resume command itself goes out once the stream is idle.
-    link->busy = false;
-    EXPECT_TRUE(protocol.Resume());
-    EXPECT_TRUE(protocol.commandPending);
-    EXPECT_EQ(protocol.pendingCommand, "M108\n");
-    EXPECT_TRUE(link->realtime.isEmpty());
-
-    // A link that is down takes neither.
-    link->connected = false;
-    link->busy = true;
-    EXPECT_FALSE(protocol.Pause());
-    EXPECT_FALSE(protocol.Resume());
-    EXPECT_FALSE(link->paused);
 }

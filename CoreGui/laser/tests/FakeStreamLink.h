@@ -31,9 +31,8 @@ public:
         QMutexLocker lock(&mutex);
         realtime.append(bytes);
     }
-    bool IsPaused() const override { return paused; }
-    bool ExchangePaused(bool on) override { return paused.exchange(on); }
     void RequestStop() override { stopRequested = true; }
+    void SetStopClosingLines(const QByteArray& lines) override { closingLines = lines; }
     bool StopThread(int) override
     {
         ++stopCalls;
@@ -46,10 +45,10 @@ public:
 
     std::atomic<bool> connected{true};
     std::atomic<bool> busy{false};
-    std::atomic<bool> paused{false};
     mutable std::atomic<float> progress{0};
     std::atomic<bool> advancing{false};
     bool stopRequested = false;
+    QByteArray closingLines;
     bool stopsCleanly = true;
     int stopCalls = 0;
     int terminateCalls = 0;
