@@ -5,7 +5,7 @@
 #include "core/ShapeSelection.h"
 #include "editor/EditWindowHost.h"
 #include "editor/ToolMainWindow.h"
-#include "ui/common/MainWindowPanelHost.h"
+#include "controls/MainWindowPanelHost.h"
 #include "ui/operations/OperationsViewHost.h"
 #include "ui/widgets/OperationsLibraryHost.h"
 #include "ui/widgets/settings/SettingsHost.h"
@@ -30,8 +30,8 @@
 // Selection edits, shape commands and the context menu.
 #include "core/Matrix2.h"
 #include "mainwindow/SelectionEditRules.h"
-#include "ui/common/QNumEditChange.h"
-#include "ui/common/QXYControlChange.h"
+#include "controls/QNumEditChange.h"
+#include "controls/QXYControlChange.h"
 #include <QColor>
 #include <QDialog>
 class ArrayShape;

@@ -12,7 +12,7 @@
 #include "machine/widgets/CNCControlDock.h"
 #include "machine/widgets/CNCControlWidget.h"
 #include "project/Project.h"
-#include "ui/common/EasySpeedWidget.h"
+#include "controls/EasySpeedWidget.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "mainwindow/DockPanels.h"
 #include "project/Project.h"
 #include "shapes/text/TextShape.h"
-#include "ui/common/QDeviceComboBox.h"
+#include "controls/QDeviceComboBox.h"
 #include "ui/device/widgets/DevicesDialog.h"
 
 #include <QAbstractButton>

@@ -30,7 +30,7 @@
 #include "shapes/PathShape.h"
 #include "shapes/bitmap/BitmapShape.h"
 #include "shapes/text/TextShape.h"
-#include "ui/common/QNumEntry.h"
+#include "controls/QNumEntry.h"
 #include "undo/UndoChangeSelection.h"
 #include "undo/UndoDuplicateArray.h"
 #include "undo/UndoEditArray.h"

@@ -9,7 +9,7 @@
 #include "app/BuildInfo.h"
 #include "app/UserDeviceDef.h"
 #include "cnc/CNCProjectSetup.h"
-#include "cnc/CutBuilder.h"
+#include "cnc/builder/CutBuilder.h"
 #include "cnc/Cut_Cnc.h"
 #include "core/JsonMembers.h"
 #include "core/AppContext.h"

@@ -9,11 +9,11 @@
 #include "machine/widgets/CNCControlDock.h"
 #include "machine/widgets/CNCJogWidget.h"
 #include "machine/widgets/CNCPositionWidget.h"
-#include "ui/common/EasyDistanceWidget.h"
-#include "ui/common/EasySpeedWidget.h"
-#include "ui/common/MainWindowPanelHost.h"
-#include "ui/common/PositionDisplayWidget.h"
-#include "ui/common/SpeedOverrideWidget.h"
+#include "controls/EasyDistanceWidget.h"
+#include "controls/EasySpeedWidget.h"
+#include "controls/MainWindowPanelHost.h"
+#include "controls/PositionDisplayWidget.h"
+#include "controls/SpeedOverrideWidget.h"
 
 #include <QApplication>
 #include <QCheckBox>

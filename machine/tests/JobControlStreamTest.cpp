@@ -9,8 +9,8 @@
 #include "CoreGui/laser/Connection_Serial_Async.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
 #include "CoreGui/laser/Protocol_GCode_Thread.h"
-#include "ui/common/LaserStatus.h"
-#include "ui/common/MainWindowPanelHost.h"
+#include "controls/LaserStatus.h"
+#include "controls/MainWindowPanelHost.h"
 
 #include <QApplication>
 #include <QLabel>

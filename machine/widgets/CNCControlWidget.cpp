@@ -12,10 +12,10 @@
 #include "machine/widgets/CNCZeroWidget.h"
 #include "machine/widgets/MachineWidgetResources.h"
 #include "machine/widgets/RunProbeWizard.h"
-#include "ui/common/EasyDistanceWidget.h"
-#include "ui/common/EasySpeedWidget.h"
-#include "ui/common/PositionDisplayWidget.h"
-#include "ui/common/SpeedOverrideWidget.h"
+#include "controls/EasyDistanceWidget.h"
+#include "controls/EasySpeedWidget.h"
+#include "controls/PositionDisplayWidget.h"
+#include "controls/SpeedOverrideWidget.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>

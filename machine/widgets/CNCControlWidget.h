@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/common/ControlWidgetBase.h"
+#include "controls/ControlWidgetBase.h"
 
 #include <memory>
 

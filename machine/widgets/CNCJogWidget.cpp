@@ -6,8 +6,8 @@
 #include "core/AppContext.h"
 #include "machine/Core_MachineControl.h"
 #include "machine/widgets/MachineWidgetResources.h"
-#include "ui/common/EasyDistanceWidget.h"
-#include "ui/common/MainWindowPanelHost.h"
+#include "controls/EasyDistanceWidget.h"
+#include "controls/MainWindowPanelHost.h"
 
 #include <QDebug>
 #include <QEvent>

@@ -13,7 +13,7 @@
 #include "app/UserDeviceDef.h"
 #include "core/AppContext.h"
 #include "core/DeviceTables.h"
-#include "ui/common/QDeviceComboBox.h"
+#include "controls/QDeviceComboBox.h"
 
 #include <QAction>
 #include <QDebug>

@@ -27,7 +27,7 @@
 #include "net/Core_Docs.h"
 #include "net/Core_WebToolsLoader.h"
 #include "net/TelemetryStore.h"
-#include "ui/common/TouchOskFilter.h"
+#include "controls/TouchOskFilter.h"
 
 #include <QDebug>
 #include <QElapsedTimer>

@@ -21,7 +21,7 @@
 #include "shapes/bitmap/BitmapShape.h"
 #include "shapes/text/TextShape.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
-#include "ui/common/QNumEntry.h"
+#include "controls/QNumEntry.h"
 #include "undo/UndoManager.h"
 
 #include <QAction>

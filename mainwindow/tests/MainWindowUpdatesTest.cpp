@@ -17,7 +17,7 @@
 #include "project/Project.h"
 #include "shapes/bitmap/BitmapShape.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
-#include "ui/common/EasySpeedWidget.h"
+#include "controls/EasySpeedWidget.h"
 
 #include "LoopbackHttpServer.h"
 
