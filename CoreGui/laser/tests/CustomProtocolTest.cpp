@@ -446,3 +446,35 @@ TEST_F(CustomFixture, DeviceClassSettersWriteTheBoundSettings)
     EXPECT_EQ(protocol.GetDeviceClassModel(), QStringLiteral("Falcon2"));
     EXPECT_EQ(protocol.GetDeviceClassSource(), QStringLiteral("A1_Blue_20W"));
 }
+
+TEST_F(CustomFixture, FlavourDefaultsOfTheBaseProtocols)
+{
+    for (int id = 0; id < Flavor_Count; ++id) {
+        const QString key = GCodeFlavorKey(id);
+        SCOPED_TRACE(key.toStdString());
+        Protocol_GCode_Custom p(id);
+        UserDeviceDef d;
+        d.Settings.insert("GCodeFlavor", key);
+        p.SetDevice(&d);
+        const bool grbl = id >= 1 && id <= 4;
+        EXPECT_EQ(p.IsGrblFamily(), grbl);
+        EXPECT_EQ(p.EndCommand().isEmpty(), !grbl);
+        FirmwareSettingsTable table;
+        p.ShowFirmwareSettings(table);
+        bool inchesRow = false;
+        for (const FirmwareSettingInfo& row : table)
+            inchesRow = inchesRow || row.name.contains("$13");
+        if (grbl) {
+            EXPECT_TRUE(inchesRow) << "the Grbl table";
+        } else if (id == Flavor_Marlin || id == Flavor_RRF) {
+            EXPECT_FALSE(table.isEmpty());
+            EXPECT_FALSE(inchesRow) << "the Marlin table";
+        } else {
+            EXPECT_TRUE(table.isEmpty());
+        }
+        // No stream thread: nothing to pause, resume or ask.
+        EXPECT_FALSE(p.Pause());
+        EXPECT_FALSE(p.Resume());
+        EXPECT_FALSE(p.IsPaused());
+    }
+}

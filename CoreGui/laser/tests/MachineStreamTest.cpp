@@ -11,6 +11,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -201,4 +202,38 @@ TEST_F(MachineStream, JobToolProbeBetweenChunks)
         else
             EXPECT_EQ(fake.CountLines("G43.1 Z0"), 1);
     }
+}
+
+TEST_F(MachineStream, PauseAndResumeHoldARunningGrblJobWithItsRealtimeBytes)
+{
+    Connect();
+    fake.lineDelayMs = 1;
+    QByteArray job;
+    for (int i = 0; i < 300; ++i)
+        job += "G1 X" + QByteArray::number(i % 50) + " F1000\n";
+    ASSERT_EQ(protocol.SendJob(job, 0, 0), 0);
+    ASSERT_TRUE(FakeController::WaitFor([&] { return fake.LineCount() > 30; }, 5000));
+    ASSERT_TRUE(protocol.Pause());
+    ASSERT_TRUE(FakeController::WaitFor([&] { return fake.RealtimeCount('!') == 1 && protocol.IsPaused(); }, 2000));
+    QThread::msleep(100);
+    const int during = fake.LineCount();
+    QThread::msleep(150);
+    EXPECT_EQ(fake.LineCount(), during) << "held";
+    EXPECT_TRUE(protocol.IsBusy()) << "paused is not finished";
+    ASSERT_TRUE(protocol.Resume());
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(fake.RealtimeSequence(), "!~");
+    EXPECT_FALSE(protocol.IsPaused());
+    EXPECT_TRUE(protocol.lastJobComplete) << messages.Dump().toStdString();
+}
+
+TEST_F(MachineStream, PositionsInInchesWhenTheControllerReportsThem)
+{
+    fake.inchSetting = 1;
+    fake.statusReport = "<Idle|MPos:1.000,2.000,0.000|FS:0,0>";
+    Connect(QJsonObject{{"AllowSettingsFetch", true}});
+    ASSERT_TRUE(protocol.QueryPosition());
+    EXPECT_TRUE(FakeController::WaitFor([&] { return protocol.GetMachineStatus().machinePosition[0] == 25.4f; }, 5000))
+        << protocol.GetMachineStatus().machinePosition[0];
+    EXPECT_FLOAT_EQ(protocol.GetMachineStatus().machinePosition[1], 50.8f);
 }

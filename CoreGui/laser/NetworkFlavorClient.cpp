@@ -1,0 +1,39 @@
+#include "CoreGui/laser/NetworkFlavorClient.h"
+
+#include "CoreGui/laser/Connection.h"
+#include "CoreGui/laser/Connection_WebApi.h"
+#include "net/ApiClient.h"
+
+#include <QCoreApplication>
+
+NetworkFlavorClient SetUpNetworkFlavorClient(QObject* owner, Connection* connection, const QString& descriptorPath,
+                                             quint16 port)
+{
+    NetworkFlavorClient out;
+    if (!connection)
+        return out;
+    switch (connection->GetType()) {
+    case ConnectionType_WebApi:
+        out.webApi = static_cast<Connection_WebApi*>(connection);
+        out.webApi->SetPort(port);
+        out.client = out.webApi->Client();
+        break;
+    case ConnectionType_TCP:
+        out.client = new WebAPI::ApiClient(owner);
+        out.client->setLogFlag(1);
+        out.ownClient = true;
+        break;
+    default:
+        return out;
+    }
+    if (!out.client || !out.client->loadDescriptor(descriptorPath)) {
+        out.error = QCoreApplication::translate("NetworkFlavorClient", "The device description %1 could not be loaded.")
+                        .arg(descriptorPath);
+        return out;
+    }
+    if (out.webApi) {
+        out.webApi->SetClientReady(true);
+        out.webApi->ApplyEndpoint();
+    }
+    return out;
+}
