@@ -1,0 +1,66 @@
+// What the viewport draws. Quick 3D renders only on a real GL surface, so
+// this runs under Xvfb with the xcb platform (a ctest entry of its own) and
+// skips elsewhere.
+#include "shapes/model/ModelShape.h"
+#include "ui/imports/Model3DViewport.h"
+#include "ui/imports/tests/ModelFixtures.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QQuickWidget>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+bool Purple(QColor c)
+{
+    // The default brand colour is a violet: red and blue above green.
+    return c.red() > c.green() + 20 && c.blue() > c.green() + 20;
+}
+
+} // namespace
+
+TEST(ViewportRendering, ACubeShowsInTheModelColoursOverTheGridPlane)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs a GL surface (Xvfb)";
+    Model3DViewport view;
+    view.resize(480, 360);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(view.sceneReady());
+    std::unique_ptr<ModelShape> cube(MakeBoxModel(40, 40, 40));
+    view.setModel(cube.get());
+    QImage frame;
+    for (int i = 0; i < 50; ++i) {
+        QTest::qWait(50);
+        frame = view.quickWidget()->grabFramebuffer();
+        if (!frame.isNull() && Purple(frame.pixelColor(frame.width() / 2, frame.height() / 2))) break;
+    }
+    ASSERT_FALSE(frame.isNull());
+    const QColor centre = frame.pixelColor(frame.width() / 2, frame.height() / 2);
+    EXPECT_TRUE(Purple(centre)) << centre.name().toStdString();
+    // Shaded, not flat: the cube seen from above is one face, but the
+    // colour stays within the model's hue.
+    EXPECT_NEAR(centre.hslHueF(), QColor(0x88, 0x11, 0xC3).hslHueF(), 0.08);
+
+    // Zoomed out by ten notches, the workspace plane shows around the cube
+    // with its grey texture rather than the clear colour or the model.
+    for (int i = 0; i < 10; ++i) {
+        QWheelEvent e(QPointF(240, 180), QPointF(240, 180), QPoint(), QPoint(0, -120), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view.quickWidget(), &e);
+    }
+    QTest::qWait(300);
+    frame = view.quickWidget()->grabFramebuffer();
+    const QColor plane = frame.pixelColor(frame.width() / 2 + 5, frame.height() / 4);
+    EXPECT_FALSE(Purple(plane)) << plane.name().toStdString();
+    EXPECT_LT(std::abs(plane.red() - plane.blue()), 30) << "the grey plane: " << plane.name().toStdString();
+    EXPECT_NE(plane, QColor(0xf0, 0xf0, 0xf0)) << "not the clear colour";
+    EXPECT_TRUE(Purple(frame.pixelColor(frame.width() / 2, frame.height() / 2))) << "the cube stays";
+    frame.save(QStringLiteral("/tmp/viewport-rendering.png"));
+}
