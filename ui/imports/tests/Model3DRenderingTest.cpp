@@ -44,9 +44,10 @@ TEST(ViewportRendering, ACubeShowsInTheModelColoursOverTheGridPlane)
     ASSERT_FALSE(frame.isNull());
     const QColor centre = frame.pixelColor(frame.width() / 2, frame.height() / 2);
     EXPECT_TRUE(Purple(centre)) << centre.name().toStdString();
-    // Shaded, not flat: the cube seen from above is one face, but the
-    // colour stays within the model's hue.
-    EXPECT_NEAR(centre.hslHueF(), QColor(0x88, 0x11, 0xC3).hslHueF(), 0.08);
+    // The top face looks at the camera: the warm colour, which leans from
+    // the brand violet toward red.
+    EXPECT_GT(centre.hslHueF(), 0.75);
+    EXPECT_LT(centre.hslHueF(), 0.95);
 
     // Zoomed out by ten notches, the workspace plane shows around the cube
     // with its grey texture rather than the clear colour or the model.
@@ -62,5 +63,4 @@ TEST(ViewportRendering, ACubeShowsInTheModelColoursOverTheGridPlane)
     EXPECT_LT(std::abs(plane.red() - plane.blue()), 30) << "the grey plane: " << plane.name().toStdString();
     EXPECT_NE(plane, QColor(0xf0, 0xf0, 0xf0)) << "not the clear colour";
     EXPECT_TRUE(Purple(frame.pixelColor(frame.width() / 2, frame.height() / 2))) << "the cube stays";
-    frame.save(QStringLiteral("/tmp/viewport-rendering.png"));
 }
