@@ -1,10 +1,15 @@
 // What the viewport draws. Quick 3D renders only on a real GL surface, so
 // this runs under Xvfb with the xcb platform (a ctest entry of its own) and
 // skips elsewhere.
+#include "app/Core_Theme.h"
+#include "app/InputGlyphRenderer.h"
+#include "app/UiStyle.h"
 #include "shapes/model/ModelShape.h"
+#include "ui/imports/Model3DImportWidget.h"
 #include "ui/imports/Model3DViewport.h"
 #include "ui/imports/tests/ModelFixtures.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQuickWidget>
@@ -63,4 +68,30 @@ TEST(ViewportRendering, ACubeShowsInTheModelColoursOverTheGridPlane)
     EXPECT_LT(std::abs(plane.red() - plane.blue()), 30) << "the grey plane: " << plane.name().toStdString();
     EXPECT_NE(plane, QColor(0xf0, 0xf0, 0xf0)) << "not the clear colour";
     EXPECT_TRUE(Purple(frame.pixelColor(frame.width() / 2, frame.height() / 2))) << "the cube stays";
+}
+
+TEST(ViewportRendering, ImportPageWithItsHelpCard)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs a GL surface (Xvfb)";
+    Core_Theme theme;
+    UiStyle style;
+    style.setTheme(&theme);
+    InputGlyphRenderer glyphs(&style, &theme);
+    Model3DImportWidget page;
+    page.setUiStyle(&style);
+    page.setTheme(&theme);
+    page.setGlyphRenderer(&glyphs);
+    page.resize(900, 560);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    std::unique_ptr<ModelShape> block(MakeBoxModel(60, 30, 20));
+    page.setModel(block.get());
+    page.viewport()->applyOrientationPreset(19);
+    page.showHelpCard();
+    QTest::qWait(800);
+    const QImage picture = page.grab().toImage();
+    ASSERT_FALSE(picture.isNull());
+    ASSERT_NE(page.helpCard(), nullptr);
+    const QString folder = qEnvironmentVariable("QM_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) EXPECT_TRUE(picture.save(QDir(folder).filePath("Model3DImportWidget.png")));
 }
