@@ -1,6 +1,6 @@
 #include "ui/imports/ImportWidgetsResources.h"
 
-#include "ui/common/UiCommonResources.h"
+#include "controls/ControlsResources.h"
 
 #include <QtGlobal>
 
@@ -8,7 +8,7 @@ void InitImportWidgetResources()
 {
     static const bool done = [] {
         Q_INIT_RESOURCE(importwidgets);
-        InitUiCommonResources();
+        InitControlsResources();
         return true;
     }();
     (void)done;
