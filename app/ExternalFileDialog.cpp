@@ -44,7 +44,8 @@ QByteArray BuildFileDialogInstructions(const FileDialogRequest& request)
         filterFields << filter << FileDialogFilterPatterns(filter);
     lines << QStringLiteral("F:") + filterFields.join(QLatin1Char('|'));
     lines << QStringLiteral("I:%1").arg(request.filterIndex);
-    lines << QStringLiteral("P:") + QString(request.folder).replace(QLatin1Char('/'), QLatin1Char('\\'));
+    // Paths stay as they are: a backslash is an ordinary file-name character here.
+    lines << QStringLiteral("P:") + request.folder;
     if (!request.proposedName.isEmpty())
         lines << QStringLiteral("N:") + request.proposedName;
     QByteArray text;
@@ -55,13 +56,14 @@ QByteArray BuildFileDialogInstructions(const FileDialogRequest& request)
 
 bool ReadFileDialogAnswer(const QByteArray& text, QStringList* paths)
 {
+    // The helper's byte-order mark goes with QString::fromUtf8.
     for (const QByteArray& raw : text.split('\n')) {
         const QString line = QString::fromUtf8(raw).trimmed();
         if (line.isEmpty())
             continue;
         if (line == QLatin1String("KXDLG"))
             return false;
-        paths->append(QString(line).replace(QLatin1Char('\\'), QLatin1Char('/')));
+        paths->append(line);
     }
     return true;
 }

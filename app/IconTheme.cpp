@@ -18,20 +18,37 @@ Published& published()
     return p;
 }
 
+// The default theme: the Normal colours are the ones the icons are drawn in.
+constexpr QRgb DefaultColors[IconTheme::RoleCount][IconTheme::ModeCount] = {
+    // Normal, Disabled, Active, Selected
+    { 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF }, { 0x000000, 0x666666, 0x000000, 0x000000 },
+    { 0x00E1FF, 0x00E1FF, 0x00E1FF, 0x00E1FF }, { 0x00FF00, 0x66AA66, 0x00FF00, 0x00FF00 },
+    { 0x170000, 0x333388, 0x333388, 0x333388 }, { 0xDB9B11, 0x8B8B61, 0xDB9B11, 0xDB9B11 },
+    { 0xFF0000, 0xAA6666, 0xFF0000, 0xFF0000 }, { 0x00B61D, 0x34B24E, 0x00B61D, 0x00B61D },
+};
+
 } // namespace
 
 IconTheme::IconTheme()
 {
-    static const QRgb defaults[RoleCount][ModeCount] = {
-        // Normal, Disabled, Active, Selected
-        { 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF }, { 0x000000, 0x666666, 0x000000, 0x000000 },
-        { 0x00E1FF, 0x00E1FF, 0x00E1FF, 0x00E1FF }, { 0x00FF00, 0x66AA66, 0x00FF00, 0x00FF00 },
-        { 0x170000, 0x333388, 0x333388, 0x333388 }, { 0xDB9B11, 0x8B8B61, 0xDB9B11, 0xDB9B11 },
-        { 0xFF0000, 0xAA6666, 0xFF0000, 0xFF0000 }, { 0x00B61D, 0x34B24E, 0x00B61D, 0x00B61D },
-    };
     for (int r = 0; r < RoleCount; ++r)
         for (int m = 0; m < ModeCount; ++m)
-            modeColors(m)[r] = QColor::fromRgb(defaults[r][m] | 0xFF000000u);
+            modeColors(m)[r] = QColor::fromRgb(DefaultColors[r][m] | 0xFF000000u);
+}
+
+QColor IconTheme::referenceColor(int role)
+{
+    if (role < 0 || role >= RoleCount)
+        return QColor();
+    return QColor::fromRgb(DefaultColors[role][Normal] | 0xFF000000u);
+}
+
+bool IconTheme::isDefault() const
+{
+    for (int r = 0; r < RoleCount; ++r)
+        if (m_normal[r] != referenceColor(r))
+            return false;
+    return true;
 }
 
 QColor* IconTheme::modeColors(int mode)
@@ -60,12 +77,17 @@ QColor IconTheme::color(int role, int mode) const
 
 void IconTheme::setColor(int role, int mode, const QColor& color)
 {
-    m_default = false;
     m_hashValid = false;
     QColor* colors = modeColors(mode);
     if (!colors || role < 0 || role >= RoleCount)
         return;
     colors[role] = QColor(color.red(), color.green(), color.blue());
+}
+
+void IconTheme::setGroupColors(int mode, const std::array<QColor, RoleCount>& colors)
+{
+    for (int r = 0; r < RoleCount; ++r)
+        setColor(r, mode, colors[r]);
 }
 
 void IconTheme::appendArgb(QByteArray& data, const QColor& color)

@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QMetaType>
 
+#include <array>
+
 // The icon colours of a theme, shared with the icon plug-in through properties
 // of the application object. A plain value: copied bit for bit.
 class IconTheme
@@ -20,8 +22,13 @@ public:
     QColor color(int role, int mode) const;
     // Stores the colour opaque; a mode outside Normal..Selected stores nothing.
     void setColor(int role, int mode, const QColor& color);
+    // setColor for every role of the mode, in role order.
+    void setGroupColors(int mode, const std::array<QColor, RoleCount>& colors);
     qint64 hash() const;
-    bool isDefault() const { return m_default; }
+    // True while the Normal colours are the reference colours the icons are drawn in,
+    // so that recolouring the Normal mode would change nothing.
+    bool isDefault() const;
+    static QColor referenceColor(int role);
 
     // Makes the value the process's current icon theme and sets both properties
     // on the application object when one exists.
@@ -39,7 +46,6 @@ private:
     QColor* modeColors(int mode);
     const QColor* modeColors(int mode) const;
 
-    bool m_default = true;
     mutable qint64 m_hash = 0;
     mutable bool m_hashValid = false;
     QColor m_normal[RoleCount];

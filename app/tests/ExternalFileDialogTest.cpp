@@ -20,7 +20,7 @@ TEST(ExternalFileDialogTest, InstructionFileLines)
     save.defaultSuffix = QStringLiteral("qnpj");
     EXPECT_EQ(BuildFileDialogInstructions(save),
               "KXDLG\nH:-9223372036854775792\nM:S\nT:Save Project\nE:qnpj\n"
-              "F:Project (*.qnpj)|*.qnpj|All files (*.*)|*.*\nI:1\nP:\\home\\u\\work\nN:plate.qnpj\n");
+              "F:Project (*.qnpj)|*.qnpj|All files (*.*)|*.*\nI:1\nP:/home/u/work\nN:plate.qnpj\n");
 
     FileDialogRequest open;
     open.mode = OpenFiles;
@@ -28,7 +28,7 @@ TEST(ExternalFileDialogTest, InstructionFileLines)
     open.filters = {QStringLiteral("SVG (*.svg *.svgz)")};
     open.folder = QStringLiteral("/data");
     EXPECT_EQ(BuildFileDialogInstructions(open),
-              "KXDLG\nH:0\nM:O\nO:M\nT:Import\nF:SVG (*.svg *.svgz)|*.svg;*.svgz\nI:0\nP:\\data\n");
+              "KXDLG\nH:0\nM:O\nO:M\nT:Import\nF:SVG (*.svg *.svgz)|*.svg;*.svgz\nI:0\nP:/data\n");
     open.mode = OpenFile;
     EXPECT_TRUE(BuildFileDialogInstructions(open).contains("M:O\nO:S\n"));
 }
@@ -41,9 +41,10 @@ TEST(ExternalFileDialogTest, FilterPatterns)
 
 TEST(ExternalFileDialogTest, AnswerReading)
 {
+    // A backslash is part of a file name here and stays; the helper's byte-order mark does not.
     QStringList paths;
-    EXPECT_TRUE(ReadFileDialogAnswer("C:\\w\\a.svg\r\n\n  /w/b.svg  \n", &paths));
-    EXPECT_EQ(paths, (QStringList{QStringLiteral("C:/w/a.svg"), QStringLiteral("/w/b.svg")}));
+    EXPECT_TRUE(ReadFileDialogAnswer("\xEF\xBB\xBF/w/a\\b.svg\r\n\n  /w/b.svg  \n", &paths));
+    EXPECT_EQ(paths, (QStringList{QStringLiteral("/w/a\\b.svg"), QStringLiteral("/w/b.svg")}));
     paths.clear();
     EXPECT_FALSE(ReadFileDialogAnswer("KXDLG\nH:0\nM:O\n", &paths));
 }
@@ -108,9 +109,9 @@ TEST(ExternalFileDialogTest, HelperProgramAnswers)
     request.filterIndex = 0;
 
     ExternalDialogOutcome chosen =
-        LaunchExternalFileDialog(standIn(dir, "C:\\\\w\\\\one.b\\n/w/two.b\\n/w/three.b\\n", 1), request);
+        LaunchExternalFileDialog(standIn(dir, "/w/o\\\\ne.b\\n/w/two.b\\n/w/three.b\\n", 1), request);
     EXPECT_FALSE(chosen.failed);
-    EXPECT_EQ(chosen.paths, (QStringList{QStringLiteral("C:/w/one.b"), QStringLiteral("/w/two.b"),
+    EXPECT_EQ(chosen.paths, (QStringList{QStringLiteral("/w/o\\ne.b"), QStringLiteral("/w/two.b"),
                                          QStringLiteral("/w/three.b")}));
     EXPECT_EQ(chosen.filterIndex, 1);
 

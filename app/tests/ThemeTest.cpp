@@ -7,6 +7,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+
+#include <array>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -284,13 +288,62 @@ TEST(IconThemeValue, StoresOpaqueAndInvalidatesTheFingerprint)
     const qint64 h = a.hash();
     IconTheme b = a;
     b.setColor(IconTheme::Info, IconTheme::Disabled, QColor(1, 2, 3, 0));
-    EXPECT_FALSE(b.isDefault());
     EXPECT_EQ(b.color(IconTheme::Info, IconTheme::Disabled), QColor(1, 2, 3, 255));
     EXPECT_NE(b.hash(), h);
     b.setColor(IconTheme::Info, IconTheme::Disabled, a.color(IconTheme::Info, IconTheme::Disabled));
     EXPECT_EQ(b.hash(), h);
     b.setColor(IconTheme::Info, 7, QColor(Qt::red));
     EXPECT_EQ(b.hash(), h);
+}
+
+TEST(IconThemeValue, IsDefaultWhileTheNormalColoursAreTheReferenceColours)
+{
+    struct Row {
+        const char* name;
+        std::function<void(IconTheme&)> change;
+        bool isDefault;
+    };
+    const Row rows[] = {
+        {"untouched", [](IconTheme&) {}, true},
+        {"a Normal colour changed", [](IconTheme& t) { t.setColor(IconTheme::Warning, IconTheme::Normal, Qt::blue); },
+         false},
+        {"changed and set back",
+         [](IconTheme& t) {
+             t.setColor(IconTheme::Warning, IconTheme::Normal, Qt::blue);
+             t.setColor(IconTheme::Warning, IconTheme::Normal, QColor(0xDB, 0x9B, 0x11));
+         },
+         true},
+        {"only other modes changed",
+         [](IconTheme& t) {
+             t.setColor(IconTheme::Info, IconTheme::Disabled, Qt::blue);
+             t.setColor(IconTheme::Info, IconTheme::Selected, Qt::blue);
+         },
+         true},
+        {"a reference colour set with alpha 0 is still the reference",
+         [](IconTheme& t) { t.setColor(IconTheme::Base, IconTheme::Normal, QColor(255, 255, 255, 0)); }, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        IconTheme theme;
+        row.change(theme);
+        EXPECT_EQ(theme.isDefault(), row.isDefault);
+    }
+}
+
+TEST(IconThemeValue, GroupColoursSetEveryRoleOfOneModeOpaque)
+{
+    IconTheme theme;
+    const IconTheme before = theme;
+    std::array<QColor, IconTheme::RoleCount> colors;
+    for (int r = 0; r < IconTheme::RoleCount; ++r)
+        colors[r] = QColor(r * 10, r * 20, r * 30, r * 30);
+    theme.setGroupColors(IconTheme::Active, colors);
+    for (int r = 0; r < IconTheme::RoleCount; ++r) {
+        EXPECT_EQ(theme.color(r, IconTheme::Active), QColor(r * 10, r * 20, r * 30));
+        EXPECT_EQ(theme.color(r, IconTheme::Normal), before.color(r, IconTheme::Normal));
+        EXPECT_EQ(theme.color(r, IconTheme::Selected), before.color(r, IconTheme::Selected));
+    }
+    EXPECT_NE(theme.hash(), before.hash());
 }
 
 TEST(IconThemeValue, PublishingEqualColoursGivesTheSameFingerprint)

@@ -1,5 +1,7 @@
 #include "app/widgets/KXApplication.h"
 
+#include "app/ProgramPlugins.h"
+
 #include <QFile>
 #include <QFileOpenEvent>
 #include <QFontDatabase>
@@ -7,6 +9,8 @@
 KXApplication::KXApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    // Before any icon exists, so that every icon goes through the program's icon engine.
+    AddProgramPluginFolder();
 }
 
 KXApplication::~KXApplication()
