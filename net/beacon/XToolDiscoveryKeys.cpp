@@ -1,30 +1,33 @@
 #include "net/beacon/XToolDiscoveryKeys.h"
 
+#include "app/Preferences.h"
+#include "core/AppContext.h"
+
 namespace Beacon::xtool {
 
 namespace {
 
-DiscoveryKeys& currentKeys()
+QByteArray keyOrDefault(const QString& stored, const QByteArray& fallback)
 {
-    static DiscoveryKeys keys = DiscoveryKeys::defaults();
-    return keys;
+    return stored.isEmpty() ? fallback : stored.toUtf8();
 }
 
 } // namespace
 
 DiscoveryKeys DiscoveryKeys::defaults()
 {
-    return {QByteArrayLiteral("tuvplqezorinwadexgimhocsyrbnfkal"), QByteArrayLiteral("glintreefglintreefglintreef-1983")};
+    const Preferences fresh;
+    return {fresh.XToolDiscoveryReplyKey.toUtf8(), fresh.XToolDiscoveryRequestKey.toUtf8()};
 }
 
-const DiscoveryKeys& DiscoveryKeys::current()
+DiscoveryKeys DiscoveryKeys::current()
 {
-    return currentKeys();
-}
-
-void DiscoveryKeys::setCurrent(const DiscoveryKeys& keys)
-{
-    currentKeys() = keys;
+    const DiscoveryKeys fallback = defaults();
+    const Preferences* prefs = theApp.preferences;
+    if (!prefs)
+        return fallback;
+    return {keyOrDefault(prefs->XToolDiscoveryReplyKey, fallback.replyKey),
+            keyOrDefault(prefs->XToolDiscoveryRequestKey, fallback.requestKey)};
 }
 
 } // namespace Beacon::xtool

@@ -1,5 +1,7 @@
+#include "app/Preferences.h"
 #include "app/SealingCrypto.h"
 #include "app/UserDeviceDef.h"
+#include "core/AppContext.h"
 #include "net/beacon/FalconProfile.h"
 #include "net/beacon/PacketReader.h"
 #include "net/beacon/XToolDiscoveryKeys.h"
@@ -318,18 +320,28 @@ TEST(XToolV2Profile, UsbProbeAddressesByInterface)
     }
 }
 
-TEST(XToolV2Profile, KeysComeFromTheSetting)
+TEST(XToolV2Profile, KeysComeFromThePreferences)
 {
     const xtool::DiscoveryKeys defaults = xtool::DiscoveryKeys::defaults();
     EXPECT_EQ(defaults.replyKey, replyKey);
     EXPECT_EQ(defaults.requestKey, requestKey);
+    ASSERT_EQ(theApp.preferences, nullptr);
     EXPECT_EQ(xtool::DiscoveryKeys::current().replyKey, replyKey);
 
-    // A configured key with a quote still makes a well-formed request, and a
+    // A stored key with a quote still makes a well-formed request, and a
     // profile made afterwards uses the new pair both ways.
-    xtool::DiscoveryKeys::setCurrent({QByteArrayLiteral("re\"ply"), QByteArrayLiteral("request")});
+    Preferences prefs;
+    prefs.XToolDiscoveryReplyKey = QStringLiteral("re\"ply");
+    prefs.XToolDiscoveryRequestKey = QStringLiteral("request");
+    theApp.preferences = &prefs;
     const Profile profile = xtool::profileV2();
-    xtool::DiscoveryKeys::setCurrent(defaults);
+    // An emptied key is its default again.
+    prefs.XToolDiscoveryRequestKey.clear();
+    const xtool::DiscoveryKeys emptied = xtool::DiscoveryKeys::current();
+    theApp.preferences = nullptr;
+    EXPECT_EQ(emptied.requestKey, requestKey);
+    EXPECT_EQ(emptied.replyKey, QByteArray("re\"ply"));
+
     ProbeContext context;
     context.token = 12;
     const QJsonDocument request = QJsonDocument::fromJson(AesCbcDecrypt(profile.probes[0].build(context), "request"));
