@@ -4,6 +4,26 @@
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
+template<typename T> T ToolState::load(const T& member) const
+{
+    Lock lock(mutex);
+    return member;
+}
+
+template<typename T> void ToolState::store(T& member, T value, void* sender, bool notify)
+{
+    Lock lock(mutex);
+    if (member == value) return;
+    member = value;
+    if (notify) emit updated(sender);
+}
+
+void ToolState::merge(AxisPosition& target, const AxisPosition& position, void* sender)
+{
+    Lock lock(mutex);
+    if (target.Merge(position)) emit updated(sender);
+}
+
 ToolState::ToolState()
 {
     Clear();
@@ -37,29 +57,23 @@ AxisPosition ToolState::GetPosition(int kind) const
 
 AxisPosition ToolState::GetWorkOffset() const
 {
-    Lock lock(mutex);
-    return workOffset;
+    return load(workOffset);
 }
 
 AxisPosition ToolState::LastProbe() const
 {
-    Lock lock(mutex);
-    return lastProbe;
+    return load(lastProbe);
 }
 
 AxisPosition ToolState::FirstProbe() const
 {
-    Lock lock(mutex);
-    return firstProbe;
+    return load(firstProbe);
 }
 
 void ToolState::UpdatePosition(const AxisPosition& position, int kind, void* sender)
 {
-    Lock lock(mutex);
-    AxisPosition* target = kind == OT_MACHINE ? &machinePosition
-        : kind == OT_WORKPIECE                ? &workPosition
-                                              : nullptr;
-    if (target && target->Merge(position)) emit updated(sender);
+    if (kind == OT_MACHINE) merge(machinePosition, position, sender);
+    else if (kind == OT_WORKPIECE) merge(workPosition, position, sender);
 }
 
 void ToolState::UpdateBothPositions(const AxisPosition& position, void* sender)
@@ -72,8 +86,7 @@ void ToolState::UpdateBothPositions(const AxisPosition& position, void* sender)
 
 void ToolState::UpdateWorkOffset(const AxisPosition& position, void* sender)
 {
-    Lock lock(mutex);
-    if (workOffset.Merge(position)) emit updated(sender);
+    merge(workOffset, position, sender);
 }
 
 void ToolState::SetProbePosition(const AxisPosition& position, void* sender)
@@ -125,47 +138,34 @@ AxisPosition ToolState::ConvertPosition(const AxisPosition& p, int from, int to)
 
 bool ToolState::spindleOn() const
 {
-    Lock lock(mutex);
-    return spindleOn_;
+    return load(spindleOn_);
 }
 
 bool ToolState::coolantOn() const
 {
-    Lock lock(mutex);
-    return coolantOn_;
+    return load(coolantOn_);
 }
 
 bool ToolState::vacuumOn() const
 {
-    Lock lock(mutex);
-    return vacuumOn_;
+    return load(vacuumOn_);
 }
 
 float ToolState::toolLevel() const
 {
-    Lock lock(mutex);
-    return toolLevel_;
+    return load(toolLevel_);
 }
 
 bool ToolState::flagA() const
 {
-    Lock lock(mutex);
-    return flagA_;
+    return load(flagA_);
 }
 
 bool ToolState::flagB() const
 {
-    Lock lock(mutex);
-    return flagB_;
+    return load(flagB_);
 }
 
-template<typename T> void ToolState::store(T& member, T value, void* sender)
-{
-    Lock lock(mutex);
-    if (member == value) return;
-    member = value;
-    emit updated(sender);
-}
 
 void ToolState::setSpindleOn(bool on, void* sender)
 {
@@ -189,12 +189,10 @@ void ToolState::setToolLevel(float level, void* sender)
 
 void ToolState::SetFlagA(bool value)
 {
-    Lock lock(mutex);
-    flagA_ = value;
+    store(flagA_, value, nullptr, false);
 }
 
 void ToolState::SetFlagB(bool value)
 {
-    Lock lock(mutex);
-    flagB_ = value;
+    store(flagB_, value, nullptr, false);
 }

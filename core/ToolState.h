@@ -55,7 +55,10 @@ signals:
     void updated(void* sender);
 
 private:
-    template<typename T> void store(T& member, T value, void* sender);
+    template<typename T> T load(const T& member) const;
+    // Sets the member under the lock; a change emits unless notify is false.
+    template<typename T> void store(T& member, T value, void* sender, bool notify = true);
+    void merge(AxisPosition& target, const AxisPosition& position, void* sender);
 
     AxisPosition machinePosition;
     AxisPosition workPosition;

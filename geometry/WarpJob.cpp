@@ -2,6 +2,7 @@
 
 #include "app/DebugLog.h"
 #include "core/Matrix2.h"
+#include "geometry/raster/WarpSampling.h"
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
 #include "shapes/bitmap/BitmapShape.h"
@@ -17,11 +18,6 @@
 
 namespace {
 
-Matrix2 ParentWorld(const Shape& s)
-{
-    return s.Parent ? static_cast<const Shape*>(s.Parent)->GetWorldTransform() : Matrix2();
-}
-
 void CopyOutputSettings(const Shape& from, Shape& to)
 {
     to.LoadIndex = from.LoadIndex;
@@ -29,11 +25,6 @@ void CopyOutputSettings(const Shape& from, Shape& to)
     to.PowerScale = from.PowerScale;
     AttachShapeToOperation(&to, from.GetFirstOperation());
     to.SetLayer(from.GetLayer());
-}
-
-double Cross(const Point2& p, const Point2& q)
-{
-    return double(p.x) * q.y - double(p.y) * q.x;
 }
 
 } // namespace
@@ -117,24 +108,7 @@ BitmapShape* WarpJob::WarpBitmap(BitmapShape* bitmap)
     for (int i = 0; i < 4; ++i)
         q[std::size_t(i)] = Map(world.Map(ov[order[std::size_t(i)]].pos));
 
-    // Twice the area; a bow tie (corners that do not all turn one way) is
-    // measured with its first two corners exchanged.
-    auto twiceArea = [](const std::array<Point2, 4>& p) {
-        double sum = 0;
-        for (std::size_t i = 0; i < 4; ++i)
-            sum += Cross(p[i], p[(i + 1) % 4]);
-        return std::fabs(sum);
-    };
-    int positive = 0;
-    int negative = 0;
-    for (std::size_t i = 0; i < 4; ++i) {
-        const double turn = Cross(q[(i + 1) % 4] - q[i], q[(i + 2) % 4] - q[(i + 1) % 4]);
-        positive += turn > 0;
-        negative += turn < 0;
-    }
-    std::array<Point2, 4> measured = q;
-    if (positive && negative) std::swap(measured[0], measured[1]);
-    const double doubleArea = twiceArea(measured);
+    const double doubleArea = TwiceQuadArea(q);
     const double area = doubleArea * 0.5;
 
     const QImage& src = bitmap->SourceImage;
@@ -186,12 +160,7 @@ BitmapShape* WarpJob::WarpBitmap(BitmapShape* bitmap)
 
     auto* out = new BitmapShape;
     CopyOutputSettings(*bitmap, *out);
-    out->Contrast = bitmap->Contrast;
-    out->Brightness = bitmap->Brightness;
-    out->Gamma = bitmap->Gamma;
-    out->EnhanceAmount = bitmap->EnhanceAmount;
-    out->EnhanceRadius = bitmap->EnhanceRadius;
-    out->EnhanceDenoise = bitmap->EnhanceDenoise;
+    CopyPictureSettings(*bitmap, *out);
     if (!out->SetImage(dst, false, true)) {
         delete out;
         return nullptr;
@@ -225,8 +194,7 @@ void WarpMap_Worker::run()
     for (int y = firstRow; y < dst.height(); y += rowStep) {
         auto* row = reinterpret_cast<QRgb*>(dstBits + qsizetype(y) * dst.bytesPerLine());
         for (int x = 0; x < dst.width(); ++x) {
-            int hits = 0;
-            int sa = 0, sr = 0, sg = 0, sb = 0;
+            PixelAverage average;
             for (int j = 0; j < 2; ++j)
                 for (int i = 0; i < 2; ++i) {
                     const double rx = x + 0.33 + 0.33 * i - a.x;
@@ -245,14 +213,10 @@ void WarpMap_Worker::run()
                     const int col = int(u * sw);
                     const int line = int(v * sh);
                     if (col >= sw || line >= sh) continue;
-                    const QRgb p = reinterpret_cast<const QRgb*>(srcBits + qsizetype(line) * src.bytesPerLine())[col];
-                    sa += qAlpha(p);
-                    sr += qRed(p);
-                    sg += qGreen(p);
-                    sb += qBlue(p);
-                    ++hits;
+                    average.Add(
+                        reinterpret_cast<const QRgb*>(srcBits + qsizetype(line) * src.bytesPerLine())[col]);
                 }
-            if (hits) row[x] = qRgba(sr / hits, sg / hits, sb / hits, sa / hits);
+            average.StoreIn(row[x]);
         }
     }
 }

@@ -5,7 +5,7 @@
 #include "app/DebugLog.h"
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
-#include "cnc/CutBuilder.h"
+#include "cnc/builder/CutBuilder.h"
 #include "cnc/CutSetting.h"
 #include "cnc/Cut_Cnc.h"
 #include "cnc/ProjectOperationsBinding.h"

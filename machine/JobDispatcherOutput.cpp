@@ -9,7 +9,7 @@
 #include "app/SafeFileWriter.h"
 #include "app/SettingsPaths.h"
 #include "app/UserDeviceDef.h"
-#include "cnc/CutBuilder.h"
+#include "cnc/builder/CutBuilder.h"
 #include "cnc/CutSetting.h"
 #include "core/AppContext.h"
 #include "core/JsonMembers.h"

@@ -4,7 +4,7 @@
 #include "core/AppContext.h"
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
-#include "ui/common/QNumEntry.h"
+#include "controls/QNumEntry.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

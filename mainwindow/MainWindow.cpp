@@ -15,7 +15,7 @@
 #include "app/widgets/MessageBoxes.h"
 #include "CoreGui/laser/DeviceProfileBinding.h"
 #include "CoreGui/laser/ProtocolHooks.h"
-#include "cnc/CutBuilder.h"
+#include "cnc/builder/CutBuilder.h"
 #include "cnc/ProjectOperationsBinding.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
@@ -48,10 +48,10 @@
 #include "project/Project.h"
 #include "project/XmlValues.h"
 #include "shapes/ShapeContext.h"
-#include "ui/common/FoldedButton.h"
-#include "ui/common/QNumEdit.h"
-#include "ui/common/QNumEntry.h"
-#include "ui/common/QXYControl.h"
+#include "controls/FoldedButton.h"
+#include "controls/QNumEdit.h"
+#include "controls/QNumEntry.h"
+#include "controls/QXYControl.h"
 #include "ui/operations/widgets/CNCOperationDialog.h"
 #include "ui/widgets/MultiActionButton.h"
 #include "ui/widgets/OperationsLibrary.h"
@@ -885,7 +885,10 @@ void MainWindow::SetBackgroundCaptureSaveEnabled(bool enabled)
 
 void MainWindow::EnableJobControls(bool enable)
 {
-    ui->dwBottom->widget()->setEnabled(enable || jobPanelHoming);
+    // Only what could start a second job or move the machine is switched
+    // off: Pause, Resume and Stop act while the job runs.
+    ui->dwBottom->SetControlsEnabled(enable || jobPanelHoming);
+    if (enable || jobPanelHoming) UpdateStartButton();
 }
 
 QList<Shape*> MainWindow::selectedShapes() const

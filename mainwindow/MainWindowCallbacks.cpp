@@ -20,7 +20,7 @@
 #include "editor/widgets/EditWindow.h"
 #include "machine/PrintCutState.h"
 #include "machine/widgets/CNCControlDock.h"
-#include "ui/common/LaserStatus.h"
+#include "controls/LaserStatus.h"
 #include "undo/UndoManager.h"
 #include "undo/text/UndoChangeTextProperty.h"
 

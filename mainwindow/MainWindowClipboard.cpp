@@ -20,7 +20,7 @@
 #include "shapes/bitmap/BitmapShape.h"
 #include "shapes/text/FontRegistry.h"
 #include "shapes/text/TextShape.h"
-#include "ui/common/QNumEntry.h"
+#include "controls/QNumEntry.h"
 #include "undo/UndoDuplicateShapes.h"
 #include "undo/UndoImportShape.h"
 #include "undo/UndoManager.h"

@@ -8,7 +8,7 @@
 #include "app/widgets/DialogNames.h"
 #include "mainwindow/ContextHelpTopics.h"
 #include "mainwindow/DockPanels.h"
-#include "ui/common/FoldedButton.h"
+#include "controls/FoldedButton.h"
 
 #include <QCursor>
 #include <QDockWidget>

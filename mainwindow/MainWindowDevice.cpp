@@ -28,7 +28,7 @@
 #include "project/Project.h"
 #include "machine/widgets/CNCControlWidget.h"
 #include "mainwindow/DockPanels.h"
-#include "ui/common/LaserStatus.h"
+#include "controls/LaserStatus.h"
 #include "ui/widgets/OperationsLibrary.h"
 
 #include <QAbstractButton>

@@ -11,9 +11,9 @@
 #include "editor/widgets/EditWindow.h"
 #include "mainwindow/ActionEnablingRules.h"
 #include "project/Project.h"
-#include "ui/common/QNumEdit.h"
-#include "ui/common/QNumEntry.h"
-#include "ui/common/QXYControl.h"
+#include "controls/QNumEdit.h"
+#include "controls/QNumEntry.h"
+#include "controls/QXYControl.h"
 
 #include <QShowEvent>
 #include <QClipboard>

@@ -11,9 +11,9 @@
 #include "machine/Core_MachineControl.h"
 #include "machine/widgets/CNCControlDock.h"
 #include "machine/widgets/CNCControlWidget.h"
-#include "ui/common/QNumEdit.h"
+#include "controls/QNumEdit.h"
 #include "ui/widgets/OriginWidget.h"
-#include "ui/common/QXYControl.h"
+#include "controls/QXYControl.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

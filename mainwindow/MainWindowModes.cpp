@@ -16,7 +16,7 @@
 #include "machine/widgets/CNCControlDock.h"
 #include "machine/widgets/RunProbeWizard.h"
 #include "mainwindow/ActionEnablingRules.h"
-#include "ui/common/QNumEntry.h"
+#include "controls/QNumEntry.h"
 #include "ui/widgets/MultiActionButton.h"
 #include "ui/widgets/OperationsLibrary.h"
 #include "ui/widgets/cncToolLibraryWidget.h"

@@ -8,7 +8,7 @@
 
 #include "app/DebugLog.h"
 #include "cnc/CNCProjectSetup.h"
-#include "cnc/CutBuilder.h"
+#include "cnc/builder/CutBuilder.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
 #include "machine/JobDispatcher.h"

@@ -13,10 +13,10 @@
 #include "mainwindow/DockOptionsPanel.h"
 #include "mainwindow/ToolbarReadouts.h"
 #include "project/Project.h"
-#include "ui/common/NumberText.h"
-#include "ui/common/QNumEdit.h"
-#include "ui/common/QNumEntry.h"
-#include "ui/common/QXYControl.h"
+#include "controls/NumberText.h"
+#include "controls/QNumEdit.h"
+#include "controls/QNumEntry.h"
+#include "controls/QXYControl.h"
 #include "ui/widgets/OriginWidget.h"
 
 #include <QRadioButton>

@@ -30,7 +30,7 @@
 #include "shapes/PathShape.h"
 #include "shapes/bitmap/BitmapShape.h"
 #include "shapes/text/TextShape.h"
-#include "ui/common/QNumEntry.h"
+#include "controls/QNumEntry.h"
 #include "undo/UndoChangeSelection.h"
 #include "undo/UndoDuplicateArray.h"
 #include "undo/UndoEditArray.h"
@@ -341,6 +341,18 @@ void MainWindow::on_actionRubber_Band_Frame_Laser_triggered()
 void MainWindow::on_actionHome_Laser_triggered()
 {
     if (theApp.protocol && runJobCommand) runJobCommand(JobCommand::Home);
+}
+
+// The Pause key and Ctrl+Cancel press the job panel's Pause and Stop, also
+// while a job runs.
+void MainWindow::on_actionPause_Laser_triggered()
+{
+    if (pauseJob) pauseJob();
+}
+
+void MainWindow::on_actionStop_Laser_triggered()
+{
+    if (stopJob) stopJob();
 }
 
 void MainWindow::on_actionClose_Path_triggered()

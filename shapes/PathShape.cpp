@@ -4,7 +4,7 @@
 #include "core/GeometryMeasures.h"
 #include "core/LineIntersections.h"
 
-#include "core/CutSettingServices.h"
+#include "shapes/JobBounds.h"
 #include "shapes/ShapeContext.h"
 #include "shapes/SnapPoint.h"
 #include "shapes/VertList.h"
@@ -126,10 +126,7 @@ void PathShape::UpdateBounds(int)
 void PathShape::AddJobBounds(
     const Matrix2& extra, Rect2& bounds, bool& have, bool includeNotOutput, bool includeInactive)
 {
-    const CutSetting* cut = GetFirstOperation();
-    if (!cut || (!CutSettingServices::DoOutput(cut) && !includeNotOutput)
-        || (!CutSettingServices::Active(cut) && !includeInactive))
-        return;
+    if (!PassesJobFilter(*this, includeNotOutput, includeInactive)) return;
     AddGeometryJobBounds(extra, bounds, have);
 }
 

@@ -21,14 +21,7 @@ UndoDeleteListOfShapes::UndoDeleteListOfShapes(const QList<Shape*>& shapes, bool
     for (Shape* shape : shapes) {
         Record r;
         r.parent = shape->Parent;
-        r.shape = shape;
-        // Every assignment, so that undo gives all of them back.
-        if (registry) r.operations = registry->CutsOf(shape, false);
-        r.selected = shape->IsSelected();
-        r.user = UndoShapeRules::UserOf(shape);
-        if (!UndoShapeRules::CanUseShape(r.user)) r.user = nullptr;
-        r.partner = UndoShapeRules::UsedShapeOf(shape);
-        r.CaptureArrayMembership(shape, registry);
+        r.Capture(shape, registry);
         if (r.parent && !parents.contains(r.parent)) parents.append(r.parent);
         records.append(r);
     }
@@ -38,21 +31,7 @@ UndoDeleteListOfShapes::UndoDeleteListOfShapes(const QList<Shape*>& shapes, bool
 UndoDeleteListOfShapes::~UndoDeleteListOfShapes()
 {
     if (!ownsShapes) return;
-    QSet<Shape*> doomed;
-    for (const Record& r : records) {
-        doomed.insert(r.shape);
-        if (r.arrayRemoved) doomed.insert(r.array);
-    }
-    for (Shape* shape : doomed) {
-        if (shape->GetType() != ShapeType::VirtualArray) continue;
-        for (Shape* source : static_cast<ArrayShape*>(shape)->Sources) {
-            if (source->OwnerArray == shape) source->OwnerArray = nullptr;
-        }
-    }
-    for (Shape* shape : doomed) {
-        if (shape->OwnerArray && doomed.contains(shape->OwnerArray)) shape->OwnerArray = nullptr;
-    }
-    qDeleteAll(doomed);
+    DeleteRecordedShapes(records);
     for (const RemovedGroup& g : removedGroups)
         delete g.group;
 }
@@ -89,11 +68,7 @@ void UndoDeleteListOfShapes::Redo()
     QList<GroupShape*> emptied;
     for (Record& r : records) {
         Shape* shape = r.shape;
-        if (r.user) {
-            UndoShapeRules::Unlink(r.user, shape);
-            r.user->Rebuild();
-        }
-        if (r.partner) UndoShapeRules::Unlink(shape, r.partner);
+        r.Unlink();
         r.arrayRemoved = false;
         if (r.array) {
             shape->OwnerArray = nullptr;
@@ -154,10 +129,7 @@ void UndoDeleteListOfShapes::Undo()
     for (qsizetype i = records.size() - 1; i >= 0; --i) {
         Record& r = records[i];
         // Assigned first, so the use counts raised below include the operations.
-        if (registry) {
-            for (CutSetting* op : r.operations)
-                registry->AssignShape(r.shape, op);
-        }
+        r.AssignOperations(registry);
         if (r.parent) {
             r.parent->InsertChild(r.shape, r.anchor, false);
             ChangeShapeRefCounts(r.shape, 1);
@@ -167,15 +139,7 @@ void UndoDeleteListOfShapes::Undo()
         }
         if (r.arrayRemoved) PutOnPage(r.array, r.arrayAnchor);
         r.arrayRemoved = false;
-        if (r.user) {
-            UndoShapeRules::Link(r.user, r.shape);
-            r.user->InvalidateAll();
-            r.user->Rebuild();
-        }
-        if (r.partner) {
-            UndoShapeRules::Link(r.shape, r.partner);
-            r.shape->InvalidateAll();
-        }
+        r.Relink();
         r.RestoreArrayMembership(r.shape, registry);
     }
     for (GroupShape* parent : parents)

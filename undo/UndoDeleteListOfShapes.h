@@ -1,11 +1,10 @@
 #pragma once
 
-#include "undo/ArrayMembershipRecord.h"
+#include "undo/DeletedShapeRecord.h"
 #include "undo/UndoNode.h"
 
 #include <QList>
 
-class ArrayShape;
 class CutSetting;
 class GroupShape;
 class Shape;
@@ -15,15 +14,9 @@ class Shape;
 class UndoDeleteListOfShapes : public UndoNode
 {
 public:
-    struct Record : ArrayMembershipRecord
+    struct Record : DeletedShapeRecord
     {
         GroupShape* parent = nullptr;
-        Shape* anchor = nullptr;
-        Shape* shape = nullptr;
-        Shape* user = nullptr;
-        Shape* partner = nullptr;
-        QList<CutSetting*> operations;
-        bool selected = false;
     };
     struct RemovedGroup
     {

@@ -22,13 +22,7 @@ UndoDeleteShapes::UndoDeleteShapes(const QList<Shape*>& shapes, bool cut)
     for (Shape* shape : shapes) {
         if (shape->IsLocked()) continue;
         Record r;
-        r.shape = shape;
-        if (registry) r.operations = registry->CutsOf(shape, false);
-        r.selected = shape->IsSelected();
-        r.user = UndoShapeRules::UserOf(shape);
-        if (!UndoShapeRules::CanUseShape(r.user)) r.user = nullptr;
-        r.partner = UndoShapeRules::UsedShapeOf(shape);
-        r.CaptureArrayMembership(shape, registry);
+        r.Capture(shape, registry);
         records.append(r);
     }
     Redo();
@@ -40,13 +34,7 @@ UndoDeleteShapes::UndoDeleteShapes(Shape* shape)
     const CutRegistry* registry = ShapeContext::Registry();
     if (!shape->IsLocked()) {
         Record r;
-        r.shape = shape;
-        if (registry) r.operations = registry->CutsOf(shape, false);
-        r.selected = shape->IsSelected();
-        r.user = UndoShapeRules::UserOf(shape);
-        if (!UndoShapeRules::CanUseShape(r.user)) r.user = nullptr;
-        r.partner = UndoShapeRules::UsedShapeOf(shape);
-        r.CaptureArrayMembership(shape, registry);
+        r.Capture(shape, registry);
         records.append(r);
     }
     ownOperation = shape->GetFirstOperation();
@@ -69,25 +57,7 @@ bool UndoDeleteShapes::AbsorbPrevious(UndoNode* previous)
 
 UndoDeleteShapes::~UndoDeleteShapes()
 {
-    if (!ownsShapes) return;
-    // An array can be one of the shapes and also leave with its last
-    // source; each object goes once.
-    QSet<Shape*> doomed;
-    for (const Record& r : records) {
-        doomed.insert(r.shape);
-        if (r.arrayRemoved) doomed.insert(r.array);
-    }
-    for (Shape* shape : doomed) {
-        if (shape->GetType() == ShapeType::VirtualArray) {
-            for (Shape* source : static_cast<ArrayShape*>(shape)->Sources) {
-                if (source->OwnerArray == shape) source->OwnerArray = nullptr;
-            }
-        }
-    }
-    for (Shape* shape : doomed) {
-        if (shape->OwnerArray && doomed.contains(shape->OwnerArray)) shape->OwnerArray = nullptr;
-    }
-    qDeleteAll(doomed);
+    if (ownsShapes) DeleteRecordedShapes(records);
 }
 
 QString UndoDeleteShapes::DisplayName() const
@@ -112,11 +82,7 @@ void UndoDeleteShapes::Redo()
         deleted.insert(r.shape);
     for (Record& r : records) {
         Shape* shape = r.shape;
-        if (r.user) {
-            UndoShapeRules::Unlink(r.user, shape);
-            r.user->Rebuild();
-        }
-        if (r.partner) UndoShapeRules::Unlink(shape, r.partner);
+        r.Unlink();
         r.arrayRemoved = false;
         if (r.array) {
             shape->OwnerArray = nullptr;
@@ -156,23 +122,12 @@ void UndoDeleteShapes::Undo()
         Record& r = records[i];
         // Assigned first: the project counts the shape's operation as it takes
         // the shape back, as it released it before the unassignment.
-        if (registry) {
-            for (CutSetting* op : r.operations)
-                registry->AssignShape(r.shape, op);
-        }
+        r.AssignOperations(registry);
         if (project) project->InsertShapeAfter(r.shape, true, r.anchor);
         r.anchor = nullptr;
         if (r.arrayRemoved && project) project->InsertShapeAfter(r.array, true, r.arrayAnchor);
         r.arrayRemoved = false;
-        if (r.user) {
-            UndoShapeRules::Link(r.user, r.shape);
-            r.user->InvalidateAll();
-            r.user->Rebuild();
-        }
-        if (r.partner) {
-            UndoShapeRules::Link(r.shape, r.partner);
-            r.shape->InvalidateAll();
-        }
+        r.Relink();
         r.RestoreArrayMembership(r.shape, registry);
         if (r.selected && r.shape->GetType() != ShapeType::VirtualArray) restored.append(r.shape);
     }

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "undo/ArrayMembershipRecord.h"
+#include "undo/DeletedShapeRecord.h"
 #include "undo/UndoNode.h"
 
 #include <QList>
 
-class ArrayShape;
 class CutSetting;
 class Shape;
 
@@ -14,17 +13,7 @@ class Shape;
 class UndoDeleteShapes : public UndoNode
 {
 public:
-    struct Record : ArrayMembershipRecord
-    {
-        Shape* anchor = nullptr;
-        Shape* shape = nullptr;
-        // The text that follows this shape or the bitmap it crops.
-        Shape* user = nullptr;
-        // The path this text follows or this bitmap's crop boundary.
-        Shape* partner = nullptr;
-        QList<CutSetting*> operations;
-        bool selected = false;
-    };
+    using Record = DeletedShapeRecord;
 
     UndoDeleteShapes(const QList<Shape*>& shapes, bool cut);
     explicit UndoDeleteShapes(Shape* shape);

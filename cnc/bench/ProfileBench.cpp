@@ -1,6 +1,6 @@
 // Profile build of a page of glyph-like outlines: the whole generator against
 // the polygon offset it runs, so the builder's own share can be read off.
-#include "cnc/CutBuilder.h"
+#include "cnc/builder/CutBuilder.h"
 #include "cnc/Cut_Profile.h"
 #include "cnc/ToolKind.h"
 #include "geometry/ShapeOffsetter.h"

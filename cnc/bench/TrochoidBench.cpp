@@ -2,7 +2,7 @@
 // 0.5 mm, two depth levels: a pocket of 120 by 80 mm round six islands (the
 // offset and the raster method) and an outside profile of the same outline
 // with its islands as holes.
-#include "cnc/CutBuilder.h"
+#include "cnc/builder/CutBuilder.h"
 #include "cnc/Cut_Pocket.h"
 #include "cnc/Cut_Profile.h"
 #include "cnc/ToolKind.h"

@@ -2,7 +2,7 @@
 
 #include "cnc/CNCProjectSetup.h"
 #include "cnc/CutBuildReporter.h"
-#include "cnc/CutBuilder.h"
+#include "cnc/builder/CutBuilder.h"
 #include "cnc/Cut_Cnc.h"
 #include "cnc/ToolpathWriter.h"
 #include "core/CutRegistry.h"

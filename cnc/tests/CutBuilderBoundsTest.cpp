@@ -1,4 +1,4 @@
-#include "cnc/CutBuilder.h"
+#include "cnc/builder/CutBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "cnc/CutBuilder.h"
+#include "cnc/builder/CutBuilder.h"
 #include "cnc/Cut_Drill.h"
 #include "GeneratorTestPaths.h"
 

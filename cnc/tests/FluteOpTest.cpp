@@ -1,5 +1,5 @@
 #include "cnc/CutBuildReporter.h"
-#include "cnc/CutBuilder.h"
+#include "cnc/builder/CutBuilder.h"
 #include "cnc/Cut_Flute.h"
 #include "GeneratorTestPaths.h"
 

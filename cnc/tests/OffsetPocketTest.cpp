@@ -1,7 +1,7 @@
 #include "PocketRegionCheck.h"
 
 #include "cnc/CNCProjectSetup.h"
-#include "cnc/ClearedArea.h"
+#include "cnc/builder/ClearedArea.h"
 #include "shapes/bitmap/BitmapShape.h"
 
 #include "CutBuildTestSupport.h"

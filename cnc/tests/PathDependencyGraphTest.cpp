@@ -1,6 +1,6 @@
-#include "cnc/PathDependencyGraph.h"
-#include "cnc/CutBuilder.h"
-#include "cnc/StepTimer.h"
+#include "cnc/builder/PathDependencyGraph.h"
+#include "cnc/builder/CutBuilder.h"
+#include "cnc/builder/StepTimer.h"
 #include "shapes/PathShape.h"
 
 #include <QStringList>

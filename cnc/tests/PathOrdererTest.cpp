@@ -1,6 +1,6 @@
-#include "cnc/PathOrderer.h"
+#include "cnc/builder/PathOrderer.h"
 #include "app/DebugLog.h"
-#include "cnc/PathDependencyGraph.h"
+#include "cnc/builder/PathDependencyGraph.h"
 #include "geometry/PathTree.h"
 #include "shapes/PathShape.h"
 

@@ -1,7 +1,7 @@
 #include "PocketTestSupport.h"
 
-#include "cnc/DepthLevels.h"
-#include "cnc/OrderRunsByNearest.h"
+#include "cnc/builder/DepthLevels.h"
+#include "cnc/builder/OrderRunsByNearest.h"
 #include "geometry/PathTree.h"
 
 #include <algorithm>

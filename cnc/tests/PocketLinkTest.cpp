@@ -1,9 +1,9 @@
 #include "PocketTestSupport.h"
 
 #include "cnc/CNCProjectSetup.h"
-#include "cnc/DepthLevels.h"
-#include "cnc/PassParams.h"
-#include "cnc/RegionLinks.h"
+#include "cnc/builder/DepthLevels.h"
+#include "cnc/builder/PassParams.h"
+#include "cnc/builder/RegionLinks.h"
 #include "cnc/ToolpathWriter.h"
 
 #include <QStringList>

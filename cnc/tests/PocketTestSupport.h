@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cnc/CutBuilder.h"
+#include "cnc/builder/CutBuilder.h"
 #include "cnc/Cut_Face.h"
 #include "cnc/Cut_Pocket.h"
 #include "cnc/Cut_RestPocket.h"

@@ -1,4 +1,4 @@
-#include "cnc/CutBuilder.h"
+#include "cnc/builder/CutBuilder.h"
 #include "cnc/Cut_Profile.h"
 #include "cnc/ToolKind.h"
 #include "shapes/PathShape.h"

@@ -1,7 +1,7 @@
 #include "PocketRegionCheck.h"
 
-#include "cnc/DepthLevels.h"
-#include "cnc/PassParams.h"
+#include "cnc/builder/DepthLevels.h"
+#include "cnc/builder/PassParams.h"
 #include "cnc/ToolpathWriter.h"
 
 #include <algorithm>

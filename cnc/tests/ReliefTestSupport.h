@@ -1,8 +1,8 @@
 #pragma once
 
-#include "cnc/CutBuilder.h"
+#include "cnc/builder/CutBuilder.h"
 #include "cnc/OP_INFO.h"
-#include "cnc/ReliefSampling.h"
+#include "cnc/builder/ReliefSampling.h"
 #include "cnc/ToolKind.h"
 #include "cnc/ToolMap.h"
 #include "cnc/cncToolDef.h"

@@ -1,8 +1,8 @@
-#include "cnc/CutBuilder.h"
+#include "cnc/builder/CutBuilder.h"
 #include "cnc/Cut_Profile.h"
 #include "cnc/Cut_Relief.h"
 #include "cnc/Cut_Roughing.h"
-#include "cnc/RoughingLevels.h"
+#include "cnc/builder/RoughingLevels.h"
 
 #include "GeneratorTestPaths.h"
 #include "ReliefTestSupport.h"

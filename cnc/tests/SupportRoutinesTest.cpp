@@ -1,5 +1,5 @@
 #include "app/UserDeviceDef.h"
-#include "cnc/CutBuilder.h"
+#include "cnc/builder/CutBuilder.h"
 #include "cnc/DigitsToInt.h"
 #include "cnc/LayerUseCounts.h"
 #include "cnc/cncToolDef.h"

@@ -1,4 +1,4 @@
-#include "cnc/TabGaps.h"
+#include "cnc/builder/TabGaps.h"
 #include "shapes/PathShape.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "VCarveTestSupport.h"
 #include "cnc/CNCProjectSetup.h"
 #include "cnc/Cut_Texturing.h"
-#include "cnc/TextureRandom.h"
+#include "cnc/builder/TextureRandom.h"
 
 #include <gtest/gtest.h>
 

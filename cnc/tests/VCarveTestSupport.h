@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cnc/CutBuilder.h"
+#include "cnc/builder/CutBuilder.h"
 #include "cnc/CutSetting.h"
 #include "cnc/OP_INFO.h"
 #include "cnc/ToolKind.h"

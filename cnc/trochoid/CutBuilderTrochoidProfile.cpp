@@ -1,8 +1,8 @@
-#include "cnc/CutBuilder.h"
+#include "cnc/builder/CutBuilder.h"
 
 #include "cnc/CutBuildReporter.h"
 #include "cnc/Cut_Profile.h"
-#include "cnc/PathOrderer.h"
+#include "cnc/builder/PathOrderer.h"
 #include "cnc/ToolKind.h"
 #include "cnc/ToolpathWriter.h"
 #include "cnc/trochoid/TrochoidEntry.h"

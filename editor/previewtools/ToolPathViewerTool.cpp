@@ -2,7 +2,7 @@
 
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
-#include "cnc/CutBuilder.h"
+#include "cnc/builder/CutBuilder.h"
 #include "cnc/Cut_Cnc.h"
 #include "cnc/OP_INFO.h"
 #include "cnc/ProjectOperationsBinding.h"

@@ -15,7 +15,7 @@
 #include <cmath>
 
 DogboneTool::DogboneTool(ToolView* view)
-    : CornerTool(view, LinesTooShort)
+    : ReliefCornerTool(view, LinesTooShort)
 {
 }
 
@@ -227,18 +227,6 @@ void DogboneTool::ModifiersChanged()
         QCoreApplication::translate("DogBone", "Cannot insert a dog-bone corner into curved shapes"));
 }
 
-void DogboneTool::MousePress(const Point2& point)
-{
-    currentPoint = pressPoint = point;
-    ModifiersChanged();
-}
-
-void DogboneTool::MouseMove(const Point2& point)
-{
-    currentPoint = point;
-    ModifiersChanged();
-}
-
 UndoNode* DogboneTool::Apply(Shape* shape)
 {
     const float radius = Radius();
@@ -252,44 +240,15 @@ UndoNode* DogboneTool::Apply(Shape* shape)
     if (slot) {
         arc.prepend(inverse.Map(points[1]));
         arc.append(inverse.Map(points[3]));
-        auto* step = new UndoDogboneCorner(path, incoming, outgoing, arc);
-        if (!step->IsValid()) {
-            delete step;
-            return nullptr;
-        }
-        return step;
+        return ValidOrNull(new UndoDogboneCorner(path, incoming, outgoing, arc));
     }
     return new UndoFilletCorner(path, incoming, arc);
 }
 
-void DogboneTool::MouseRelease(const Point2& point)
+void DogboneTool::PaintGuides(QPainter* painter, const QTransform& sceneToWidget)
 {
-    if (hovered && state == CanApply) {
-        if (vertexIndex >= 0) {
-            ApplyRelief([this](Shape* s) { return Apply(s); });
-        } else {
-            RemoveHoveredRelief(reliefFirst, reliefCount);
-        }
-    } else {
-        CornerSelectionPick(point);
-    }
-    hovered = nullptr;
-}
-
-void DogboneTool::Paint(QPainter* painter, const QTransform& sceneToWidget)
-{
-    if (!painter) return;
-    PaintCornerVertexMarkers(painter, sceneToWidget);
-    if (state != CanApply || !hovered) return;
-    painter->save();
-    painter->setBrush(Qt::NoBrush);
-    painter->setPen(PreviewPen());
-    if (arcPreview)
-        PaintArcPreview(painter, arcCentre, std::fabs(Radius()), startAngle, endAngle, sceneToWidget);
-    if (fourPointsValid) {
-        const auto at = [&](int k) { return sceneToWidget.map(QPointF(points[k].x, points[k].y)); };
-        painter->drawLine(at(0), at(1));
-        painter->drawLine(at(2), at(3));
-    }
-    painter->restore();
+    if (!fourPointsValid) return;
+    const auto at = [&](int k) { return sceneToWidget.map(QPointF(points[k].x, points[k].y)); };
+    painter->drawLine(at(0), at(1));
+    painter->drawLine(at(2), at(3));
 }

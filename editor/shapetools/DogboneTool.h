@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/shapetools/CornerTool.h"
+#include "editor/shapetools/ReliefCornerTool.h"
 
 #include <array>
 
@@ -10,16 +10,12 @@
 // the corner on its bisector; a corner under 90 degrees gets a slot of the
 // circle's width along the bisector instead. Clicking an existing relief
 // restores the sharp corner.
-class DogboneTool : public CornerTool
+class DogboneTool : public ReliefCornerTool
 {
 public:
     explicit DogboneTool(ToolView* view);
 
-    void MousePress(const Point2& point) override;
     void ModifiersChanged() override;
-    void MouseMove(const Point2& point) override;
-    void MouseRelease(const Point2& point) override;
-    void Paint(QPainter* painter, const QTransform& sceneToWidget) override;
     const char* ToolName() const override;
 
     int EvaluateCorner(Shape* shape, int vertex, float radius);
@@ -27,24 +23,19 @@ public:
 
     Point2 ArcCentre() const { return arcCentre; }
     bool IsSlot() const { return slot; }
-    int ReliefCount() const { return reliefCount; }
 
 private:
-    UndoNode* Apply(Shape* shape);
+    bool NewReliefChosen() const override { return vertexIndex >= 0; }
+    UndoNode* Apply(Shape* shape) override;
+    void PaintGuides(QPainter* painter, const QTransform& sceneToWidget) override;
     void ResetHover();
 
     int vertexIndex = -1;
     int incoming = -1;
     int outgoing = -1;
-    int reliefFirst = -1;
-    int reliefCount = 0;
-    bool arcPreview = false;
     bool fourPointsValid = false;
     bool slot = false;
     bool clockwise = false;
-    Point2 arcCentre {};
-    float startAngle = 0.0f;
-    float endAngle = 0.0f;
     std::array<Point2, 4> points {};
 };
 

@@ -14,7 +14,7 @@
 #include <numbers>
 
 TboneTool::TboneTool(ToolView* view)
-    : CornerTool(view, NothingToDo)
+    : ReliefCornerTool(view, NothingToDo)
 {
 }
 
@@ -195,18 +195,6 @@ void TboneTool::ModifiersChanged()
         QCoreApplication::translate("Tbone", "Cannot insert a T bone corner into curved shapes"));
 }
 
-void TboneTool::MousePress(const Point2& point)
-{
-    currentPoint = pressPoint = point;
-    ModifiersChanged();
-}
-
-void TboneTool::MouseMove(const Point2& point)
-{
-    currentPoint = point;
-    ModifiersChanged();
-}
-
 UndoNode* TboneTool::Apply(Shape* shape)
 {
     const float radius = Radius();
@@ -217,39 +205,13 @@ UndoNode* TboneTool::Apply(Shape* shape)
     QList<Point2> arc = ArcPointsIn(inverse, arcCentre, std::fabs(radius), startAngle, endAngle);
     if (arc.isEmpty()) return nullptr;
     if (!orientation) std::reverse(arc.begin(), arc.end());
-    auto* step = new UndoTboneCorner(path, chosenLine, atEnd != 0, arc, returnLine, inverse.Map(crossing));
-    if (!step->IsValid()) {
-        delete step;
-        return nullptr;
-    }
-    return step;
+    return ValidOrNull(
+        new UndoTboneCorner(path, chosenLine, atEnd != 0, arc, returnLine, inverse.Map(crossing)));
 }
 
-void TboneTool::MouseRelease(const Point2& point)
+void TboneTool::PaintGuides(QPainter* painter, const QTransform& sceneToWidget)
 {
-    if (hovered && state == CanApply) {
-        if (chosenLine >= 0) {
-            ApplyRelief([this](Shape* s) { return Apply(s); });
-        } else {
-            RemoveHoveredRelief(reliefFirst, reliefCount);
-        }
-    } else {
-        CornerSelectionPick(point);
-    }
-    hovered = nullptr;
-}
-
-void TboneTool::Paint(QPainter* painter, const QTransform& sceneToWidget)
-{
-    if (!painter) return;
-    PaintCornerVertexMarkers(painter, sceneToWidget);
-    if (state != CanApply || !hovered) return;
-    painter->save();
-    painter->setBrush(Qt::NoBrush);
-    painter->setPen(PreviewPen());
-    if (arcPreview) PaintArcPreview(painter, arcCentre, std::fabs(Radius()), startAngle, endAngle, sceneToWidget);
-    if (returnLine)
-        painter->drawLine(sceneToWidget.map(QPointF(lineStart.x, lineStart.y)),
-            sceneToWidget.map(QPointF(lineEnd.x, lineEnd.y)));
-    painter->restore();
+    if (!returnLine) return;
+    painter->drawLine(sceneToWidget.map(QPointF(lineStart.x, lineStart.y)),
+        sceneToWidget.map(QPointF(lineEnd.x, lineEnd.y)));
 }

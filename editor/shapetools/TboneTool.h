@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/shapetools/CornerTool.h"
+#include "editor/shapetools/ReliefCornerTool.h"
 
 // Tool mode 15: cuts a T-bone relief into a corner between two lines. The
 // user points at one of the lines near the corner; a circle of the
@@ -9,16 +9,12 @@
 // instead of along the bisector. An acute corner gets a return line parallel
 // to the other line back to the pointed one. Pointing at an existing T-bone
 // restores the sharp corner.
-class TboneTool : public CornerTool
+class TboneTool : public ReliefCornerTool
 {
 public:
     explicit TboneTool(ToolView* view);
 
-    void MousePress(const Point2& point) override;
     void ModifiersChanged() override;
-    void MouseMove(const Point2& point) override;
-    void MouseRelease(const Point2& point) override;
-    void Paint(QPainter* painter, const QTransform& sceneToWidget) override;
     const char* ToolName() const override;
 
     // The relief across line primitive a near the end that t (0 to 1 along
@@ -27,24 +23,19 @@ public:
     bool FindExistingTbone(Shape* shape, int primitive);
 
     bool HasReturnLine() const { return returnLine; }
-    int ReliefCount() const { return reliefCount; }
 
 private:
-    UndoNode* Apply(Shape* shape);
+    bool NewReliefChosen() const override { return chosenLine >= 0; }
+    UndoNode* Apply(Shape* shape) override;
+    void PaintGuides(QPainter* painter, const QTransform& sceneToWidget) override;
     void ResetHover();
     bool MatchTboneLines(const PathShape& path, const Matrix2& world, int before, int after);
 
     int chosenLine = -1;
     int atEnd = 0;
-    int reliefFirst = -1;
-    int reliefCount = 0;
-    bool arcPreview = false;
     bool returnLine = false;
     bool orientation = false;
-    Point2 arcCentre {};
     Point2 lineStart {};
     Point2 lineEnd {};
     Point2 crossing {};
-    float startAngle = 0.0f;
-    float endAngle = 0.0f;
 };

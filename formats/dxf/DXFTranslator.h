@@ -137,6 +137,14 @@ public:
     void ReadDictionary();
     void ReadXRecord();
     void ReadCommonCode(int code, const QByteArray& value);
+    // The centre (codes 10 and 20, bits 1 and 2 of have) and the extrusion's
+    // Z (230) of a circle, an arc or an ellipse; false for any other code.
+    struct CentreFields
+    {
+        double cx = 0, cy = 0, extrusion = 1;
+        int have = 0;
+    };
+    static bool ReadCentreCode(int code, const QByteArray& value, CentreFields& fields);
 
     // Entities.
     void ReadEntities(bool inBlocks);

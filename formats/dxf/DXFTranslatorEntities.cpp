@@ -210,29 +210,37 @@ void DXFTranslator::ReadLineEntity()
     Finish(path, false);
 }
 
+bool DXFTranslator::ReadCentreCode(int code, const QByteArray& value, CentreFields& fields)
+{
+    switch (code) {
+    case 10: fields.cx = ToDouble(value); fields.have |= 1; return true;
+    case 20: fields.cy = ToDouble(value); fields.have |= 2; return true;
+    case 210:
+    case 220: return true;
+    case 230: fields.extrusion = ToDouble(value); return true;
+    default: return false;
+    }
+}
+
 void DXFTranslator::ReadCircle()
 {
-    double cx = 0, cy = 0, radius = 0, extrusion = 1;
-    int have = 0;
+    CentreFields centre;
+    double radius = 0;
     bool leadIn = true;
     int code = 0;
     QByteArray value;
     while (ReadEntityPairAfterLeadIn(code, value, leadIn)) {
+        if (ReadCentreCode(code, value, centre)) continue;
         switch (code) {
-        case 10: cx = ToDouble(value); have |= 1; break;
-        case 20: cy = ToDouble(value); have |= 2; break;
-        case 40: radius = Length(ToDouble(value)); have |= 4; break;
-        case 210:
-        case 220: break;
-        case 230: extrusion = ToDouble(value); break;
+        case 40: radius = Length(ToDouble(value)); centre.have |= 4; break;
         default: ReadCommonCode(code, value); break;
         }
     }
-    if (have != 7 || !(radius >= 1e-5) || (skipHidden && !visible)) return;
+    if (centre.have != 7 || !(radius >= 1e-5) || (skipHidden && !visible)) return;
     auto* shape = new EllipseShape;
     Register(shape);
-    if (extrusion < 0) cx = -cx;
-    shape->Translate(Point2(X(cx), Y(cy)));
+    if (centre.extrusion < 0) centre.cx = -centre.cx;
+    shape->Translate(Point2(X(centre.cx), Y(centre.cy)));
     shape->Rx = float(radius);
     shape->Ry = float(radius);
     Finish(shape, false);
@@ -240,29 +248,26 @@ void DXFTranslator::ReadCircle()
 
 void DXFTranslator::ReadArc()
 {
-    double cx = 0, cy = 0, radius = 0, start = 0, end = 0, extrusion = 1;
-    int have = 0;
+    CentreFields centre;
+    double radius = 0, start = 0, end = 0;
     bool leadIn = true;
     int code = 0;
     QByteArray value;
     while (ReadEntityPairAfterLeadIn(code, value, leadIn)) {
+        if (ReadCentreCode(code, value, centre)) continue;
         switch (code) {
-        case 10: cx = ToDouble(value); have |= 1; break;
-        case 20: cy = ToDouble(value); have |= 2; break;
-        case 40: radius = Length(ToDouble(value)); have |= 4; break;
-        case 50: start = ToDouble(value); have |= 8; break;
-        case 51: end = ToDouble(value); have |= 16; break;
-        case 210:
-        case 220: break;
-        case 230: extrusion = ToDouble(value); break;
+        case 40: radius = Length(ToDouble(value)); centre.have |= 4; break;
+        case 50: start = ToDouble(value); centre.have |= 8; break;
+        case 51: end = ToDouble(value); centre.have |= 16; break;
         default: ReadCommonCode(code, value); break;
         }
     }
     if (DebugLogEnabled)
-        qDebug() << "ARC fields:" << have << "point:" << cx << cy << "rad:" << radius << "ext:" << extrusion;
-    if (have != 31 || (skipHidden && !visible)) return;
-    if (extrusion < 0) {
-        cx = -cx;
+        qDebug() << "ARC fields:" << centre.have << "point:" << centre.cx << centre.cy << "rad:" << radius
+                 << "ext:" << centre.extrusion;
+    if (centre.have != 31 || (skipHidden && !visible)) return;
+    if (centre.extrusion < 0) {
+        centre.cx = -centre.cx;
         const double s = start;
         start = 180.0 - end;
         end = 180.0 - s;
@@ -279,34 +284,32 @@ void DXFTranslator::ReadArc()
     auto* path = new PathShape;
     Register(path);
     QList<Point2> segments;
-    AppendArcBeziers(Point2(X(cx), Y(cy)), float(radius), float(start * DegToRad), float(end * DegToRad), segments);
+    AppendArcBeziers(Point2(X(centre.cx), Y(centre.cy)), float(radius), float(start * DegToRad),
+        float(end * DegToRad), segments);
     AppendBezierRun(path, segments);
     Finish(path, path->verts().size() < 2);
 }
 
 void DXFTranslator::ReadEllipse()
 {
-    double cx = 0, cy = 0, ax = 0, ay = 0, ratio = 1, start = 0, end = 0, extrusion = 1;
-    int have = 0;
+    CentreFields centre;
+    double ax = 0, ay = 0, ratio = 1, start = 0, end = 0;
     bool leadIn = true;
     int code = 0;
     QByteArray value;
     while (ReadEntityPairAfterLeadIn(code, value, leadIn)) {
+        if (ReadCentreCode(code, value, centre)) continue;
         switch (code) {
-        case 10: cx = ToDouble(value); have |= 1; break;
-        case 20: cy = ToDouble(value); have |= 2; break;
-        case 11: ax = Length(ToDouble(value)); have |= 4; break;
+        case 11: ax = Length(ToDouble(value)); centre.have |= 4; break;
         case 21: ay = Length(ToDouble(value)); break;
-        case 40: ratio = ToDouble(value); have |= 8; break;
+        case 40: ratio = ToDouble(value); centre.have |= 8; break;
         case 41: start = ToDouble(value); break;
         case 42: end = ToDouble(value); break;
-        case 210:
-        case 220: break;
-        case 230: extrusion = ToDouble(value); break;
         default: ReadCommonCode(code, value); break;
         }
     }
-    if (have != 15 || (skipHidden && !visible)) return;
+    if (centre.have != 15 || (skipHidden && !visible)) return;
+    const double extrusion = centre.extrusion;
     const bool whole = std::abs(end - start) < 1e-12 || (start == 0.0 && std::abs(end - 6.2831855) < 1e-12)
         || (start == 0.0 && std::abs(end - 2 * M_PI) < 1e-9);
     Shape* shape = whole ? static_cast<Shape*>(new EllipseShape) : static_cast<Shape*>(new PathShape);
@@ -317,17 +320,17 @@ void DXFTranslator::ReadEllipse()
     if (extrusion < 0) m.Scale(1.0f, -1.0f);
     shape->SetTransform(m);
     const double major = std::sqrt(ax * ax + ay * ay);
-    const Point2 centre(X(cx), Y(cy));
+    const Point2 middle(X(centre.cx), Y(centre.cy));
     if (whole) {
         auto* e = static_cast<EllipseShape*>(shape);
         e->Rx = float(major);
         e->Ry = float(major * ratio);
-        e->Translate(centre);
+        e->Translate(middle);
         Finish(e, !(major > 0.0));
         return;
     }
     auto* path = static_cast<PathShape*>(shape);
-    path->Translate(centre);
+    path->Translate(middle);
     if (end < start) end += 2 * M_PI;
     // Parameters run over one turn at most.
     if (end - start > 2 * M_PI) end = start + 2 * M_PI;

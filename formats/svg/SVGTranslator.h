@@ -212,6 +212,13 @@ private:
     // ancestors) are filed: copies of the others take the paint of the use.
     void FinishShape(
         const QDomElement& element, Shape* shape, GroupShape* group, const QColor& colour, bool painted);
+    // The "cx" and "cy" of a circle or an ellipse, 0 where absent; false when
+    // one is given but unreadable.
+    bool ReadCentre(const QDomElement& element, float (&centre)[2]) const;
+    // The children of a group or a clip path under the element's paint, as
+    // one shape (a group of one collapses to its member); null when there is
+    // nothing or the budget is spent.
+    Shape* ImportContainerChildren(const QDomElement& element, const Matrix2& m, const QColor& colour);
     void DetectProducer(const QDomDocument& document);
     void CheckProducerAttributes(const QDomElement& element);
     void DiscardShape(Shape* shape);

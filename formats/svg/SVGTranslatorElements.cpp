@@ -259,18 +259,7 @@ void SVGTranslator::ImportGroup(
 {
     Matrix2 m;
     if (!ComposeTransform(element, matrix, m)) return;
-    QColor c = colour;
-    bool noPaint = false;
-    ParseStyle(element, c, noPaint);
-    if (element.firstChildElement().isNull()) return;
-
-    auto* inner = new GroupShape;
-    if (!Spend(1)) {
-        delete inner;
-        return;
-    }
-    ImportChildren(element, m, inner, c);
-    Shape* result = CollapseGroup(inner);
+    Shape* result = ImportContainerChildren(element, m, colour);
     if (!result) return;
     if (group)
         group->AddChild(result, false);
@@ -287,23 +276,27 @@ void SVGTranslator::ImportClipPath(
     const QDomElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour)
 {
     (void)group;
+    // The clip path's own transform only: its uses place it.
     Matrix2 own;
-    if (!ParseSvgTransform(element, own))
-        qWarning().noquote() << "Invalid SVG transform ignored:"
-                             << element.attribute(QStringLiteral("transform"));
-    if (IsDegenerateTransform(own)) return;
+    if (!ComposeTransform(element, Matrix2(), own)) return;
+    if (Shape* result = ImportContainerChildren(element, own, colour))
+        StoreDefinition(element, result, matrix);
+}
+
+Shape* SVGTranslator::ImportContainerChildren(
+    const QDomElement& element, const Matrix2& m, const QColor& colour)
+{
     QColor c = colour;
     bool noPaint = false;
     ParseStyle(element, c, noPaint);
-    if (element.firstChildElement().isNull()) return;
-
+    if (element.firstChildElement().isNull()) return nullptr;
     auto* inner = new GroupShape;
     if (!Spend(1)) {
         delete inner;
-        return;
+        return nullptr;
     }
-    ImportChildren(element, own, inner, c);
-    if (Shape* result = CollapseGroup(inner)) StoreDefinition(element, result, matrix);
+    ImportChildren(element, m, inner, c);
+    return CollapseGroup(inner);
 }
 
 void SVGTranslator::ImportSymbol(const QDomElement& element, GroupShape* group, const QColor& colour)

@@ -43,6 +43,16 @@ void SVGTranslator::FinishShape(
         StoreDefinition(element, shape, Matrix2());
 }
 
+bool SVGTranslator::ReadCentre(const QDomElement& element, float (&centre)[2]) const
+{
+    const char* names[2] = { "cx", "cy" };
+    for (int axis = 0; axis < 2; ++axis) {
+        const QString text = element.attribute(QLatin1String(names[axis]));
+        if (!text.isEmpty() && !ParseLength(text, centre[axis], axis)) return false;
+    }
+    return true;
+}
+
 void SVGTranslator::ImportCircle(
     const QDomElement& element, const Matrix2& matrix, GroupShape* group, const QColor& inherited)
 {
@@ -53,11 +63,7 @@ void SVGTranslator::ImportCircle(
     float r = 0.0f;
     if (!ParseLength(element.attribute(QStringLiteral("r")), r, 2) || !(r > 0.0f)) return;
     float c[2] = { 0.0f, 0.0f };
-    const char* names[2] = { "cx", "cy" };
-    for (int axis = 0; axis < 2; ++axis) {
-        const QString text = element.attribute(QLatin1String(names[axis]));
-        if (!text.isEmpty() && !ParseLength(text, c[axis], axis)) return;
-    }
+    if (!ReadCentre(element, c)) return;
     auto* shape = new EllipseShape;
     shape->Rx = r;
     shape->Ry = r;
@@ -73,11 +79,7 @@ void SVGTranslator::ImportEllipse(
     bool painted = false;
     if (!BeginShape(element, matrix, m, colour, painted)) return;
     float c[2] = { 0.0f, 0.0f };
-    const char* names[2] = { "cx", "cy" };
-    for (int axis = 0; axis < 2; ++axis) {
-        const QString text = element.attribute(QLatin1String(names[axis]));
-        if (!text.isEmpty() && !ParseLength(text, c[axis], axis)) return;
-    }
+    if (!ReadCentre(element, c)) return;
     float rx = 0.0f;
     float ry = 0.0f;
     if (!ParseLength(element.attribute(QStringLiteral("rx")), rx, 0)) rx = 0.0f;

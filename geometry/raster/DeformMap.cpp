@@ -5,6 +5,7 @@
 #include "core/CurveFlattening.h"
 #include "core/GeometryMeasures.h"
 #include "core/Matrix2.h"
+#include "geometry/raster/WarpSampling.h"
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
 #include "shapes/bitmap/BitmapShape.h"
@@ -20,11 +21,6 @@
 namespace {
 
 constexpr int Cells = DeformMap::LatticeSize - 1;
-
-Matrix2 ParentWorld(const Shape& s)
-{
-    return s.Parent ? static_cast<const Shape*>(s.Parent)->GetWorldTransform() : Matrix2();
-}
 
 void CopyOutputSettings(const Shape& from, Shape& to)
 {
@@ -361,28 +357,13 @@ BitmapShape* DeformMap::DeformBitmap(BitmapShape* bitmap)
         }
     }
 
-    // Twice the deformed area; a folded cell (corners that do not all turn
-    // one way) is measured with its first two corners exchanged.
+    // Twice the deformed area, cell by cell.
     double twiceArea = 0.0;
     for (int i = 0; i < Cells; ++i)
-        for (int j = 0; j < Cells; ++j) {
-            Point2 q[4] = { lattice[std::size_t(i)][std::size_t(j)], lattice[std::size_t(i)][std::size_t(j + 1)],
-                lattice[std::size_t(i + 1)][std::size_t(j + 1)], lattice[std::size_t(i + 1)][std::size_t(j)] };
-            int positive = 0;
-            int negative = 0;
-            for (int k = 0; k < 4; ++k) {
-                const Point2 a = q[(k + 1) % 4] - q[k];
-                const Point2 b = q[(k + 2) % 4] - q[(k + 1) % 4];
-                const double turn = Cross(a.x, a.y, b.x, b.y);
-                positive += turn > 0;
-                negative += turn < 0;
-            }
-            if (positive && negative) std::swap(q[0], q[1]);
-            double sum = 0.0;
-            for (int k = 0; k < 4; ++k)
-                sum += Cross(q[k].x, q[k].y, q[(k + 1) % 4].x, q[(k + 1) % 4].y);
-            twiceArea += std::fabs(sum);
-        }
+        for (int j = 0; j < Cells; ++j)
+            twiceArea += TwiceQuadArea({ lattice[std::size_t(i)][std::size_t(j)],
+                lattice[std::size_t(i)][std::size_t(j + 1)], lattice[std::size_t(i + 1)][std::size_t(j + 1)],
+                lattice[std::size_t(i + 1)][std::size_t(j)] });
     if (!(twiceArea > 0.0)) return nullptr;
 
     float minX = lattice[0][0].x, maxX = minX, minY = lattice[0][0].y, maxY = minY;
@@ -429,12 +410,7 @@ BitmapShape* DeformMap::DeformBitmap(BitmapShape* bitmap)
 
     auto* out = new BitmapShape;
     CopyOutputSettings(*bitmap, *out);
-    out->Contrast = bitmap->Contrast;
-    out->Brightness = bitmap->Brightness;
-    out->Gamma = bitmap->Gamma;
-    out->EnhanceAmount = bitmap->EnhanceAmount;
-    out->EnhanceRadius = bitmap->EnhanceRadius;
-    out->EnhanceDenoise = bitmap->EnhanceDenoise;
+    CopyPictureSettings(*bitmap, *out);
     if (!out->SetImage(dst, false, true)) {
         delete out;
         return nullptr;
@@ -488,8 +464,7 @@ void DeformMap_Worker::run()
             for (int py = firstY; py < y1; py += rowStep) {
                 auto* row = reinterpret_cast<QRgb*>(dstBits + qsizetype(py) * dstLine);
                 for (int px = x0; px < x1; ++px) {
-                    int hits = 0;
-                    int sa = 0, sr = 0, sg = 0, sb = 0;
+                    PixelAverage average;
                     for (double oy : offsets)
                         for (double ox : offsets) {
                             const double sx = px + ox - A.x;
@@ -519,14 +494,10 @@ void DeformMap_Worker::run()
                             const int col = int((p + i) / Cells * sw);
                             const int line = int((q + j) / Cells * sh);
                             if (col < 0 || col >= sw || line < 0 || line >= sh) continue;
-                            const QRgb c = reinterpret_cast<const QRgb*>(srcBits + qsizetype(line) * srcLine)[col];
-                            sa += qAlpha(c);
-                            sr += qRed(c);
-                            sg += qGreen(c);
-                            sb += qBlue(c);
-                            ++hits;
+                            average.Add(
+                                reinterpret_cast<const QRgb*>(srcBits + qsizetype(line) * srcLine)[col]);
                         }
-                    if (hits) row[px] = qRgba(sr / hits, sg / hits, sb / hits, sa / hits);
+                    average.StoreIn(row[px]);
                 }
             }
         }

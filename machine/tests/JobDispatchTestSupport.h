@@ -7,7 +7,7 @@
 #include "machine/tests/MachineTestSupport.h"
 
 #include "CoreGui/laser/JobSettings.h"
-#include "cnc/CutBuilder.h"
+#include "cnc/builder/CutBuilder.h"
 #include "cnc/Cut_Profile.h"
 #include "cnc/ProjectOperationsBinding.h"
 #include "cnc/ToolKind.h"

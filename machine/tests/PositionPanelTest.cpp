@@ -6,7 +6,7 @@
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
 #include "app/DeviceProfile.h"
 #include "machine/widgets/CNCPositionWidget.h"
-#include "ui/common/StoredCoordinatesEditor.h"
+#include "controls/StoredCoordinatesEditor.h"
 
 #include <QCheckBox>
 #include <QComboBox>

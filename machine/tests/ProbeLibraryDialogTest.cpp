@@ -11,7 +11,7 @@
 #include "machine/widgets/HomingAxisWidget.h"
 #include "machine/widgets/MachineMessageBoxes.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
-#include "ui/common/QNumEntry.h"
+#include "controls/QNumEntry.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

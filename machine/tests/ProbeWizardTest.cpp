@@ -16,8 +16,8 @@
 #include "machine/widgets/RunProbeWizard.h"
 #include "project/Project.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
-#include "ui/common/FieldWarning.h"
-#include "ui/common/QNumEntry.h"
+#include "controls/FieldWarning.h"
+#include "controls/QNumEntry.h"
 
 #include <QApplication>
 #include <QCheckBox>

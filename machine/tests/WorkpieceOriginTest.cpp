@@ -3,7 +3,7 @@
 
 #include "machine/widgets/CNCZeroWidget.h"
 #include "machine/widgets/WorkpieceOriginDialog.h"
-#include "ui/common/QNumEntry.h"
+#include "controls/QNumEntry.h"
 
 #include <QLabel>
 #include <QLineEdit>

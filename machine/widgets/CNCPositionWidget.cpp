@@ -6,7 +6,7 @@
 #include "core/AppContext.h"
 #include "machine/Core_MachineControl.h"
 #include "machine/widgets/MachineWidgetResources.h"
-#include "ui/common/StoredCoordinatesEditor.h"
+#include "controls/StoredCoordinatesEditor.h"
 
 #include <QEvent>
 

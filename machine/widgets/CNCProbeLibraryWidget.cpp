@@ -7,7 +7,7 @@
 #include "machine/widgets/CNCProbeSettingsWidget.h"
 #include "machine/widgets/MachineWidgetResources.h"
 #include "machine/widgets/ProbePictures.h"
-#include "ui/common/StyleSheetNamed.h"
+#include "controls/StyleSheetNamed.h"
 
 CNCProbeLibraryWidget::CNCProbeLibraryWidget(
     QList<cncProbeDef>* probes, bool* toolProbeEdited, QWidget* parent)

@@ -3,7 +3,7 @@
 
 #include "core/AppContext.h"
 #include "machine/ProbeLibraryRules.h"
-#include "ui/common/StyleSheetNamed.h"
+#include "controls/StyleSheetNamed.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "machine/ProbeSequence.h"
 #include "machine/widgets/CNCProbeWizardWidget.h"
 #include "machine/widgets/ProbeProgressPopup.h"
-#include "ui/common/StyleSheetNamed.h"
+#include "controls/StyleSheetNamed.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -7,7 +7,7 @@
 #include "machine/widgets/CNCProbeWizardWidget.h"
 #include "machine/widgets/MachineWidgetResources.h"
 #include "machine/widgets/ProbePictures.h"
-#include "ui/common/StyleSheetNamed.h"
+#include "controls/StyleSheetNamed.h"
 
 #include <QPainter>
 

@@ -10,7 +10,7 @@
 #include "machine/ProbeLibraryRules.h"
 #include "machine/widgets/MachineWidgetResources.h"
 #include "machine/widgets/ProbePictures.h"
-#include "ui/common/StyleSheetNamed.h"
+#include "controls/StyleSheetNamed.h"
 
 CNCProbeWizardSelectProbe::CNCProbeWizardSelectProbe(
     cncProbeDef* probe, ProbeLibrary* library, CNCProbeWizardWidget* wizard)

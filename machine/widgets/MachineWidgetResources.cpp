@@ -1,6 +1,6 @@
 #include "machine/widgets/MachineWidgetResources.h"
 
-#include "ui/common/UiCommonResources.h"
+#include "controls/ControlsResources.h"
 
 #include <QtGlobal>
 
@@ -8,7 +8,7 @@ void InitMachineWidgetResources()
 {
     static const bool done = [] {
         Q_INIT_RESOURCE(machinewidgets);
-        InitUiCommonResources();
+        InitControlsResources();
         return true;
     }();
     (void)done;

@@ -3,7 +3,7 @@
 
 #include "app/UserDeviceDef.h"
 #include "core/AppContext.h"
-#include "ui/common/QNumEntry.h"
+#include "controls/QNumEntry.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "net/Core_Docs.h"
 #include "net/Core_WebToolsLoader.h"
 #include "net/TelemetryStore.h"
-#include "ui/common/TouchOskFilter.h"
+#include "controls/TouchOskFilter.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -213,7 +213,8 @@ int main(int argc, char** argv)
         if (FindFullNestTestSwitch(QCoreApplication::arguments(), nestSeconds, nestArguments))
             QMetaObject::invokeMethod(mainWindow.get(), "runFullNestTest", Qt::QueuedConnection,
                                       Q_ARG(int, nestSeconds), Q_ARG(QStringList, nestArguments));
-        exitCode = app->exec();
+        // A termination during start-up already closed the window.
+        if (!TerminationRequested()) exitCode = app->exec();
     }
 
     instanceOptions.reset();

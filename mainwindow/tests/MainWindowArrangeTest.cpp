@@ -6,7 +6,7 @@
 #include "geometry/ProgressSource.h"
 #include "mainwindow/JobHelpers.h"
 #include "shapes/SelectionFacts.h"
-#include "ui/common/QXYControl.h"
+#include "controls/QXYControl.h"
 
 #include <QDir>
 #include <QKeySequence>

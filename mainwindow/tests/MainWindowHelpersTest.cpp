@@ -23,7 +23,7 @@
 #include "net/Core_Docs.h"
 #include "net/TelemetryStore.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
-#include "ui/common/FoldedButton.h"
+#include "controls/FoldedButton.h"
 
 #include <QAction>
 #include <QDesktopServices>

@@ -3,7 +3,7 @@
 
 #include "app/Preferences.h"
 #include "app/widgets/FileDialogs.h"
-#include "cnc/CutBuilder.h"
+#include "cnc/builder/CutBuilder.h"
 #include "cnc/ProjectOperationsBinding.h"
 #include "core/AppContext.h"
 #include "formats/pcb/GerberLayers.h"

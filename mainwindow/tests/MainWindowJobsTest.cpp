@@ -1,5 +1,7 @@
 #include "mainwindow/MainWindow.h"
 
+#include "JobWindowFixture.h"
+
 #include "app/widgets/FileDialogs.h"
 #include "machine/JobDispatcher.h"
 #include "machine/tests/JobDispatchTestSupport.h"
@@ -32,36 +34,19 @@ public:
     QStringList paths;
 };
 
-class MainWindowJobsTest : public ::testing::Test
+class MainWindowJobsTest : public JobWindowFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(settings.isValid());
-        theApp.settingsDir = settings.path();
-        SetMessageBoxResponder(&answers);
         SetFileDialogResponder(&files);
-        window = std::make_unique<MainWindow>();
-        if (!window->project()) window->NewProject(false);
-        protocol.SetDevice(&device);
-        theApp.protocol = &protocol;
-        theApp.currentDevice = &device;
-        savedArea = theApp.workArea;
-        theApp.workArea.stockSize = { 200, 200 };
-        theApp.workArea.viewSize = { 200, 200 };
-        window->Jobs()->documentsFolder = settings.path();
+        JobWindowFixture::SetUp();
     }
     void TearDown() override
     {
-        window.reset();
-        theApp.protocol = nullptr;
-        theApp.currentDevice = nullptr;
-        theApp.workArea = savedArea;
-        theApp.runType = 0;
+        JobWindowFixture::TearDown();
         theApp.toolModel.Reset();
         SetFileDialogResponder(nullptr);
-        SetMessageBoxResponder(nullptr);
-        theApp.settingsDir.clear();
     }
 
     // An outline profile of a rectangle on the current page.
@@ -84,13 +69,7 @@ protected:
         return op;
     }
 
-    QTemporaryDir settings;
-    RecordingMessageBoxResponder answers;
     ChosenFiles files;
-    JobProtocol protocol;
-    UserDeviceDef device;
-    WorkArea savedArea;
-    std::unique_ptr<MainWindow> window;
 };
 
 } // namespace

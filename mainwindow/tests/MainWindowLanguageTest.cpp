@@ -10,7 +10,7 @@
 #include "app/widgets/LayerIcons.h"
 #include "core/AppContext.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
-#include "ui/common/QXYControl.h"
+#include "controls/QXYControl.h"
 
 #include <QAction>
 #include <QApplication>

@@ -374,7 +374,8 @@ TEST_F(MainWindowLifeTest, WithoutADeviceTheTickStillReadsTheHandOver)
     Send(HandOverDatagram(path));
     // Nothing calls the read but the window's own 250 ms tick.
     EXPECT_EQ(NextReply(0), QByteArray());
-    QTRY_COMPARE_WITH_TIMEOUT(project()->fileName, path, 2000);
+    QTest::qWaitFor([&] { return project()->fileName == path; }, 2000);
+    ASSERT_EQ(project()->fileName, path);
     EXPECT_EQ(NextReply(), "OK");
 }
 

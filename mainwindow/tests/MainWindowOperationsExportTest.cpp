@@ -1,5 +1,7 @@
 #include "mainwindow/MainWindow.h"
 
+#include "WindowFixture.h"
+
 #include "cnc/Cut_Profile.h"
 #include "cnc/oplibrary/OperationsLibraryEntry.h"
 #include "cnc/oplibrary/OperationsLibraryFile.h"
@@ -18,33 +20,8 @@
 
 namespace {
 
-class MainWindowOperationsExportTest : public ::testing::Test
+class MainWindowOperationsExportTest : public WindowFixture
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(settings.isValid());
-        theApp.settingsDir = settings.path();
-        savedDataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(settings.filePath(QStringLiteral("data"))));
-        SetMessageBoxResponder(&answers);
-        window = std::make_unique<MainWindow>();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        SetMessageBoxResponder(nullptr);
-        theApp.settingsDir.clear();
-        if (savedDataHome.isNull())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", savedDataHome);
-    }
-
-    QTemporaryDir settings;
-    QByteArray savedDataHome;
-    RecordingMessageBoxResponder answers;
-    std::unique_ptr<MainWindow> window;
 };
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "mainwindow/MainWindow.h"
 
+#include "WindowFixture.h"
+
 #include "cnc/Cut_Cnc.h"
 #include "cnc/Cut_Pocket.h"
 #include "cnc/Cut_Profile.h"
@@ -30,29 +32,9 @@
 
 namespace {
 
-class MainWindowOperationsViewTest : public ::testing::Test
+class MainWindowOperationsViewTest : public WindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(settings.isValid());
-        theApp.settingsDir = settings.path();
-        savedDataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(settings.filePath(QStringLiteral("data"))));
-        SetMessageBoxResponder(&answers);
-        window = std::make_unique<MainWindow>();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        SetMessageBoxResponder(nullptr);
-        theApp.settingsDir.clear();
-        if (savedDataHome.isNull())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", savedDataHome);
-    }
-
     // A saved project with a pocket and a profile, made apart from the window's.
     QString WriteProjectFile()
     {
@@ -115,10 +97,6 @@ protected:
         return names;
     }
 
-    QTemporaryDir settings;
-    QByteArray savedDataHome;
-    RecordingMessageBoxResponder answers;
-    std::unique_ptr<MainWindow> window;
 };
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "mainwindow/MainWindow.h"
 
+#include "JobWindowFixture.h"
+
 #include "machine/JobDispatcher.h"
 #include "machine/tests/JobDispatchTestSupport.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
@@ -19,35 +21,9 @@
 
 namespace {
 
-class MainWindowPreviewTest : public ::testing::Test
+class MainWindowPreviewTest : public JobWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(settings.isValid());
-        theApp.settingsDir = settings.path();
-        SetMessageBoxResponder(&answers);
-        window = std::make_unique<MainWindow>();
-        if (!window->project()) window->NewProject(false);
-        protocol.SetDevice(&device);
-        theApp.protocol = &protocol;
-        theApp.currentDevice = &device;
-        savedArea = theApp.workArea;
-        theApp.workArea.stockSize = { 200, 200 };
-        theApp.workArea.viewSize = { 200, 200 };
-        window->Jobs()->documentsFolder = settings.path();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        theApp.protocol = nullptr;
-        theApp.currentDevice = nullptr;
-        theApp.workArea = savedArea;
-        theApp.runType = 0;
-        SetMessageBoxResponder(nullptr);
-        theApp.settingsDir.clear();
-    }
-
     void AddOutline(const QString& name, float x, float y)
     {
         PathShape* rect = MakeRect(x, y, 20, 20);
@@ -66,13 +42,6 @@ protected:
         theApp.cutRegistry->AddCut(op);
         theApp.cutRegistry->AssignShape(rect, op);
     }
-
-    QTemporaryDir settings;
-    RecordingMessageBoxResponder answers;
-    JobProtocol protocol;
-    UserDeviceDef device;
-    WorkArea savedArea;
-    std::unique_ptr<MainWindow> window;
 };
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "mainwindow/MainWindow.h"
+
+#include "WindowFixture.h"
 #include "mainwindow/tests/WindowTestShapes.h"
 
 #include "app/Preferences.h"
@@ -31,30 +33,9 @@ int ShapeCount(const Project* project)
     return n;
 }
 
-class MainWindowProjectTest : public ::testing::Test
+class MainWindowProjectTest : public WindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(settings.isValid());
-        theApp.settingsDir = settings.path();
-        // Opened projects go to the desktop's recent documents.
-        savedDataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(settings.filePath(QStringLiteral("data"))));
-        SetMessageBoxResponder(&answers);
-        window = std::make_unique<MainWindow>();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        SetMessageBoxResponder(nullptr);
-        theApp.settingsDir.clear();
-        if (savedDataHome.isNull())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", savedDataHome);
-    }
-
     // A saved project of two squares, one of them cut by a profile. Made in
     // a project of its own, so the window's project is left alone.
     QString WriteProjectFile(const QString& name)
@@ -76,10 +57,6 @@ protected:
         return path;
     }
 
-    QTemporaryDir settings;
-    QByteArray savedDataHome;
-    RecordingMessageBoxResponder answers;
-    std::unique_ptr<MainWindow> window;
 };
 
 } // namespace

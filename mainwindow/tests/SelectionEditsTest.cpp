@@ -4,9 +4,9 @@
 
 #include "mainwindow/SelectionEditRules.h"
 #include "shapes/barcode/BarCodeShape.h"
-#include "ui/common/QNumEdit.h"
-#include "ui/common/QNumEntry.h"
-#include "ui/common/QXYControl.h"
+#include "controls/QNumEdit.h"
+#include "controls/QNumEntry.h"
+#include "controls/QXYControl.h"
 #include "ui/widgets/OriginWidget.h"
 #include "undo/UndoRotateShapes.h"
 #include "undo/UndoScaleShapes.h"

@@ -5,7 +5,7 @@
 #include "core/AppContext.h"
 #include "core/LaserEventType.h"
 #include "core/tests/EventRecorder.h"
-#include "ui/common/QNumEntry.h"
+#include "controls/QNumEntry.h"
 #include "undo/UndoManager.h"
 #include "undo/UndoNode.h"
 

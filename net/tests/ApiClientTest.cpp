@@ -202,7 +202,7 @@ TEST_F(ApiClientTest, CancelBeforeAndAfterTheEngineSawTheCall)
     // sees the call only when the event loop runs: no id is assigned yet.
     const RequestHandle early = client->call("wait");
     early.cancel();
-    QTRY_VERIFY_WITH_TIMEOUT(early.isFinished(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return early.isFinished(); }, 2000));
     EXPECT_EQ(failure(early), "Cancelled before dispatch");
 
     connectClient();
@@ -292,7 +292,7 @@ TEST_F(ApiClientTest, DisconnectFailsQueuedAndSentRequestsAndFreesTheQueue)
     client->requestDisconnect();
     ASSERT_TRUE(gone.wait(2000));
     for (const RequestHandle& h : {sent, queued}) {
-        QTRY_VERIFY_WITH_TIMEOUT(h.isFinished(), 2000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return h.isFinished(); }, 2000));
         EXPECT_EQ(failure(h), "Connection closed");
     }
     EXPECT_EQ(server.requests().size(), 1);
@@ -316,13 +316,14 @@ TEST_F(ApiClientTest, MergedPollSharesTheFirstAnswer)
     second.cancel(); // a follower never cancels the request it shares
     EXPECT_TRUE(second.succeeded());
     EXPECT_EQ(server.requests().size(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 2000);
+    QTest::qWaitFor([&] { return finished.size() == 2; }, 2000);
+    ASSERT_EQ(finished.size(), 2);
 }
 
 TEST_F(ApiClientTest, CallBeforeConnectFailsAsNotConnected)
 {
     const RequestHandle h = client->call("move");
-    QTRY_VERIFY_WITH_TIMEOUT(h.isFinished(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.isFinished(); }, 2000));
     EXPECT_EQ(failure(h), "Transport not connected");
 }
 

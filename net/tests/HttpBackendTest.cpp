@@ -188,7 +188,8 @@ TEST_F(HttpBackendTest, TrafficLogKeepsCredentialsOut)
     backend.send(login);
     backend.send(poll);
     backend.send(session);
-    QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 3, 3000);
+    QTest::qWaitFor([&] { return answered.size() == 3; }, 3000);
+    ASSERT_EQ(answered.size(), 3);
 
     DebugLogEnabled.store(wasOn);
     qInstallMessageHandler(previous);

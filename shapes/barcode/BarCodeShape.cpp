@@ -1,7 +1,7 @@
 #include "shapes/barcode/BarCodeShape.h"
 
-#include "core/CutSettingServices.h"
 #include "core/VariableTextSettings.h"
+#include "shapes/JobBounds.h"
 #include "shapes/PathShape.h"
 #include "shapes/ShapeContext.h"
 #include "shapes/barcode/BarCodeSymbol.h"
@@ -18,15 +18,7 @@ constexpr int LongestControlName = 5;
 void AddCorners(const Matrix2& m, float hw, float hh, Rect2& bounds, bool& have)
 {
     const Point2 corners[4] = { { -hw, -hh }, { hw, -hh }, { hw, hh }, { -hw, hh } };
-    for (const Point2& c : corners) {
-        const Point2 p = m.Map(c);
-        if (!have) {
-            bounds = Rect2::FromPoint(p);
-            have = true;
-        } else {
-            bounds.AddPoint(p);
-        }
-    }
+    AddMappedPoints(m, corners, bounds, have);
 }
 
 } // namespace
@@ -88,10 +80,7 @@ void BarCodeShape::UpdateBounds(int)
 void BarCodeShape::AddJobBounds(
     const Matrix2& extra, Rect2& bounds, bool& have, bool includeNotOutput, bool includeInactive)
 {
-    const CutSetting* cut = GetFirstOperation();
-    if (!cut || (!CutSettingServices::DoOutput(cut) && !includeNotOutput)
-        || (!CutSettingServices::Active(cut) && !includeInactive))
-        return;
+    if (!PassesJobFilter(*this, includeNotOutput, includeInactive)) return;
     if (HasFlag(OutlineDirty)) GetPath();
     AddCorners(Matrix2::Multiply(GetWorldTransform(), extra), HalfWidth, HalfHeight, bounds, have);
 }

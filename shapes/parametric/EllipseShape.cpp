@@ -118,7 +118,7 @@ void EllipseShape::UpdateBounds(int)
 void EllipseShape::AddJobBounds(
     const Matrix2& extra, Rect2& bounds, bool& have, bool includeNotOutput, bool includeInactive)
 {
-    if (!PassesJobFilter(includeNotOutput, includeInactive)) return;
+    if (!PassesJobFilter(*this, includeNotOutput, includeInactive)) return;
     const Matrix2 M = Matrix2::Multiply(GetWorldTransform(), extra);
     if (!have) AddBoundsPoint(bounds, have, M.Map(Point2(0, 0)));
     ForEachEllipseSample(Rx, Ry, [&](const Point2& q) { AddBoundsPoint(bounds, have, M.Map(q)); });

@@ -50,7 +50,7 @@ void PolygonShape::UpdateBounds(int)
 void PolygonShape::AddJobBounds(
     const Matrix2& extra, Rect2& bounds, bool& have, bool includeNotOutput, bool includeInactive)
 {
-    if (!PassesJobFilter(includeNotOutput, includeInactive)) return;
+    if (!PassesJobFilter(*this, includeNotOutput, includeInactive)) return;
     const Matrix2 M = Matrix2::Multiply(GetWorldTransform(), extra);
     if (!have) AddBoundsPoint(bounds, have, M.Map(Point2(0, 0)));
     for (int i = 0; i < Sides; ++i)

@@ -118,7 +118,7 @@ void RectShape::UpdateBounds(int)
 void RectShape::AddJobBounds(
     const Matrix2& extra, Rect2& bounds, bool& have, bool includeNotOutput, bool includeInactive)
 {
-    if (!PassesJobFilter(includeNotOutput, includeInactive)) return;
+    if (!PassesJobFilter(*this, includeNotOutput, includeInactive)) return;
     const Matrix2 M = Matrix2::Multiply(GetWorldTransform(), extra);
     const Point2 corners[4] = { { -Rx, -Ry }, { Rx, -Ry }, { -Rx, Ry }, { Rx, Ry } };
     for (const Point2& c : corners)

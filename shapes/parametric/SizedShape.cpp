@@ -2,7 +2,6 @@
 
 #include "core/BezierMath.h"
 #include "core/CurveFlattening.h"
-#include "core/CutSettingServices.h"
 #include "core/GeometryMeasures.h"
 #include "shapes/PathShape.h"
 #include "shapes/ShapeContext.h"
@@ -110,23 +109,6 @@ void SizedShape::CopySizedInto(SizedShape* copy, ShapeCopyCallback* callback) co
     copy->Ry = Ry;
     if (Outline) copy->Outline = static_cast<PathShape*>(Outline->Clone(nullptr));
     if (callback) callback->ShapeCopied(copy, const_cast<SizedShape*>(this));
-}
-
-bool SizedShape::PassesJobFilter(bool includeNotOutput, bool includeInactive) const
-{
-    const CutSetting* cut = GetFirstOperation();
-    return cut && (CutSettingServices::DoOutput(cut) || includeNotOutput)
-        && (CutSettingServices::Active(cut) || includeInactive);
-}
-
-void SizedShape::AddBoundsPoint(Rect2& bounds, bool& have, const Point2& p)
-{
-    if (!have) {
-        bounds = Rect2::FromPoint(p);
-        have = true;
-    } else {
-        bounds.AddPoint(p);
-    }
 }
 
 void SizedShape::AddOutlineJobBounds(const Matrix2& extra, Rect2& bounds, bool& have)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shapes/JobBounds.h"
 #include "shapes/Shape.h"
 #include "shapes/parametric/ParametricShape.h"
 
@@ -79,13 +80,10 @@ protected:
 
     // Copies the sized part and the outline into a new object of the class.
     void CopySizedInto(SizedShape* copy, ShapeCopyCallback* callback) const;
-    // Job-bounds filter on this shape's first operation.
-    bool PassesJobFilter(bool includeNotOutput, bool includeInactive) const;
     // The path routine of job bounds, on the outline under its own transform.
     void AddOutlineJobBounds(const Matrix2& extra, Rect2& bounds, bool& have);
     // Gives the outline the world transform and takes its exact bounds.
     void BoundsFromOutline();
-    static void AddBoundsPoint(Rect2& bounds, bool& have, const Point2& p);
 };
 
 // Appends a snap record when q lies within the tolerance of p.

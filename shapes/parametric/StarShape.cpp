@@ -80,7 +80,7 @@ void StarShape::UpdateBounds(int)
 void StarShape::AddJobBounds(
     const Matrix2& extra, Rect2& bounds, bool& have, bool includeNotOutput, bool includeInactive)
 {
-    if (!PassesJobFilter(includeNotOutput, includeInactive)) return;
+    if (!PassesJobFilter(*this, includeNotOutput, includeInactive)) return;
     AddOutlineJobBounds(extra, bounds, have);
 }
 

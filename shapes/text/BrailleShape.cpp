@@ -1,6 +1,6 @@
 #include "shapes/text/BrailleShape.h"
 
-#include "core/CutSettingServices.h"
+#include "shapes/JobBounds.h"
 #include "shapes/PathShape.h"
 #include "shapes/ShapeContext.h"
 #include "shapes/text/BrailleTranslation.h"
@@ -12,19 +12,6 @@ namespace {
 // Column and row of dots 1 to 8 inside a cell.
 constexpr int DotColumn[8] = { 0, 0, 0, 1, 1, 1, 0, 1 };
 constexpr int DotRow[8] = { 0, 1, 2, 0, 1, 2, 3, 3 };
-
-void AddBoxCorners(const Rect2& box, const Matrix2& m, Rect2& bounds, bool& have)
-{
-    for (const Point2& c : box.Corners()) {
-        const Point2 p = m.Map(c);
-        if (!have) {
-            bounds = Rect2::FromPoint(p);
-            have = true;
-        } else {
-            bounds.AddPoint(p);
-        }
-    }
-}
 
 } // namespace
 
@@ -60,19 +47,16 @@ void BrailleShape::UpdateBounds(int)
 {
     GetPath();
     bool have = false;
-    AddBoxCorners(CellBounds, GetWorldTransform(), Bounds, have);
+    AddMappedPoints(GetWorldTransform(), CellBounds.Corners(), Bounds, have);
     HullBounds = Bounds;
 }
 
 void BrailleShape::AddJobBounds(
     const Matrix2& extra, Rect2& bounds, bool& have, bool includeNotOutput, bool includeInactive)
 {
-    const CutSetting* cut = GetFirstOperation();
-    if (!cut || (!CutSettingServices::DoOutput(cut) && !includeNotOutput)
-        || (!CutSettingServices::Active(cut) && !includeInactive))
-        return;
+    if (!PassesJobFilter(*this, includeNotOutput, includeInactive)) return;
     GetPath();
-    AddBoxCorners(CellBounds, Matrix2::Multiply(GetWorldTransform(), extra), bounds, have);
+    AddMappedPoints(Matrix2::Multiply(GetWorldTransform(), extra), CellBounds.Corners(), bounds, have);
 }
 
 void BrailleShape::NotifyDependents()

@@ -1,9 +1,10 @@
 #include "shapes/text/TextShape.h"
 
+#include "app/UserDeviceDef.h"
 #include "core/AppContext.h"
 #include "core/CutSettingServices.h"
 #include "core/VariableTextSettings.h"
-#include "app/UserDeviceDef.h"
+#include "shapes/JobBounds.h"
 #include "shapes/PathShape.h"
 #include "shapes/parametric/SizedShape.h"
 #include "shapes/text/TextShapeServices.h"
@@ -200,10 +201,7 @@ void TextShape::UpdateBounds(int)
 void TextShape::AddJobBounds(
     const Matrix2& extra, Rect2& bounds, bool& have, bool includeNotOutput, bool includeInactive)
 {
-    const CutSetting* cut = GetFirstOperation();
-    if (!cut || (!CutSettingServices::DoOutput(cut) && !includeNotOutput)
-        || (!CutSettingServices::Active(cut) && !includeInactive))
-        return;
+    if (!PassesJobFilter(*this, includeNotOutput, includeInactive)) return;
     PathShape* path = GetPath();
     if (!path) return;
     path->Transform = GetWorldTransform();

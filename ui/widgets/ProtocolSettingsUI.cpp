@@ -3,7 +3,7 @@
 #include "CoreGui/laser/Protocol.h"
 #include "app/UiStyle.h"
 #include "core/JsonMembers.h"
-#include "ui/common/QNumEntry.h"
+#include "controls/QNumEntry.h"
 
 #include <QCheckBox>
 #include <QComboBox>

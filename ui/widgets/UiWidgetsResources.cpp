@@ -1,6 +1,6 @@
 #include "ui/widgets/UiWidgetsResources.h"
 
-#include "ui/common/UiCommonResources.h"
+#include "controls/ControlsResources.h"
 
 #include <QtGlobal>
 
@@ -10,7 +10,7 @@ void InitUiWidgetsResources()
         Q_INIT_RESOURCE(uiwidgets);
         // The program's square mark, the operations library's default icon.
         Q_INIT_RESOURCE(laser);
-        InitUiCommonResources();
+        InitControlsResources();
         return true;
     }();
     (void)done;

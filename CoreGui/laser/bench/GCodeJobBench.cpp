@@ -2,7 +2,7 @@
 #include "CoreGui/laser/JobSettings.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
 #include "app/UserDeviceDef.h"
-#include "cnc/CutBuilder.h"
+#include "cnc/builder/CutBuilder.h"
 #include "cnc/Cut_Pocket.h"
 
 #include <benchmark/benchmark.h>

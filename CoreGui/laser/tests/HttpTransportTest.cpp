@@ -151,7 +151,8 @@ TEST(ConnectionHttpSync, SecondUploadAbortsTheFirst)
     emit http.internalPostFileAsync(at(server, "/hold"), path);
     ASSERT_TRUE(server.waitForRequests(1, 3000));
     emit http.internalPostFileAsync(at(server, "/upload"), path);
-    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 2, 5000);
+    QTest::qWaitFor([&] { return done.size() == 2; }, 5000);
+    ASSERT_EQ(done.size(), 2);
     EXPECT_FALSE(done[0][0].toBool());
     EXPECT_FALSE(done[0][1].toString().isEmpty());
     EXPECT_TRUE(done[1][0].toBool());
@@ -160,7 +161,8 @@ TEST(ConnectionHttpSync, SecondUploadAbortsTheFirst)
     emit http.internalPostFileAsync(at(server, "/hold"), path);
     ASSERT_TRUE(server.waitForRequests(3, 3000));
     http.abort();
-    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 3, 3000);
+    QTest::qWaitFor([&] { return done.size() == 3; }, 3000);
+    ASSERT_EQ(done.size(), 3);
     EXPECT_FALSE(done[2][0].toBool());
 }
 
@@ -301,11 +303,11 @@ TEST(ConnectionTcpPacket, EachReadIsOnePacketAndReplacesTheArray)
     EXPECT_FALSE(link.Receive(in)); // nothing yet
     peer->write("ABC");
     peer->flush();
-    QTRY_VERIFY_WITH_TIMEOUT(link.Receive(in), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.Receive(in); }, 2000));
     EXPECT_EQ(in, "ABC");
     peer->write("x");
     peer->flush();
-    QTRY_VERIFY_WITH_TIMEOUT(link.Receive(in), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.Receive(in); }, 2000));
     EXPECT_EQ(in, "x");
 
     peer->write("drop");

@@ -2,7 +2,7 @@
 
 #include "CoreGui/laser/JobSettings.h"
 #include "cnc/CNCProjectSetup.h"
-#include "cnc/CutBuilder.h"
+#include "cnc/builder/CutBuilder.h"
 #include "cnc/Cut_Drill.h"
 #include "cnc/Cut_Profile.h"
 

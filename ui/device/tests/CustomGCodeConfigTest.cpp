@@ -5,7 +5,7 @@
 #include "CoreGui/laser/GCodeFlavor.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
-#include "ui/common/BlockEdit.h"
+#include "controls/BlockEdit.h"
 #include "ui/device/widgets/CustomGCodeConfig.h"
 #include "ui/widgets/ProtocolSettingsUI.h"
 
@@ -230,7 +230,8 @@ TEST_F(CustomGCodePage, TwoEditsInQuickSuccessionAreCheckedOnce)
     EXPECT_EQ(editor->height(), editor->fontMetrics().lineSpacing() * 3);
     QTest::qWait(330);
     EXPECT_EQ(page->CheckCount(), before) << "no check before 400 ms after the second edit";
-    QTRY_COMPARE_WITH_TIMEOUT(page->CheckCount(), before + 1, 2000);
+    QTest::qWaitFor([&] { return page->CheckCount() == before + 1; }, 2000);
+    ASSERT_EQ(page->CheckCount(), before + 1);
     EXPECT_GE(since.elapsed(), 390);
     QTest::qWait(500);
     EXPECT_EQ(page->CheckCount(), before + 1);

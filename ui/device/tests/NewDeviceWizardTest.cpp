@@ -11,8 +11,8 @@
 #include "app/UserDeviceDef.h"
 #include "core/AppContext.h"
 #include "core/JsonMembers.h"
-#include "ui/common/KXLineEdit.h"
-#include "ui/common/StatusWidget.h"
+#include "controls/KXLineEdit.h"
+#include "controls/StatusWidget.h"
 #include "ui/device/widgets/NewDeviceWizard.h"
 
 #include <QAbstractButton>

@@ -6,8 +6,8 @@
 #include "app/ThemeColorRole.h"
 #include "core/LaserEventType.h"
 #include "core/StartupTables.h"
-#include "ui/common/QDeviceComboBox.h"
-#include "ui/common/QNumEntry.h"
+#include "controls/QDeviceComboBox.h"
+#include "controls/QNumEntry.h"
 #include "ui/device/widgets/StackedProjectSetup.h"
 
 #include <QAction>

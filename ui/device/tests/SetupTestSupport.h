@@ -10,8 +10,8 @@
 #include "core/LaserEvent_Arg.h"
 #include "core/LaserEventDelivery.h"
 #include "project/Project.h"
-#include "ui/common/NumberText.h"
-#include "ui/common/QNumEntry.h"
+#include "controls/NumberText.h"
+#include "controls/QNumEntry.h"
 #include "ui/device/widgets/ProjectSetupHost.h"
 #include "undo/UndoManager.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/LaserEventType.h"
 #include "core/StartupTables.h"
-#include "ui/common/QDeviceComboBox.h"
+#include "controls/QDeviceComboBox.h"
 
 #include <QCheckBox>
 #include <QLabel>

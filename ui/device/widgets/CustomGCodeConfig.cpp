@@ -11,7 +11,7 @@
 #include "CoreGui/laser/GCodeTemplateEngine.h"
 #include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
-#include "ui/common/BlockEdit.h"
+#include "controls/BlockEdit.h"
 #include "ui/widgets/ProtocolSettingsUI.h"
 
 #include <QCheckBox>

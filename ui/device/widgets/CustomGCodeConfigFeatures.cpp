@@ -2,7 +2,7 @@
 #include "ui/device/widgets/CustomGCodeConfig.h"
 
 #include "CoreGui/laser/GCodeFeatureCheck.h"
-#include "ui/common/BlockEdit.h"
+#include "controls/BlockEdit.h"
 #include "ui/widgets/ProtocolSettingsUI.h"
 
 #include <QCheckBox>

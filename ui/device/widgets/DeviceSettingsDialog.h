@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreGui/laser/GCodeFlavor.h"
-#include "ui/common/KXLineEdit.h"
+#include "controls/KXLineEdit.h"
 
 #include <QDialog>
 #include <QMap>

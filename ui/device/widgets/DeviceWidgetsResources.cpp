@@ -1,6 +1,6 @@
 #include "ui/device/widgets/DeviceWidgetsResources.h"
 
-#include "ui/common/UiCommonResources.h"
+#include "controls/ControlsResources.h"
 
 #include <QtGlobal>
 
@@ -8,7 +8,7 @@ void InitDeviceWidgetsResources()
 {
     static const bool done = [] {
         Q_INIT_RESOURCE(devicewidgets);
-        InitUiCommonResources();
+        InitControlsResources();
         return true;
     }();
     (void)done;

@@ -3,7 +3,7 @@
 #include "CoreGui/laser/ProtocolOption.h"
 #include "app/UserDeviceDef.h"
 #include "core/UnitInfo.h"
-#include "ui/common/KXLineEdit.h"
+#include "controls/KXLineEdit.h"
 
 #include <QList>
 #include <QMap>

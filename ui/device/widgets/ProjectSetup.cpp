@@ -16,7 +16,7 @@
 #include "core/LaserEventType.h"
 #include "project/Project.h"
 #include "project/undo/UndoChangeCncPageOverride.h"
-#include "ui/common/NumberText.h"
+#include "controls/NumberText.h"
 #include "ui/device/widgets/ProjectSetupHost.h"
 #include "undo/UndoManager.h"
 

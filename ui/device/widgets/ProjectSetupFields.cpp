@@ -1,7 +1,7 @@
 #include "ui/device/widgets/ProjectSetupFields.h"
 
-#include "ui/common/NumberText.h"
-#include "ui/common/QNumEntry.h"
+#include "controls/NumberText.h"
+#include "controls/QNumEntry.h"
 #include "ui/device/widgets/DeviceWidgetsResources.h"
 
 #include <QCoreApplication>

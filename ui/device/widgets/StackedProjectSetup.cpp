@@ -13,7 +13,7 @@
 #include "core/LaserEventType.h"
 #include "core/StartupTables.h"
 #include "project/Project.h"
-#include "ui/common/NumberText.h"
+#include "controls/NumberText.h"
 #include "ui/device/widgets/ProjectSetupHost.h"
 #include "ui/device/widgets/ProjectSetupRules.h"
 

@@ -74,7 +74,9 @@ protected:
         wizard.setImportData(&translator, "x", 1, 300, 200);
         wizard.show();
         EXPECT_EQ(wizard.currentPage(), int(Model3DImportWizard::LoadingPage));
-        QTRY_VERIFY_WITH_TIMEOUT(wizard.currentPage() != Model3DImportWizard::LoadingPage || !wizard.isVisible(), 3000);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return wizard.currentPage() != Model3DImportWizard::LoadingPage || !wizard.isVisible(); },
+            3000));
     }
     static QByteArray Fixture(const char* name)
     {
@@ -104,7 +106,8 @@ TEST_F(ModelWizardTest, ImportsOnTheLoadingPageThenShowsTheModel)
     EXPECT_FALSE(wizard.insertButtonWidget()->isVisible());
     QTest::qWait(20);
     EXPECT_EQ(wizard.currentPage(), int(Model3DImportWizard::LoadingPage)) << "the import waits 50 ms";
-    QTRY_COMPARE_WITH_TIMEOUT(wizard.currentPage(), int(Model3DImportWizard::ModelPage), 3000);
+    QTest::qWaitFor([&] { return wizard.currentPage() == int(Model3DImportWizard::ModelPage); }, 3000);
+    ASSERT_EQ(wizard.currentPage(), int(Model3DImportWizard::ModelPage));
     // A report without a total leaves the bar alone.
     EXPECT_EQ(translator.seen, (QList<int> { 0, 25, 100 }));
     EXPECT_FALSE(translator.progressCallback) << "the callback is removed after the import";
@@ -229,7 +232,8 @@ TEST_F(ModelWizardTest, SeparateObjectsSplitAMultiMeshModel)
         ThreeMFTranslator translator;
         wizard.setImportData(&translator, bytes.constData(), bytes.size(), 300, 200);
         wizard.show();
-        QTRY_COMPARE_WITH_TIMEOUT(wizard.currentPage(), int(Model3DImportWizard::ModelPage), 5000);
+        QTest::qWaitFor([&] { return wizard.currentPage() == int(Model3DImportWizard::ModelPage); }, 5000);
+        ASSERT_EQ(wizard.currentPage(), int(Model3DImportWizard::ModelPage));
         ModelShape* imported = wizard.model();
         ASSERT_TRUE(imported && imported->IsModelGroup());
         imported->SetLayer(&layer);
@@ -269,7 +273,8 @@ TEST_F(ModelWizardTest, Screenshot)
     ThreeMFTranslator translator;
     wizard.setImportData(&translator, bytes.constData(), bytes.size(), 300, 200);
     wizard.show();
-    QTRY_COMPARE_WITH_TIMEOUT(wizard.currentPage(), int(Model3DImportWizard::ModelPage), 5000);
+    QTest::qWaitFor([&] { return wizard.currentPage() == int(Model3DImportWizard::ModelPage); }, 5000);
+    ASSERT_EQ(wizard.currentPage(), int(Model3DImportWizard::ModelPage));
     const QImage picture = wizard.grab().toImage();
     EXPECT_FALSE(picture.isNull());
     const QString folder = qEnvironmentVariable("QM_SCREENSHOT_DIR");

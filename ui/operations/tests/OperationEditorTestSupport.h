@@ -7,7 +7,7 @@
 #include "cnc/cncToolLibrary.h"
 #include "core/AppContext.h"
 #include "project/Project.h"
-#include "ui/common/QNumEntry.h"
+#include "controls/QNumEntry.h"
 #include "ui/operations/widgets/CNCOperationDialog.h"
 #include "ui/operations/widgets/CNCOperationWidget.h"
 

@@ -4,7 +4,7 @@
 
 #include "cnc/Cut_Pocket.h"
 #include "cnc/OperationType.h"
-#include "ui/common/FieldWarning.h"
+#include "controls/FieldWarning.h"
 #include "ui/operations/widgets/LayerGridChooser.h"
 #include "ui/operations/widgets/OperationHeader.h"
 #include "ui/operations/widgets/OperationPictures.h"

@@ -8,8 +8,8 @@
 #include "cnc/Cut_VCarveInlayPlug.h"
 #include "cnc/Cut_VCarveInlayPocket.h"
 #include "cnc/OperationType.h"
-#include "ui/common/FieldWarning.h"
-#include "ui/common/SmartDoubleSpinBox.h"
+#include "controls/FieldWarning.h"
+#include "controls/SmartDoubleSpinBox.h"
 #include "ui/operations/CreateOperation.h"
 #include "ui/operations/widgets/CNCOpWidget_Chamfer.h"
 #include "ui/operations/widgets/CNCOpWidget_Drill.h"
@@ -586,7 +586,7 @@ TEST_F(FlutePageTest, IdenticalRefreshesDrawOnce)
     QApplication::sendEvent(page, &resize);
     EXPECT_TRUE(page->refreshPending());
     QApplication::sendEvent(page, &resize);
-    QTRY_VERIFY_WITH_TIMEOUT(!page->refreshPending(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->refreshPending(); }, 2000));
     EXPECT_EQ(picture->pixmap().cacheKey(), drawn);
 
     typeInto(page->neFinalDepth, QStringLiteral("1"));
@@ -617,13 +617,13 @@ TEST_F(FlutePageTest, ActivatingTheDialogSchedulesOneRefresh)
     dialog->show();
     dialog->activateWindow();
     QApplication::setActiveWindow(dialog.get());
-    QTRY_VERIFY_WITH_TIMEOUT(!page->refreshPending(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->refreshPending(); }, 2000));
     ASSERT_EQ(QApplication::activeWindow(), dialog.get());
 
     QEvent activation(QEvent::ActivationChange);
     QApplication::sendEvent(dialog.get(), &activation);
     EXPECT_TRUE(page->refreshPending());
-    QTRY_VERIFY_WITH_TIMEOUT(!page->refreshPending(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->refreshPending(); }, 2000));
 
     // Another window being active schedules nothing.
     QWidget other;

@@ -6,7 +6,7 @@
 #include "cnc/Cut_Pocket.h"
 #include "cnc/Cut_Profile.h"
 #include "cnc/OperationType.h"
-#include "ui/common/SmartDoubleSpinBox.h"
+#include "controls/SmartDoubleSpinBox.h"
 #include "ui/operations/widgets/OperationHeader.h"
 
 #include <QLabel>

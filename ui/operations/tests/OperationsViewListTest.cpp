@@ -6,7 +6,7 @@
 #include "cnc/Cut_FemalePocket.h"
 #include "cnc/Cut_MaleInlay.h"
 #include "cnc/Cut_VCarve.h"
-#include "ui/common/QNumEntry.h"
+#include "controls/QNumEntry.h"
 
 #include <QDir>
 #include <QHeaderView>

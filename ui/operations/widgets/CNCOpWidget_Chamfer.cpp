@@ -2,7 +2,7 @@
 
 #include "cnc/Cut_Chamfer.h"
 #include "core/AppContext.h"
-#include "ui/common/QNumEntry.h"
+#include "controls/QNumEntry.h"
 #include "ui/operations/widgets/OperationPageHelpers.h"
 #include "ui/operations/widgets/OperationPictures.h"
 

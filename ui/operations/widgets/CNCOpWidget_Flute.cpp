@@ -2,7 +2,7 @@
 
 #include "cnc/Cut_Flute.h"
 #include "core/AppContext.h"
-#include "ui/common/QNumEntry.h"
+#include "controls/QNumEntry.h"
 #include "ui/operations/widgets/FlutingPatternWidget.h"
 #include "ui/operations/widgets/OperationHeader.h"
 #include "ui/operations/widgets/OperationPageHelpers.h"

@@ -4,9 +4,9 @@
 #include "cnc/Cut_VCarveInlayPlug.h"
 #include "cnc/Cut_VCarveInlayPocket.h"
 #include "core/widgets/SpinBoxValues.h"
-#include "ui/common/FieldWarning.h"
-#include "ui/common/QNumEntry.h"
-#include "ui/common/SmartDoubleSpinBox.h"
+#include "controls/FieldWarning.h"
+#include "controls/QNumEntry.h"
+#include "controls/SmartDoubleSpinBox.h"
 #include "ui/operations/widgets/OperationPageHelpers.h"
 
 #include <QCheckBox>

@@ -7,9 +7,9 @@
 #include "cnc/OperationType.h"
 #include "cnc/cncToolLibrary.h"
 #include "core/AppContext.h"
-#include "ui/common/FieldWarning.h"
-#include "ui/common/QNumEntry.h"
-#include "ui/common/SmartDoubleSpinBox.h"
+#include "controls/FieldWarning.h"
+#include "controls/QNumEntry.h"
+#include "controls/SmartDoubleSpinBox.h"
 #include "ui/operations/OperationEditorRules.h"
 #include "ui/operations/widgets/OperationPictures.h"
 

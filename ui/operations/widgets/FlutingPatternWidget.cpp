@@ -2,7 +2,7 @@
 
 #include "cnc/cncToolDef.h"
 #include "core/AppContext.h"
-#include "ui/common/QNumEntry.h"
+#include "controls/QNumEntry.h"
 #include "ui/operations/widgets/FluteShapeCombo.h"
 #include "ui/operations/widgets/OperationPageHelpers.h"
 #include "ui/preview/cncFluteDraw.h"

@@ -25,7 +25,7 @@
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
 #include "project/Project.h"
-#include "ui/common/NumberText.h"
+#include "controls/NumberText.h"
 #include "ui/operations/CreateOperation.h"
 #include "ui/operations/InlayAssistantBuild.h"
 #include "ui/operations/OperationEditing.h"

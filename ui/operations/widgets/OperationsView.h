@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/common/QDragTreeCallback.h"
+#include "controls/QDragTreeCallback.h"
 #include "ui/operations/widgets/OperationToolPicker.h"
 
 #include <QDockWidget>

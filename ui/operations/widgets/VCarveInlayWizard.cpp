@@ -9,7 +9,7 @@
 #include "core/AppContext.h"
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
-#include "ui/common/NumberText.h"
+#include "controls/NumberText.h"
 #include "ui/operations/widgets/OperationPictures.h"
 
 #include <QFile>

@@ -10,7 +10,7 @@
 #include "app/Preferences.h"
 #include "app/widgets/MessageBoxes.h"
 #include "cnc/CNCProjectSetup.h"
-#include "cnc/CutBuilder.h"
+#include "cnc/builder/CutBuilder.h"
 #include "cnc/CutSetting.h"
 #include "core/AppContext.h"
 #include "core/LaserEventDelivery.h"

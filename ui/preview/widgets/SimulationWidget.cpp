@@ -7,7 +7,7 @@
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
 #include "cnc/CNCProjectSetup.h"
-#include "cnc/CutBuilder.h"
+#include "cnc/builder/CutBuilder.h"
 #include "cnc/CutSetting.h"
 #include "cnc/OP_INFO.h"
 #include "cnc/ToolMap.h"

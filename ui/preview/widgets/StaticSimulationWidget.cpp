@@ -6,7 +6,7 @@
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
 #include "cnc/CNCProjectSetup.h"
-#include "cnc/CutBuilder.h"
+#include "cnc/builder/CutBuilder.h"
 #include "cnc/OP_INFO.h"
 #include "core/AppContext.h"
 #include "core/JsonMembers.h"

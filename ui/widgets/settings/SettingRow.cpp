@@ -4,7 +4,7 @@
 #include "core/AppContext.h"
 #include "shapes/text/FontRegistry.h"
 #include "shapes/text/KXFont.h"
-#include "ui/common/QNumEntry.h"
+#include "controls/QNumEntry.h"
 #include "ui/widgets/settings/SettingsBrowser.h"
 #include "ui/widgets/settings/SettingsCheckBox.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/UiStyle.h"
 #include "core/AppContext.h"
-#include "ui/common/QNumEntry.h"
+#include "controls/QNumEntry.h"
 #include "ui/widgets/settings/SettingRow.h"
 
 #include <QCoreApplication>

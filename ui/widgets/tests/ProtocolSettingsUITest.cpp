@@ -3,7 +3,7 @@
 #include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
 #include "app/UiStyle.h"
-#include "ui/common/QNumEntry.h"
+#include "controls/QNumEntry.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "app/EnvSettings.h"
 #include "app/SettingsPrefBinding.h"
 #include "app/UiStyle.h"
-#include "ui/common/QNumEntry.h"
+#include "controls/QNumEntry.h"
 #include "ui/widgets/UiWidgetsResources.h"
 #include "ui/widgets/settings/AppSettingsDialog.h"
 #include "ui/widgets/settings/SettingRow.h"

@@ -10,7 +10,7 @@
 #include "cnc/Cut_Profile.h"
 #include "cnc/cncToolLibrary.h"
 #include "core/CutRegistry.h"
-#include "ui/common/QNumEntry.h"
+#include "controls/QNumEntry.h"
 #include "ui/widgets/ToolTreeItem.h"
 #include "ui/widgets/ToolTreeWidget.h"
 #include "ui/widgets/cncToolLibraryWidget.h"
