@@ -44,6 +44,7 @@
 #include "mainwindow/SoundPlayback.h"
 #include "mainwindow/WebToolsMenu.h"
 #include "net/Core_WebToolsLoader.h"
+#include "net/FerryloftConnection.h"
 #include "net/WebToolIndex.h"
 #include "project/Project.h"
 #include "project/XmlValues.h"
@@ -140,6 +141,8 @@ MainWindow::MainWindow(QWidget* parent)
     };
     // The shape model reports what the user must know (a missing image file).
     ShapeContext::criticalMessage = [](const QString& title, const QString& text) { ShowCritical(title, text); };
+    // So does the companion-app search when it cannot open its socket.
+    FerryloftConnection::setCriticalHook([](const QString& title, const QString& text) { ShowCritical(title, text); });
     // Art libraries import through this window and ask it about name clashes.
     new ArtLibraryPrompts(this);
     SetCrashHistorySource(CollectHistoryNames);
