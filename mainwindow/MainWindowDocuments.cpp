@@ -13,6 +13,7 @@
 #include "app/UserDeviceDef.h"
 #include "app/widgets/FileDialogs.h"
 #include "app/widgets/MessageBoxes.h"
+#include "CoreGui/laser/ProtocolHooks.h"
 #include "cnc/ProjectOperationsBinding.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
@@ -306,6 +307,7 @@ bool MainWindow::CloseProject()
     ResetOperationsView();
     selection.Clear();
     if (theApp.undoManager) theApp.undoManager->Clear();
+    ShareProjectStockWithProtocol(nullptr);
     m_operations.reset();
     ui->ewEdit->BindProject(nullptr);
     m_project.reset();
