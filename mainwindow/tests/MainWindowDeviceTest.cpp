@@ -21,6 +21,7 @@
 #include "geometry/ConvexHull.h"
 #include "machine/Core_MachineControl.h"
 #include "machine/PrintCutState.h"
+#include "machine/widgets/JobControlWidget.h"
 #include "mainwindow/DockOptionsPanel.h"
 #include "mainwindow/DockPanels.h"
 #include "project/Project.h"
@@ -37,6 +38,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QDockWidget>
@@ -479,6 +481,60 @@ TEST_F(MainWindowDeviceTest, ACustomGCodeDeviceGetsTheGCodeParts)
     emit protocol->overridesReset();
     QCoreApplication::processEvents();
     EXPECT_EQ(power.count(), 1);
+    window->SetCurrentDevice(nullptr, QString(), true);
+}
+
+// Opening a project saved for another listed device switches to that device
+// through the job panel's list; an unlisted one is named once and the current
+// device stays.
+TEST_F(MainWindowDeviceTest, OpeningAProjectSelectsTheDeviceItWasMadeFor)
+{
+    // The preferences own their devices.
+    auto* router = new UserDeviceDef;
+    router->Name = QStringLiteral("Fake Machine");
+    router->DisplayName = QStringLiteral("Shop router");
+    auto* mill = new UserDeviceDef;
+    mill->Name = QStringLiteral("Other Fake Machine");
+    mill->DisplayName = QStringLiteral("Bench mill");
+    for (UserDeviceDef* d : { router, mill }) {
+        d->ConnectionType = ConnectionType_None;
+        theApp.preferences->DeviceList.append(d);
+    }
+    window->jobControlDock()->ReloadDeviceList();
+    Select(*router);
+    ASSERT_EQ(theApp.currentDevice, router);
+
+    // This device does not talk, so its messages go to the status line only.
+    QStringList lines;
+    const auto open = [&](const QString& savedFor) {
+        window->StatusLabel()->clear();
+        const QString path = QDir(settings.path()).filePath(QStringLiteral("made-for.qnpj"));
+        EXPECT_TRUE(project()->Save(path, 1, savedFor));
+        project()->modified = false;
+        EXPECT_TRUE(window->LoadProject(path, false, false));
+        window->DrainProtocolMessages();
+        if (!window->StatusLabel()->text().isEmpty()) lines << window->StatusLabel()->text();
+    };
+
+    open(QStringLiteral("Bench mill"));
+    EXPECT_EQ(theApp.currentDevice, mill);
+    EXPECT_EQ(window->jobControlDock()->findChild<QComboBox*>("cbDeviceList")->currentText(), "Bench mill");
+    EXPECT_TRUE(lines.isEmpty()) << lines.join('|').toStdString();
+
+    // The same device, or a file that names none, leaves everything alone.
+    const int inits = fakeInits;
+    open(QStringLiteral("Bench mill"));
+    open(QString());
+    EXPECT_EQ(theApp.currentDevice, mill);
+    EXPECT_EQ(fakeInits, inits);
+    EXPECT_TRUE(lines.isEmpty());
+
+    open(QStringLiteral("Laser in the basement"));
+    EXPECT_EQ(theApp.currentDevice, mill);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.first().contains("\"Laser in the basement\"")) << lines.first().toStdString();
+    EXPECT_TRUE(lines.first().contains("\"Bench mill\""));
+
     window->SetCurrentDevice(nullptr, QString(), true);
 }
 
