@@ -166,7 +166,14 @@ public:
         rotary.append(mode);
         return true;
     }
+    bool SupportsSplitMarking() override { return true; }
+    bool SetSplitMarkingMode(quint8 mode) override
+    {
+        split.append(mode);
+        return true;
+    }
     QList<bool> rotary;
+    QList<int> split;
 };
 
 // Records the application events the window receives.
@@ -643,15 +650,34 @@ TEST_F(MainWindowShapeDialogsTest, PrintAndCutWizardCloseSwitchesTheAlignmentOff
     recorder.events.clear();
     Finish(QDialog::Rejected);
     EXPECT_EQ(cylinder, QList<bool> { false });
+    EXPECT_EQ(protocol.split, QList<int> { 0 });
     EXPECT_FALSE(Action("actionAlign_Output_to_Targets")->isChecked());
     EXPECT_FALSE(Action("actionAlign_Output_to_Targets_no_scaling")->isChecked());
     EXPECT_TRUE(Has(LE_REDRAW));
     EXPECT_TRUE(protocol.rotary.isEmpty());
 
+    // Finished without an alignment: no special mode changes.
     window->on_actionPnCWizard_triggered();
     Finish(QDialog::Accepted);
+    EXPECT_TRUE(protocol.rotary.isEmpty());
+    EXPECT_EQ(cylinder, QList<bool> { false });
+
+    // Finished with the output aligned: print and cut is the only special mode.
+    window->on_actionPnCWizard_triggered();
+    Action("actionAlign_Output_to_Targets")->setChecked(true);
+    Finish(QDialog::Accepted);
     EXPECT_EQ(protocol.rotary, QList<bool> { false });
+    EXPECT_EQ(protocol.split, (QList<int> { 0, 0 }));
     EXPECT_EQ(cylinder, (QList<bool> { false, false }));
+    EXPECT_TRUE(Action("actionAlign_Output_to_Targets")->isChecked());
+
+    theApp.protocol = nullptr;
+    window->SelectSpecialOutputMode(0);
+    EXPECT_TRUE(Action("actionAlign_Output_to_Targets")->isChecked()) << "nothing without a protocol";
+    theApp.protocol = &protocol;
+    window->SelectSpecialOutputMode(0);
+    EXPECT_FALSE(Action("actionAlign_Output_to_Targets")->isChecked());
+    theApp.protocol = nullptr;
 }
 
 TEST_F(MainWindowShapeDialogsTest, FullNestNeedsTwoShapesAndFreesTheBusyFlag)
