@@ -885,7 +885,10 @@ void MainWindow::SetBackgroundCaptureSaveEnabled(bool enabled)
 
 void MainWindow::EnableJobControls(bool enable)
 {
-    ui->dwBottom->widget()->setEnabled(enable || jobPanelHoming);
+    // Only what could start a second job or move the machine is switched
+    // off: Pause, Resume and Stop act while the job runs.
+    ui->dwBottom->SetControlsEnabled(enable || jobPanelHoming);
+    if (enable || jobPanelHoming) UpdateStartButton();
 }
 
 QList<Shape*> MainWindow::selectedShapes() const

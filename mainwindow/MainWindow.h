@@ -317,6 +317,8 @@ public:
     // MainWindowPanelHost.
     UserDeviceDef* lastLoadedProfileDevice() const override { return pendingDevice; }
     void EnableJobControls(bool enable) override;
+    // A device change: the next size mismatch is asked about again.
+    void ForgetSizeMismatchQuestion() { sizeMismatchAskedFor = nullptr; }
     void setJobPanelHoming(bool homing) override { jobPanelHoming = homing; }
 
     // OperationsLibraryHost.
@@ -750,6 +752,8 @@ public slots:
     void on_actionFrame_Laser_triggered();
     void on_actionRubber_Band_Frame_Laser_triggered();
     void on_actionHome_Laser_triggered();
+    void on_actionPause_Laser_triggered();
+    void on_actionStop_Laser_triggered();
     void on_actionClose_Path_triggered();
     void on_actionRemove_Backup_Path_triggered();
     void on_actionApply_Path_to_Text_triggered();
@@ -850,6 +854,7 @@ public:
     std::function<bool()> consoleVerbose;
     std::function<void()> refreshMacroButtons;
     std::function<void()> stopJob;
+    std::function<void()> pauseJob;
     std::function<int()> simulationLineCount;
     std::function<void(int line)> moveSimulationMarker;
     std::function<QDialog*(QWidget* parent)> makePnCWizard;
@@ -1462,6 +1467,9 @@ private:
     bool initialising = true;
     bool tickSuspended = false;
     bool jobPanelHoming = false;
+    // The device the size-mismatch question was asked for: once per device
+    // chosen, not on every reconnect.
+    const UserDeviceDef* sizeMismatchAskedFor = nullptr;
     bool ownsGlyphRenderer = false;
     QByteArray defaultWindowState;
 

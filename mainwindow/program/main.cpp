@@ -213,7 +213,8 @@ int main(int argc, char** argv)
         if (FindFullNestTestSwitch(QCoreApplication::arguments(), nestSeconds, nestArguments))
             QMetaObject::invokeMethod(mainWindow.get(), "runFullNestTest", Qt::QueuedConnection,
                                       Q_ARG(int, nestSeconds), Q_ARG(QStringList, nestArguments));
-        exitCode = app->exec();
+        // A termination during start-up already closed the window.
+        if (!TerminationRequested()) exitCode = app->exec();
     }
 
     instanceOptions.reset();

@@ -218,7 +218,8 @@ TEST_F(CustomFixture, StopWhileBusyRequestsStop)
     EXPECT_TRUE(protocol.Stop(0));
     EXPECT_TRUE(link->stopRequested);
     EXPECT_EQ(theApp.runType, 0);
-    EXPECT_FALSE(protocol.commandPending); // the vacuum-off command is refused while busy
+    // The accessories go off after the stop, through the thread.
+    EXPECT_FALSE(protocol.commandPending);
 }
 
 TEST_F(CustomFixture, NetworkPortDefault)
@@ -366,14 +367,17 @@ TEST_F(CustomFixture, CrLfLineEndingsFollowTheDeviceSetting)
     }
 }
 
-TEST_F(CustomFixture, StopWhileIdleSendsAbortAndAccessoriesOff)
+// An idle machine is stopped by the thread as a moving one is (hold, then
+// reset), and the accessories go off once it is reset.
+TEST_F(CustomFixture, StopWhileIdleGoesThroughTheThreadWithAccessoriesOff)
 {
     Bind("grbl", QJsonObject{{"HasVacuum", true}, {"GCodeBlocks", QJsonObject{{"vacuum_off", "M11"}}}});
     FakeStreamLink* link = AttachLink();
     EXPECT_TRUE(protocol.Stop(0));
-    EXPECT_FALSE(link->stopRequested);
-    EXPECT_EQ(link->realtime, QByteArray(1, '\x18')); // the abort byte bypasses the mailbox
-    EXPECT_EQ(protocol.pendingCommand, "M11\n");
+    EXPECT_TRUE(link->stopRequested);
+    EXPECT_TRUE(link->realtime.isEmpty()); // no reset byte past the hold
+    EXPECT_EQ(link->closingLines, "M11\n");
+    EXPECT_FALSE(protocol.commandPending);
 }
 
 TEST_F(CustomFixture, MixedLineSplitsRealtimeBytes)
