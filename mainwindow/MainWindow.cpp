@@ -685,6 +685,7 @@ MainWindow::~MainWindow()
     ui->tbPages->blockSignals(true);
     // The history and the operations point at the project's shapes.
     if (theApp.undoManager) theApp.undoManager->Clear();
+    ShareProjectStockWithProtocol(nullptr);
     m_operations.reset();
     ui->ewEdit->BindProject(nullptr);
     m_project.reset();
@@ -726,6 +727,7 @@ void MainWindow::AdoptProject(std::unique_ptr<Project> project)
     ui->ewEdit->CancelTool();
     selection.Clear();
     if (theApp.undoManager) theApp.undoManager->Clear();
+    ShareProjectStockWithProtocol(nullptr);
     m_operations.reset();
     ui->ewEdit->BindProject(nullptr);
     // The old project goes first: it releases its shapes' layer and
@@ -736,6 +738,7 @@ void MainWindow::AdoptProject(std::unique_ptr<Project> project)
     m_project->SetSharedPathData(true);
     ConnectProjectToProtocol(*m_project);
     m_operations = std::make_unique<ProjectOperationsBinding>(*m_project);
+    ShareProjectStockWithProtocol(&m_operations->cncSetup);
     ui->ewEdit->BindProject(m_project.get());
     ui->ewEdit->setToolMode(currentToolMode);
     UpdateSelectionInfo();

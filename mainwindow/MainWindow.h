@@ -844,6 +844,10 @@ public:
     void SetSecondTarget();
     void ResetPrintAndCut();
     void UpdatePrintAndCutTransform();
+    // Print and cut (1) becomes the only special output mode: rotary, split
+    // marking and cylinder correction go off. 0 ends print and cut with
+    // cylinder correction and split marking. Nothing without a protocol.
+    void SelectSpecialOutputMode(int kind);
     void SetFirstTargetChecked(bool checked);
     void SetSecondTargetChecked(bool checked);
     void AlignOutputToTargetsUnscaled();
