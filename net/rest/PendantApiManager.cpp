@@ -11,5 +11,5 @@ PendantApiManager::PendantApiManager(RestBridge* bridge, QObject* parent)
 void PendantApiManager::configureServer(RestServer& server)
 {
     const UserDeviceDef* device = theApp.currentDevice;
-    if (device && !device->RestPendantSecret.isEmpty()) server.setSecret(device->RestPendantSecret);
+    if (device && !device->RestPendantSecret.isEmpty()) server.setPendantSecret(device->RestPendantSecret);
 }

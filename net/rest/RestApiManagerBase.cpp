@@ -20,6 +20,31 @@ void RestApiManagerBase::configureServer(RestServer&)
 {
 }
 
+void RestApiManagerBase::connectSignals(RestServer& server)
+{
+    if (restBridge) {
+        connect(restBridge, &RestBridge::positionChanged, &server, &RestServer::onPositionChanged,
+                Qt::QueuedConnection);
+        connect(restBridge, &RestBridge::settingsChanged, &server, &RestServer::onSettingsChanged,
+                Qt::QueuedConnection);
+        connect(restBridge, &RestBridge::overridesChanged, &server, &RestServer::onOverridesChanged,
+                Qt::QueuedConnection);
+        connect(restBridge, &RestBridge::auxChanged, &server, &RestServer::onAuxChanged, Qt::QueuedConnection);
+        connect(restBridge, &RestBridge::connectionChanged, &server, &RestServer::onConnectionChanged,
+                Qt::QueuedConnection);
+        connect(restBridge, &RestBridge::jobChanged, &server, &RestServer::onJobChanged, Qt::QueuedConnection);
+        connect(restBridge, &RestBridge::savedPositionsChanged, &server, &RestServer::onSavedPositionsChanged,
+                Qt::QueuedConnection);
+        connect(restBridge, &RestBridge::fileImportCompleted, &server, &RestServer::onFileImportCompleted,
+                Qt::QueuedConnection);
+    }
+    // Each kind's server emits only its own notifications.
+    connect(&server, &RestServer::appConnected, this, &RestApiManagerBase::appConnected, Qt::QueuedConnection);
+    connect(&server, &RestServer::standbyRequested, this, &RestApiManagerBase::standbyRequested,
+            Qt::QueuedConnection);
+    connect(&server, &RestServer::bindRequested, this, &RestApiManagerBase::bindRequested, Qt::QueuedConnection);
+}
+
 bool RestApiManagerBase::start(int newPort)
 {
     stop();
@@ -30,9 +55,7 @@ bool RestApiManagerBase::start(int newPort)
         return false;
     }
     configureServer(*made);
-    connect(made.get(), &RestServer::appConnected, this, &RestApiManagerBase::appConnected);
-    connect(made.get(), &RestServer::standbyRequested, this, &RestApiManagerBase::standbyRequested);
-    connect(made.get(), &RestServer::bindRequested, this, &RestApiManagerBase::bindRequested);
+    connectSignals(*made);
 
     thread = std::make_unique<QThread>();
     thread->setObjectName(QStringLiteral("RestServer%1").arg(int(serverKind)));
@@ -49,12 +72,20 @@ bool RestApiManagerBase::start(int newPort)
         emit startFailed(reason);
         return false;
     }
+    if (restBridge) {
+        restBridge->retainPolling();
+        holdsPolling = true;
+    }
     return true;
 }
 
 void RestApiManagerBase::stop()
 {
+    if (holdsPolling && restBridge) restBridge->releasePolling();
+    holdsPolling = false;
     if (!server) return;
+    // Calls of the server thread to this thread give up first.
+    server->requestStop();
     QMetaObject::invokeMethod(server.get(), [this] { server->close(); }, Qt::BlockingQueuedConnection);
     endThread();
 }

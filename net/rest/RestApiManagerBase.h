@@ -13,7 +13,9 @@ class RestBridge;
 
 // Runs one REST server on a thread of its own. start creates the thread and
 // the server and listens; stop ends both and frees the port. The server's
-// notifications are re-emitted here, on the manager's (GUI) thread.
+// notifications are re-emitted here, on the manager's (GUI) thread. While the
+// server listens the manager holds a polling retain on the bridge, so that the
+// bridge's state documents reach it.
 class RestApiManagerBase : public QObject
 {
     Q_OBJECT
@@ -41,6 +43,9 @@ signals:
 protected:
     // What a kind hands its server before it listens.
     virtual void configureServer(RestServer& server);
+    // The bridge's state signals to the server, the server's notifications
+    // to this manager; all queued.
+    virtual void connectSignals(RestServer& server);
 
 private:
     void endThread();
@@ -50,4 +55,6 @@ private:
     int port = 0;
     std::unique_ptr<RestServer> server;
     std::unique_ptr<QThread> thread;
+    // One polling retain on the bridge while the server listens.
+    bool holdsPolling = false;
 };

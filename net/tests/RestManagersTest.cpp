@@ -58,7 +58,7 @@ public:
     {
         QMutexLocker lock(&log.mutex);
         log.listened << port;
-        log.secrets << secret();
+        log.secrets << pendantSecret();
         if (QThread::currentThread() == QCoreApplication::instance()->thread()) log.listenedOnGuiThread = true;
         if (!log.failWith.isEmpty()) {
             *reason = log.failWith;
