@@ -9,6 +9,7 @@
 #include "core/AppContext.h"
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
+#include "machine/RestMachineControl.h"
 #include "machine/widgets/JobControlWidget.h"
 #include "mainwindow/RestCommandRules.h"
 #include "net/rest/AppApiManager.h"
@@ -42,6 +43,7 @@ void MainWindow::SetupRest()
     restSetUp = true;
 
     auto* bridge = new RestBridge(this);
+    bridge->setMachine(std::make_unique<RestMachineControl>());
     Publish(bridge, theApp.restBridge);
     connect(bridge, &RestBridge::importFileFromRest, this, &MainWindow::restImportFile);
     connect(bridge, &RestBridge::openFileFromRest, this, &MainWindow::restOpenFile);
@@ -75,6 +77,14 @@ void MainWindow::SetupRest()
     connect(perDevice, &RestApiManagerBase::appConnected, this, &MainWindow::RememberDeviceAppAuthorization,
             Qt::QueuedConnection);
     perDevice->restartForDevice();
+
+    // The servers stop before the bridge they post to goes: children are
+    // deleted in the order they were made, which would take the bridge first.
+    connect(this, &QObject::destroyed, bridge, [appApi, pendant, perDevice] {
+        delete perDevice;
+        delete pendant;
+        delete appApi;
+    });
 
     // The device settings' extensions tab changed the current device's pairing or port.
     DeviceExtensionsTab::restartApiServers = [](UserDeviceDef*, const DeviceExtensionsTab::Changes& changes) {
