@@ -658,7 +658,7 @@ TEST_F(MainWindowRestTest, RepairingTheFirewallRuleAsksAgain)
         };
         window->pendantRepairFirewall();
         ASSERT_EQ(answers.requests.size(), 1);
-        EXPECT_EQ(answers.requests[0].title, QStringLiteral("Windows Firewall Setup"));
+        EXPECT_EQ(answers.requests[0].title, QStringLiteral("Firewall Setup"));
         EXPECT_EQ(answers.requests[0].parent, window.get());
         EXPECT_EQ(firewallCalls.isEmpty(), c.button == 1);
         EXPECT_EQ(prefs().FirewallSetupDeclined, c.declinedAfter);
@@ -678,7 +678,7 @@ TEST_F(MainWindowRestTest, NetworkAccessAsksForTheFirewallRuleOncePerRun)
     answers.reply = 1; // Cancel
     window->SetupRest();
     ASSERT_EQ(answers.requests.size(), 1);
-    EXPECT_EQ(answers.requests[0].title, QStringLiteral("Windows Firewall Setup"));
+    EXPECT_EQ(answers.requests[0].title, QStringLiteral("Firewall Setup"));
     EXPECT_EQ(answers.requests[0].parent, window.get());
     EXPECT_TRUE(prefs().FirewallSetupDeclined);
     EXPECT_TRUE(events.types.contains(LE_UNITS_CHANGED));

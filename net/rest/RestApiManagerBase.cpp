@@ -1,7 +1,12 @@
 #include "net/rest/RestApiManagerBase.h"
 
+#include "app/Preferences.h"
+#include "app/RestAppAuth.h"
+#include "core/AppContext.h"
 #include "net/rest/RestBridge.h"
+#include "net/rest/RestConnectApprover.h"
 
+#include <QDebug>
 #include <QThread>
 
 RestApiManagerBase::RestApiManagerBase(RestServerKind kind, RestBridge* bridge, QObject* parent)
@@ -18,6 +23,38 @@ RestApiManagerBase::~RestApiManagerBase()
 
 void RestApiManagerBase::configureServer(RestServer&)
 {
+}
+
+namespace {
+
+QList<RestAppGrant> GrantsOf(const QList<RestAppAuth>& records)
+{
+    QList<RestAppGrant> grants;
+    for (const RestAppAuth& record : records)
+        grants.append(RestAppGrant { record.secret, FilterGrantableCaps(record.capabilities) });
+    return grants;
+}
+
+} // namespace
+
+void RestApiManagerBase::configureAppServer(RestServer& server, const QList<RestAppAuth>& records)
+{
+    server.setNetworkAccess(theApp.preferences && theApp.preferences->RestAllowNetwork);
+    server.setAppAuths(GrantsOf(records));
+    server.setConnectApprover(connectApprover);
+}
+
+void RestApiManagerBase::refreshGrants(const QList<RestAppAuth>& records)
+{
+    if (!server) return;
+    RestServer* running = server.get();
+    QMetaObject::invokeMethod(
+        running, [running, grants = GrantsOf(records)] { running->setAppAuths(grants); }, Qt::QueuedConnection);
+}
+
+void RestApiManagerBase::triggerBind()
+{
+    if (server) QMetaObject::invokeMethod(server.get(), &RestServer::triggerBind, Qt::QueuedConnection);
 }
 
 void RestApiManagerBase::connectSignals(RestServer& server)
@@ -69,7 +106,8 @@ bool RestApiManagerBase::start(int newPort)
         server.get(), [&] { listening = server->listen(newPort, &reason); }, Qt::BlockingQueuedConnection);
     if (!listening) {
         endThread();
-        emit startFailed(reason);
+        qDebug().noquote() << "REST server on port" << newPort << "did not listen:" << reason;
+        emit startFailed(tr("Port %1 is already in use. The REST API could not be started.").arg(newPort));
         return false;
     }
     if (restBridge) {
@@ -84,8 +122,11 @@ void RestApiManagerBase::stop()
     if (holdsPolling && restBridge) restBridge->releasePolling();
     holdsPolling = false;
     if (!server) return;
-    // Calls of the server thread to this thread give up first.
+    // A question to the user is answered no before the server stops, and
+    // calls of the server thread to this thread give up: the server thread
+    // never waits for this one while this one waits for it.
     server->requestStop();
+    if (connectApprover) connectApprover->declineAll(server.get());
     QMetaObject::invokeMethod(server.get(), [this] { server->close(); }, Qt::BlockingQueuedConnection);
     endThread();
 }

@@ -10,6 +10,8 @@
 
 class QThread;
 class RestBridge;
+class RestConnectApprover;
+struct RestAppAuth;
 
 // Runs one REST server on a thread of its own. start creates the thread and
 // the server and listens; stop ends both and frees the port. The server's
@@ -33,6 +35,10 @@ public:
     bool isRunning() const { return server != nullptr; }
     RestServerKind kind() const { return serverKind; }
     RestBridge* bridge() const { return restBridge; }
+    // Asks the user about "/api/connect" on application servers; not owned.
+    void setConnectApprover(RestConnectApprover* approver) { connectApprover = approver; }
+    // A running pendant server makes and reports its pairing address.
+    void triggerBind();
 
 signals:
     void startFailed(const QString& reason);
@@ -46,12 +52,19 @@ protected:
     // The bridge's state signals to the server, the server's notifications
     // to this manager; all queued.
     virtual void connectSignals(RestServer& server);
+    // What both application kinds hand their server: the bridge's approver,
+    // network access from the preferences and the records' grants.
+    void configureAppServer(RestServer& server, const QList<RestAppAuth>& records);
+    // The running server checks tokens against these records from now on.
+    void refreshGrants(const QList<RestAppAuth>& records);
+    RestServer* runningServer() const { return server.get(); }
 
 private:
     void endThread();
 
     RestServerKind serverKind;
     RestBridge* restBridge;
+    RestConnectApprover* connectApprover = nullptr;
     int port = 0;
     std::unique_ptr<RestServer> server;
     std::unique_ptr<QThread> thread;

@@ -40,6 +40,16 @@ std::optional<RestCap> FindRestCap(const QString& wireName)
     return std::nullopt;
 }
 
+QSet<QString> FilterGrantableCaps(const QSet<QString>& names)
+{
+    QSet<QString> grantable;
+    for (const QString& name : names) {
+        const std::optional<RestCap> cap = FindRestCap(name);
+        if (cap && RestCapInfoOf(*cap).grantable) grantable.insert(name);
+    }
+    return grantable;
+}
+
 const QSet<QString>& PendantCaps()
 {
     static const QSet<QString> caps { RestCapName(RestCap::State), RestCapName(RestCap::Control),

@@ -34,5 +34,8 @@ QString RestCapName(RestCap cap);
 // By wire name, compared exactly.
 std::optional<RestCap> FindRestCap(const QString& wireName);
 
+// The names of the set that are capabilities an application may hold.
+QSet<QString> FilterGrantableCaps(const QSet<QString>& names);
+
 // What a valid pendant token grants: "state", "control" and "upload".
 const QSet<QString>& PendantCaps();

@@ -161,10 +161,11 @@ void RestServer::registerRoutes()
     routes.append(Route { QStringLiteral("/api/version"), Method::Get, Gate::NetworkOnly, RestCap::State,
                           [this](const QHttpServerRequest& request) { return version(request); }, {}, {} });
     if (pendant)
-        route(QStringLiteral("/api/bind"), Method::Post, [this](const QHttpServerRequest&) { return notAvailable(); });
+        route(QStringLiteral("/api/bind"), Method::Post,
+              [this](const QHttpServerRequest& request) { return bindPendant(request); });
     else
         route(QStringLiteral("/api/connect"), Method::Post,
-              [this](const QHttpServerRequest&) { return notAvailable(); });
+              [this](const QHttpServerRequest& request) { return connectApp(request); });
     if (appApi)
         route(QStringLiteral("/api/_internal/standby"), Method::Post,
               [this](const QHttpServerRequest& request) { return standby(request); });

@@ -5,6 +5,7 @@
 #include "net/rest/RestNonceStore.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
@@ -26,6 +27,7 @@ class QHttpServerResponder;
 class QTcpServer;
 class QTcpSocket;
 class RestBridge;
+class RestConnectApprover;
 class RestHttpFront;
 
 // The three local servers a manager can run.
@@ -73,9 +75,17 @@ public:
     void setNetworkAccess(bool allowed) { networkAllowed = allowed; }
     bool networkAccess() const { return networkAllowed; }
 
+    // Asks the user about "/api/connect" on the bridge's thread; not owned,
+    // it must outlive the server. Without one every request is declined.
+    void setConnectApprover(RestConnectApprover* approver) { connectApprover = approver; }
+
     // The bearer of the standby request of a sibling instance (application
     // server only); empty refuses every such request.
     void setStandbyKey(const QByteArray& key) { standbyKey = key; }
+
+    // A pendant server makes its pairing address and reports it
+    // (bindRequested), as "/api/bind" does; other kinds only log.
+    Q_INVOKABLE void triggerBind();
 
     // Starts listening on the port; false with the reason when it cannot.
     virtual bool listen(int port, QString* reason);
@@ -179,6 +189,14 @@ private:
     void writeToClients(const QByteArray& bytes);
     QHttpServerResponse pollEvents() const;
 
+    // RestServerPairing.cpp: "/api/connect" and "/api/bind".
+    QHttpServerResponse connectApp(const QHttpServerRequest& request);
+    QHttpServerResponse bindPendant(const QHttpServerRequest& request);
+    // Counts the request; true when its address asked too often this minute.
+    bool tooManyRequests(const QHostAddress& address);
+    // The user's answer, or no when the server stops first.
+    bool askApproval(const QString& appName, const QSet<QString>& capabilities);
+
     // RestServerMachine.cpp: the machine-control routes.
     void registerMachineRoutes();
 
@@ -193,6 +211,10 @@ private:
     int keepaliveTimerId = 0;
     bool networkAllowed = false;
     QByteArray standbyKey;
+    RestConnectApprover* connectApprover = nullptr;
+    bool approvalPending = false;
+    // Per client address, the times of its recent connect and bind requests.
+    QHash<QString, QList<qint64>> pairingRequests;
     RestBridge* restBridge;
     std::atomic<int> uploadsInFlight { 0 };
     std::atomic<bool> stopping { false };

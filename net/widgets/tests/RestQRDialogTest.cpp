@@ -90,11 +90,12 @@ TEST(AskRestFirewallSetup, AsksAndAddsTheRuleOnlyWhenTheUserAgrees)
     EXPECT_TRUE(calls.isEmpty());
     ASSERT_EQ(answers.requests.size(), 1);
     const MessageRequest& asked = answers.requests.first();
-    EXPECT_EQ(asked.title, QStringLiteral("Windows Firewall Setup"));
+    EXPECT_EQ(asked.title, QStringLiteral("Firewall Setup"));
     EXPECT_TRUE(asked.text.startsWith(
         "The Pendant API needs an inbound firewall rule so devices on your network can connect."));
-    EXPECT_TRUE(asked.text.endsWith("Click \"Set Up Firewall Rule\" to allow Windows to ask for administrator "
-                                    "permission. You can skip this step and set it up later if you prefer."));
+    EXPECT_TRUE(asked.text.endsWith("Click \"Set Up Firewall Rule\" to add the rule to the system's firewall "
+                                    "(firewalld), which asks for administrator permission. You can skip this step "
+                                    "and set it up later if you prefer."));
     EXPECT_EQ(asked.buttons.value(0), QStringLiteral("Set Up Firewall Rule"));
     EXPECT_EQ(asked.buttons.value(1), QStringLiteral("Cancel"));
     EXPECT_EQ(asked.defaultIndex, 0);
