@@ -32,3 +32,10 @@ void PendantApiManager::configureServer(RestServer& server)
     const UserDeviceDef* device = theApp.currentDevice;
     if (device && !device->RestPendantSecret.isEmpty()) server.setPendantSecret(device->RestPendantSecret);
 }
+
+void PendantApiManager::setPendantSecret(const QString& secret)
+{
+    if (RestServer* running = runningServer())
+        QMetaObject::invokeMethod(
+            running, [running, secret] { running->setPendantSecret(secret); }, Qt::QueuedConnection);
+}

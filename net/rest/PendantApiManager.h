@@ -18,6 +18,9 @@ public:
     // free port the first time and (re)starts the server on it. Otherwise
     // stops the server. True when the server runs.
     bool restartForDevice();
+    // The running server accepts tokens of this secret only from now on
+    // (none when empty).
+    void setPendantSecret(const QString& secret);
 
 protected:
     void configureServer(RestServer& server) override;

@@ -6,6 +6,7 @@
 #include "core/AppContext.h"
 #include "core/JsonMembers.h"
 #include "ui/device/widgets/PendantBindingPanel.h"
+#include "ui/device/widgets/PendantControlWidget.h"
 
 #include <QGridLayout>
 #include <QHostAddress>
@@ -28,6 +29,7 @@ DeviceExtensionsTab::DeviceExtensionsTab(QWidget* parent)
     ui->setupUi(this);
     ui->lblNetworkStatus->clear();
     connect(ui->pPendantControl, &PendantBindingPanel::bindRequested, this, &DeviceExtensionsTab::OnBindRequested);
+    SetPendantPanel(new PendantControlWidget(this));
     UpdatePortControls();
     connect(ui->cbEnableFixedPort, &QCheckBox::toggled, this, [this] {
         UpdatePortControls();
