@@ -3,6 +3,7 @@
 // its request was answered long ago, and clients see the outcome in the
 // state documents.
 #include "net/rest/RestBridge.h"
+#include "net/rest/RestUploadStore.h"
 
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
@@ -141,8 +142,12 @@ void RestBridge::execute(const RestCommand& command)
                        if (withMachineControl()) restMachine->overridePower(OverrideStep(power.action));
                    },
                    [this](const RestCmd::SetUnits& units) { setUnits(units.units); },
+                   // The window has imported the file when the signal returns:
+                   // its folder is no longer needed. An opened file stays for
+                   // the run, since it is the project's file now.
                    [this](const RestCmd::ImportFile& import) {
                        emit importFileFromRest(import.filePath, import.groupShapes, import.position, import.origin);
+                       RestUploadStore::instance().release(import.filePath);
                    },
                    [this](const RestCmd::OpenFile& open) { emit openFileFromRest(open.filePath); },
                },

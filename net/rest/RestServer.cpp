@@ -176,10 +176,10 @@ void RestServer::registerRoutes()
     registerMachineRoutes();
 
     gatedRoute(QStringLiteral("/api/file/upload"), Method::Post, RestCap::Upload,
-               [this](const QHttpServerRequest&) { return notAvailable(); });
+               [this](const QHttpServerRequest& request) { return uploadFile(request, false); });
     if (!pendant)
         gatedRoute(QStringLiteral("/api/file/open"), Method::Post, RestCap::Upload,
-                   [this](const QHttpServerRequest&) { return notAvailable(); });
+                   [this](const QHttpServerRequest& request) { return uploadFile(request, true); });
     for (const char* path : { "/api/project", "/api/layers", "/api/cuts" })
         gatedRoute(QString::fromLatin1(path), Method::Get, RestCap::Project,
                    [this](const QHttpServerRequest&) { return notAvailable(); });
@@ -195,9 +195,11 @@ void RestServer::registerRoutes()
                                   return JsonErrorResponse(QStringLiteral("Unauthorized"), Status::Unauthorized);
                               return notAvailable();
                           } });
-    for (const char* path : { "/api/overlay", "/api/overlay/metadata", "/api/material-library" })
+    for (const char* path : { "/api/overlay", "/api/overlay/metadata" })
         gatedRoute(QString::fromLatin1(path), Method::Get, RestCap::Project,
-                   [this](const QHttpServerRequest&) { return notAvailable(); });
+                   [this](const QHttpServerRequest&) { return noOverlay(); });
+    gatedRoute(QStringLiteral("/api/material-library"), Method::Get, RestCap::Project,
+               [this](const QHttpServerRequest&) { return notAvailable(); });
 
     routes.append(Route { QStringLiteral("/api/events"), Method::Get, Gate::InHandler, RestCap::State, {},
                           [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {

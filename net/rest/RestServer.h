@@ -197,6 +197,10 @@ private:
     // The user's answer, or no when the server stops first.
     bool askApproval(const QString& appName, const QSet<QString>& capabilities);
 
+    // RestServerFiles.cpp: uploads and the overlay.
+    QHttpServerResponse uploadFile(const QHttpServerRequest& request, bool openAsProject);
+    QHttpServerResponse noOverlay() const;
+
     // RestServerMachine.cpp: the machine-control routes.
     void registerMachineRoutes();
 
