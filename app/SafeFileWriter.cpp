@@ -63,6 +63,8 @@ bool replaceWithNew(const QString& path, QString* error)
     // and only the final rename replaces the path.
     struct stat st;
     if (::lstat(target.constData(), &st) == 0) {
+        // Whoever could read or write the previous version keeps that right.
+        if (S_ISREG(st.st_mode)) ::chmod(fresh.constData(), st.st_mode & 07777);
         if (::unlink(old.constData()) != 0 && errno != ENOENT) {
             const QString text = systemError("Unable to remove", path + QStringLiteral(".old"));
             ::unlink(fresh.constData());
@@ -119,12 +121,18 @@ bool SafeFileWriter::write(const QString& path, const QByteArray& bytes, QString
 
 bool SafeFileWriter::write(const QString& path, const std::function<bool(QIODevice&)>& fill, QString* error)
 {
-    if (!ensureFolder(path, error))
-        return false;
+    return ensureFolder(path, error) && replace(path, fill, error) == Outcome::Written;
+}
+
+SafeFileWriter::Outcome SafeFileWriter::replace(const QString& path, const std::function<bool(QIODevice&)>& fill,
+                                                QString* error)
+{
     const QString freshPath = path + QStringLiteral(".new");
     QFile fresh(freshPath);
-    if (!fresh.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return fail(error, QStringLiteral("Unable to open %1: %2").arg(freshPath, fresh.errorString()));
+    if (!fresh.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        fail(error, QStringLiteral("Unable to open %1: %2").arg(freshPath, fresh.errorString()));
+        return Outcome::CannotCreate;
+    }
     bool written = fill(fresh) && fresh.flush();
     QString why = fresh.errorString();
     if (written && ::fsync(fresh.handle()) != 0) {
@@ -138,7 +146,8 @@ bool SafeFileWriter::write(const QString& path, const std::function<bool(QIODevi
     }
     if (!written) {
         QFile::remove(freshPath);
-        return fail(error, QStringLiteral("Unable to write %1: %2").arg(freshPath, why));
+        fail(error, QStringLiteral("Unable to write %1: %2").arg(freshPath, why));
+        return Outcome::WriteFailed;
     }
-    return replaceWithNew(path, error);
+    return replaceWithNew(path, error) ? Outcome::Written : Outcome::WriteFailed;
 }

@@ -118,8 +118,13 @@ void UiStyle::defineStyleSheets()
         { "SettingsGrpBox", "QGroupBox { $H5$ font-weight: bold; }" },
         { "Diagram", "QLabel { alignment: center; border-style: solid; border-color: $Midlight$; border-width: 2px; "
                      "border-radius: 2px; }" },
+        // A combo box given a transparent background is filled black, and a
+        // disabled one greys its text: the tool library's view state shows
+        // its kind and units as plain text on the window, like the fields.
         { "ToolLibPropertyDisabled",
-          "* { background-color: #00000000; } QToolTip { color: $ToolTipText$; background: $ToolTipBase$; }" },
+          "* { background-color: #00000000; } QComboBox { background-color: $Window$; color: $WindowText$; "
+          "border: none; padding-left: 2px; } QComboBox::drop-down { width: 0px; border: none; } "
+          "QToolTip { color: $ToolTipText$; background: $ToolTipBase$; }" },
         { "LabelGCodeHighlighted", "QLabel { background-color: $GCodeSyntaxBackground$;}" },
         { "TextEditGCode", "QPlainTextEdit { $Code$ border-style: solid; border-color: $Mid$; border-width: 1px; "
                            "border-radius: 3px;}" },

@@ -140,11 +140,15 @@ static QString LengthTextOf(float mm, bool metric)
 {
     if (metric) return QString::asprintf("%1.4g mm", double(mm));
     const float v = mm / 25.4f;
+    // Inch tools are kept in millimetres, and libraries hold those rounded
+    // to a few decimals (1/32 in as 0.7937 mm): a fraction within 0.6 um
+    // (2.5e-5 in) of the value is the tool's own size.
+    constexpr double Tolerance = 2.5e-5;
     const double rounded = std::round(double(v));
-    if (std::fabs(rounded - double(v)) < 1e-6) return QString::asprintf("%d in", int(rounded));
+    if (std::fabs(rounded - double(v)) < Tolerance) return QString::asprintf("%d in", int(rounded));
     for (int n = 2; n <= 64; n *= 2) {
         for (int i = 1; i < n; ++i) {
-            if (std::fabs(double(v) - double(i) / n) < 1e-6) return QString::asprintf("%d/%d in", i, n);
+            if (std::fabs(double(v) - double(i) / n) < Tolerance) return QString::asprintf("%d/%d in", i, n);
         }
     }
     return QString::asprintf("%1.5g in", double(v));

@@ -10,6 +10,9 @@
 class WorkArea
 {
 public:
+    // The longest side a machine's bed may be given (millimetres).
+    static constexpr float MaxSide = 15000.0f;
+
     struct Size
     {
         float width = 0.0f;

@@ -277,8 +277,24 @@ void FrameRenderer::DrawGrid(QPainter& painter)
     }
 }
 
-void FrameRenderer::DrawEdgeLabels(QPainter& painter)
+int FrameRenderer::EdgeLabelDecimals(double step)
 {
+    // At least what the step's size calls for, and then as many more as its
+    // value needs: a step of 2.5 must not read 3, 5, 8.
+    // Four are enough for a tenth of a micrometre or a 1/64 inch step;
+    // longer labels would not fit between their neighbours.
+    int decimals = step >= 2 ? 0 : (step >= 0.2 ? 1 : 2);
+    constexpr int MaxDecimals = 4;
+    for (; decimals < MaxDecimals; ++decimals) {
+        const double scaled = step * std::pow(10.0, decimals);
+        if (std::abs(scaled - std::round(scaled)) <= 1e-6 * std::max(1.0, scaled)) break;
+    }
+    return decimals;
+}
+
+QList<FrameRenderer::EdgeLabel> FrameRenderer::EdgeLabels(const QFontMetricsF& metrics)
+{
+    QList<EdgeLabel> labels;
     Preferences& prefs = ToolPrefs();
     double c = std::max(0.05f, prefs.GetGridSpacing());
     double d = c * view.pixelsPerMillimetre;
@@ -294,38 +310,58 @@ void FrameRenderer::DrawEdgeLabels(QPainter& painter)
         }
     }
     const double s = theApp.designUnits.distanceScale;
-    const double shown = c * s;
-    const int decimals = shown >= 2 ? 0 : (shown >= 0.2 ? 1 : 2);
+    const int decimals = EdgeLabelDecimals(c * s);
     const QLocale locale;
     const auto text = [&](double value) { return locale.toString(value * s, 'f', decimals); };
 
-    painter.setPen(QPen(QColor(130, 130, 130), 0));
     const Point2 o = OriginOffset();
     const Rect2& v = visibleSceneRect;
     const double w = widgetRect.width();
     const double h = widgetRect.height();
     // Far more labels than fit would mean a broken scale; none are drawn then.
     constexpr double MaxLabels = 2000;
+    // A label cut by the edge of the view would show another number ("2.5"
+    // for 32.5), and one that runs into its neighbour none at all: both are
+    // left out.
+    const double gap = metrics.horizontalAdvance(QLatin1Char(' '));
     if ((v.width / c) < MaxLabels) {
+        double lastRight = -1e9;
         for (qint64 k = qint64(std::ceil((v.x - o.x) / c)); k * c <= v.x + v.width - o.x; ++k) {
             const double u = double(k) * c;
             const double px = view.MapFromScene(Point2(float(o.x + u), 0)).x();
             if (px < 0 || px > w) continue;
             const QString label = text(u);
-            painter.drawText(QRectF(px - 32, 4, 64, 64), Qt::AlignTop | Qt::AlignHCenter, label);
-            painter.drawText(QRectF(px - 32, h - 4 - 64, 64, 64), Qt::AlignBottom | Qt::AlignHCenter, label);
+            const double half = metrics.horizontalAdvance(label) / 2;
+            if (px - half < 0 || px + half > w || px - half < lastRight + gap) continue;
+            lastRight = px + half;
+            labels.append({ QRectF(px - 32, 4, 64, 64), Qt::AlignTop | Qt::AlignHCenter, label });
+            labels.append({ QRectF(px - 32, h - 4 - 64, 64, 64), Qt::AlignBottom | Qt::AlignHCenter, label });
         }
     }
+    // The top and bottom rows keep the corners: a side label whose line
+    // would reach into either row is left out.
+    const double line = metrics.height();
+    const double topRow = 4 + line;
+    const double bottomRow = h - 4 - line;
     if ((v.height / c) < MaxLabels) {
         for (qint64 k = qint64(std::ceil((v.y - o.y) / c)); k * c <= v.y + v.height - o.y; ++k) {
             const double u = double(k) * c;
             const double py = view.MapFromScene(Point2(0, float(o.y + u))).y();
             if (py < 0 || py > h) continue;
+            if (py - line / 2 < topRow || py + line / 2 > bottomRow) continue;
             const QString label = text(u);
-            painter.drawText(QRectF(4, py - 32, 64, 64), Qt::AlignLeft | Qt::AlignVCenter, label);
-            painter.drawText(QRectF(w - 4 - 64, py - 32, 64, 64), Qt::AlignRight | Qt::AlignVCenter, label);
+            labels.append({ QRectF(4, py - 32, 64, 64), Qt::AlignLeft | Qt::AlignVCenter, label });
+            labels.append({ QRectF(w - 4 - 64, py - 32, 64, 64), Qt::AlignRight | Qt::AlignVCenter, label });
         }
     }
+    return labels;
+}
+
+void FrameRenderer::DrawEdgeLabels(QPainter& painter)
+{
+    painter.setPen(QPen(QColor(130, 130, 130), 0));
+    for (const EdgeLabel& label : EdgeLabels(QFontMetricsF(painter.font(), painter.device())))
+        painter.drawText(label.box, label.alignment, label.text);
 }
 
 void FrameRenderer::DrawMachinePosition(QPainter& painter)

@@ -6,6 +6,7 @@
 #include "editor/HairlineRasterizer.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -15,6 +16,7 @@
 #include <QSize>
 #include <QSizeF>
 #include <QSet>
+#include <QString>
 #include <QTransform>
 
 #include <functional>
@@ -83,6 +85,18 @@ public:
     void DrawOverlayImage(QPainter& painter, BitmapShape* overlay, float opacity);
     void DrawGrid(QPainter& painter);
     void DrawEdgeLabels(QPainter& painter);
+    // One coordinate label along an edge: its text drawn into the box with
+    // the alignment.
+    struct EdgeLabel
+    {
+        QRectF box;
+        int alignment = 0;
+        QString text;
+    };
+    // The labels of the current frame (after BeginFrame) for the font.
+    QList<EdgeLabel> EdgeLabels(const QFontMetricsF& metrics);
+    // Decimals for labels a step apart, in display units.
+    static int EdgeLabelDecimals(double step);
     void DrawMachinePosition(QPainter& painter);
 
     // The current page's shapes in document order, culled by the bounds of

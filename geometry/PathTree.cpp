@@ -19,22 +19,127 @@ bool IsPathOrBitmap(const Shape* s)
     return s->GetType() == ShapeType::Path || s->GetType() == ShapeType::Bitmap;
 }
 
-bool Inside(const QList<Point2>& poly, const Point2& p)
+// Whether the point lies on edge i of the polygon, within the tolerance of
+// the containment test, or the edge's crossing of the point's row lies to
+// its right.
+struct EdgeTest
 {
-    bool inside = false;
-    const qsizetype n = poly.size();
+    bool onEdge = false;
+    bool crosses = false;
+};
+
+EdgeTest TestEdge(const QList<Point2>& poly, qsizetype i, const Point2& p)
+{
+    const qsizetype j = i == 0 ? poly.size() - 1 : i - 1;
     const double px = p.x, py = p.y;
-    for (qsizetype i = 0, j = n - 1; i < n; j = i++) {
-        const double ax = poly[i].x, ay = poly[i].y, bx = poly[j].x, by = poly[j].y;
-        // A point on the outline counts as inside.
-        const double abx = bx - ax, aby = by - ay, apx = px - ax, apy = py - ay;
-        const double along = apx * abx + apy * aby, l2 = abx * abx + aby * aby;
-        if (std::fabs(abx * apy - aby * apx) <= 1e-6 * std::max(1.0, std::sqrt(l2)) && along >= 0 && along <= l2)
-            return true;
-        if ((ay > py) != (by > py) && px < ax + (py - ay) * abx / (by - ay)) inside = !inside;
-    }
-    return inside;
+    const double ax = poly[i].x, ay = poly[i].y, bx = poly[j].x, by = poly[j].y;
+    // A point on the outline counts as inside.
+    const double abx = bx - ax, aby = by - ay, apx = px - ax, apy = py - ay;
+    const double along = apx * abx + apy * aby, l2 = abx * abx + aby * aby;
+    EdgeTest out;
+    out.onEdge = std::fabs(abx * apy - aby * apx) <= 1e-6 * std::max(1.0, std::sqrt(l2)) && along >= 0 && along <= l2;
+    out.crosses = (ay > py) != (by > py) && px < ax + (py - ay) * abx / (by - ay);
+    return out;
 }
+
+constexpr double Near = 1e-4;
+
+// The edges of a polygon filed by horizontal bands of equal height: a point
+// or a segment meets only the edges of the bands it lies in, so that the
+// containment test costs about the sum of the two paths' sizes rather than
+// their product. Edge i runs from vertex i - 1 to vertex i (the last vertex
+// before the first); each is filed in every band its y range touches,
+// widened by the distance within which a point counts as lying on it.
+class EdgeBands
+{
+public:
+    explicit EdgeBands(const QList<Point2>& poly)
+        : poly(poly)
+    {
+        const qsizetype n = poly.size();
+        std::vector<double> lo(static_cast<size_t>(n)), hi(static_cast<size_t>(n));
+        double top = 0.0, bottom = 0.0, spans = 0.0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const Point2& a = poly[i];
+            const Point2& b = poly[i == 0 ? n - 1 : i - 1];
+            const double length = std::hypot(double(b.x) - a.x, double(b.y) - a.y);
+            // The test takes a zero-length edge to hold every point, so that
+            // the outline then contains whatever its edges do not cross.
+            if (length == 0.0) degenerate = true;
+            const double slack = length > 0.0 ? 1e-6 * std::max(1.0, length) / length * 1.01 + 1e-9 : 0.0;
+            lo[size_t(i)] = std::min<double>(a.y, b.y) - slack;
+            hi[size_t(i)] = std::max<double>(a.y, b.y) + slack;
+            bottom = i == 0 ? lo[0] : std::min(bottom, lo[size_t(i)]);
+            top = i == 0 ? hi[0] : std::max(top, hi[size_t(i)]);
+            spans += hi[size_t(i)] - lo[size_t(i)];
+        }
+        // About one band per edge, fewer where tall edges would be filed in
+        // many bands each.
+        const double height = top - bottom;
+        if (height > 0.0 && spans > 0.0)
+            bands = int(std::clamp(std::min(double(n), 2.0 * double(n) * height / spans), 1.0, 65536.0));
+        base = bottom;
+        scale = height > 0.0 ? bands / height : 0.0;
+        first.assign(size_t(bands) + 1, 0);
+        for (qsizetype i = 0; i < n; ++i)
+            for (int k = BandOf(lo[size_t(i)]), last = BandOf(hi[size_t(i)]); k <= last; ++k) ++first[size_t(k) + 1];
+        for (int k = 0; k < bands; ++k) first[size_t(k) + 1] += first[size_t(k)];
+        edges.resize(size_t(first.back()));
+        std::vector<int> fill(first.begin(), first.end() - 1);
+        for (qsizetype i = 0; i < n; ++i)
+            for (int k = BandOf(lo[size_t(i)]), last = BandOf(hi[size_t(i)]); k <= last; ++k)
+                edges[size_t(fill[size_t(k)]++)] = int(i);
+        stamps.assign(size_t(n), 0);
+    }
+
+    bool Inside(const Point2& p) const
+    {
+        if (degenerate) return true;
+        bool inside = false;
+        const int k = BandOf(p.y);
+        for (int e = first[size_t(k)]; e < first[size_t(k) + 1]; ++e) {
+            const EdgeTest t = TestEdge(poly, edges[size_t(e)], p);
+            if (t.onEdge) return true;
+            if (t.crosses) inside = !inside;
+        }
+        return inside;
+    }
+
+    // Calls f(i) once for every edge filed in a band of the y range.
+    template<typename F> void ForEdgesBetween(double y0, double y1, F&& f)
+    {
+        ++stamp;
+        for (int k = BandOf(y0), last = BandOf(y1); k <= last; ++k) {
+            for (int e = first[size_t(k)]; e < first[size_t(k) + 1]; ++e) {
+                const int i = edges[size_t(e)];
+                if (stamps[size_t(i)] == stamp) continue;
+                stamps[size_t(i)] = stamp;
+                f(i);
+            }
+        }
+    }
+
+private:
+    // Outside the bands (and for coordinates that are no numbers) the
+    // nearest band.
+    int BandOf(double y) const
+    {
+        const double k = std::floor((y - base) * scale);
+        if (!(k >= 0.0)) return 0;
+        return k < double(bands) ? int(k) : bands - 1;
+    }
+
+    const QList<Point2>& poly;
+    bool degenerate = false;
+    int bands = 1;
+    double base = 0.0;
+    double scale = 0.0;
+    // Band k holds edges[first[k]] up to edges[first[k + 1]].
+    std::vector<int> first;
+    std::vector<int> edges;
+    std::vector<unsigned> stamps;
+    unsigned stamp = 0;
+};
 
 void WorldPoints(PathShape& path, QList<Point2>& out)
 {
@@ -52,8 +157,9 @@ bool ContainsLinePath(PathShape& outer, PathShape& inner, bool quick)
     WorldPoints(outer, a);
     WorldPoints(inner, b);
     if (a.size() < 3 || b.isEmpty()) return false;
+    EdgeBands bands(a);
     for (qsizetype i = 0; i < std::min<qsizetype>(4, b.size()); ++i)
-        if (!Inside(a, b[i])) return false;
+        if (!bands.Inside(b[i])) return false;
     if (quick) return true;
     // The paths may meet without the inner one leaving: the loops a union leaves
     // share vertices, or a vertex of one lies on an edge of the other, or an edge runs
@@ -61,8 +167,7 @@ bool ContainsLinePath(PathShape& outer, PathShape& inner, bool quick)
     // clearly on either side of each other cross. Elsewhere each inner edge is cut
     // where the outline touches it, and every piece between two cuts lies wholly
     // inside or wholly outside, which its midpoint tells (an edge without cuts is one
-    // piece).
-    constexpr double Near = 1e-4;
+    // piece). Outline edges whose bounds stay clear of the inner edge's cannot meet it.
     const auto across = [](double s0, double s1) { return (s0 > Near && s1 < -Near) || (s0 < -Near && s1 > Near); };
     std::vector<double> lengths(size_t(a.size()));
     for (qsizetype i = 0; i < a.size(); ++i) {
@@ -75,10 +180,13 @@ bool ContainsLinePath(PathShape& outer, PathShape& inner, bool quick)
         const Point2& b1 = b[(j + 1) % b.size()];
         const double bx = double(b1.x) - b0.x, by = double(b1.y) - b0.y, bl = std::hypot(bx, by);
         if (bl == 0.0) continue;
+        const double left = std::min<double>(b0.x, b1.x) - Near, right = std::max<double>(b0.x, b1.x) + Near;
         cuts.assign({ 0.0, 1.0 });
-        for (qsizetype i = 0; i < a.size(); ++i) {
+        bool crossed = false;
+        const auto meet = [&](qsizetype i) {
             const Point2& a0 = a[i];
             const Point2& a1 = a[(i + 1) % a.size()];
+            if (std::max(a0.x, a1.x) < left || std::min(a0.x, a1.x) > right) return;
             const double ax = double(a1.x) - a0.x, ay = double(a1.y) - a0.y, al = lengths[size_t(i)];
             const double s0 = (bx * (double(a0.y) - b0.y) - by * (double(a0.x) - b0.x)) / bl;
             if (al > 0.0) {
@@ -86,7 +194,7 @@ bool ContainsLinePath(PathShape& outer, PathShape& inner, bool quick)
                 const double r0 = (ax * (double(b0.y) - a0.y) - ay * (double(b0.x) - a0.x)) / al;
                 const double r1 = (ax * (double(b1.y) - a0.y) - ay * (double(b1.x) - a0.x)) / al;
                 if (across(r0, r1)) {
-                    if (across(s0, s1)) return false;
+                    if (across(s0, s1)) crossed = true;
                     // The outline's edge ends on or near this edge's line: they meet there.
                     if (!(s0 > Near && s1 > Near) && !(s0 < -Near && s1 < -Near)) cuts.push_back(r0 / (r0 - r1));
                 }
@@ -95,12 +203,17 @@ bool ContainsLinePath(PathShape& outer, PathShape& inner, bool quick)
                 const double t = ((double(a0.x) - b0.x) * bx + (double(a0.y) - b0.y) * by) / (bl * bl);
                 if (t > 0.0 && t < 1.0) cuts.push_back(t);
             }
-        }
+        };
+        // Edge i of the bands ends at vertex i; meet names an edge by its
+        // first vertex.
+        bands.ForEdgesBetween(std::min<double>(b0.y, b1.y) - Near, std::max<double>(b0.y, b1.y) + Near,
+                              [&](int i) { meet(i == 0 ? a.size() - 1 : i - 1); });
+        if (crossed) return false;
         std::sort(cuts.begin(), cuts.end());
         for (size_t k = 0; k + 1 < cuts.size(); ++k) {
             if ((cuts[k + 1] - cuts[k]) * bl <= Near) continue;
             const double m = 0.5 * (cuts[k] + cuts[k + 1]);
-            if (!Inside(a, Point2(float(b0.x + m * bx), float(b0.y + m * by)))) return false;
+            if (!bands.Inside(Point2(float(b0.x + m * bx), float(b0.y + m * by)))) return false;
         }
     }
     return true;

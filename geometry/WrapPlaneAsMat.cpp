@@ -9,6 +9,6 @@ cv::Mat& WrapPlaneAsMat(cv::Mat& out, const QSize& size, const QList<VisionPlane
         return out;
     }
     const VisionPlane& plane = planes.first();
-    out = cv::Mat(size.height(), size.width(), CV_8UC1, plane.data, std::size_t(plane.bytesPerRow));
+    out = cv::Mat(size.height(), size.width(), CV_8UC1, plane.data, std::size_t(plane.bytesPerLine));
     return out;
 }

@@ -40,8 +40,12 @@ struct PcbImportFile
 {
     QString path;
     bool drill = false;
-    // 1 copper, 5 board outline, ...
+    // 1 copper, 5 board outline, ... with its side (1 top, 2 inner, 3
+    // bottom) and inner layer number; the Gerber import takes this role
+    // over what the file says.
     int layerFunction = 0;
+    int layerSide = 0;
+    int layerNumber = 0;
     int layerIndex = 0;
     // The layer receives a copy of the board outline.
     bool outlineCopy = false;

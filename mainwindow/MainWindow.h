@@ -336,6 +336,8 @@ public:
     // The operations export's job (sink mode) and Save to Library.
     bool runJobToSink(JobSink& sink) override;
     void saveOperationToLibrary(CutSetting* operation, int library) override;
+    // Says in the status bar what an export wrote where.
+    void showStatusMessage(const QString& text) override;
     // Runs a job of a mode (3 save, 4 preview); unset until the job
     // dispatcher is wired in.
     std::function<void(int mode)> requestJob;
@@ -655,6 +657,8 @@ private:
         int index = 0;
         int count = 0;
         int layerOverride = -1;
+        // The file of the PCB import being read, its role among them.
+        const PcbImportFile* file = nullptr;
     } importBatch;
     // ---- End of import and export.
 
@@ -963,6 +967,8 @@ public:
     std::function<CutSetting*()> selectedOperation;
 
 private:
+    // Escape while the toolpath preview is the tool, enabled only then.
+    QShortcut* leavePreviewShortcut = nullptr;
     // Made, tabbed with the library and registered among the docks.
     QDockWidget* BuildLayersPanel();
     void RefreshLayersPanel();
@@ -1402,6 +1408,9 @@ private:
     void BuildDockOptionsPanel();
     // The position fields at the origin selector's anchor of the bounds.
     void ShowSelectionPosition(const Rect2& bounds);
+    // The fields of a project without a selection: nothing of the shapes
+    // of a project that is gone.
+    void ClearSelectionReadouts();
 
     std::unique_ptr<Ui::MainWindow> ui;
 

@@ -4,9 +4,9 @@
 #include "mainwindow/MainWindow.h"
 
 #include "app/Preferences.h"
+#include "app/SafeFileWriter.h"
 #include "app/SettingsPaths.h"
 #include "mainwindow/AutoSaveFiles.h"
-#include "mainwindow/ProjectFileSave.h"
 #include "project/Project.h"
 
 #include <QApplication>
@@ -47,12 +47,12 @@ void MainWindow::DoAutoSave()
 
     const qint32 version = m_project->formatVersion;
     QString error;
-    const ProjectFileSave::Result result = ProjectFileSave::Write(
+    const SafeFileWriter::Outcome result = SafeFileWriter::replace(
         autoSavePath,
         [&](QIODevice& device) { return m_project->Save(&device, m_preferences->ProjectSaveVersion, QString()); },
         &error);
     m_project->formatVersion = version;
-    if (result == ProjectFileSave::Written) {
+    if (result == SafeFileWriter::Outcome::Written) {
         autoSaveStart = QDateTime::currentSecsSinceEpoch();
         // Only a backup that is whole on disk may be offered at the next start.
         QSaveFile restore(AutoSaveFiles::RestoreFilePath(GetSettingsDir()));
@@ -71,7 +71,9 @@ void MainWindow::RemoveRestoreFiles()
 {
     RemoveRestoreFile();
     if (!autoSavePath.isEmpty()) {
+        // With the backup goes the earlier backup that its writes kept.
         QFile::remove(autoSavePath);
+        QFile::remove(autoSavePath + QStringLiteral(".old"));
         autoSavePath.clear();
     }
 }

@@ -8,6 +8,7 @@
 
 #include "app/BuildInfo.h"
 #include "app/Preferences.h"
+#include "app/SafeFileWriter.h"
 #include "app/SettingsPaths.h"
 #include "app/UserDeviceDef.h"
 #include "app/widgets/FileDialogs.h"
@@ -21,7 +22,6 @@
 #include "editor/widgets/EditWindow.h"
 #include "formats/registry/TranslatorRegistry.h"
 #include "mainwindow/AutoSaveFiles.h"
-#include "mainwindow/ProjectFileSave.h"
 #include "project/Project.h"
 #include "project/XmlValues.h"
 #include "shapes/Layer.h"
@@ -125,9 +125,12 @@ bool MainWindow::LoadProject(const QString& path, bool remember, bool showNotes)
     ProjectLoadWarnings.clear();
 
     QFile file(path);
+    // The error comes first: the setup of the new project that replaces the
+    // file would otherwise stand before it, unexplained.
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        NewProject(true);
+        NewProject(false);
         ShowCritical(tr("Project not found"), tr("The file '%1' could not be found").arg(path), false, false, this);
+        NewProjectSetup();
         return false;
     }
     ResetProjectState();
@@ -176,9 +179,10 @@ bool MainWindow::LoadProject(const QString& path, bool remember, bool showNotes)
             timer.start();
             loaded = m_project->Load(&file);
             if (!loaded) {
-                NewProject(true);
+                NewProject(false);
                 ShowCritical(tr("Open Project"), tr("Unable to read the project file %1").arg(path), false, false,
                              this);
+                NewProjectSetup();
             } else {
                 qInfo() << "Import:" << timer.elapsed() << "msecs";
                 m_project->modified = false;
@@ -245,7 +249,8 @@ bool MainWindow::SaveProject(bool saveAs, bool asTemplate)
     StopAutoSaveTimer();
     const QString deviceName = theApp.currentDevice ? theApp.currentDevice->DisplayName : QString();
     QString error;
-    const ProjectFileSave::Result result = ProjectFileSave::Write(
+    // The previous version stays beside the file as its ".old".
+    const SafeFileWriter::Outcome result = SafeFileWriter::replace(
         target,
         [&](QIODevice& device) {
             m_project->UpdateProjectThumbnail();
@@ -256,9 +261,9 @@ bool MainWindow::SaveProject(bool saveAs, bool asTemplate)
             return written;
         },
         &error);
-    if (result != ProjectFileSave::Written) {
+    if (result != SafeFileWriter::Outcome::Written) {
         qWarning() << "Save of" << target << "failed:" << error;
-        const QString text = result == ProjectFileSave::CannotCreate
+        const QString text = result == SafeFileWriter::Outcome::CannotCreate
             ? tr("%1 was unable to create '%2'").arg(ProductName, target)
             : tr("%1 encountered an error when saving '%2'").arg(ProductName, target);
         ShowCritical(tr("Save failed"), text, false, false, this);

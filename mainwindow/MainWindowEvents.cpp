@@ -137,6 +137,12 @@ bool MainWindow::RouteLaserEvent(QEvent* event)
         RebuildPageTabs();
         UpdateWindowTitle();
         EnableDocumentActions(m_project != nullptr);
+        // The greyed fields must not go on showing the sizes of shapes
+        // that went with the previous project.
+        if (selection.shapes.isEmpty())
+            ClearSelectionReadouts();
+        else
+            UpdateSelectionInfo();
         return true;
     case LE_PROJECT_MODIFIED:
     case LE_PROJECT_MODIFIED_NOREDRAW:

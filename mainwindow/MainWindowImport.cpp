@@ -11,6 +11,7 @@
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
 #include "editor/widgets/EditWindow.h"
+#include "formats/pcb/GerberTranslator.h"
 #include "formats/registry/Translator.h"
 #include "formats/registry/TranslatorRegistry.h"
 #include "formats/widgets/TranslatorMessageBoxes.h"
@@ -276,6 +277,9 @@ Shape* MainWindow::ImportFileShapes(
         return nullptr;
     }
     translator->filePath = path;
+    if (auto* gerber = dynamic_cast<GerberTranslator*>(translator.get()); gerber && importBatch.file)
+        gerber->SetLayerRole(importBatch.file->layerFunction, importBatch.file->layerSide,
+            importBatch.file->layerNumber);
     TranslatorMessageBoxes reporter(this);
     translator->setReporter(&reporter);
 
@@ -320,6 +324,7 @@ Shape* MainWindow::ImportFileShapes(
             QCoreApplication::processEvents();
             return !dialog->wasCanceled();
         });
+        reporter.Hold();
         try {
             result = translator->Import(reinterpret_cast<const char*>(data), size_t(size));
         } catch (...) {
@@ -328,6 +333,7 @@ Shape* MainWindow::ImportFileShapes(
         }
         translator->setProgressCallback(nullptr);
         if (own) own->reset();
+        reporter.Release();
         if (crashed)
             ShowCritical(tr("Import Crash"),
                 tr("The import failed spectacularly.\nThe crash has been averted, but we recommend that you "
@@ -449,6 +455,7 @@ bool MainWindow::ImportPcbFiles(const QStringList& paths, const Point2& position
         const PcbImportFile& file = files.at(i);
         importBatch.index = i;
         importBatch.layerOverride = file.layerIndex;
+        importBatch.file = &file;
         QSet<Shape*> before;
         m_project->CollectCurrentPageShapes(before);
         // A file that fails has told the user why; the others still come in.

@@ -31,6 +31,8 @@ void MainWindow::InstallImportWindows()
             file.path = e.path;
             file.drill = e.isDrill;
             file.layerFunction = e.role;
+            file.layerSide = e.side;
+            file.layerNumber = e.layerNumber;
             file.layerIndex = e.layer;
             file.outlineCopy = e.copyOutline;
             files << file;

@@ -16,6 +16,8 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QShortcut>
+#include <QStatusBar>
 
 namespace {
 
@@ -45,7 +47,7 @@ void MainWindow::SetupOperationsView()
     // does not save single files.
     openOperationsExport = [this](QWidget* parent) {
         OperationsExportDialog dialog([this](JobSink& sink) { return runJobToSink(sink); }, parent);
-        dialog.exec();
+        if (dialog.exec() == QDialog::Accepted) showStatusMessage(dialog.panel()->exportSummary());
     };
 }
 
@@ -86,6 +88,7 @@ void MainWindow::SyncOperationsViewToolMode()
 {
     ui->dwTop->SetViewPathsChecked(currentToolMode == ToolpathViewerMode);
     ui->dwTop->SetTroubleshootChecked(currentToolMode == TroubleshootMode);
+    if (leavePreviewShortcut) leavePreviewShortcut->setEnabled(currentToolMode == ToolpathViewerMode);
 }
 
 CutSetting* MainWindow::firstSelectedOperation() const
@@ -116,7 +119,12 @@ bool MainWindow::toolModeAvailable(int mode) const
 void MainWindow::switchToolMode(int mode, bool focusView)
 {
     SetToolMode(mode);
-    if (focusView) ui->ewEdit->setFocus();
+    if (!focusView) return;
+    // Making the tool may show the build's progress dialog; once it has
+    // gone the window must be the active one again, or none of its
+    // shortcuts (Ctrl+Q among them) would reach it.
+    activateWindow();
+    ui->ewEdit->setFocus();
 }
 
 bool MainWindow::tabWizardAvailable() const
@@ -127,6 +135,11 @@ bool MainWindow::tabWizardAvailable() const
 void MainWindow::openTabWizard()
 {
     if (showTabWizard) showTabWizard();
+}
+
+void MainWindow::showStatusMessage(const QString& text)
+{
+    statusBar()->showMessage(text, 10000);
 }
 
 bool MainWindow::runJobToSink(JobSink& sink)

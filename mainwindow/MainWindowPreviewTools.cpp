@@ -15,15 +15,28 @@
 
 // The reporter's header hands out its progress dialog.
 #include <QProgressDialog>
+#include <QShortcut>
 
 void MainWindow::InstallDesignViewTools()
 {
     RegisterJobCheckTools();
-    // The operations list starts both tools and the wizard; the preview
-    // shows the operation focused there.
-    selectedOperation = [this] { return FocusedOperation(); };
+    // The operations list starts both tools and the wizard. The preview
+    // shows the operation selected there whether or not the list has the
+    // focus: View Paths hands the focus to the design view.
+    selectedOperation = [this] { return firstSelectedOperation(); };
     viewToolAvailable = [](int mode) { return mode == ToolMode_ToolpathViewer || mode == ToolMode_TroubleShooter; };
     showTabWizard = [this] { StartTabWizard(); };
+    // Escape leaves the toolpath preview wherever the window's focus is,
+    // not only in the design view: choosing another operation puts it in
+    // the operations list.
+    leavePreviewShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    leavePreviewShortcut->setObjectName(QStringLiteral("leavePreviewShortcut"));
+    leavePreviewShortcut->setEnabled(false);
+    connect(leavePreviewShortcut, &QShortcut::activated, this, [this] {
+        if (currentToolMode != ToolMode_ToolpathViewer) return;
+        SetToolMode(ToolMode_Select);
+        UpdateSelectionInfo();
+    });
     makeTabWizard = [](const QList<Shape*>& shapes, QWidget* parent) -> QWidget* {
         auto* wizard = new TabWizardDialog(parent);
         wizard->SetShapes(shapes);

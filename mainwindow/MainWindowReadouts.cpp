@@ -82,6 +82,14 @@ void MainWindow::UpdateSelectionInfo()
     rotateField->setValue(0.0f);
 }
 
+void MainWindow::ClearSelectionReadouts()
+{
+    sizeFields->setValue(0.0f, 0.0f, UnitMillimetres);
+    positionFields->setValue(0.0f, 0.0f, UnitMillimetres);
+    scaleFields->setValue(100.0f, 100.0f, UnitNone);
+    rotateField->setValue(0.0f);
+}
+
 void MainWindow::on_EditOriginChanged(ALIGN_H AlignH, ALIGN_V AlignV)
 {
     Q_UNUSED(AlignH);

@@ -87,10 +87,15 @@ Project::~Project()
     if (theApp.project == this) theApp.project = nullptr;
     // The layers outlive the project; what its shapes counted there must not
     // carry over into the next project's save.
-    if (countsReferences)
-        for (ProjectPage* page : std::as_const(pages))
-            for (MinNode* n = page->shapes.head; n; n = n->next) ChangeShapeRefCounts(static_cast<Shape*>(n), -1);
+    ChangePageRefCounts(-1);
     qDeleteAll(pages);
+}
+
+void Project::ChangePageRefCounts(int delta)
+{
+    if (!countsReferences) return;
+    for (ProjectPage* page : std::as_const(pages))
+        for (MinNode* n = page->shapes.head; n; n = n->next) ChangeShapeRefCounts(static_cast<Shape*>(n), delta);
 }
 
 void Project::MakeCurrent()

@@ -157,8 +157,8 @@ public:
     // False for an index outside the pages.
     bool IsPageModified(int index) const;
 
-    // One shape element. Shapes that carry nothing (an empty group) are not
-    // written; ReadShape returns null for an element that gives no usable
+    // One shape element. A text without text is not written, a group is
+    // whatever it holds; ReadShape returns null for an element that gives no usable
     // shape and leaves the reader on the element's end.
     // Groups nested deeper than MaxGroupDepth are left out with a warning;
     // members of groups nested deeper than MaxIndentedGroupDepth are written
@@ -209,7 +209,8 @@ public:
     bool Save(QIODevice* device, int version, const QString& device_);
     // Saves into a file beside the path that replaces it only once complete
     // and on disk: a failed or interrupted save leaves the previous file as
-    // it was. error receives the reason of a failure.
+    // it was, a good one keeps it as "<path>.old" (SafeFileWriter, as the
+    // window's saves). error receives the reason of a failure.
     bool Save(const QString& path, int version, const QString& device_, QString* error = nullptr);
     bool Write(QIODevice* device);
     bool Load(QIODevice* device);
@@ -400,6 +401,9 @@ private:
     // Counts the shape in the use counts of its layer and operation; the
     // project then releases its shapes' counts when it goes.
     void CountReferences(Shape* shape);
+    // Adds delta to the use counts of every shape on the pages, when the
+    // project counts them.
+    void ChangePageRefCounts(int delta);
     // Writes the device's rotary settings and hands the rest to the protocol.
     void ApplyGantryRotary(const GantryRotaryConfig& rotary);
     // Drops a shape deleted while reading from the tables that name it.

@@ -340,7 +340,15 @@ bool Project::Read(QXmlStreamReader& r)
     reportError(r);
     ResolveReferences();
     EndImageRead();
-    if (finishRead) finishRead();
+    if (finishRead) {
+        // The shapes were counted as they were read, before the operations
+        // that follow them in the file were theirs: count them again once
+        // the operations have them, or closing the project would release
+        // counts it never took.
+        ChangePageRefCounts(-1);
+        finishRead();
+        ChangePageRefCounts(1);
+    }
     MirrorTextPaths();
     for (ProjectPage* page : std::as_const(pages)) ResolvePairLinks(page->shapes);
     ClearPairTables();

@@ -29,6 +29,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <cmath>
+
 namespace {
 
 // Corner and tip counts beyond this are no drawing's; a damaged file must
@@ -335,6 +337,16 @@ Project::ContentRead Project::ReadShapeContent(
         t->SetText(a.text("Str").toString());
         a.on("RTL", t->RightToLeft);
         t->Height = a.real("H");
+        if (!(std::fabs(t->Height) <= TextShape::MaxHeight)) {
+            // Laying out and welding a text costs with its size.
+            ProjectLoadWarnings.append(
+                QCoreApplication::translate("Project", "Line %1 : the text height '%2' does not fit a work area; "
+                                                       "the text was made %3 mm high")
+                    .arg(line)
+                    .arg(a.text("H").toString())
+                    .arg(f8(TextShape::BoundedHeight(t->Height))));
+            t->Height = TextShape::BoundedHeight(t->Height);
+        }
         t->LetterSpacing = a.real("LS");
         t->LineSpacing = a.real("LnS");
         t->AlignH = a.integer("Ah");

@@ -104,14 +104,12 @@ void Project::BeginShapeWrite()
 
 namespace {
 
-// Shapes that carry nothing are never written.
+// A text without text carries nothing and is never written. Groups are
+// written whatever they hold: an empty group read back is written again, so
+// that nested empty groups stay as they are through any number of saves.
 bool leftOut(Shape* shape)
 {
-    switch (shape->GetType()) {
-    case ShapeType::Group: return static_cast<GroupShape*>(shape)->Children.head == nullptr;
-    case ShapeType::Text: return static_cast<TextShape*>(shape)->Text.isEmpty();
-    default: return false;
-    }
+    return shape->GetType() == ShapeType::Text && static_cast<TextShape*>(shape)->Text.isEmpty();
 }
 
 bool writtenChild(Shape* child)

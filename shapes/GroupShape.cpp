@@ -2,9 +2,33 @@
 
 #include "core/CutSettingServices.h"
 
+#include <vector>
+
 GroupShape::GroupShape() = default;
 
-GroupShape::~GroupShape() = default;
+GroupShape::~GroupShape()
+{
+    // The members go here rather than with the list: every nested group is
+    // emptied before it is deleted, so that no depth of nesting can exhaust
+    // the call stack. Members are deleted in their order, each group before
+    // its own members.
+    std::vector<Shape*> doomed;
+    const auto takeMembers = [&doomed](GroupShape& group) {
+        if (!group.Children.ownsNodes) return;
+        while (MinNode* n = group.Children.tail) {
+            auto* member = static_cast<Shape*>(group.Children.Remove(n));
+            member->Parent = nullptr;
+            doomed.push_back(member);
+        }
+    };
+    takeMembers(*this);
+    while (!doomed.empty()) {
+        Shape* s = doomed.back();
+        doomed.pop_back();
+        if (s->GetType() == ShapeType::Group) takeMembers(*static_cast<GroupShape*>(s));
+        delete s;
+    }
+}
 
 void GroupShape::AddChild(Shape* child, bool update)
 {

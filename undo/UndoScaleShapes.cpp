@@ -64,13 +64,18 @@ void scaleHalfSize(SizedShape* s, float angle, float fx, float fy)
         s->SetSize(Point2(half.x * std::fabs(fy), half.y * std::fabs(fx)));
 }
 
-void scaleText(TextShape* t, float f)
+// A text grows no taller than the tallest that fits a work area; its bend
+// follows the height it was given. The factor applied, which undo divides by.
+float scaleText(TextShape* t, float f)
 {
-    t->Height *= std::fabs(f);
+    const float height = TextShape::BoundedHeight(t->Height * std::fabs(f));
+    if (t->Height != 0.0f) f = std::copysign(height / t->Height, f);
+    t->Height = height;
     if (t->BendSet) {
         t->BendChord *= f;
         t->BendSagitta *= f;
     }
+    return f;
 }
 
 // The translation scaled about the centre, the axes flipped by the signs:
@@ -222,8 +227,8 @@ void UndoScaleShapes::ApplyFactors()
                 resizedShape = true;
             } else if (txt && uniform && !txt->FontMissing) {
                 const float f = levelAngle(angle) ? sy : sx;
-                size = Point2(f, txt->Height);
-                scaleText(txt, f);
+                const float height = txt->Height;
+                size = Point2(scaleText(txt, f), height);
                 shape->Rebuild();
                 resizedShape = true;
             }
@@ -302,9 +307,8 @@ void UndoScaleShapes::ApplyZeroSize(const ZeroTarget& target)
                 const Rect2 b = shape->GetBounds();
                 const float extent = target.onX ? b.width : b.height;
                 const float f = extent != 0 ? t / extent : 1.0f;
-                pair = Point2(f, height);
+                pair = Point2(scaleText(txt, f), height);
                 fx = fy = f;
-                scaleText(txt, f);
                 sizeBased = true;
             }
             if (r) shape->Rebuild();

@@ -71,10 +71,11 @@ TEST_F(PreferenceFiles, OneSaveTrimsThreeHundredBackupsToTwoHundredFifty)
 
 TEST_F(PreferenceFiles, TwoSavesInOneSecondKeepOneBackup)
 {
-    writeFile(path(QStringLiteral("prefs.ini")), R"({"GridShade": 1})");
-    // Retried in the unlikely case that the two saves straddle a second.
+    // Retried in the unlikely case that the two saves straddle a second; each
+    // attempt starts from the same file, as the one before has saved over it.
     for (int attempt = 0; attempt < 3; ++attempt) {
         for (const QString& name : backupNames()) QFile::remove(backups + QLatin1Char('/') + name);
+        writeFile(path(QStringLiteral("prefs.ini")), R"({"GridShade": 1})");
         const QString before = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"));
         global.GridShade = 2;
         ASSERT_TRUE(SavePreferences(dir.path(), backups));

@@ -1,5 +1,6 @@
 #include "app/SafeFileWriter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QIODevice>
 #include <QTemporaryDir>
@@ -12,6 +13,18 @@ QByteArray ReadAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QStringList FilesIn(const QTemporaryDir& dir)
+{
+    return QDir(dir.path()).entryList(QDir::Files, QDir::Name);
 }
 
 } // namespace
@@ -48,4 +61,58 @@ TEST(SafeFileWriterTest, StreamedContentReplacesTheFileOnlyWhenComplete)
         EXPECT_FALSE(QFile::exists(path + QStringLiteral(".new"))) << c.name;
     }
     EXPECT_EQ(ReadAll(path + QStringLiteral(".old")), "old");
+}
+
+TEST(SafeFileWriterTest, AReplacementKeepsTheOldVersionAndItsPermissions)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("box.qnpj"));
+    const auto fill = [](QIODevice& device) { return device.write("new content") == 11; };
+
+    // A target that does not exist yet leaves nothing beside it.
+    ASSERT_EQ(SafeFileWriter::replace(target, fill), SafeFileWriter::Outcome::Written);
+    EXPECT_EQ(ReadAll(target), QByteArray("new content"));
+    EXPECT_EQ(FilesIn(dir), QStringList { QStringLiteral("box.qnpj") });
+
+    WriteFile(target, "old");
+    const QFile::Permissions shared = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup;
+    ASSERT_TRUE(QFile::setPermissions(target, shared));
+    ASSERT_EQ(SafeFileWriter::replace(target, fill), SafeFileWriter::Outcome::Written);
+    EXPECT_EQ(ReadAll(target), QByteArray("new content"));
+    EXPECT_EQ(QFile::permissions(target) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), shared);
+    EXPECT_EQ(ReadAll(target + QStringLiteral(".old")), QByteArray("old"));
+    EXPECT_EQ(FilesIn(dir), (QStringList { QStringLiteral("box.qnpj"), QStringLiteral("box.qnpj.old") }));
+}
+
+TEST(SafeFileWriterTest, AFailedReplacementSaysWhereItStoppedAndKeepsTheFile)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("box.qnpj"));
+    WriteFile(target, "the old project");
+    const QStringList before { QStringLiteral("box.qnpj") };
+    QString error;
+
+    const auto failing = [](QIODevice& device) {
+        device.write("half a proj");
+        return false;
+    };
+    EXPECT_EQ(SafeFileWriter::replace(target, failing, &error), SafeFileWriter::Outcome::WriteFailed);
+    EXPECT_EQ(ReadAll(target), QByteArray("the old project"));
+    EXPECT_EQ(FilesIn(dir), before);
+    EXPECT_FALSE(error.isEmpty());
+
+    // A folder that is not there is not made: nothing can be created.
+    error.clear();
+    EXPECT_EQ(SafeFileWriter::replace(dir.filePath(QStringLiteral("missing/box.qnpj")), [](QIODevice&) { return true; },
+                                      &error),
+              SafeFileWriter::Outcome::CannotCreate);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("missing"))).exists());
+
+    // A folder of the target's name cannot be replaced: nothing is left behind.
+    const QString folder = dir.filePath(QStringLiteral("taken.qnpj"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/inside")));
+    EXPECT_EQ(SafeFileWriter::replace(folder, [](QIODevice& d) { return d.write("x") == 1; }),
+              SafeFileWriter::Outcome::WriteFailed);
+    EXPECT_EQ(FilesIn(dir), before);
 }

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -193,6 +194,78 @@ TEST_F(ProjectOperationsFileTest, OperationsFindTheirShapesAndChainsAgain)
     EXPECT_EQ(QSet<Shape*>(both.begin(), both.end()), (QSet<Shape*> { a, b }));
     EXPECT_TRUE(registry.ShapesOf(front).isEmpty());
     EXPECT_TRUE(primary->pendingShapeIds.isEmpty());
+}
+
+namespace {
+QStringList& capturedLog()
+{
+    static QStringList lines;
+    return lines;
+}
+} // namespace
+
+TEST_F(ProjectOperationsFileTest, ReopeningKeepsEveryUseCount)
+{
+    // Two shapes for the profile, a grouped one for the pocket, one on a
+    // second page and an operation no shape uses.
+    QByteArray bytes;
+    {
+        Project original;
+        ProjectOperationsBinding binding(original);
+        PathShape* a = square(0, 0, 10, &layers[1]);
+        PathShape* b = square(20, 0, 10, &layers[1]);
+        auto* group = new GroupShape;
+        group->SetLayer(&layers[2]);
+        PathShape* inner = square(40, 0, 5, &layers[2]);
+        group->AddChild(inner, false);
+        group->AddChild(square(50, 0, 5, &layers[2]), false);
+        original.AddShape(a, true);
+        original.AddShape(b, true);
+        original.AddShape(group, true);
+        const int second = original.AppendPage();
+        PathShape* later = square(1, 1, 2, &layers[3]);
+        original.InsertShapeOnPage(later, true, second, false, nullptr);
+        auto* profile = AddOperation<Cut_Profile>("profile");
+        auto* pocket = AddOperation<Cut_Pocket>("pocket");
+        AddOperation<Cut_Drill>("unused");
+        registry.AssignShapes({ a, b, later }, profile);
+        registry.AssignShapes({ inner }, pocket);
+        bytes = SaveProjectBytes(original);
+    }
+    registry.Clear();
+    for (Layer& layer : layers) layer.useCount = 0;
+
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { capturedLog() << text; });
+    capturedLog().clear();
+    // As the window reopens a file: the project that is open goes first,
+    // then the file is read into a new one.
+    std::unique_ptr<Project> open;
+    std::unique_ptr<ProjectOperationsBinding> binding;
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(testing::Message() << "opening " << round);
+        binding.reset();
+        open.reset();
+        registry.Clear();
+        open = std::make_unique<Project>();
+        binding = std::make_unique<ProjectOperationsBinding>(*open);
+        ASSERT_TRUE(LoadProjectBytes(*open, bytes));
+        ASSERT_EQ(Ops().size(), 3);
+        EXPECT_EQ(Ops()[0]->useCount, 3) << "profile: a, b and the shape of page 2";
+        EXPECT_EQ(Ops()[1]->useCount, 1) << "pocket: the grouped shape";
+        EXPECT_EQ(Ops()[2]->useCount, 0);
+        EXPECT_EQ(layers[1].useCount, 2);
+        EXPECT_EQ(layers[2].useCount, 2) << "the group's children";
+        EXPECT_EQ(layers[3].useCount, 1);
+    }
+    // Closing gives every count back, and none fell below zero on the way.
+    const QList<CutSetting*> ops = Ops();
+    binding.reset();
+    open.reset();
+    for (CutSetting* op : ops) EXPECT_EQ(op->useCount, 0) << op->name.toStdString();
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(layers[i].useCount, 0) << "layer " << i;
+    qInstallMessageHandler(previous);
+    EXPECT_FALSE(capturedLog().join('\n').contains("RefCount < 0")) << capturedLog().join('\n').toStdString();
 }
 
 QByteArray chainDocument(const char* ops, const char* shapes = "0")

@@ -61,6 +61,11 @@ TEST(ToolDef, DiameterText)
         { 3.175f, true, "3.175 mm" },
         { 6.0f, true, "6 mm" },
         { 3.175f, false, "1/8 in" },
+        // Millimetres rounded to four or three decimals still name their fraction.
+        { 0.79375f, false, "1/32 in" },
+        { 0.7937f, false, "1/32 in" },
+        { 7.938f, false, "5/16 in" },
+        { 0.8f, false, "0.031496 in" },
     };
     for (const Case& c : cases) {
         cncToolDef t;

@@ -144,6 +144,66 @@ TEST_F(FrameFixture, MinorLinesFadeInAboveEightyPixels)
     EXPECT_TRUE(Near(f, 218, 103, QColor(220, 220, 220)));
 }
 
+TEST(EdgeLabelDecimals, AsManyAsTheStepNeeds)
+{
+    const struct
+    {
+        double step;
+        int decimals;
+    } cases[] = {
+        { 80, 0 }, { 10, 0 }, { 2.5, 1 }, { 1, 1 }, { 1.25, 2 }, { 0.625, 3 }, { 0.1, 2 }, { 0.3125, 4 },
+        { 0.078125, 4 }, // no more than four
+        // Inch steps arrive through a scale that is not exact.
+        { 25.4 * 0.03937008, 1 }, { 3.175 * 0.03937008, 3 }, { 12.7 * 0.03937008, 1 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FrameRenderer::EdgeLabelDecimals(c.step), c.decimals) << c.step;
+}
+
+TEST_F(FrameFixture, EdgeLabelsShowTheirStepAndKeepTheCornersClear)
+{
+    const struct
+    {
+        float zoom; // 2 px/mm at zoom 1
+        Point2 centre;
+        QStringList top; // some of the top row's texts
+    } cases[] = {
+        { 15.0f, { 100, 50 }, { "95.0", "97.5", "100.0", "102.5", "105.0" } },
+        // A label of each row right at the top left corner.
+        { 15.0f, { 106, 50 }, { "100.0", "102.5" } },
+        { 15.0f, { 106, 50.3f }, { "100.0", "102.5" } },
+        { 30.0f, { 100, 50 }, { "97.50", "98.75", "100.00", "101.25" } },
+        { 0.5f, { 100, 50 }, { "0", "80", "160" } },
+        // Steps of 1/128 mm: four decimals, and labels too long for their
+        // spacing give way to their neighbours.
+        { 3000.0f, { 100, 50 }, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " centre " << c.centre.x << ", " << c.centre.y);
+        transform.zoom = c.zoom;
+        transform.centreX = c.centre.x;
+        transform.centreY = c.centre.y;
+        Frame();
+        const QFontMetricsF metrics(renderer.font);
+        const QList<FrameRenderer::EdgeLabel> labels = renderer.EdgeLabels(metrics);
+        QStringList top;
+        QList<QRectF> inked;
+        int sides = 0;
+        for (const FrameRenderer::EdgeLabel& label : labels) {
+            if (label.alignment & Qt::AlignTop) top << label.text;
+            if (label.alignment & Qt::AlignLeft) ++sides;
+            inked << metrics.boundingRect(label.box, label.alignment, label.text);
+        }
+        for (const QString& text : c.top) EXPECT_TRUE(top.contains(text)) << text.toStdString() << " in " << top.join(' ').toStdString();
+        EXPECT_GT(sides, 0) << "the sides keep labels away from the corners";
+        for (const QRectF& ink : inked) EXPECT_TRUE(QRectF(0, 0, 400, 200).contains(ink)) << "not cut by an edge";
+        for (qsizetype i = 0; i < inked.size(); ++i)
+            for (qsizetype j = i + 1; j < inked.size(); ++j)
+                EXPECT_FALSE(inked[i].intersects(inked[j]))
+                    << labels[i].text.toStdString() << " and " << labels[j].text.toStdString();
+    }
+}
+
 TEST_F(FrameFixture, AnOpaqueOverlayMakesTheGridFaint)
 {
     QImage picture(200, 100, QImage::Format_Grayscale8);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QSet>
 
 int ParseLayerSide(const QByteArray& text)
 {
@@ -65,6 +66,23 @@ QColor DrillLayerColor()
     return QColor(255, 128, 0);
 }
 
+namespace {
+
+// Words that name the board outline in the file names of PCB programs:
+// Edge_Cuts, "outline", pcb-rnd's "boundary" and "uroute" (unplated
+// routing), "profile", milling and routing layers, Eagle's "dimension".
+const QSet<QString>& OutlineNames()
+{
+    static const QSet<QString> names { QStringLiteral("CUTS"), QStringLiteral("EDGE"), QStringLiteral("EDGES"),
+        QStringLiteral("EDGECUTS"), QStringLiteral("OUTLINE"), QStringLiteral("OUTLINES"),
+        QStringLiteral("BOARDOUTLINE"), QStringLiteral("BOUNDARY"), QStringLiteral("PROFILE"),
+        QStringLiteral("CONTOUR"), QStringLiteral("MILL"), QStringLiteral("MILLING"), QStringLiteral("ROUTE"),
+        QStringLiteral("UROUTE"), QStringLiteral("DIMENSION") };
+    return names;
+}
+
+} // namespace
+
 bool GuessGerberLayerFromName(const QString& path, int& kind, int& side, int& number)
 {
     kind = side = number = 0;
@@ -100,11 +118,11 @@ bool GuessGerberLayerFromName(const QString& path, int& kind, int& side, int& nu
             kind = LayerCopper;
         else if (part == u"MASK" || part == u"SOLDERMASK")
             kind = LayerSoldermask;
-        else if (part == u"SILKS" || part == u"SILKSCREEN")
+        else if (part == u"SILK" || part == u"SILKS" || part == u"SILKSCREEN")
             kind = LayerLegend;
         else if (part == u"PASTE" || part == u"SOLDERPASTE")
             kind = LayerPaste;
-        else if (part == u"CUTS" || part == u"OUTLINE")
+        else if (OutlineNames().contains(part))
             kind = LayerProfile;
         else if (part == u"FAB")
             kind = LayerFab;
@@ -112,6 +130,8 @@ bool GuessGerberLayerFromName(const QString& path, int& kind, int& side, int& nu
             side = SideTop;
         else if (part == u"B" || part == u"BOT" || part == u"BOTTOM")
             side = SideBottom;
+        else if (part == u"INTERN" || part == u"INNER")
+            side = SideInner;
         else if (part.size() >= 3 && part.startsWith(u"IN") && part[2].isDigit()) {
             side = SideInner;
             number = part.mid(2).toInt();

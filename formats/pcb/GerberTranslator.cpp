@@ -82,7 +82,13 @@ Shape* GerberTranslator::Import(const char* data, size_t size)
     timer.start();
     auto group = std::make_unique<GroupShape>();
     s.result = group.get();
-    GuessGerberLayerFromName(filePath, s.layerKind, s.layerSide, s.layerNumber);
+    if (roleKind != 0) {
+        s.layerKind = roleKind;
+        s.layerSide = roleSide;
+        s.layerNumber = roleNumber;
+    } else {
+        GuessGerberLayerFromName(filePath, s.layerKind, s.layerSide, s.layerNumber);
+    }
     SetLayer(s.layerKind, s.layerSide, s.layerNumber);
     parseLength = size;
     TokenizeGerber(data, size);
@@ -156,6 +162,13 @@ void GerberTranslator::Finish()
         qDeleteAll(b.prototypes);
         b.prototypes.clear();
     }
+}
+
+void GerberTranslator::SetLayerRole(int kind, int side, int number)
+{
+    roleKind = kind;
+    roleSide = side;
+    roleNumber = number;
 }
 
 void GerberTranslator::SetLayer(int kind, int side, int number)
@@ -540,7 +553,7 @@ void GerberTranslator::HandleAttribute(const QByteArray& text)
     };
     if (text.startsWith("TF.FileFunction,")) {
         int kind = 0, side = 0, number = 0;
-        if (GerberLayerFunction(value(16), kind, side, number)) SetLayer(kind, side, number);
+        if (GerberLayerFunction(value(16), kind, side, number) && roleKind == 0) SetLayer(kind, side, number);
     } else if (text.startsWith("TF.FilePolarity,")) {
         const QByteArray v = value(16);
         if (v.startsWith("Neg") || v.startsWith("NEG"))

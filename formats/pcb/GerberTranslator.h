@@ -127,6 +127,11 @@ public:
     QString GetDescription() const override { return QStringLiteral("Gerber"); }
     Shape* Import(const char* data, size_t size) override;
 
+    // The role the PCB import gave the file (a GerberLayerKind with its
+    // side and inner layer number): it decides over the file's name and its
+    // own file-function attribute. Kind 0 leaves the file to tell.
+    void SetLayerRole(int kind, int side, int number);
+
     // Exposed for tests and the PCB import.
     GerberState& State() { return s; }
     void TokenizeGerber(const char* data, size_t length);
@@ -172,6 +177,7 @@ private:
 
     GerberState s;
     size_t parseLength = 0;
+    int roleKind = 0, roleSide = 0, roleNumber = 0;
 };
 
 // Chords for a full circle of the radius (mm): 8 to 128, for a chord error

@@ -47,6 +47,9 @@ QString Tr(const char* text)
 // Points to millimetres.
 constexpr double PointMm = 25.4 / 72.0;
 
+// Progress is reported in thousandths.
+constexpr int32_t ProgressSteps = 1000;
+
 // The box the page imports: /ArtBox, else /CropBox, else /MediaBox.
 bool PageBox(QPDFPageObjectHelper& page, double box[4])
 {
@@ -224,6 +227,11 @@ Shape* PDFTranslator::ImportPdf(const char* data, size_t size)
         interpreter.mirrorX = mirrorX;
         interpreter.mirrorY = mirrorY;
         interpreter.importHiddenLayers = prefs && prefs->ImportHiddenAILayers;
+        // The document is read; its page's content takes the rest.
+        if (!ReportProgress(ProgressSteps / 10, ProgressSteps)) return nullptr;
+        interpreter.progress = [this](double done) {
+            return ReportProgress(int32_t(ProgressSteps / 10 + done * (ProgressSteps * 9 / 10)), ProgressSteps);
+        };
         try {
             interpreter.Run(page.getObjectHandle().getKey("/Contents"), page.getAttribute("/Resources", false));
         } catch (const PdfDecodeLimitReached&) {
@@ -232,12 +240,20 @@ Shape* PDFTranslator::ImportPdf(const char* data, size_t size)
                     .arg(qulonglong(decodeLimit >> 20)));
             return nullptr;
         }
+        if (interpreter.Cancelled()) return nullptr;
+        if (const int left = interpreter.UnreadableTexts(); left > 0)
+            ReportWarning(Tr("PDF Import"),
+                QCoreApplication::translate("ImportExport",
+                    "%n piece(s) of text were left out: the file does not embed their font, or its "
+                    "font could not be read.",
+                    nullptr, left));
         auto* group = new GroupShape;
         if (interpreter.Finish(group) == 0) {
             qDebug() << "PDF: nothing to import";
             delete group;
             return nullptr;
         }
+        ReportProgress(ProgressSteps, ProgressSteps);
         layerMap.AssignLayers();
         group->InvalidateAll();
         return group;

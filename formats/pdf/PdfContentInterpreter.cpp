@@ -2,12 +2,14 @@
 
 #include "app/Preferences.h"
 #include "core/AppContext.h"
+#include "formats/pdf/PdfFont.h"
 #include "formats/pdf/PdfImages.h"
 #include "formats/pdf/PdfStreams.h"
 #include "formats/registry/ImportLayerMap.h"
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
 #include "shapes/bitmap/BitmapShape.h"
+#include "shapes/text/TextShape.h"
 
 #include <QDebug>
 
@@ -272,6 +274,13 @@ Point2 PdfContentInterpreter::Map(const Point2& p) const
     return Point2(q.x * sx + pageOrigin.x, q.y * sy + pageOrigin.y);
 }
 
+Matrix2 PdfContentInterpreter::PageMatrix() const
+{
+    const float sx = canvasScale * PointMm * (mirrorX ? -1.0f : 1.0f);
+    const float sy = canvasScale * PointMm * (mirrorY ? -1.0f : 1.0f);
+    return Matrix2(sx, 0.0f, 0.0f, sy, pageOrigin.x, pageOrigin.y);
+}
+
 Matrix2 PdfContentInterpreter::ImageMatrix() const
 {
     return state.ctm
@@ -458,6 +467,7 @@ void PdfContentInterpreter::RunStream(QPDFObjectHandle contents)
         append(contents);
     }
     if (!owner || data.empty()) return;
+    if (formDepth == 0) pageContentSize = data.size();
     QPDFObjectHandle decoded = QPDFObjectHandle::newStream(owner, data);
     if (contents.isStream() && id.isIndirect()) decodedForms.emplace(id, decoded);
     QPDFObjectHandle::parseContentStream(decoded, this);
@@ -562,8 +572,24 @@ void PdfContentInterpreter::InlineImage()
     DrawImage(stream, resources);
 }
 
+void PdfContentInterpreter::handleObject(QPDFObjectHandle object, size_t offset, size_t length)
+{
+    // Progress follows the page's own content; forms and glyphs run inside
+    // one of its objects.
+    if (formDepth == 0 && progress && pageContentSize > 0 && ++objectsSinceProgress >= 2048) {
+        objectsSinceProgress = 0;
+        if (!progress(std::min(1.0, double(offset + length) / double(pageContentSize)))) {
+            cancelled = true;
+            terminateParsing();
+            return;
+        }
+    }
+    handleObject(std::move(object));
+}
+
 void PdfContentInterpreter::handleObject(QPDFObjectHandle object)
 {
+    if (cancelled) return;
     if (object.isOperator()) {
         const std::string op = object.getOperatorValue();
         if (op == "BI") {
@@ -767,6 +793,7 @@ bool PdfContentInterpreter::Execute(std::string op, bool lineForm)
         if (First(0) == 0.0f && !importHiddenLayers) layerImported = false;
     } else if (op == "LB") {
         inLayer = false;
+    } else if (!lineForm && TextOperator(op)) {
     } else if (op == "BT") {
         inTextObject = lineForm;
         keepOperands = true;
@@ -780,4 +807,140 @@ bool PdfContentInterpreter::Execute(std::string op, bool lineForm)
     if (c == 'E') keepOperands = true;
     if (!lineForm || !keepOperands) operands.clear();
     return ok;
+}
+
+// The text operators of page content; false for any other operator.
+// Illustrator art keeps its own text handling (its text objects are
+// skipped).
+bool PdfContentInterpreter::TextOperator(const std::string& op)
+{
+    const size_t n = operands.size();
+    auto number = [&](size_t fromTop) { return Arg(fromTop); };
+    if (op == "BT") {
+        textMatrix = lineMatrix = Matrix2();
+    } else if (op == "Tf") {
+        if (n >= 2 && operands[n - 2].kind == PdfOperand::Name) {
+            SelectFont(operands[n - 2].text);
+            state.fontSize = number(0);
+        }
+    } else if (op == "Tc") {
+        if (Has(1)) state.charSpacing = number(0);
+    } else if (op == "Tw") {
+        if (Has(1)) state.wordSpacing = number(0);
+    } else if (op == "Tz") {
+        if (Has(1)) state.horizontalScale = number(0) / 100.0f;
+    } else if (op == "TL") {
+        if (Has(1)) state.leading = number(0);
+    } else if (op == "Ts") {
+        if (Has(1)) state.rise = number(0);
+    } else if (op == "Tr") {
+        if (Has(1)) state.renderMode = int(number(0));
+    } else if (op == "Td") {
+        if (Has(2)) MoveTextLine(number(1), number(0));
+    } else if (op == "TD") {
+        if (Has(2)) {
+            state.leading = -number(0);
+            MoveTextLine(number(1), number(0));
+        }
+    } else if (op == "Tm") {
+        if (Has(6))
+            textMatrix = lineMatrix = Matrix2(number(5), number(4), number(3), number(2), number(1), number(0));
+    } else if (op == "T*") {
+        MoveTextLine(0.0f, -state.leading);
+    } else if (op == "Tj" || op == "'" || op == "\"") {
+        if (op == "\"" && n >= 3) {
+            state.wordSpacing = float(operands[n - 3].number);
+            state.charSpacing = float(operands[n - 2].number);
+        }
+        if (op != "Tj") MoveTextLine(0.0f, -state.leading);
+        if (n >= 1 && operands.back().kind == PdfOperand::String) ShowText(operands.back().text);
+    } else if (op == "TJ") {
+        // The array arrives as its elements: strings, and adjustments in
+        // thousandths of the font size.
+        for (const PdfOperand& o : operands) {
+            if (o.kind == PdfOperand::String) {
+                ShowText(o.text);
+            } else if (o.kind == PdfOperand::Number) {
+                const float tx = float(-o.number / 1000.0) * state.fontSize * state.horizontalScale;
+                textMatrix = Matrix2(1.0f, 0.0f, 0.0f, 1.0f, tx, 0.0f) * textMatrix;
+            }
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void PdfContentInterpreter::SelectFont(const std::string& name)
+{
+    state.font = nullptr;
+    if (!resources.isDictionary()) return;
+    QPDFObjectHandle fontResources = resources.getKey("/Font");
+    if (!fontResources.isDictionary()) return;
+    QPDFObjectHandle font = fontResources.getKey(name);
+    if (!font.isDictionary()) return;
+    const PdfFont::StreamReader read = [this](QPDFObjectHandle stream) -> std::string {
+        if (decoder) return decoder->Decode(stream).data;
+        std::shared_ptr<Buffer> bytes = stream.getStreamData(qpdf_dl_generalized);
+        return std::string(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize());
+    };
+    const QPDFObjGen id = font.getObjGen();
+    if (!id.isIndirect()) {
+        directFonts.push_back(std::make_unique<PdfFont>(font, read));
+        state.font = directFonts.back().get();
+    } else {
+        auto found = fonts.find(id);
+        if (found == fonts.end()) {
+            found = fonts.emplace(id, std::make_unique<PdfFont>(font, read)).first;
+            if (!found->second->IsReadable())
+                qDebug().noquote() << "PDF: text in font" << QString::fromStdString(name)
+                                   << "is left out:" << found->second->Problem();
+        }
+        state.font = found->second.get();
+    }
+}
+
+void PdfContentInterpreter::MoveTextLine(float tx, float ty)
+{
+    lineMatrix = Matrix2(1.0f, 0.0f, 0.0f, 1.0f, tx, ty) * lineMatrix;
+    textMatrix = lineMatrix;
+}
+
+void PdfContentInterpreter::ShowText(const std::string& quoted)
+{
+    // The operand keeps the string's parentheses.
+    const std::string bytes = quoted.size() >= 2 ? quoted.substr(1, quoted.size() - 2) : std::string();
+    PdfFont* font = state.font;
+    if (!font || !font->IsReadable()) {
+        if (!bytes.empty()) ++unreadableTexts;
+        return;
+    }
+    const int mode = state.renderMode;
+    // Invisible text and text that only clips advance without a mark.
+    const bool draws = mode != 3 && mode != 7 && (!inLayer || layerImported);
+    const QColor colour = mode == 1 || mode == 5 ? state.stroke : state.fill;
+    const float size = state.fontSize;
+    const float scale = state.horizontalScale;
+    for (const PdfFont::Code& code : font->Codes(bytes)) {
+        if (draws) {
+            const QPainterPath glyph = font->Outline(code.value);
+            if (!glyph.isEmpty()) {
+                const Matrix2 placement = Matrix2(size * scale, 0.0f, 0.0f, size, 0.0f, state.rise) * textMatrix
+                    * state.ctm * PageMatrix();
+                auto* path = new PathShape;
+                AppendPainterPath(*path, glyph, 1.0f, 1.0f, placement, false);
+                if (path->Prims.list.isEmpty()) {
+                    delete path;
+                } else {
+                    layerMap.AddShape(colour, path);
+                    levels.back().items.push_back(path);
+                }
+            }
+        }
+        const bool space = code.bytes == 1 && code.value == 32;
+        const float advance = (float(font->Width(code.value) / 1000.0) * size + state.charSpacing
+                                  + (space ? state.wordSpacing : 0.0f))
+            * scale;
+        textMatrix = Matrix2(1.0f, 0.0f, 0.0f, 1.0f, advance, 0.0f) * textMatrix;
+    }
 }

@@ -10,12 +10,14 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 class GroupShape;
 class ImportLayerMap;
 class PathShape;
+class PdfFont;
 class PdfStreamDecoder;
 class Shape;
 
@@ -41,7 +43,8 @@ std::vector<std::string> TokenizeContentLine(const QByteArray& line);
 
 // Turns drawing operators into shapes: paths go onto the layer of their
 // paint colour, form XObjects and Illustrator's u .. U become groups, images
-// become bitmaps. PDF content comes parsed from a stream; Illustrator art
+// become bitmaps, text in embedded fonts becomes one path per glyph on the
+// layer of the text's colour. PDF content comes parsed from a stream; Illustrator art
 // comes a line at a time through ParsePathLine. Points map through the
 // current matrix, then to millimetres: mirrored where the device mirrors,
 // shifted by the page origin.
@@ -67,6 +70,14 @@ public:
     // Moves what was painted into group; the number of shapes it got. Paths
     // never painted are dropped.
     size_t Finish(GroupShape* group);
+
+    // How far the page's content has been read, from 0 to 1; a false answer
+    // stops reading (Cancelled then says so).
+    std::function<bool(double done)> progress;
+    bool Cancelled() const { return cancelled; }
+    // Strings shown in fonts whose glyphs could not be drawn (not embedded,
+    // or a program that does not read): left out.
+    int UnreadableTexts() const { return unreadableTexts; }
 
     // The page's millimetre origin and mirrored axes; canvasScale enlarges
     // paths (not images) of large Illustrator canvases.
@@ -95,6 +106,7 @@ public:
     void AddShape(Shape* shape);
 
     void handleObject(QPDFObjectHandle object) override;
+    void handleObject(QPDFObjectHandle object, size_t offset, size_t length) override;
     void handleEOF() override {}
 
 private:
@@ -105,6 +117,15 @@ private:
         QColor stroke { Qt::black };
         int fillComponents = 1;
         int strokeComponents = 1;
+        // Text state; the font belongs to the font cache.
+        PdfFont* font = nullptr;
+        float fontSize = 0.0f;
+        float charSpacing = 0.0f;
+        float wordSpacing = 0.0f;
+        float horizontalScale = 1.0f;
+        float leading = 0.0f;
+        float rise = 0.0f;
+        int renderMode = 0;
     };
     struct Level
     {
@@ -138,6 +159,13 @@ private:
     void DrawImage(QPDFObjectHandle stream, QPDFObjectHandle resources);
     void InlineImage();
     void RunStream(QPDFObjectHandle contents);
+    // Text.
+    bool TextOperator(const std::string& op);
+    void SelectFont(const std::string& name);
+    void MoveTextLine(float tx, float ty);
+    void ShowText(const std::string& bytes);
+    // The page's mapping of user space to millimetres, after the matrix.
+    Matrix2 PageMatrix() const;
 
     ImportLayerMap& layerMap;
     PdfStreamDecoder* decoder;
@@ -159,4 +187,15 @@ private:
     // Forms' content and images already decoded (a null image could not be).
     std::map<QPDFObjGen, QPDFObjectHandle> decodedForms;
     std::map<QPDFObjGen, QImage> decodedImages;
+    // Fonts read once each, by object; fonts written into the resources
+    // directly are read again for each use.
+    std::map<QPDFObjGen, std::unique_ptr<PdfFont>> fonts;
+    std::vector<std::unique_ptr<PdfFont>> directFonts;
+    Matrix2 textMatrix;
+    Matrix2 lineMatrix;
+    int unreadableTexts = 0;
+    // Progress: the size of the page's content and how often it was asked.
+    size_t pageContentSize = 0;
+    size_t objectsSinceProgress = 0;
+    bool cancelled = false;
 };

@@ -3,19 +3,170 @@
 #include "app/Preferences.h"
 #include "core/AppContext.h"
 #include "core/CurveFlattening.h"
+#include "core/Rect2.h"
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
 #include "shapes/parametric/EllipseShape.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QPointF>
+#include <QRectF>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr float DotRadius = 0.025f;
+
+// The scaling points P1 and P2 where a file sets none (IP without
+// parameters, or none at all): the corners of an A4 sheet laid landscape,
+// in plotter units of 0.025 millimetres, as plotters of that size default.
+constexpr double DefaultP2X = 11880.0;
+constexpr double DefaultP2Y = 8400.0;
+
+// An arc crossing the input window is clipped as this many chords per
+// quarter turn.
+constexpr int ClippedArcChords = 16;
+
+// HP-GL's coordinates: plotter units, or user units once SC turns scaling
+// on. SC maps user units onto the scaling points P1 and P2 that IP sets, so
+// changing P1 and P2 moves and stretches a scaled drawing; IW clips drawing
+// to a window fixed in plotter units.
+class PlotCoordinates
+{
+public:
+    // IP: four fields set P1 and P2; two move P1 and keep P2 where it is
+    // from P1; none restores the defaults.
+    void SetScalingPoints(const QList<float>& fields)
+    {
+        if (fields.size() >= 4) {
+            p1 = { fields[0], fields[1] };
+            p2 = { fields[2], fields[3] };
+        } else if (fields.size() >= 2) {
+            const QPointF size = p2 - p1;
+            p1 = { fields[0], fields[1] };
+            p2 = p1 + size;
+        } else {
+            p1 = {};
+            p2 = { DefaultP2X, DefaultP2Y };
+        }
+        Rescale();
+    }
+
+    // SC: xmin, xmax, ymin, ymax and the type (0 anisotropic, 1 isotropic
+    // with the left and bottom placement in percent, 2 point factor: xmin,
+    // x factor, ymin, y factor); none turns scaling off.
+    void SetScaling(const QList<float>& fields)
+    {
+        scaling = fields.size() >= 4;
+        sc = fields;
+        Rescale();
+    }
+
+    // IW: the window in current units; none removes it.
+    void SetWindow(const QList<float>& fields)
+    {
+        window = fields.size() >= 4;
+        if (!window) return;
+        const QPointF a = ToPlotter(QPointF(fields[0], fields[1]));
+        const QPointF b = ToPlotter(QPointF(fields[2], fields[3]));
+        windowRect = QRectF(a, b).normalized();
+    }
+
+    void Reset()
+    {
+        SetScalingPoints({});
+        SetScaling({});
+        window = false;
+    }
+
+    QPointF ToPlotter(const QPointF& user) const
+    {
+        return scaling ? QPointF(user.x() * ax + bx, user.y() * ay + by) : user;
+    }
+    QPointF ToUser(const QPointF& plotter) const
+    {
+        if (!scaling) return plotter;
+        return QPointF((plotter.x() - bx) / ax, (plotter.y() - by) / ay);
+    }
+
+    bool window = false;
+    QRectF windowRect;
+
+private:
+    void Rescale()
+    {
+        if (!scaling) return;
+        const int type = sc.size() >= 5 ? int(sc[4]) : 0;
+        const double dx = p2.x() - p1.x(), dy = p2.y() - p1.y();
+        double sx = 0.0, sy = 0.0, ox = p1.x(), oy = p1.y();
+        if (type == 2) {
+            sx = sc[1];
+            sy = sc[3];
+        } else {
+            const double ux = double(sc[1]) - sc[0], uy = double(sc[3]) - sc[2];
+            if (ux == 0.0 || uy == 0.0) {
+                scaling = false;
+                return;
+            }
+            sx = dx / ux;
+            sy = dy / uy;
+            if (type == 1) {
+                // One scale for both axes, the user area placed in the spare
+                // room by the given percentages.
+                const double s = std::min(std::fabs(sx), std::fabs(sy));
+                const double left = sc.size() >= 6 ? sc[5] / 100.0 : 0.5;
+                const double bottom = sc.size() >= 7 ? sc[6] / 100.0 : 0.5;
+                const double spareX = dx - std::copysign(s, sx) * ux;
+                const double spareY = dy - std::copysign(s, sy) * uy;
+                sx = std::copysign(s, sx);
+                sy = std::copysign(s, sy);
+                ox += spareX * left;
+                oy += spareY * bottom;
+            }
+        }
+        if (sx == 0.0 || sy == 0.0 || !std::isfinite(sx) || !std::isfinite(sy)) {
+            scaling = false;
+            return;
+        }
+        ax = sx;
+        ay = sy;
+        bx = ox - double(sc[0]) * sx;
+        by = oy - double(sc[2]) * sy;
+    }
+
+    QPointF p1 { 0.0, 0.0 };
+    QPointF p2 { DefaultP2X, DefaultP2Y };
+    bool scaling = false;
+    QList<float> sc;
+    double ax = 1.0, bx = 0.0, ay = 1.0, by = 0.0;
+};
+
+// Cuts the segment a b to the rectangle (Liang and Barsky); false when
+// nothing of it lies inside.
+bool ClipSegment(Point2& a, Point2& b, const Rect2& box)
+{
+    const double x0 = a.x, y0 = a.y, dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    double t0 = 0.0, t1 = 1.0;
+    const double p[4] = { -dx, dx, -dy, dy };
+    const double q[4] = { x0 - box.x, box.x + box.width - x0, y0 - box.y, box.y + box.height - y0 };
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    if (t0 > 0.0) a = Point2(float(x0 + t0 * dx), float(y0 + t0 * dy));
+    if (t1 < 1.0) b = Point2(float(x0 + t1 * dx), float(y0 + t1 * dy));
+    return true;
+}
 
 bool SameVert(const Vert& a, const Vert& b)
 {
@@ -37,6 +188,23 @@ public:
     GroupShape* Finish();
 
 private:
+    // A point of the file in current units, in millimetres.
+    Point2 ToMm(double x, double y) const
+    {
+        const QPointF p = coordinates.ToPlotter(QPointF(x, y));
+        return Point2(float(p.x() * scale), float(p.y() * scale));
+    }
+    Rect2 WindowMm() const
+    {
+        const QRectF& w = coordinates.windowRect;
+        return Rect2::FromCoords(float(w.left() * scale), float(w.top() * scale), float(w.right() * scale),
+            float(w.bottom() * scale));
+    }
+    bool Inside(const Point2& p) const
+    {
+        const Rect2 w = WindowMm();
+        return p.x >= w.x && p.x <= w.x + w.width && p.y >= w.y && p.y <= w.y + w.height;
+    }
     void PenCommand(const QString& command, const QList<float>& fields);
     void Arc(const QList<float>& fields);
     QList<float> Fields(const QString& command) const;
@@ -49,6 +217,7 @@ private:
     void FinishPath();
 
     float scale;
+    PlotCoordinates coordinates;
     Layer* layer;
     GroupShape* group;
     PathShape* path = nullptr;
@@ -82,7 +251,20 @@ void PlotReader::Command(const QString& command)
             return;
         }
     }
-    if (command.startsWith(QLatin1String("AA"))) Arc(Fields(command));
+    if (command.startsWith(QLatin1String("AA"))) {
+        Arc(Fields(command));
+    } else if (command.startsWith(QLatin1String("IP"))) {
+        coordinates.SetScalingPoints(Fields(command));
+    } else if (command.startsWith(QLatin1String("SC"))) {
+        coordinates.SetScaling(Fields(command));
+    } else if (command.startsWith(QLatin1String("IW"))) {
+        coordinates.SetWindow(Fields(command));
+    } else if (command.startsWith(QLatin1String("IN"))) {
+        coordinates.Reset();
+    } else if (command.startsWith(QLatin1String("DF"))) {
+        coordinates.SetScaling({});
+        coordinates.SetWindow({});
+    }
 }
 
 void PlotReader::PenCommand(const QString& command, const QList<float>& fields)
@@ -99,7 +281,7 @@ void PlotReader::PenCommand(const QString& command, const QList<float>& fields)
     const bool up = command.startsWith(QLatin1String("PU"));
     const bool down = command.startsWith(QLatin1String("PD"));
     for (qsizetype i = 0; i + 1 < fields.size(); i += 2) {
-        const Point2 p(fields[i] * scale, fields[i + 1] * scale);
+        const Point2 p = ToMm(fields[i], fields[i + 1]);
         if (up) {
             if (!penDown && PendingStart()) {
                 path->Verts.list[0].pos = p;
@@ -124,14 +306,17 @@ void PlotReader::PenCommand(const QString& command, const QList<float>& fields)
 void PlotReader::Arc(const QList<float>& fields)
 {
     if (fields.size() <= 2) return;
-    const Point2 centre(fields[0] * scale, fields[1] * scale);
+    // The arc is drawn in the file's units and mapped as a whole, so that
+    // scaling stretches it as it does the lines.
+    const QPointF here = coordinates.ToUser(QPointF(position.x / scale, position.y / scale));
+    const Point2 centre(fields[0], fields[1]);
     const float sweep = fields[2];
-    const float dx = position.x - centre.x;
-    const float dy = position.y - centre.y;
+    const float dx = float(here.x()) - centre.x;
+    const float dy = float(here.y()) - centre.y;
     const float radius = std::sqrt(dx * dx + dy * dy);
     const float alpha = std::atan2(dy, dx);
     const float beta = alpha + sweep * 0.017453292f;
-    const Point2 end(centre.x + radius * std::cos(beta), centre.y + radius * std::sin(beta));
+    const Point2 end = ToMm(centre.x + radius * std::cos(beta), centre.y + radius * std::sin(beta));
     EnsurePath();
     QList<Point2> points;
     const int segments = AppendArcBeziers(centre, radius, alpha, beta, points);
@@ -139,10 +324,21 @@ void PlotReader::Arc(const QList<float>& fields)
         DrawTo(end);
         penDown = true;
     } else {
+        for (Point2& p : points)
+            p = ToMm(p.x, p.y);
         points.first() = position;
         points.last() = end;
         for (int s = 0; s < segments; ++s) {
             const Point2* seg = points.constData() + 4 * s;
+            if (coordinates.window && !(Inside(seg[0]) && Inside(seg[1]) && Inside(seg[2]) && Inside(seg[3]))) {
+                // Part of it may lie outside the window: chords clip.
+                for (int i = 1; i <= ClippedArcChords; ++i) {
+                    const float t = float(i) / ClippedArcChords, u = 1.0f - t;
+                    DrawTo(seg[0] * (u * u * u) + seg[1] * (3 * u * u * t) + seg[2] * (3 * u * t * t)
+                        + seg[3] * (t * t * t));
+                }
+                continue;
+            }
             const int last = int(path->Verts.list.size()) - 1;
             path->Verts.list[last].c0 = seg[1];
             Vert v(seg[3]);
@@ -171,8 +367,30 @@ void PlotReader::DrawTo(const Point2& p)
 {
     EnsurePath();
     const int last = int(path->Verts.list.size()) - 1;
-    const int added = path->AddVert(Vert(p));
-    path->AddPrim(Prim::Line, last, added);
+    if (!coordinates.window) {
+        const int added = path->AddVert(Vert(p));
+        path->AddPrim(Prim::Line, last, added);
+        return;
+    }
+    // Only what lies inside the window is drawn; the pen goes on outside it.
+    Point2 a = path->Verts.list[last].pos;
+    Point2 b = p;
+    if (!ClipSegment(a, b, WindowMm())) {
+        FinishPath();
+        OpenPath(p);
+        return;
+    }
+    if (!(a == path->Verts.list[last].pos)) {
+        FinishPath();
+        OpenPath(a);
+    }
+    const int from = int(path->Verts.list.size()) - 1;
+    const int added = path->AddVert(Vert(b));
+    path->AddPrim(Prim::Line, from, added);
+    if (!(b == p)) {
+        FinishPath();
+        OpenPath(p);
+    }
 }
 
 void PlotReader::FinishPath()

@@ -3,6 +3,7 @@
 #include "app/Preferences.h"
 #include "core/AppContext.h"
 #include "formats/pdf/PdfContentInterpreter.h"
+#include "formats/pdf/PdfImages.h"
 #include "formats/postscript/EPSTranslator.h"
 #include "formats/postscript/ImportNesting.h"
 #include "formats/postscript/StreamDecoders.h"
@@ -19,6 +20,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -222,6 +224,7 @@ Shape* AITranslator::ImportNested(const QByteArray& bytes)
     AITranslator nested;
     nested.filePath = filePath;
     nested.setReporter(Reporter());
+    nested.setProgressCallback(progressCallback);
     nested.fromEps = fromEps;
     Shape* shape = nested.Import(bytes.constData(), size_t(bytes.size()));
     version = shape ? version : nested.version;
@@ -237,6 +240,7 @@ Shape* AITranslator::ImportBody()
         EPSTranslator eps;
         eps.filePath = filePath;
         eps.setReporter(Reporter());
+        eps.setProgressCallback(progressCallback);
         eps.fromIllustrator = true;
         return eps.Import(data, size_t(end));
     }
@@ -248,10 +252,17 @@ Shape* AITranslator::ImportBody()
     art.mirrorY = mirrorY < 0.0f;
     art.canvasScale = canvasScale;
     art.importHiddenLayers = prefs && prefs->ImportHiddenAILayers;
+    art.rasterImage = [this, &art](const std::vector<PdfOperand>& operands) { ReadRasterImage(operands, art); };
     bool prologSkipped = false;
     bool setupSkipped = false;
     QByteArray line;
+    qint64 lines = 0;
     while (position < end) {
+        if (++lines % 1024 == 0 && !ReportProgress(int32_t(position * 1000 / end), 1000)) {
+            qDebug() << "Illustrator: import cancelled";
+            layerMap = ImportLayerMap();
+            return nullptr;
+        }
         const qint64 lineStart = position;
         ReadLine(line);
         line = line.trimmed();
@@ -394,9 +405,104 @@ void AITranslator::ReadAgmImage(qint64 lineStart, PdfContentInterpreter& art)
     if (!bitmap->SetImage(image, false, true)) return;
     const float w = bitmap->WidthMm, h = bitmap->HeightMm;
     if (!(w > 0.0f) || !(h > 0.0f)) return;
+    // The centred bitmap onto the unit square, then where the art puts it;
+    // the bitmap's own placement in the middle of the work area is not
+    // part of it.
     Matrix2 place(1.0f, 0.0f, 0.0f, 1.0f, w * 0.5f, h * 0.5f);
     place = place * Matrix2(1.0f / w, 0.0f, 0.0f, 1.0f / h, 0.0f, 0.0f) * art.ImageMatrix();
-    bitmap->SetTransform(Matrix2::Multiply(bitmap->Transform, place));
+    bitmap->SetTransform(place);
+    art.AddShape(bitmap.release());
+}
+
+void AITranslator::ReadRasterImage(const std::vector<PdfOperand>& operands, PdfContentInterpreter& art)
+{
+    // Operands from the bottom: the image matrix, the bounds, width,
+    // height, bits per component, image type, alpha channels, a reserved
+    // value and the data encoding.
+    if (operands.size() < 17) return;
+    auto value = [&](size_t i) { return operands[i].number; };
+    const double w = value(10), h = value(11);
+    const int bits = int(value(12)), type = int(value(13)), alphas = int(value(14)), encoding = int(value(16));
+
+    QByteArray bytes;
+    if (encoding == 0) {
+        // Hexadecimal lines, each behind a comment sign.
+        QByteArray line;
+        while (position < end) {
+            const qint64 lineStart = position;
+            ReadLine(line);
+            if (line.startsWith("%%EndData")) {
+                position = lineStart;
+                break;
+            }
+            QByteArray digits;
+            for (qsizetype i = 1; i < line.size(); ++i)
+                if (std::isxdigit(static_cast<unsigned char>(line[i]))) digits.append(line[i]);
+            bytes += QByteArray::fromHex(digits);
+        }
+    } else if (encoding == 1) {
+        const QByteArray rest = QByteArray::fromRawData(data + position, end - position);
+        const qsizetype stop = rest.indexOf("%%EndData");
+        const qsizetype length = stop < 0 ? rest.size() : stop;
+        bytes = QByteArray(data + position, length);
+        position += stop < 0 ? length : length + 9;
+        rasterFlag = false;
+    } else {
+        qDebug() << "Illustrator raster: unknown data encoding" << encoding;
+        return;
+    }
+
+    const bool alpha = (type == 3 || type == 4) && alphas == 1;
+    const int colours = type == 3 ? 3 : type == 4 ? 4 : 1;
+    if (!(w >= 1.0) || !(h >= 1.0) || w * h > double(1 << 28) || (type != 1 && type != 3 && type != 4)
+        || alphas < 0 || alphas > 1 || (bits != 8 && !(bits == 1 && type == 1))) {
+        qDebug() << "Illustrator raster: not read: type" << type << "bits" << bits << "alpha" << alphas;
+        return;
+    }
+    const int width = int(w), height = int(h);
+    const qint64 rowBytes = bits == 1 ? (qint64(width) + 7) / 8 : qint64(width) * colours;
+    const qint64 needed = rowBytes * height + (alpha ? qint64(width) * height : 0);
+    if (qint64(bytes.size()) < needed) {
+        qDebug() << "Illustrator raster: data short of" << needed << "bytes:" << bytes.size();
+        return;
+    }
+    qDebug() << "valid format: ct" << type << "w" << width << "h" << height << "ch" << colours + (alpha ? 1 : 0)
+             << "bpp" << bits * (colours + (alpha ? 1 : 0)) << "al" << alphas;
+    QImage image(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_Grayscale8);
+    if (image.isNull()) return;
+    image.setDotsPerMeterX(1000);
+    image.setDotsPerMeterY(1000);
+    const auto* u = reinterpret_cast<const uchar*>(bytes.constData());
+    const uchar* alphaPlane = u + rowBytes * height;
+    for (int r = 0; r < height; ++r) {
+        const uchar* row = u + rowBytes * r;
+        for (int x = 0; x < width; ++x) {
+            int grey = 0;
+            if (bits == 1) grey = (row[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
+            else if (type == 1) grey = row[x];
+            else if (type == 3) grey = PdfRgbToGray(row[3 * x], row[3 * x + 1], row[3 * x + 2]);
+            else grey = PdfCmykToGray(row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]);
+            if (alpha) {
+                const int opacity = alphaPlane[qint64(r) * width + x];
+                reinterpret_cast<QRgb*>(image.scanLine(r))[x] = qRgba(grey, grey, grey, opacity);
+            } else {
+                image.scanLine(r)[x] = uchar(grey);
+            }
+        }
+    }
+    if (art.inLayer && !art.layerImported) return;
+    auto bitmap = std::make_unique<BitmapShape>();
+    bitmap->SetLayer(theApp.GetCutSetting(0));
+    if (!bitmap->SetImage(image, false, true)) return;
+    const float bw = bitmap->WidthMm, bh = bitmap->HeightMm;
+    if (!(bw > 0.0f) || !(bh > 0.0f)) return;
+    // The centred bitmap, one point per pixel, its rows running down from the
+    // image matrix's origin.
+    const Matrix2 matrix(float(value(0)), float(value(1)), float(value(2)), float(value(3)), float(value(4)),
+        float(value(5)));
+    const Matrix2 place = Matrix2(1.0f, 0.0f, 0.0f, 1.0f, bw * 0.5f, bh * 0.5f)
+        * Matrix2(float(width) / bw, 0.0f, 0.0f, -float(height) / bh, 0.0f, 0.0f) * matrix * art.ImageMatrix();
+    bitmap->SetTransform(place);
     art.AddShape(bitmap.release());
 }
 

@@ -6,8 +6,11 @@
 
 #include <QByteArray>
 
+#include <vector>
+
 class PdfContentInterpreter;
 class QPDFObjectHandle;
+struct PdfOperand;
 
 // Illustrator files. The PDF reader tells them apart: PDF-based ones are
 // read there, the Illustrator data a page carries first; the PostScript
@@ -52,6 +55,8 @@ private:
     // past the nesting limit.
     Shape* ImportNested(const QByteArray& bytes);
     void ReadAgmImage(qint64 lineStart, PdfContentInterpreter& art);
+    // Illustrator's raster operator XI: its data follows in the body.
+    void ReadRasterImage(const std::vector<PdfOperand>& operands, PdfContentInterpreter& art);
     void SkipUntil(const char* prefix);
 
     const char* data = nullptr;

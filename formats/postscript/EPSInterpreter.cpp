@@ -22,7 +22,7 @@ enum class Op
     MoveTo, RMoveTo, LineTo, RLineTo, CurveTo, RCurveTo, Arc, ArcN, ClosePath, NewPath, Stroke, Fill, Clip,
     RectFill, RectStroke, RectClip, RGB, CMYK, Gray, GSave, GRestore, Translate, Scale, Rotate, Concat, Matrix,
     SetMatrix, CurrentPoint, PopOne, Nothing, True, False, Eq, Ne, Dup, Exch, Copy, Roll, Index, Clear, Count,
-    Add, Sub, Mul, Div, Mod, Neg, Abs, Sqrt, Ceiling, Floor, Round, Truncate, Sin, Cos, Atan, Array, Pop,
+    Add, Sub, Mul, Div, Mod, Neg, Abs, Sqrt, Ceiling, Floor, Round, Truncate, Sin, Cos, Atan, Array, Pop, ShowPage,
 };
 
 const QHash<QByteArray, Op>& Operators()
@@ -46,7 +46,7 @@ const QHash<QByteArray, Op>& Operators()
         { "setlinewidth", Op::PopOne }, { "setflat", Op::PopOne }, { "setlinecap", Op::PopOne },
         { "setlinejoin", Op::PopOne }, { "setmiterlimit", Op::PopOne }, { "setdash", Op::PopOne },
         { "pop", Op::Pop },
-        { "def", Op::Nothing }, { "bind", Op::Nothing }, { "showpage", Op::Nothing }, { "copypage", Op::Nothing },
+        { "def", Op::Nothing }, { "bind", Op::Nothing }, { "showpage", Op::ShowPage }, { "copypage", Op::Nothing },
         { "if", Op::Nothing }, { "ifelse", Op::Nothing }, { "for", Op::Nothing }, { "repeat", Op::Nothing },
         { "loop", Op::Nothing }, { "forall", Op::Nothing }, { "astore", Op::Nothing },
         { "true", Op::True }, { "false", Op::False }, { "eq", Op::Eq }, { "ne", Op::Ne },
@@ -81,6 +81,11 @@ bool EPSTranslator::Spend(qint64 units)
 
 bool EPSTranslator::Push(double value)
 {
+    return PushOperand(PsOperand { value, -1 });
+}
+
+bool EPSTranslator::PushOperand(const PsOperand& value)
+{
     if (operands.size() >= MaxOperands) return false;
     operands.append(value);
     return true;
@@ -88,14 +93,84 @@ bool EPSTranslator::Push(double value)
 
 bool EPSTranslator::PopOperand(double& value)
 {
-    if (operands.isEmpty()) return false;
-    value = operands.takeLast();
+    if (operands.isEmpty() || !operands.last().IsNumber()) return false;
+    value = operands.takeLast().number;
+    return true;
+}
+
+bool EPSTranslator::Numbers(qsizetype count) const
+{
+    if (operands.size() < count) return false;
+    for (qsizetype i = operands.size() - count; i < operands.size(); ++i)
+        if (!operands[i].IsNumber()) return false;
+    return true;
+}
+
+QList<double> EPSTranslator::Operands() const
+{
+    QList<double> numbers;
+    for (const PsOperand& o : operands)
+        if (o.IsNumber()) numbers.append(o.number);
+    return numbers;
+}
+
+const PsDefinition* EPSTranslator::Lookup(const QByteArray& name) const
+{
+    for (qsizetype i = dictionaryStack.size() - 1; i >= 0; --i) {
+        const QHash<QByteArray, PsDefinition>& dictionary = dictionaries[size_t(dictionaryStack[i])];
+        auto found = dictionary.constFind(name);
+        if (found != dictionary.constEnd()) return &found.value();
+    }
+    return nullptr;
+}
+
+void EPSTranslator::Define(const QByteArray& name, PsDefinition definition)
+{
+    if (!Spend(1)) return;
+    dictionaries[size_t(dictionaryStack.last())].insert(name, std::move(definition));
+}
+
+// The dictionary operators; false for any other name.
+bool EPSTranslator::DictionaryOperator(const QByteArray& name)
+{
+    if (name == "dict") {
+        // The capacity is only a hint; dictionaries grow as PostScript
+        // level 2 lets them.
+        if (!Numbers(1) || qsizetype(dictionaries.size()) >= MaxDictionaries || !Spend(1)) return true;
+        operands.removeLast();
+        dictionaries.emplace_back();
+        PushOperand(PsOperand { 0.0, int(dictionaries.size()) - 1 });
+    } else if (name == "begin") {
+        if (dictionaryStack.size() >= MaxDictionaryDepth) return true;
+        if (!operands.isEmpty() && !operands.last().IsNumber()) {
+            dictionaryStack.append(operands.takeLast().dict);
+        } else if (qsizetype(dictionaries.size()) < MaxDictionaries) {
+            // A dictionary this interpreter does not know (statusdict and
+            // the like): an empty one keeps the matching end from removing
+            // the file's own.
+            dictionaries.emplace_back();
+            dictionaryStack.append(int(dictionaries.size()) - 1);
+        }
+    } else if (name == "end") {
+        if (dictionaryStack.size() > 1) dictionaryStack.removeLast();
+    } else if (name == "currentdict") {
+        PushOperand(PsOperand { 0.0, dictionaryStack.last() });
+    } else if (name == "userdict") {
+        PushOperand(PsOperand { 0.0, 0 });
+    } else if (name == "countdictstack") {
+        Push(double(dictionaryStack.size()));
+    } else if (name == "definefont" || name == "readonly" || name == "executeonly" || name == "noaccess") {
+        // A font is the dictionary itself, left on the stack; the key (a
+        // literal name) never reached the stack.
+    } else {
+        return false;
+    }
     return true;
 }
 
 void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
 {
-    if (depth > MaxProcedureDepth || stopped) return;
+    if (depth > MaxProcedureDepth || stopped || pageEnded) return;
     const char* savedText = text;
     const qint64 savedPosition = position;
     const qint64 savedEnd = end;
@@ -103,7 +178,14 @@ void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
     position = 0;
     end = length;
     QByteArray token;
-    while (position < end && Spend(1)) {
+    qint64 tokens = 0;
+    while (position < end && !pageEnded && Spend(1)) {
+        // Procedures run within one token of the file's own text, which
+        // measures the progress.
+        if (depth == 0 && ++tokens % 4096 == 0 && !ReportProgress(int32_t(position * 1000 / end), 1000)) {
+            cancelled = stopped = true;
+            break;
+        }
         const int kind = NextToken(token);
         if (kind == EndToken) break;
         switch (kind) {
@@ -114,16 +196,17 @@ void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
             break;
         }
         case NameToken: {
-            auto found = procedures.constFind(token);
-            if (found != procedures.constEnd()) {
-                // The body may be replaced while it runs: run a copy.
-                const QByteArray procedure = found.value();
-                RunProgram(procedure.constData(), procedure.size(), depth + 1);
-            } else if (auto variable = variables.constFind(token); variable != variables.constEnd()) {
-                Push(variable.value());
+            if (const PsDefinition* definition = Lookup(token)) {
+                if (definition->isProcedure) {
+                    // The body may be replaced while it runs: run a copy.
+                    const QByteArray procedure = definition->procedure;
+                    RunProgram(procedure.constData(), procedure.size(), depth + 1);
+                } else {
+                    PushOperand(definition->value);
+                }
             } else if (token == "if" || token == "ifelse") {
                 const qsizetype bodies = token == "if" ? 1 : 2;
-                if (procedureOperands.size() < bodies || operands.isEmpty()) break;
+                if (procedureOperands.size() < bodies || !Numbers(1)) break;
                 const QByteArray otherwise = bodies == 2 ? procedureOperands.takeLast() : QByteArray();
                 const QByteArray then = procedureOperands.takeLast();
                 double condition = 0.0;
@@ -131,27 +214,32 @@ void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
                 const QByteArray& body = condition != 0.0 ? then : otherwise;
                 if (!body.isEmpty()) RunProgram(body.constData(), body.size(), depth + 1);
             } else if (token == "def" && !pendingName.isEmpty() && operands.size() == pendingDepth + 1) {
-                // A name given one number.
-                procedures.remove(pendingName);
-                variables.insert(pendingName, operands.takeLast());
+                // A name given one number or one dictionary.
+                PsDefinition definition;
+                definition.value = operands.takeLast();
+                Define(pendingName, std::move(definition));
                 pendingName.clear();
-            } else {
+            } else if (!DictionaryOperator(token)) {
                 ExecuteOperator(token);
             }
             break;
         }
         case LiteralNameToken:
-            pendingName = token;
+            // Tokens point into the text they were read from: what is kept
+            // is copied.
+            pendingName = QByteArray(token.constData(), token.size());
             pendingDepth = operands.size();
             break;
         case ProcedureToken:
             if (!pendingName.isEmpty()) {
-                variables.remove(pendingName);
-                procedures.insert(pendingName, token);
+                PsDefinition definition;
+                definition.procedure = QByteArray(token.constData(), token.size());
+                definition.isProcedure = true;
+                Define(pendingName, std::move(definition));
                 pendingName.clear();
             } else {
                 if (procedureOperands.size() >= 64) procedureOperands.removeFirst();
-                procedureOperands.append(token);
+                procedureOperands.append(QByteArray(token.constData(), token.size()));
             }
             break;
         default:
@@ -174,42 +262,42 @@ void EPSTranslator::ExecuteOperator(const QByteArray& name)
     if (found == Operators().constEnd()) return;
     const qsizetype n = operands.size();
     // The i-th operand from the top (0 = the top).
-    auto top = [this](qsizetype i) { return operands[operands.size() - 1 - i]; };
+    auto top = [this](qsizetype i) { return operands[operands.size() - 1 - i].number; };
     auto drop = [this](qsizetype count) { operands.resize(operands.size() - count); };
     auto current0 = [this] { return hasCurrentPoint ? current : Point2(0.0f, 0.0f); };
 
     switch (found.value()) {
     case Op::MoveTo:
-        if (n < 2) return;
+        if (!Numbers(2)) return;
         MoveTo(top(1), top(0));
         drop(2);
         break;
     case Op::RMoveTo: {
-        if (n < 2) return;
+        if (!Numbers(2)) return;
         const Point2 c = current0();
         MoveTo(c.x + top(1), c.y + top(0));
         drop(2);
         break;
     }
     case Op::LineTo:
-        if (n < 2) return;
+        if (!Numbers(2)) return;
         LineTo(top(1), top(0));
         drop(2);
         break;
     case Op::RLineTo: {
-        if (n < 2) return;
+        if (!Numbers(2)) return;
         const double dx = top(1), dy = top(0);
         drop(2);
         if (hasCurrentPoint) LineTo(current.x + dx, current.y + dy);
         break;
     }
     case Op::CurveTo:
-        if (n < 6) return;
+        if (!Numbers(6)) return;
         CurveTo(top(5), top(4), top(3), top(2), top(1), top(0));
         drop(6);
         break;
     case Op::RCurveTo: {
-        if (n < 6) return;
+        if (!Numbers(6)) return;
         double d[6];
         for (int i = 0; i < 6; ++i)
             d[i] = top(5 - i);
@@ -221,7 +309,7 @@ void EPSTranslator::ExecuteOperator(const QByteArray& name)
     }
     case Op::Arc:
     case Op::ArcN:
-        if (n < 5) return;
+        if (!Numbers(5)) return;
         Arc(top(4), top(3), top(2), top(1), top(0), found.value() == Op::Arc);
         drop(5);
         break;
@@ -241,7 +329,7 @@ void EPSTranslator::ExecuteOperator(const QByteArray& name)
         break;
     case Op::RectFill:
     case Op::RectStroke: {
-        if (n < 4) return;
+        if (!Numbers(4)) return;
         const double x = top(3), y = top(2), w = top(1), h = top(0);
         drop(4);
         path.clear();
@@ -258,19 +346,19 @@ void EPSTranslator::ExecuteOperator(const QByteArray& name)
         if (n >= 4) drop(4);
         break;
     case Op::RGB:
-        if (n < 3) return;
+        if (!Numbers(3)) return;
         SetColour(top(2), top(1), top(0));
         drop(3);
         break;
     case Op::CMYK: {
-        if (n < 4) return;
+        if (!Numbers(4)) return;
         const double c = top(3), m = top(2), y = top(1), k = top(0);
         drop(4);
         SetColour((1 - c) * (1 - k), (1 - m) * (1 - k), (1 - y) * (1 - k));
         break;
     }
     case Op::Gray:
-        if (n < 1) return;
+        if (!Numbers(1)) return;
         SetColour(top(0), top(0), top(0));
         drop(1);
         break;
@@ -287,17 +375,17 @@ void EPSTranslator::ExecuteOperator(const QByteArray& name)
         }
         break;
     case Op::Translate:
-        if (n < 2) return;
+        if (!Numbers(2)) return;
         ctm = Matrix2(1, 0, 0, 1, float(top(1)), float(top(0))) * ctm;
         drop(2);
         break;
     case Op::Scale:
-        if (n < 2) return;
+        if (!Numbers(2)) return;
         ctm = Matrix2(float(top(1)), 0, 0, float(top(0)), 0, 0) * ctm;
         drop(2);
         break;
     case Op::Rotate: {
-        if (n < 1) return;
+        if (!Numbers(1)) return;
         const double a = top(0) * DegToRad;
         drop(1);
         const float c = float(std::cos(a)), s = float(std::sin(a));
@@ -306,7 +394,7 @@ void EPSTranslator::ExecuteOperator(const QByteArray& name)
     }
     case Op::Concat:
     case Op::SetMatrix: {
-        if (n < 6) return;
+        if (!Numbers(6)) return;
         const Matrix2 m(float(top(5)), float(top(4)), float(top(3)), float(top(2)), float(top(1)), float(top(0)));
         drop(6);
         ctm = found.value() == Op::Concat ? m * ctm : m;
@@ -328,6 +416,10 @@ void EPSTranslator::ExecuteOperator(const QByteArray& name)
         break;
     case Op::Nothing:
         break;
+    case Op::ShowPage:
+        // The first page is the drawing; what follows belongs to later pages.
+        pageEnded = true;
+        break;
     case Op::True:
         Push(1.0);
         break;
@@ -337,33 +429,37 @@ void EPSTranslator::ExecuteOperator(const QByteArray& name)
     case Op::Eq:
     case Op::Ne: {
         if (n < 2) return;
-        const bool equal = top(1) == top(0);
+        const PsOperand& a = operands[n - 2];
+        const PsOperand& b = operands[n - 1];
+        const bool equal = a.dict == b.dict && (a.dict >= 0 || a.number == b.number);
         drop(2);
         Push(equal == (found.value() == Op::Eq) ? 1.0 : 0.0);
         break;
     }
     case Op::Dup:
         if (n < 1) return;
-        Push(top(0));
+        PushOperand(operands.last());
         break;
     case Op::Exch:
         if (n < 2) return;
         std::swap(operands[n - 1], operands[n - 2]);
         break;
     case Op::Copy: {
-        if (n < 1) return;
+        if (!Numbers(1)) return;
         const double count = top(0);
         drop(1);
         if (!(count >= 1.0) || count > double(operands.size())) return;
         const qsizetype k = qsizetype(count);
         if (operands.size() + k > MaxOperands) return;
         const qsizetype from = operands.size() - k;
-        for (qsizetype i = 0; i < k; ++i)
-            operands.append(operands[from + i]);
+        for (qsizetype i = 0; i < k; ++i) {
+            const PsOperand copy = operands[from + i];
+            operands.append(copy);
+        }
         break;
     }
     case Op::Roll: {
-        if (n < 2) return;
+        if (!Numbers(2)) return;
         const double count = top(1), shift = top(0);
         drop(2);
         if (!(count >= 1.0) || count > double(operands.size()) || !std::isfinite(shift)) return;
@@ -377,11 +473,11 @@ void EPSTranslator::ExecuteOperator(const QByteArray& name)
         break;
     }
     case Op::Index: {
-        if (n < 1) return;
+        if (!Numbers(1)) return;
         const double at = top(0);
         drop(1);
         if (!(at >= 0.0) || at >= double(operands.size())) return;
-        Push(top(qsizetype(at)));
+        PushOperand(operands[operands.size() - 1 - qsizetype(at)]);
         break;
     }
     case Op::Clear:
@@ -392,10 +488,10 @@ void EPSTranslator::ExecuteOperator(const QByteArray& name)
         break;
     case Op::Array:
         // The elements stay on the stack, where "concat" finds them.
-        if (n >= 1) drop(1);
+        if (Numbers(1)) drop(1);
         break;
     case Op::Add: case Op::Sub: case Op::Mul: case Op::Div: case Op::Mod: case Op::Atan: {
-        if (n < 2) return;
+        if (!Numbers(2)) return;
         const double a = top(1), b = top(0);
         drop(2);
         double r = 0.0;
@@ -412,7 +508,7 @@ void EPSTranslator::ExecuteOperator(const QByteArray& name)
     }
     case Op::Neg: case Op::Abs: case Op::Sqrt: case Op::Ceiling: case Op::Floor: case Op::Round:
     case Op::Truncate: case Op::Sin: case Op::Cos: {
-        if (n < 1) return;
+        if (!Numbers(1)) return;
         const double a = top(0);
         drop(1);
         double r = 0.0;

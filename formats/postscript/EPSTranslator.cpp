@@ -43,8 +43,8 @@ void EPSTranslator::Reset()
     operands.clear();
     states.clear();
     path.clear();
-    procedures.clear();
-    variables.clear();
+    dictionaries.assign(1, {});
+    dictionaryStack = { 0 };
     procedureOperands.clear();
     pendingName.clear();
     pendingDepth = 0;
@@ -54,6 +54,8 @@ void EPSTranslator::Reset()
     colour = QColor(0, 0, 0, 255);
     work = 0;
     stopped = false;
+    pageEnded = false;
+    cancelled = false;
 }
 
 Shape* EPSTranslator::Import(const char* data, size_t size)
@@ -90,6 +92,7 @@ Shape* EPSTranslator::Import(const char* data, size_t size)
         AITranslator illustrator;
         illustrator.filePath = filePath;
         illustrator.setReporter(Reporter());
+        illustrator.setProgressCallback(progressCallback);
         illustrator.fromEps = true;
         return illustrator.Import(data, size);
     }
@@ -116,6 +119,10 @@ Shape* EPSTranslator::Import(const char* data, size_t size)
     RunProgram(text + position, end - position, 0);
     result = nullptr;
     path.clear();
+    if (cancelled) {
+        layerMap = ImportLayerMap();
+        return nullptr;
+    }
     if (!group->Children.head) {
         qDebug() << "EPSTranslator: nothing painted";
         return nullptr;
@@ -159,7 +166,10 @@ bool EPSTranslator::ScanHeader()
 {
     QByteArray line;
     ReadLine(line);
-    if (!line.startsWith("%!PS-Adobe-") || !line.contains("EPSF")) {
+    // Any PostScript program: EPS files say so on this line, but a page
+    // description (".ps", or one named ".eps" without the EPSF line) is
+    // drawn the same way, up to its first page's end.
+    if (!line.startsWith("%!")) {
         ReportCritical(QCoreApplication::translate("File_Import", "Unsupported file type"),
             QCoreApplication::translate("File_Import", "This file does not appear to be an EPS file"));
         return false;
@@ -195,19 +205,20 @@ void EPSTranslator::SetText(const char* data, qint64 length)
 
 bool EPSTranslator::ReadNumberToken(char first, QByteArray& out)
 {
-    out.clear();
-    out.append(first);
+    // The first character is the one just read.
+    const qint64 start = position - 1;
+    char previous = first;
     while (position < end) {
         const char c = text[position];
-        const char previous = out.back();
         if (std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == 'E' || c == 'e'
             || ((c == '+' || c == '-') && (previous == 'E' || previous == 'e'))) {
-            out.append(c);
+            previous = c;
             ++position;
         } else {
             break;
         }
     }
+    out = QByteArray::fromRawData(text + start, position - start);
     return true;
 }
 
@@ -244,7 +255,7 @@ int EPSTranslator::NextToken(QByteArray& out)
             const qint64 from = ++position;
             while (position < end && !IsNameDelimiter(text[position]))
                 ++position;
-            out = QByteArray(text + from, position - from);
+            out = QByteArray::fromRawData(text + from, position - from);
             return LiteralNameToken;
         }
         if (c == '{') {
@@ -255,7 +266,7 @@ int EPSTranslator::NextToken(QByteArray& out)
                 else if (text[position] == '}' && --level == 0) break;
                 ++position;
             }
-            out = QByteArray(text + from, position - from);
+            out = QByteArray::fromRawData(text + from, position - from);
             if (position < end) ++position;
             return ProcedureToken;
         }
@@ -308,7 +319,7 @@ int EPSTranslator::NextToken(QByteArray& out)
             // A stray ')': nothing readable follows it.
             return EndToken;
         }
-        out = QByteArray(text + from, position - from);
+        out = QByteArray::fromRawData(text + from, position - from);
         return NameToken;
     }
 }

@@ -6,8 +6,8 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QHash>
 #include <QList>
-#include <QMap>
 
 #include <vector>
 
@@ -23,6 +23,25 @@ struct PsSubPath
     bool closed = false;
 };
 
+// One operand: a number, or a dictionary (its index in the interpreter's
+// dictionary store) when dict is 0 or more.
+struct PsOperand
+{
+    double number = 0.0;
+    int dict = -1;
+
+    bool IsNumber() const { return dict < 0; }
+};
+
+// What a name is defined to in a dictionary: a procedure body, a number or
+// a dictionary.
+struct PsDefinition
+{
+    QByteArray procedure;
+    PsOperand value;
+    bool isProcedure = false;
+};
+
 // What gsave keeps and grestore gives back; the path is not part of it.
 struct PsGraphicsState
 {
@@ -31,16 +50,21 @@ struct PsGraphicsState
     Point2 current;
 };
 
-// Imports Encapsulated PostScript. The header gives the bounding box and
-// tells Illustrator files, which go to the Illustrator reader, from plain
-// EPS, whose body runs through a small stack interpreter: path, painting,
+// Imports Encapsulated PostScript, and the first page of other PostScript
+// files (".ps"), which run the same way. The header gives the bounding box
+// and tells Illustrator files, which go to the Illustrator reader, from
+// plain EPS, whose body runs through a small stack interpreter: path, painting,
 // colour, graphics-state, transformation, stack and arithmetic operators,
 // with the one- and two-letter names of the PDF and Illustrator operator
 // sets. Every painted path becomes a path shape on the layer of its colour.
-// Strings, dictionaries other than named procedures, arrays, control flow,
-// images and text are skipped, clipping paths discarded: drawing programs'
-// prologs define their operators as procedures of these, which is all the
-// interpreter needs. It never runs anything from outside the file.
+// Names are defined in PostScript's dictionary stack (begin, end,
+// currentdict, dictionaries made by dict, font dictionaries among them) and
+// resolve in the innermost dictionary that holds them, so a font's glyph
+// procedure of the name of a prolog operator stays in its font. Strings,
+// arrays, loops, images and text are skipped, clipping paths discarded:
+// drawing programs' prologs define their operators as procedures of these,
+// which is all the interpreter needs. It never runs anything from outside
+// the file.
 class EPSTranslator : public Translator
 {
 public:
@@ -65,6 +89,9 @@ public:
     // Operands on the stack at most; operators that would push more do
     // nothing.
     static constexpr qsizetype MaxOperands = 1 << 20;
+    // Dictionaries one program may make, and how deep it may begin them.
+    static constexpr qsizetype MaxDictionaries = 1 << 16;
+    static constexpr qsizetype MaxDictionaryDepth = 1 << 10;
 
     EPSTranslator();
     ~EPSTranslator() override;
@@ -89,7 +116,7 @@ public:
     bool PopOperand(double& value);
 
     // Scanner over the text RunProgram set (or SetText, for a caller that
-    // only scans).
+    // only scans). Tokens point into that text and last as long as it does.
     void SetText(const char* text, qint64 length);
     int NextToken(QByteArray& text);
     bool ReadNumberToken(char first, QByteArray& text);
@@ -98,7 +125,10 @@ public:
     // runs.
     void SetTarget(GroupShape* group) { result = group; }
 
-    const QList<double>& Operands() const { return operands; }
+    // The numbers on the operand stack, bottom first; dictionaries are left
+    // out.
+    QList<double> Operands() const;
+    qsizetype DictionaryStackDepth() const { return dictionaryStack.size(); }
     const Matrix2& Ctm() const { return ctm; }
     const QColor& Colour() const { return colour; }
     bool HasCurrentPoint() const { return hasCurrentPoint; }
@@ -126,6 +156,12 @@ private:
     void SetColour(double r, double g, double b);
     bool Spend(qint64 units);
     bool Push(double value);
+    bool PushOperand(const PsOperand& value);
+    // Whether the top count operands are all numbers.
+    bool Numbers(qsizetype count) const;
+    const PsDefinition* Lookup(const QByteArray& name) const;
+    void Define(const QByteArray& name, PsDefinition definition);
+    bool DictionaryOperator(const QByteArray& name);
     void ReadBox(const QByteArray& text);
 
     // Source: the text being read and its read and end positions.
@@ -133,7 +169,7 @@ private:
     qint64 position = 0;
     qint64 end = 0;
 
-    QList<double> operands;
+    QList<PsOperand> operands;
     QColor colour { 0, 0, 0, 255 };
     Point2 current { 0.0f, 0.0f };
     bool hasCurrentPoint = false;
@@ -141,17 +177,24 @@ private:
     Matrix2 ctm;
     QList<PsGraphicsState> states;
     std::vector<PsSubPath> path;
-    QMap<QByteArray, QByteArray> procedures;
-    // Names defined to one number ("/flag 1 def"), and the procedure bodies
-    // read without a pending name, which "if" and "ifelse" take: enough for
-    // the compound-path procedures of drawing programs' prologs.
-    QMap<QByteArray, double> variables;
+    // Every dictionary the program made, by index; entry 0 is the user
+    // dictionary at the bottom of the dictionary stack, which end never
+    // removes.
+    std::vector<QHash<QByteArray, PsDefinition>> dictionaries = std::vector<QHash<QByteArray, PsDefinition>>(1);
+    QList<int> dictionaryStack { 0 };
+    // The procedure bodies read without a pending name, which "if" and
+    // "ifelse" take: enough for the compound-path procedures of drawing
+    // programs' prologs.
     QList<QByteArray> procedureOperands;
     QByteArray pendingName;
     qsizetype pendingDepth = 0;
     GroupShape* result = nullptr;
     qint64 work = 0;
     bool stopped = false;
+    // The program called showpage: the first page is complete.
+    bool pageEnded = false;
+    // The progress callback said stop.
+    bool cancelled = false;
 
     float box[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
     bool hasBoundingBox = false;

@@ -42,6 +42,14 @@ void Translator::ReportCritical(const QString& title, const QString& text) const
         qWarning().noquote() << title << ":" << text;
 }
 
+void Translator::ReportWarning(const QString& title, const QString& text) const
+{
+    if (TranslatorReporter* r = reporter ? reporter : defaultReporter)
+        r->ShowWarning(title, text);
+    else
+        qWarning().noquote() << title << ":" << text;
+}
+
 bool Translator::ReportProgress(int32_t done, int32_t total) const
 {
     return !progressCallback || progressCallback(done, total);

@@ -51,6 +51,8 @@ public:
 protected:
     // A message for the user: through the reporter, else into the log.
     void ReportCritical(const QString& title, const QString& text) const;
+    // The file came in, but without some of its content.
+    void ReportWarning(const QString& title, const QString& text) const;
     // Asks the progress callback, when there is one; false means stop.
     bool ReportProgress(int32_t done, int32_t total) const;
 

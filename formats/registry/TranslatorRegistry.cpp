@@ -81,7 +81,7 @@ struct Registry
         { "PDF", { "pdf" }, true, false, Make<PDFTranslator> },
         { "SignCut", { "sc" }, true, false, MakeSignCutTranslator },
         { "AMF File", { "amf" }, true, false, Make<AMFTranslator> },
-        { "EPS", { "eps" }, true, false, Make<EPSTranslator> },
+        { "EPS", { "eps", "ps" }, true, false, Make<EPSTranslator> },
         { "AutoCAD Legacy DXF", { "dxf" }, true, true, MakeLegacyDxfTranslator },
         { "AutoCAD Modern DXF", { "dxf" }, true, true, MakeModernDxfTranslator },
         { "Excellon Drill", { "drl", "xln", "exc", "xnc" }, true, false, Make<ExcellonTranslator> },

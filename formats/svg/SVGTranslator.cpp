@@ -2,6 +2,7 @@
 
 #include "app/Preferences.h"
 #include "core/AppContext.h"
+#include "project/Project.h"
 #include "shapes/GroupShape.h"
 
 #include <QBuffer>
@@ -9,6 +10,7 @@
 #include <QDebug>
 #include <QDomDocument>
 #include <QRegularExpression>
+#include <QXmlStreamReader>
 
 #include <cmath>
 
@@ -63,6 +65,23 @@ bool UnitOfSuffix(QStringView suffix, SvgLengthUnit& unit)
     return false;
 }
 
+// Whether elements nest deeper than a project file keeps groups. The
+// document parser builds the whole tree before anything can look at it, and
+// takes minutes over a deep one; a stream reader stops at the limit. A
+// malformed document is left to the parser to report.
+bool NestsTooDeep(const QByteArray& bytes)
+{
+    QXmlStreamReader reader(bytes);
+    reader.setNamespaceProcessing(false);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth > Project::MaxGroupDepth) return true;
+        if (token == QXmlStreamReader::EndElement) --depth;
+    }
+    return false;
+}
+
 } // namespace
 
 SVGTranslator::SVGTranslator()
@@ -101,6 +120,15 @@ Shape* SVGTranslator::Import(const char* data, size_t size)
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
+    if (NestsTooDeep(bytes)) {
+        const QString text = Tr("The drawing nests its elements deeper than %1 levels.\nNothing was imported.")
+                                 .arg(Project::MaxGroupDepth);
+        if (quiet)
+            qDebug().noquote() << Tr("Error parsing SVG") << text;
+        else
+            ReportCritical(Tr("Error parsing SVG"), text);
+        return nullptr;
+    }
     QDomDocument document;
     QString message;
     int line = 0;

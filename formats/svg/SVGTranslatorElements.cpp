@@ -90,7 +90,7 @@ void SVGTranslator::ImportElement(
     PushFontSize(element);
     const QString name = LocalName(element);
 
-    // A path or use built as a definition goes into a group of its own first,
+    // A path, text or use built as a definition goes into a group of its own first,
     // which is stored when it received something.
     auto throughTemporaryGroup = [&](auto import) {
         auto* temporary = new GroupShape;
@@ -140,7 +140,10 @@ void SVGTranslator::ImportElement(
     } else if (name == QLatin1String("image")) {
         ImportImage(element, matrix, group, colour);
     } else if (name == QLatin1String("text")) {
-        ImportText(element, matrix, group, colour);
+        if (defining)
+            throughTemporaryGroup([&](GroupShape* g) { ImportText(element, matrix, g, colour); });
+        else
+            ImportText(element, matrix, group, colour);
     }
     // Everything else (defs, titles, metadata, gradients, markers among
     // them here) is passed over with its content.
@@ -224,7 +227,7 @@ bool SVGTranslator::DefineReferencedElement(
         if (n.toElement().attribute(QStringLiteral("id")) == id) return false;
 
     static const QSet<QString> accepted { "rect", "circle", "ellipse", "line", "polygon", "polyline", "path",
-        "g", "svg", "symbol", "use", "image" };
+        "g", "svg", "symbol", "use", "image", "text" };
     const QDomElement element = indexed.value();
     const QString name = LocalName(element);
     if (!accepted.contains(name)) return false;

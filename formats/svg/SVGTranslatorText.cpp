@@ -5,6 +5,7 @@
 #include "formats/svg/SvgCss.h"
 #include "formats/svg/SvgTransform.h"
 #include "shapes/GroupShape.h"
+#include "shapes/ShapeContext.h"
 #include "shapes/text/FontRegistry.h"
 #include "shapes/text/TextShape.h"
 
@@ -35,6 +36,25 @@ struct Pen
     float x = 0.0f;
     float y = 0.0f;
 };
+
+// Where the text shape's line origin lies from the SVG pen, in the shape's
+// own coordinates. The shape starts a line's ink at its origin and aligns
+// lines by their ink; SVG puts the pen there, the ink one left bearing on,
+// and aligns by advance widths. The difference moves the shape so that its
+// ink lands where SVG draws it.
+float PenCompensation(TextShape& shape, const QString& text)
+{
+    if (text.isEmpty() || shape.font.isShx()) return 0.0f;
+    float squeeze = 1.0f;
+    const Point2 origin = shape.LineOrigin(text, 0, -1, squeeze);
+    float advance = 0.0f;
+    for (int i = 0; i < text.size(); ++i)
+        advance += shape.CharAdvance(text, i);
+    const float share = shape.AlignH == 1 ? 0.5f : shape.AlignH == 2 ? 1.0f : 0.0f;
+    float pen = -share * advance;
+    if (ShapeContext::MirrorX()) pen = -pen;
+    return pen - origin.x;
+}
 
 QString CleanFamily(QString family)
 {
@@ -197,7 +217,8 @@ TextShape* SvgTextImporter::MakeShape(const QString& text, const SvgTextState& s
     if (prefs && prefs->mirrorX) m.m11 = -1.0f;
     if (!prefs || !prefs->mirrorY) m.m22 = -1.0f;
     m.Translate(Point2(x, y));
-    shape->SetTransform(Matrix2::Multiply(m, state.matrix));
+    const Matrix2 ink(Point2(PenCompensation(*shape, shape->DisplayText()), 0.0f));
+    shape->SetTransform(Matrix2::Multiply(Matrix2::Multiply(ink, m), state.matrix));
     group->AddChild(shape, false);
     return shape;
 }

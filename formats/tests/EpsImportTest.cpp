@@ -4,6 +4,7 @@
 #include "formats/postscript/AITranslator.h"
 #include "formats/postscript/EPSTranslator.h"
 #include "shapes/GroupShape.h"
+#include "shapes/Layer.h"
 #include "shapes/PathShape.h"
 #include "shapes/bitmap/BitmapShape.h"
 
@@ -48,12 +49,20 @@ protected:
 
 TEST_F(EpsImport, HeaderChecks)
 {
-    {
-        const ImportResult r = ImportEps("%!PS-Adobe-3.0\n0 0 moveto 10 10 lineto stroke\n");
-        EXPECT_FALSE(r.shape);
-        ASSERT_EQ(r.messages.size(), 1);
+    for (const char* text : { "0 0 moveto 10 10 lineto stroke\n", "%PDF-1.4\n", "%%!PS\n", "" }) {
+        const ImportResult r = ImportEps(text);
+        EXPECT_FALSE(r.shape) << text;
+        ASSERT_EQ(r.messages.size(), 1) << text;
         EXPECT_EQ(r.messages[0].title, QStringLiteral("Unsupported file type"));
         EXPECT_EQ(r.messages[0].text, QStringLiteral("This file does not appear to be an EPS file"));
+    }
+    // PostScript without the EPSF line runs the same way.
+    for (const char* text : { "%!PS-Adobe-3.0\n0 0 moveto 10 10 lineto stroke\n",
+             "%!\n0 0 moveto 10 10 lineto stroke\n",
+             "%!PS\r\n%%BoundingBox: 0 0 10 10\r\n0 0 moveto 10 10 lineto stroke\r\n" }) {
+        const ImportResult r = ImportEps(text);
+        EXPECT_EQ(r.Paths().size(), 1) << text;
+        EXPECT_TRUE(r.messages.isEmpty()) << text;
     }
     {
         EPSTranslator eps;
@@ -178,11 +187,48 @@ TEST_F(EpsImport, FixturesImportTheirDrawing)
     }
 }
 
+TEST_F(EpsImport, TypeThreeGlyphsKeepToTheirFont)
+{
+    // A plotting library's layout: the prolog's one-letter operators live in
+    // its own dictionary, and the embedded Type 3 font defines glyphs l and
+    // m whose procedures call l and m themselves.
+    const ImportResult r = ImportEps(ReadFixture(QStringLiteral("type3-glyphs.eps")));
+    ASSERT_TRUE(r.group());
+    ASSERT_EQ(r.Paths().size(), 2) << "the white background and the blue line";
+    const PathShape* line = r.Paths()[1];
+    ASSERT_EQ(line->verts().size(), 4);
+    const Point2 expected[] = { { 18, 18 }, { 54, 54 }, { 90, 36 }, { 126, 54 } };
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(line->verts()[i].pos.x, expected[i].x * Pt, 1e-3) << i;
+        EXPECT_NEAR(line->verts()[i].pos.y, expected[i].y * Pt, 1e-3) << i;
+    }
+    ASSERT_TRUE(line->GetLayer());
+    EXPECT_EQ(line->GetLayer()->colour.rgb(), QColor(0, 0, 255).rgb());
+    const Rect2 background = ExactBounds(r.Paths()[0]);
+    EXPECT_NEAR(background.width, 144 * Pt, 1e-3);
+    EXPECT_NEAR(background.height, 72 * Pt, 1e-3);
+}
+
+TEST_F(EpsImport, PostScriptDocumentsGiveTheirFirstPage)
+{
+    const ImportResult r = ImportEps(ReadFixture(QStringLiteral("two-pages.ps")));
+    ASSERT_TRUE(r.group());
+    ASSERT_EQ(r.Paths().size(), 1) << "the second page's line is left out";
+    const Rect2 box = ExactBounds(r.Paths()[0]);
+    EXPECT_NEAR(box.x, 72 * Pt, 1e-3);
+    EXPECT_NEAR(box.y, 72 * Pt, 1e-3);
+    EXPECT_NEAR(box.width, 72 * Pt, 1e-3);
+    EXPECT_NEAR(box.height, 144 * Pt, 1e-3);
+    EXPECT_TRUE(r.Paths()[0]->IsClosed());
+    ASSERT_TRUE(r.Paths()[0]->GetLayer());
+    EXPECT_EQ(r.Paths()[0]->GetLayer()->colour.rgb(), QColor(0, 0, 255).rgb());
+}
+
 TEST_F(EpsImport, FuzzedFixtures)
 {
     FuzzHarness harness([] { return std::make_unique<EPSTranslator>(); }, { QStringLiteral("Unsupported file type") });
     uint32_t seed = 5;
-    for (const char* file : { "cairo.eps", "inkscape.eps", "ps2ai.eps", "dos.eps" })
+    for (const char* file : { "cairo.eps", "inkscape.eps", "ps2ai.eps", "dos.eps", "type3-glyphs.eps", "two-pages.ps" })
         harness.Run(QString::fromLatin1(file), ReadFixture(QString::fromLatin1(file)), seed++);
 }
 

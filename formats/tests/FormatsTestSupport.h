@@ -71,12 +71,17 @@ class RecordingReporter : public TranslatorReporter
 public:
     void ShowCritical(const QString& title, const QString& text) override
     {
-        messages.append({ title, text });
+        messages.append({ title, text, false });
+    }
+    void ShowWarning(const QString& title, const QString& text) override
+    {
+        messages.append({ title, text, true });
     }
     struct Message
     {
         QString title;
         QString text;
+        bool warning = false;
     };
     QList<Message> messages;
 };

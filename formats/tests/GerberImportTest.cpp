@@ -510,6 +510,17 @@ TEST(GerberLayers, NamesGiveLayers)
         { "board-F_SilkS.gbr", true, LayerLegend, SideTop, 0 },
         { "board-B_Fab.gbr", true, LayerFab, SideBottom, 0 },
         { "board-top.gbr", false, 0, SideTop, 0 },
+        // pcb-rnd's names.
+        { "board.global.boundary.uroute.5.gbr", true, LayerProfile, 0, 0 },
+        { "board.top.silk.none.gbr", true, LayerLegend, SideTop, 0 },
+        { "board.intern.copper.none.4.gbr", true, LayerCopper, SideInner, 0 },
+        { "board.bottom.mask.none.gbr", true, LayerSoldermask, SideBottom, 0 },
+        // Other outline names.
+        { "board-outline.gbr", true, LayerProfile, 0, 0 },
+        { "board_Profile.gbr", true, LayerProfile, 0, 0 },
+        { "board.milling.gbr", true, LayerProfile, 0, 0 },
+        { "board-Dimension.gbr", true, LayerProfile, 0, 0 },
+        { "board-boundary.gbr", true, LayerProfile, 0, 0 },
         { "", false, 0, 0, 0 },
     };
     for (const auto& c : cases) {
@@ -549,6 +560,56 @@ TEST(GerberLayers, ImportColourAndMode)
         const QList<PathShape*> paths = r.Paths();
         ASSERT_FALSE(paths.isEmpty()) << c.label;
         EXPECT_EQ(paths[0]->prims().size() == paths[0]->verts().size(), c.closed) << c.label;
+    }
+}
+
+TEST(GerberLayers, ChosenRoleDecides)
+{
+    ScopedLayerTable layers;
+    // A track drawn with a 0.2 mm aperture: a board outline comes in as its
+    // centre line, any other layer as the outline of the track.
+    const QByteArray track = "%FSLAX46Y46*%%MOMM*%%ADD10C,0.2*%D10*X0Y0D02*X10000000Y0D01*M02*";
+    const QByteArray copperAttribute = "%TF.FileFunction,Copper,L1,Top*%";
+    const struct
+    {
+        const char* label;
+        QByteArray text;
+        QString path;
+        int role;
+        QColor colour;
+        bool centreLine;
+    } cases[] = {
+        { "pcb-rnd's outline name", track, QStringLiteral("board.global.boundary.uroute.5.gbr"), 0,
+            QColor(255, 0, 255), true },
+        { "a role over an unknown name", track, QStringLiteral("layer5.gbr"), LayerProfile, QColor(255, 0, 255),
+            true },
+        { "a role over the attribute", copperAttribute + track, QStringLiteral("x.gbr"), LayerProfile,
+            QColor(255, 0, 255), true },
+        { "a role over the name", track, QStringLiteral("board-Edge_Cuts.gbr"), LayerCopper, QColor(0, 0, 0),
+            false },
+        { "no role: the attribute", copperAttribute + track, QStringLiteral("board-Edge_Cuts.gbr"), 0,
+            QColor(0, 0, 0), false },
+    };
+    for (const auto& c : cases) {
+        GerberTranslator t;
+        t.filePath = c.path;
+        t.SetLayerRole(c.role, c.role == LayerCopper ? SideTop : 0, 0);
+        const ImportResult r = ImportWith(t, c.text);
+        ASSERT_TRUE(r.group()) << c.label;
+        ASSERT_FALSE(t.layerMap.Entries().isEmpty()) << c.label;
+        const ImportLayerEntry& e = t.layerMap.Entries().first();
+        EXPECT_EQ(QColor(e.red, e.green, e.blue), c.colour) << c.label;
+        const QList<PathShape*> paths = r.Paths();
+        ASSERT_EQ(paths.size(), 1) << c.label;
+        const Rect2 box = ExactBounds(paths[0]);
+        if (c.centreLine) {
+            EXPECT_EQ(paths[0]->prims().size(), 1) << c.label;
+            EXPECT_NEAR(box.width, 10.0f, 1e-3f) << c.label;
+            EXPECT_NEAR(box.height, 0.0f, 1e-3f) << c.label;
+        } else {
+            EXPECT_NEAR(box.width, 10.2f, 1e-2f) << c.label;
+            EXPECT_NEAR(box.height, 0.2f, 1e-2f) << c.label;
+        }
     }
 }
 

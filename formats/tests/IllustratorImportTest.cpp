@@ -246,6 +246,9 @@ TEST_F(IllustratorImport, CompressedBodies)
 
 TEST_F(IllustratorImport, AgmRaster)
 {
+    // New bitmaps land in the middle of the work area; the raster's place
+    // is the art's alone.
+    theApp.workArea.viewSize = { 600.0f, 400.0f };
     // 4 x 2 grey pixels, the rows 10 20 30 40 and 50 60 70 80.
     QByteArray pixels;
     for (int v : { 10, 20, 30, 40, 50, 60, 70, 80 })
@@ -262,6 +265,12 @@ TEST_F(IllustratorImport, AgmRaster)
     ASSERT_EQ(image.size(), QSize(4, 2));
     EXPECT_EQ(qGray(image.pixel(0, 0)), 50) << "the top row is the data's last";
     EXPECT_EQ(qGray(image.pixel(3, 1)), 40);
+    // Without a matrix the raster is the unit square at the origin.
+    const Rect2 box = leaves[0]->GetBounds();
+    EXPECT_NEAR(box.x, 0.0f, 1e-4);
+    EXPECT_NEAR(box.y, 0.0f, 1e-4);
+    EXPECT_NEAR(box.width, 25.4f / 72.0f, 1e-4);
+    EXPECT_NEAR(box.height, 25.4f / 72.0f, 1e-4);
 
     // Sizes the data cannot hold are refused before anything is allocated.
     for (const char* dims : { "/W 4 /H 3", "/W 2000000000 /H 2000000000", "/W 0 /H 2" }) {
@@ -269,6 +278,77 @@ TEST_F(IllustratorImport, AgmRaster)
         const QByteArray text = QByteArray("<< ") + dims + " /DS [ /AGMIMG_fl ] >>\n%%BeginBinary: 40\n(x)\n"
             + Ascii85(runLength) + "\n%%EndBinary\n";
         EXPECT_FALSE(ImportAi(Ai("", text)).shape) << dims;
+    }
+}
+
+TEST_F(IllustratorImport, RasterOperatorXI)
+{
+    theApp.workArea.viewSize = { 600.0f, 400.0f };
+    // 4 x 2 pixels hanging down from (10, 40) points, one point each; the
+    // operands run over two lines, the data follows the XI line.
+    struct Case
+    {
+        const char* name;
+        QByteArray operands;
+        QByteArray data;
+        QList<int> greys;
+        bool alpha;
+    };
+    const QByteArray grey8 = QByteArray::fromHex("0a141e28323c4650");
+    const QByteArray rgb = QByteArray::fromHex("ff000000ff000000ffffffff" "000000000000000000000000");
+    const QByteArray rgbAlpha = rgb + QByteArray::fromHex("ff80ff80" "00000000");
+    const Case cases[] = {
+        { "grey, hexadecimal", "0 0 4 2 4 2 8 1 0 0 0", "%0a141e28\n%323c4650\n", { 10, 20, 30, 40, 50, 60, 70, 80 },
+            false },
+        { "grey, binary", "0 0 4 2 4 2 8 1 0 0 1", grey8 + "\n", { 10, 20, 30, 40, 50, 60, 70, 80 }, false },
+        { "one bit", "0 0 4 2 4 2 1 1 0 0 0", "%a0\n%50\n", { 255, 0, 255, 0, 0, 255, 0, 255 }, false },
+        { "RGB", "0 0 4 2 4 2 8 3 0 0 1", rgb + "\n", { 76, 150, 28, 255, 0, 0, 0, 0 }, false },
+        { "RGB with alpha", "0 0 4 2 4 2 8 3 1 0 1", rgbAlpha + "\n", { 76, 150, 28, 255, 0, 0, 0, 0 }, true },
+        { "CMYK", "0 0 4 2 4 2 8 4 0 0 0", "%00000000000000ff0000000000000000\n%ffffffff00000000ffffffff00000000\n",
+            { 255, 0, 255, 255, 0, 255, 0, 255 }, false },
+    };
+    for (const Case& c : cases) {
+        const QByteArray body = "%AI5_BeginRaster\n[ 1 0 0 1 10 40 ]\n" + c.operands + "\n%%BeginData: 8\nXI\n" + c.data
+            + "%%EndData\nXH\n%AI5_EndRaster\n0 0 m\n10 0 L\nS\n";
+        const ImportResult r = ImportAi(Ai("", body));
+        ASSERT_TRUE(r.group()) << c.name;
+        const QList<Shape*> leaves = r.Leaves();
+        ASSERT_EQ(leaves.size(), 2) << c.name << ": the picture and the line after it";
+        ASSERT_EQ(leaves[0]->GetType(), ShapeType::Bitmap) << c.name;
+        auto* bitmap = static_cast<BitmapShape*>(leaves[0]);
+        const QImage image = bitmap->SourceImage;
+        ASSERT_EQ(image.size(), QSize(4, 2)) << c.name;
+        QList<int> greys;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x)
+                greys.append(qGray(image.pixel(x, y)));
+        EXPECT_EQ(greys, c.greys) << c.name;
+        EXPECT_EQ(image.hasAlphaChannel(), c.alpha) << c.name;
+        if (c.alpha) {
+            EXPECT_EQ(qAlpha(image.pixel(0, 0)), 255) << c.name;
+            EXPECT_EQ(qAlpha(image.pixel(1, 0)), 128) << c.name;
+            EXPECT_EQ(qAlpha(image.pixel(0, 1)), 0) << c.name;
+        }
+        const Rect2 box = bitmap->GetBounds();
+        constexpr float Pt = 25.4f / 72.0f;
+        EXPECT_NEAR(box.x, 10 * Pt, 1e-3) << c.name;
+        EXPECT_NEAR(box.width, 4 * Pt, 1e-3) << c.name;
+        EXPECT_NEAR(box.y, 38 * Pt, 1e-3) << c.name;
+        EXPECT_NEAR(box.height, 2 * Pt, 1e-3) << c.name;
+        // The rows are kept as the data gives them, top first, and turned
+        // over in placing (an AGM raster flips its rows instead).
+        EXPECT_LT(bitmap->GetWorldTransform().m22, 0.0f) << c.name;
+    }
+    // Data shorter than the image, and unknown encodings, give no picture;
+    // the drawing around it still comes in.
+    for (const QByteArray& bad : { QByteArray("0 0 4 2 4 2 8 1 0 0 0\n%%BeginData: 2\nXI\n%0a14\n"),
+             QByteArray("0 0 4 2 4 2 8 1 0 0 7\n%%BeginData: 2\nXI\n%0a14\n"),
+             QByteArray("0 0 4 2 4 2 8 2 0 0 0\n%%BeginData: 2\nXI\n%0a141e28323c4650\n") }) {
+        const ImportResult r
+            = ImportAi(Ai("", "[ 1 0 0 1 10 40 ]\n" + bad + "%%EndData\nXH\n0 0 m\n10 0 L\nS\n"));
+        ASSERT_TRUE(r.group()) << bad.constData();
+        ASSERT_EQ(r.Leaves().size(), 1) << bad.constData();
+        EXPECT_EQ(r.Leaves()[0]->GetType(), ShapeType::Path) << bad.constData();
     }
 }
 

@@ -161,6 +161,73 @@ TEST(HpglImport, UnitsMirrorArcsAndDots)
     }
 }
 
+TEST(HpglImport, ScalingPointsUserUnitsAndWindow)
+{
+    ScopedPreferences prefs;
+    ScopedLayerTable layers;
+    const float u = 25.4f;
+    const PathCase cases[] = {
+        { "SC maps user units onto P1 and P2", "IN;IP0,0,1016,1016;SC0,100,0,100;PU0,0;PD100,0;PU",
+            { { { 0, 0 }, { u, 0 } } } },
+        { "user units may start anywhere", "IN;IP1016,1016,2032,2032;SC-50,50,-50,50;PU-50,0;PD50,0;PU",
+            { { { u, 1.5f * u }, { 2 * u, 1.5f * u } } } },
+        { "IP with two fields moves P2 along", "IN;IP0,0,1016,1016;IP1016,0;SC0,100,0,100;PU0,0;PD100,100;PU",
+            { { { u, 0 }, { 2 * u, u } } } },
+        { "IP after SC rescales", "IN;SC0,100,0,100;IP0,0,2032,2032;PU0,0;PD100,0;PU",
+            { { { 0, 0 }, { 2 * u, 0 } } } },
+        { "point factor", "IN;IP508,0,1016,1016;SC10,4,0,4,2;PU10,0;PD20,10;PU",
+            { { { u / 2, 0 }, { u / 2 + 40 * u / 1016, 40 * u / 1016 } } } },
+        { "isotropic, centred", "IN;IP0,0,2032,1016;SC0,100,0,100,1;PU0,0;PD100,100;PU",
+            { { { u / 2, 0 }, { 1.5f * u, u } } } },
+        { "isotropic, placed left", "IN;IP0,0,2032,1016;SC0,100,0,100,1,0,0;PU0,0;PD100,100;PU",
+            { { { 0, 0 }, { u, u } } } },
+        { "SC without fields turns scaling off", "IN;IP0,0,1016,1016;SC0,100,0,100;SC;PU0,0;PD100,0;PU",
+            { { { 0, 0 }, { 2.5f, 0 } } } },
+        { "IN restores the defaults", "IP0,0,1016,1016;SC0,100,0,100;IW0,0,1,1;IN;PU0,0;PD1016,0;PU",
+            { { { 0, 0 }, { u, 0 } } } },
+        { "IW clips", "IN;IW0,0,1016,1016;PU-1016,508;PD2032,508;PU", { { { 0, u / 2 }, { u, u / 2 } } } },
+        { "IW in user units stays put", "IN;IP0,0,1016,1016;SC0,100,0,100;IW0,0,50,100;SC;PU0,0;PD1016,0;PU",
+            { { { 0, 0 }, { u / 2, 0 } } } },
+        { "leaving the window and coming back", "IN;IW0,0,1016,1016;PU0,0;PD2032,0,2032,508,0,508;PU",
+            { { { 0, 0 }, { u, 0 } }, { { u, u / 2 }, { 0, u / 2 } } } },
+        { "IW without fields ends the window", "IN;IW0,0,10,10;IW;PU0,0;PD1016,0;PU", { { { 0, 0 }, { u, 0 } } } },
+    };
+    for (const PathCase& c : cases) {
+        HPGLTranslator translator;
+        const ImportResult result = ImportWith(translator, c.text);
+        ASSERT_TRUE(result.group()) << c.name;
+        ExpectPaths(result, c.paths, 1e-3f, c.name);
+    }
+    {
+        HPGLTranslator translator;
+        EXPECT_FALSE(ImportWith(translator, "IN;IW0,0,1016,1016;PU2032,0;PD3048,0;PU").shape)
+            << "nothing inside the window";
+    }
+    {
+        // A circle in user units becomes an ellipse under unequal scales.
+        HPGLTranslator translator;
+        const ImportResult result = ImportWith(translator, "IN;IP0,0,2032,1016;SC-1,1,-1,1;PU1,0;PD;AA0,0,360;PU");
+        ASSERT_EQ(result.Paths().size(), 1);
+        const Rect2 box = ExactBounds(result.Paths()[0]);
+        EXPECT_NEAR(box.x, 0.0f, 1e-2f);
+        EXPECT_NEAR(box.width, 2 * u, 1e-2f);
+        EXPECT_NEAR(box.y, 0.0f, 1e-2f);
+        EXPECT_NEAR(box.height, u, 1e-2f);
+    }
+    {
+        // Half a circle about the origin, of which the window keeps the
+        // quarter right of the y axis.
+        HPGLTranslator translator;
+        const ImportResult result = ImportWith(translator, "IN;IW0,-1016,1016,1016;PU1016,0;PD;AA0,0,180;PU");
+        ASSERT_EQ(result.Paths().size(), 1);
+        const Rect2 box = ExactBounds(result.Paths()[0]);
+        EXPECT_NEAR(box.x, 0.0f, 1e-2f);
+        EXPECT_NEAR(box.Right(), u, 1e-2f);
+        EXPECT_NEAR(box.y, 0.0f, 1e-2f);
+        EXPECT_NEAR(box.Bottom(), u, 1e-2f);
+    }
+}
+
 TEST(HpglImport, PlotsOfOtherProgramsMatchTheirDrawing)
 {
     ScopedPreferences prefs;
@@ -170,7 +237,7 @@ TEST(HpglImport, PlotsOfOtherProgramsMatchTheirDrawing)
     const float a = 6.35f, b = 19.05f, line = 10.0f * 25.4f / 72.0f;
     const QList<Points> expected = { { { a, b }, { b, b }, { b, a }, { a, a }, { a, b } },
         { { a, line }, { b, line } } };
-    for (const char* name : { "drawing_pstoedit.plt", "drawing_inkscape.hpgl" }) {
+    for (const char* name : { "drawing_pstoedit.plt", "drawing_inkscape.hpgl", "drawing_scaled.plt" }) {
         HPGLTranslator translator;
         const ImportResult result = ImportWith(translator, Fixture(name));
         ASSERT_TRUE(result.group()) << name;
@@ -352,6 +419,7 @@ TEST(PlotFuzz, DamagedPlotsComeThroughWhole)
     hpgl.silentNull = true;
     hpgl.Run(QStringLiteral("drawing_pstoedit.plt"), Fixture("drawing_pstoedit.plt"), 71);
     hpgl.Run(QStringLiteral("drawing_inkscape.hpgl"), Fixture("drawing_inkscape.hpgl"), 72);
+    hpgl.Run(QStringLiteral("drawing_scaled.plt"), Fixture("drawing_scaled.plt"), 75);
     FuzzHarness gcode([] { return std::make_unique<GCodeTranslator>(); }, {});
     gcode.silentNull = true;
     for (const char* name : { "marlin.gcode", "linuxcnc.gcode", "drawing_pstoedit.gcode" })

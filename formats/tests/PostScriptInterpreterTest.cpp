@@ -122,6 +122,46 @@ TEST(PostScriptInterpreter, ProceduresAndNesting)
     SUCCEED();
 }
 
+TEST(PostScriptInterpreter, DictionaryStack)
+{
+    struct Case
+    {
+        const char* program;
+        QList<double> stack;
+    };
+    const Case cases[] = {
+        // A name resolves in the innermost dictionary that holds it.
+        { "/x 1 def 5 dict begin /x 2 def x end x", { 2, 1 } },
+        { "/p { 7 } def 5 dict begin /p { 8 } def p end p", { 8, 7 } },
+        // A dictionary kept under a name is begun again by that name.
+        { "/d 3 dict def d begin /q { 4 } def end q d begin q end", { 4 } },
+        { "2 dict dup begin /v 5 def end begin v end", { 5 } },
+        { "/w 6 def 2 dict begin currentdict end begin w end", { 6 } },
+        { "countdictstack 2 dict begin countdictstack end countdictstack", { 1, 2, 1 } },
+        // The user dictionary never ends; a begin of something unknown still
+        // has its own end.
+        { "/a 1 def end end a", { 1 } },
+        { "/a 1 def 3 dict begin /a 2 def 9 begin end a end a", { 9, 2, 1 } },
+        { "userdict begin /u 3 def end u", { 3 } },
+        // Dictionaries are no numbers for arithmetic, but move on the stack.
+        { "1 2 dict add count", { 1, 2 } },
+        { "4 2 dict exch 1 index pop count", { 4, 2 } },
+        { "2 dict dup eq 1 dict 1 dict eq", { 1, 0 } },
+        // A font: its dictionary is left by definefont and popped.
+        { "/F 10 dict begin /FontType 3 def currentdict end definefont pop count", { 0 } },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Stack(c.program), c.stack) << c.program;
+
+    // A Type 3 font's glyph named like a prolog operator stays in its
+    // character dictionary: the prolog's l still draws.
+    PsRun r("/l { lineto } def 10 dict begin /CharStrings 2 dict dup begin /l { 0 0 m 1 1 l } def end "
+            "readonly def currentdict end definefont pop 0 0 moveto 5 5 l 10 0 l stroke");
+    ASSERT_EQ(r.Paths().size(), 1);
+    EXPECT_EQ(r.Paths()[0]->prims().size(), 2);
+    EXPECT_EQ(r.eps.DictionaryStackDepth(), 1);
+}
+
 TEST(PostScriptInterpreter, StackAndArithmetic)
 {
     struct Case

@@ -1,5 +1,6 @@
 #include "FormatsTestSupport.h"
 
+#include "project/Project.h"
 #include "shapes/parametric/RectShape.h"
 
 #include <QElapsedTimer>
@@ -118,7 +119,6 @@ TEST_F(SvgElementsTest, UsesThatImportNothing)
         "<use href='other.svg#r'/>",
         "<use href='#missing'/>",
         "<use/>",
-        "<defs><text id='t'>x</text></defs><use href='#t'/>",
         "<g id='self'><use href='#self'/></g>",
         "<defs><g id='a'><use href='#b'/></g><g id='b'><use href='#a'/></g></defs><use href='#a'/>",
     };
@@ -224,19 +224,41 @@ TEST_F(SvgElementsTest, CopiesPastTheBudgetGiveNothing)
     EXPECT_EQ(cyclic.Leaves().size(), 2);
 }
 
-TEST_F(SvgElementsTest, DeepNestingIsCutOff)
+TEST_F(SvgElementsTest, NestingDeeperThanAProjectKeepsIsRefusedWithAMessage)
 {
-    QString content;
-    for (int i = 0; i < 1200; ++i)
-        content += QStringLiteral("<g>");
-    content += QStringLiteral("<rect width='1' height='1'/>");
-    for (int i = 0; i < 1200; ++i)
-        content += QStringLiteral("</g>");
-    content += QStringLiteral("<rect x='5' width='1' height='1'/>");
-    LogCapture log;
-    SvgResult& r = Import(content);
-    EXPECT_EQ(r.Leaves().size(), 1);
-    EXPECT_TRUE(log.Contains(QStringLiteral("nested deeper than")));
+    // The document's root and the innermost rectangle count as levels.
+    const auto nested = [](int groups) {
+        QString content = QStringLiteral("<g>").repeated(groups) + QStringLiteral("<rect width='1' height='1'/>")
+            + QStringLiteral("</g>").repeated(groups);
+        return content + QStringLiteral("<rect x='5' width='1' height='1'/>");
+    };
+    struct Case
+    {
+        int groups;
+        bool imported;
+    };
+    const Case cases[] = {
+        { Project::MaxGroupDepth - 2, true },
+        { Project::MaxGroupDepth - 1, false },
+        { 100000, false },
+    };
+    for (const Case& c : cases) {
+        QElapsedTimer timer;
+        timer.start();
+        SvgResult& r = Import(nested(c.groups));
+        EXPECT_LT(timer.elapsed(), 20000) << c.groups;
+        if (c.imported) {
+            EXPECT_EQ(r.Leaves().size(), 2) << c.groups;
+            EXPECT_TRUE(r.messages.isEmpty()) << c.groups;
+            continue;
+        }
+        EXPECT_FALSE(r.shape) << c.groups;
+        ASSERT_EQ(r.messages.size(), 1) << c.groups;
+        EXPECT_EQ(r.messages[0].title, QStringLiteral("Error parsing SVG"));
+        EXPECT_EQ(r.messages[0].text, QStringLiteral("The drawing nests its elements deeper than %1 levels.\n"
+                                                     "Nothing was imported.")
+                                          .arg(Project::MaxGroupDepth));
+    }
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QImage>
+#include <QRawFont>
 
 #include <gtest/gtest.h>
 
@@ -58,8 +60,15 @@ protected:
             if (s->GetType() == ShapeType::Bitmap) out.append(static_cast<BitmapShape*>(s));
         return out;
     }
-    // The pen position of a text, in the document's user units.
-    static float PenX(TextShape* t) { return t->GetWorldTransform().dx; }
+    // The pen position of a text, in the document's user units: the shape
+    // sits where its ink starts, one left bearing after the pen.
+    static float PenX(TextShape* t)
+    {
+        QFont font = t->font.font;
+        font.setPixelSize(4096);
+        const float bearing = float(QFontMetricsF(font).leftBearing(t->Text.at(0))) * t->Height / 4096.0f;
+        return t->GetWorldTransform().dx - bearing;
+    }
 
     ScopedLayerTable layers;
     ScopedPreferences prefs;
@@ -101,6 +110,78 @@ TEST_F(SvgTextImage, PositionListsPlaceEachCharacter)
     EXPECT_NEAR(PenX(texts[3]), 60.0f, 1e-4);
     EXPECT_EQ(texts[4]->Text, QStringLiteral("ef"));
     EXPECT_GT(PenX(texts[4]), 60.0f);
+}
+
+TEST_F(SvgTextImage, InkLandsWhereSvgDrawsIt)
+{
+    // The font's own metrics, in font units scaled to 20 millimetres.
+    const QRawFont raw(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), 2048);
+    ASSERT_TRUE(raw.isValid());
+    const QList<quint32> glyphs = raw.glyphIndexesForString(QStringLiteral("nQ"));
+    ASSERT_EQ(glyphs.size(), 2);
+    const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
+    const double k = 20.0 / 2048.0;
+    const double advance = (advances[0].x() + advances[1].x()) * k;
+    const double inkLeft = raw.boundingRect(glyphs[0]).left() * k;
+    const double inkRight = (advances[0].x() + raw.boundingRect(glyphs[1]).right()) * k;
+    ASSERT_NEAR(50.0 + inkLeft, 51.816, 0.002) << "the left bearing of n";
+
+    struct Case
+    {
+        const char* anchor;
+        double share;
+    };
+    const Case cases[] = { { "start", 0.0 }, { "middle", 0.5 }, { "end", 1.0 } };
+    for (const Case& c : cases) {
+        const SvgResult r = ImportSvg(SvgDocument(QStringLiteral(
+            "<text x=\"50\" y=\"40\" text-anchor=\"%1\" style=\"font-family:'DejaVu Sans';font-size:20px\">nQ</text>")
+                                                      .arg(QLatin1String(c.anchor))));
+        const QList<TextShape*> texts = Texts(r);
+        ASSERT_EQ(texts.size(), 1) << c.anchor;
+        const Rect2 box = ExactBounds(texts[0]);
+        const double pen = 50.0 - c.share * advance;
+        EXPECT_NEAR(box.x, pen + inkLeft, 0.01) << c.anchor;
+        EXPECT_NEAR(box.Right(), pen + inkRight, 0.01) << c.anchor;
+    }
+}
+
+TEST_F(SvgTextImage, TextsInDefinitionsComeThroughUse)
+{
+    struct Case
+    {
+        const char* name;
+        const char* document;
+        // The pen positions the copies must have, as texts written there.
+        const char* placed;
+    };
+    const Case cases[] = {
+        { "defined in defs",
+            "<defs><text id=\"t\" x=\"10\" y=\"20\" font-size=\"5\">Hi</text></defs>"
+            "<use xlink:href=\"#t\" x=\"30\" y=\"5\"/><use href=\"#t\" transform=\"translate(0 40)\"/>",
+            "<text x=\"40\" y=\"25\" font-size=\"5\">Hi</text><text x=\"10\" y=\"60\" font-size=\"5\">Hi</text>" },
+        { "used before it is drawn",
+            "<use xlink:href=\"#t\" x=\"30\"/><text id=\"t\" x=\"10\" y=\"20\" font-size=\"5\">Hi</text>",
+            "<text x=\"40\" y=\"20\" font-size=\"5\">Hi</text><text x=\"10\" y=\"20\" font-size=\"5\">Hi</text>" },
+        { "inside a defined group",
+            "<defs><g id=\"g\"><text x=\"10\" y=\"20\" font-size=\"5\">Hi</text></g></defs>"
+            "<use xlink:href=\"#g\" x=\"30\" y=\"5\"/>",
+            "<text x=\"40\" y=\"25\" font-size=\"5\">Hi</text>" },
+    };
+    for (const Case& c : cases) {
+        const SvgResult used = ImportSvg(SvgDocument(QString::fromLatin1(c.document)));
+        const SvgResult placed = ImportSvg(SvgDocument(QString::fromLatin1(c.placed)));
+        const QList<TextShape*> copies = Texts(used);
+        const QList<TextShape*> expected = Texts(placed);
+        ASSERT_EQ(copies.size(), expected.size()) << c.name;
+        for (qsizetype i = 0; i < copies.size(); ++i) {
+            EXPECT_EQ(copies[i]->Text, QStringLiteral("Hi")) << c.name;
+            const Rect2 a = ExactBounds(copies[i]);
+            const Rect2 b = ExactBounds(expected[i]);
+            EXPECT_NEAR(a.x, b.x, 1e-3) << c.name << " " << i;
+            EXPECT_NEAR(a.y, b.y, 1e-3) << c.name << " " << i;
+            EXPECT_NEAR(a.width, b.width, 1e-3) << c.name << " " << i;
+        }
+    }
 }
 
 TEST_F(SvgTextImage, StyleOfTexts)

@@ -84,7 +84,8 @@ TEST(TranslatorRegistry, EntriesWithoutFactoryArePassedOver)
         QStringList({ "Illustrator Files (*.ai)", "AutoCAD Legacy DXF Files (*.dxf)",
             "AutoCAD Modern DXF Files (*.dxf)", "SVG Files (*.svg)" }));
     EXPECT_EQ(VectorImportPatterns(),
-        QStringLiteral("*.ai *.pdf *.sc *.eps *.dxf *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.qnpj *.kxpj2 *.qnt *.rld *.scpro2 *.svg"));
+        QStringLiteral("*.ai *.pdf *.sc *.eps *.ps *.dxf *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.qnpj *.kxpj2 *.qnt "
+                       "*.rld *.scpro2 *.svg"));
     std::unique_ptr<Translator> dxf(CreateTranslator("DXF", 1));
     ASSERT_TRUE(dxf);
     EXPECT_EQ(dxf->GetDescription(), QStringLiteral("AutoCAD Legacy DXF")) << "the first entry wins";
@@ -97,13 +98,15 @@ TEST(TranslatorRegistry, EntriesWithoutFactoryArePassedOver)
     const QStringList filters = ImportFileFilters();
     ASSERT_EQ(filters.size(), 5);
     EXPECT_TRUE(filters[0].startsWith(
-        QStringLiteral("All supported (*.ai *.pdf *.sc *.eps *.dxf *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.qnpj *.kxpj2 *.qnt *.rld *.scpro2 "
+        QStringLiteral("All supported (*.ai *.pdf *.sc *.eps *.ps *.dxf *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.qnpj "
+                       "*.kxpj2 *.qnt *.rld *.scpro2 "
                        "*.svg *.bmp *.jpg *.jpeg *.png *.gif *.tif *.tiff *.tga *.webp "
                        "*.3mf *.amf *.obj *.off *.ply *.stl")))
         << filters[0].toStdString();
     EXPECT_EQ(filters.mid(1),
         QStringList({ "Image files (*.bmp *.jpg *.jpeg *.png *.gif *.tif *.tiff *.tga *.webp)",
-            "Vector files (*.ai *.pdf *.sc *.eps *.dxf *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.qnpj *.kxpj2 *.qnt *.rld *.scpro2 *.svg)",
+            "Vector files (*.ai *.pdf *.sc *.eps *.ps *.dxf *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.qnpj *.kxpj2 *.qnt "
+            "*.rld *.scpro2 *.svg)",
             "3D object files (*.3mf *.amf *.obj *.off *.ply *.stl)", "PCB files (" + pcb + ")" }));
 
     // An entry without a factory does not answer, and leaves the patterns.
@@ -137,7 +140,7 @@ TEST(TranslatorRegistry, LookupsWithEveryFormatRegistered)
 
     EXPECT_EQ(VectorImportPatterns(),
         QStringLiteral(
-            "*.ai *.pdf *.sc *.eps *.dxf *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.qnpj *.kxpj2 *.qnt *.rld "
+            "*.ai *.pdf *.sc *.eps *.ps *.dxf *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.qnpj *.kxpj2 *.qnt *.rld "
             "*.scpro2 *.svg"));
     EXPECT_EQ(MeshImportPatterns(), QStringLiteral("*.3mf *.amf *.obj *.off *.ply *.stl"));
     EXPECT_TRUE(PcbImportPatterns().startsWith(QStringLiteral("*.gbr *.grb")));

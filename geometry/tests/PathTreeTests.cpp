@@ -3,7 +3,15 @@
 #include "GeometryTestPaths.h"
 #include "shapes/GroupShape.h"
 
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
 
 using geotest::PathSet;
 
@@ -11,6 +19,94 @@ namespace {
 
 constexpr uint8_t Odd = PathShape::TreeOddDepth;
 constexpr uint8_t Hole = PathShape::TreeInside;
+
+std::unique_ptr<PathShape> ClosedPath(const QList<Point2>& points)
+{
+    auto p = std::make_unique<PathShape>();
+    for (const Point2& q : points) p->AddVert(q);
+    const int n = int(points.size());
+    for (int i = 0; i < n; ++i) p->AddPrim(Prim::Line, i, (i + 1) % n);
+    return p;
+}
+
+QList<Point2> Circle(Point2 centre, float radius, int sides)
+{
+    QList<Point2> out;
+    for (int i = 0; i < sides; ++i) {
+        const double a = 2 * M_PI * i / sides;
+        out.append(Point2(float(centre.x + radius * std::cos(a)), float(centre.y + radius * std::sin(a))));
+    }
+    return out;
+}
+
+// The containment test as it compares every edge with every other, kept
+// here to hold the banded one to the same answers.
+namespace reference {
+
+bool Inside(const QList<Point2>& poly, const Point2& p)
+{
+    bool inside = false;
+    const qsizetype n = poly.size();
+    const double px = p.x, py = p.y;
+    for (qsizetype i = 0, j = n - 1; i < n; j = i++) {
+        const double ax = poly[i].x, ay = poly[i].y, bx = poly[j].x, by = poly[j].y;
+        const double abx = bx - ax, aby = by - ay, apx = px - ax, apy = py - ay;
+        const double along = apx * abx + apy * aby, l2 = abx * abx + aby * aby;
+        if (std::fabs(abx * apy - aby * apx) <= 1e-6 * std::max(1.0, std::sqrt(l2)) && along >= 0 && along <= l2)
+            return true;
+        if ((ay > py) != (by > py) && px < ax + (py - ay) * abx / (by - ay)) inside = !inside;
+    }
+    return inside;
+}
+
+bool Contains(PathShape& outer, PathShape& inner, bool quick)
+{
+    if (!outer.GetBounds().ContainsRect(inner.GetBounds())) return false;
+    QList<Point2> a, b;
+    for (const Prim& p : outer.prims()) a.append(outer.verts()[p.p0].pos);
+    for (const Prim& p : inner.prims()) b.append(inner.verts()[p.p0].pos);
+    for (qsizetype i = 0; i < std::min<qsizetype>(4, b.size()); ++i)
+        if (!Inside(a, b[i])) return false;
+    if (quick) return true;
+    constexpr double Near = 1e-4;
+    const auto across = [](double s0, double s1) { return (s0 > Near && s1 < -Near) || (s0 < -Near && s1 > Near); };
+    std::vector<double> cuts;
+    for (qsizetype j = 0; j < b.size(); ++j) {
+        const Point2& b0 = b[j];
+        const Point2& b1 = b[(j + 1) % b.size()];
+        const double bx = double(b1.x) - b0.x, by = double(b1.y) - b0.y, bl = std::hypot(bx, by);
+        if (bl == 0.0) continue;
+        cuts.assign({ 0.0, 1.0 });
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            const Point2& a0 = a[i];
+            const Point2& a1 = a[(i + 1) % a.size()];
+            const double ax = double(a1.x) - a0.x, ay = double(a1.y) - a0.y, al = std::hypot(ax, ay);
+            const double s0 = (bx * (double(a0.y) - b0.y) - by * (double(a0.x) - b0.x)) / bl;
+            if (al > 0.0) {
+                const double s1 = (bx * (double(a1.y) - b0.y) - by * (double(a1.x) - b0.x)) / bl;
+                const double r0 = (ax * (double(b0.y) - a0.y) - ay * (double(b0.x) - a0.x)) / al;
+                const double r1 = (ax * (double(b1.y) - a0.y) - ay * (double(b1.x) - a0.x)) / al;
+                if (across(r0, r1)) {
+                    if (across(s0, s1)) return false;
+                    if (!(s0 > Near && s1 > Near) && !(s0 < -Near && s1 < -Near)) cuts.push_back(r0 / (r0 - r1));
+                }
+            }
+            if (std::fabs(s0) <= Near) {
+                const double t = ((double(a0.x) - b0.x) * bx + (double(a0.y) - b0.y) * by) / (bl * bl);
+                if (t > 0.0 && t < 1.0) cuts.push_back(t);
+            }
+        }
+        std::sort(cuts.begin(), cuts.end());
+        for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+            if ((cuts[k + 1] - cuts[k]) * bl <= Near) continue;
+            const double m = 0.5 * (cuts[k] + cuts[k + 1]);
+            if (!Inside(a, Point2(float(b0.x + m * bx), float(b0.y + m * by)))) return false;
+        }
+    }
+    return true;
+}
+
+} // namespace reference
 
 } // namespace
 
@@ -238,4 +334,81 @@ TEST(PathTree, CollectShapesDeepListsGroupsBeforeMembers)
     QList<Shape*> out;
     CollectShapesDeep(top.Children.head, out);
     EXPECT_EQ(out, QList<Shape*>({ a, inner, c, b }));
+}
+
+// Random star-shaped loops on a coarse grid, so that shared vertices, vertices
+// on edges and edges along edges are common: the test that files the
+// outline's edges by bands answers as the one that compares every pair.
+TEST(PathTree, ContainsLinePathAgreesWithTheAllPairsTest)
+{
+    QRandomGenerator random(20240611);
+    const auto loop = [&](float cx, float cy, float radius, int sides) {
+        QList<Point2> out;
+        for (int i = 0; i < sides; ++i) {
+            const double a = 2 * M_PI * (i + 0.8 * random.generateDouble()) / sides;
+            const double r = radius * (0.3 + 0.7 * random.generateDouble());
+            // Half-unit grid: touching on purpose.
+            out.append(Point2(std::round(2 * float(cx + r * std::cos(a))) / 2, std::round(2 * float(cy + r * std::sin(a))) / 2));
+        }
+        out.erase(std::unique(out.begin(), out.end(), [](const Point2& p, const Point2& q) { return p.x == q.x && p.y == q.y; }), out.end());
+        return out;
+    };
+    int contained = 0, apart = 0;
+    for (int round = 0; round < 600; ++round) {
+        const QList<Point2> a = loop(0, 0, 10, 3 + int(random.bounded(40)));
+        const QList<Point2> b = loop(float(random.bounded(9)) - 4, float(random.bounded(9)) - 4,
+                                     1.0f + float(random.bounded(8)), 3 + int(random.bounded(40)));
+        if (a.size() < 3 || b.size() < 3) continue;
+        auto outer = ClosedPath(a);
+        auto inner = ClosedPath(b);
+        for (const bool quick : { false, true }) {
+            const bool expected = reference::Contains(*outer, *inner, quick);
+            ASSERT_EQ(ContainsLinePath(*outer, *inner, quick), expected) << "round " << round << " quick " << quick;
+            if (!quick) ++(expected ? contained : apart);
+        }
+    }
+    // Both answers were asked for often enough to mean something.
+    EXPECT_GT(contained, 50);
+    EXPECT_GT(apart, 50);
+}
+
+// A square of side 2 half finely divided, starting half way up its right side.
+QList<Point2> FineSquare(float half, int points)
+{
+    QList<Point2> out;
+    const auto at = [half](double t) {
+        const double side = std::fmod(t + 0.125, 1.0) * 4, u = 2 * (side - std::floor(side)) - 1;
+        switch (int(side)) {
+        case 0: return Point2(half, float(half * u));
+        case 1: return Point2(float(-half * u), half);
+        case 2: return Point2(-half, float(-half * u));
+        default: return Point2(float(half * u), -half);
+        }
+    };
+    for (int i = 0; i < points; ++i) out.append(at(double(i) / points));
+    return out;
+}
+
+TEST(PathTree, ContainmentOfFinelyDividedOutlinesCostsAboutTheirSize)
+{
+    // A weld flattens the curves of a tall text into this many points.
+    constexpr int points = 40000;
+    struct Case
+    {
+        const char* label;
+        QList<Point2> inner;
+        bool contained;
+    };
+    const Case cases[] = {
+        { "well inside", Circle(Point2(0, 0), 90, points), true },
+        { "corners outside, bounds inside", FineSquare(75, points), false },
+    };
+    auto outer = ClosedPath(Circle(Point2(0, 0), 100, points));
+    for (const Case& c : cases) {
+        auto inner = ClosedPath(c.inner);
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(ContainsLinePath(*outer, *inner, false), c.contained) << c.label;
+        EXPECT_LT(timer.elapsed(), 3000) << c.label;
+    }
 }

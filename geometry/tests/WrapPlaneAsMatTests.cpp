@@ -10,7 +10,11 @@ TEST(WrapPlaneAsMat, WrapsTheFirstPlaneWithoutCopying)
 {
     std::vector<uchar> luma(704 * 480, 0);
     std::vector<uchar> chroma(704 * 240, 0);
-    const QList<VisionPlane> planes { { luma.data(), 704 }, { chroma.data(), 704 } };
+    QList<VisionPlane> planes(2);
+    planes[0].data = luma.data();
+    planes[0].bytesPerLine = 704;
+    planes[1].data = chroma.data();
+    planes[1].bytesPerLine = 704;
     cv::Mat m;
     EXPECT_EQ(&WrapPlaneAsMat(m, QSize(640, 480), planes), &m);
     EXPECT_EQ(m.rows, 480);

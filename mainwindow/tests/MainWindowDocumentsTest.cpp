@@ -16,6 +16,7 @@
 #include "mainwindow/tests/UserFolderSandbox.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QDir>
@@ -304,6 +305,71 @@ TEST_F(MainWindowDocumentsTest, AMissingFileGivesANewProjectAndSaysSo)
     ASSERT_NE(project(), nullptr);
     EXPECT_EQ(ShapesOnPage(project(), 0), 0);
     EXPECT_TRUE(theApp.preferences->RecentFiles.isEmpty());
+}
+
+TEST_F(MainWindowDocumentsTest, AFileThatCannotBeOpenedIsExplainedBeforeTheNewProjectSetup)
+{
+    const QString other = file(QStringLiteral("other.qnpj"));
+    writeFile(other, "<?xml version=\"1.0\"?><SomethingElse/>");
+    struct Case
+    {
+        QString path;
+        QString title;
+    };
+    const Case cases[] = {
+        { file(QStringLiteral("missing.qnpj")), QStringLiteral("Project not found") },
+        { other, QStringLiteral("Open Project") },
+    };
+    // What had been said by the time each setup dialog opened.
+    QStringList seen;
+    struct SetupRecorder
+    {
+        explicit SetupRecorder(std::function<int(QDialog&)> record)
+            : saved(MainWindow::runProjectSetupDialog)
+        {
+            MainWindow::runProjectSetupDialog = std::move(record);
+        }
+        ~SetupRecorder() { MainWindow::runProjectSetupDialog = saved; }
+        std::function<int(QDialog&)> saved;
+    } recorder([&](QDialog&) {
+        seen << asked().join(u'|');
+        return int(QDialog::Accepted);
+    });
+    for (const Case& c : cases) {
+        answers.requests.clear();
+        seen.clear();
+        EXPECT_FALSE(window->LoadProject(c.path, true, true));
+        EXPECT_EQ(seen, QStringList { c.title }) << c.path.toStdString();
+        ASSERT_NE(project(), nullptr);
+        EXPECT_EQ(ShapesOnPage(project(), 0), 0);
+    }
+}
+
+TEST_F(MainWindowDocumentsTest, SavesKeepThePreviousVersionBesideTheFile)
+{
+    DrawTwoPages();
+    const QString path = file(QStringLiteral("box.qnpj"));
+    chooser.replies << path;
+    ASSERT_TRUE(window->SaveProject(true, false));
+    const QByteArray first = contentOf(path);
+    project()->AddShape(Square(60, 3), true);
+    project()->modified = true;
+
+    // The auto-save keeps its earlier backup the same way.
+    window->DoAutoSave();
+    const QString backup = file(QStringLiteral("box_backup.qnpj"));
+    const QByteArray firstBackup = contentOf(backup);
+    project()->AddShape(Square(70, 3), true);
+    window->DoAutoSave();
+    EXPECT_EQ(contentOf(backup + QStringLiteral(".old")), firstBackup);
+    EXPECT_NE(contentOf(backup), firstBackup);
+
+    // File > Save: the previous project is the ".old"; the backups go.
+    ASSERT_TRUE(window->SaveProject(false, false));
+    EXPECT_EQ(contentOf(path + QStringLiteral(".old")), first);
+    EXPECT_NE(contentOf(path), first);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+              (QStringList { QStringLiteral("box.qnpj"), QStringLiteral("box.qnpj.old") }));
 }
 
 TEST_F(MainWindowDocumentsTest, ATemplateSaveLeavesTheProjectAsItWas)

@@ -637,6 +637,32 @@ TEST_F(MainWindowImportExportTest, FileImportOfABoardGoesThroughThePcbWindow)
     EXPECT_EQ(UndoManager::Instance().UndoText(), QStringLiteral("Import PCB"));
 }
 
+TEST_F(MainWindowImportExportTest, TheRoleThePcbWindowShowsDecidesHowAFileIsRead)
+{
+    // A job file calls the file the board outline; its name says nothing.
+    const ImportWindowRunner runner(AcceptImportWindow);
+    Write("layer5.gbr", "%FSLAX46Y46*%%MOMM*%%ADD10C,0.2*%D10*X0Y0D02*X10000000Y0D01*M02*");
+    const QString job
+        = Write("board.gbrjob", R"({"FilesAttributes": [{"Path": "layer5.gbr", "FileFunction": "Profile,NP"}]})");
+    chooser.replies << QStringList { job };
+    window->findChild<QAction*>("actionImport")->trigger();
+    QList<Shape*> leaves;
+    for (Shape* s : PageShapes(window->project())) {
+        if (s->GetType() == ShapeType::Group)
+            for (MinNode* n = static_cast<GroupShape*>(s)->Children.head; n; n = n->next)
+                leaves << static_cast<Shape*>(n);
+        else
+            leaves << s;
+    }
+    ASSERT_EQ(leaves.size(), 1) << MessageTitles().join(u',').toStdString();
+    PathShape* outline = leaves[0]->GetPath();
+    ASSERT_TRUE(outline);
+    EXPECT_EQ(outline->prims().size(), 1) << "the centre line, not the ring around the track";
+    const Rect2 box = leaves[0]->GetBounds();
+    EXPECT_NEAR(box.width, 10.0f, 1e-3f);
+    EXPECT_NEAR(box.height, 0.0f, 1e-3f);
+}
+
 // ---- Export.
 
 TEST_F(MainWindowImportExportTest, ABitmapIsWrittenAsItLooksInTheDesign)

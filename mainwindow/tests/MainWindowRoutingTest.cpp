@@ -43,6 +43,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -401,6 +402,46 @@ TEST_F(MainWindowRouting, TheNumericToolbarShowsTheSelectionAtTheChosenAnchor)
     EXPECT_FALSE(window->Origin()->isEnabled());
     EXPECT_FALSE(window->SizeFields()->isEnabled());
     EXPECT_FALSE(Action("actionLock_Aspect")->isEnabled());
+}
+
+TEST_F(MainWindowRouting, NewAndOpenShowNoSizesOfTheShapesBefore)
+{
+    ShowView(true);
+    const QString path = settings.filePath(QStringLiteral("empty.qnpj"));
+    {
+        Project empty;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(empty.Save(&file, 1, QString()));
+    }
+    const auto fieldText = [](QXYControl* fields, bool y) {
+        return (y ? fields->yEntry() : fields->xEntry())->lineEdit()->text();
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> replace;
+    } cases[] = {
+        { "New", [this] {
+             ASSERT_TRUE(window->CloseProject());
+             window->NewProject(false);
+         } },
+        { "Open", [this, &path] { ASSERT_TRUE(window->LoadProject(path, true, true)); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SelectRectangle(50, 30);
+        sendLaserEvent(LE_SELECTION_CHANGED);
+        ASSERT_TRUE(fieldText(window->SizeFields(), false).startsWith(QStringLiteral("20.000")));
+        c.replace();
+        owned.clear();
+        EXPECT_TRUE(window->Selection().shapes.isEmpty());
+        EXPECT_FALSE(window->SizeFields()->isEnabled());
+        for (QXYControl* fields : { window->SizeFields(), window->PositionFields() })
+            for (const bool y : { false, true })
+                EXPECT_TRUE(fieldText(fields, y).startsWith(QStringLiteral("0.000"))) << fieldText(fields, y).toStdString();
+        EXPECT_TRUE(fieldText(window->ScaleFields(), false).startsWith(QStringLiteral("100.000")));
+    }
 }
 
 TEST_F(MainWindowRouting, TheToolbarOriginSelectorKeepsNoTitleAfterRetranslation)

@@ -136,6 +136,52 @@ TEST_F(DocumentFileTest, SaveLoadSaveGivesIdenticalBytes)
     }
 }
 
+// The nesting of a tree of groups, written as brackets: "(()[])" is a group
+// holding an empty group and a plain shape.
+QString Nesting(Shape* s)
+{
+    if (s->GetType() != ShapeType::Group) return QStringLiteral("[]");
+    QString out = QStringLiteral("(");
+    for (MinNode* n = static_cast<GroupShape*>(s)->Children.head; n; n = n->next) out += Nesting(static_cast<Shape*>(n));
+    return out + u')';
+}
+
+QStringList PageNesting(const Project& p)
+{
+    QStringList out;
+    for (MinNode* n = p.Page(0)->shapes.head; n; n = n->next) out << Nesting(static_cast<Shape*>(n));
+    return out;
+}
+
+TEST_F(DocumentFileTest, EmptyGroupsStayAsTheyAreThroughSuccessiveSaves)
+{
+    const auto group = [](std::initializer_list<Shape*> members) {
+        auto* g = new GroupShape;
+        for (Shape* m : members) g->AddChild(m, false);
+        g->SetLayer(theApp.layers.at(2));
+        return g;
+    };
+    Project original;
+    original.baseSetup.device = "Router";
+    original.AddShape(group({}), true);
+    original.AddShape(group({ group({ group({}) }) }), true);
+    original.AddShape(group({ MakeSquare(0, 0, 1), group({}) }), true);
+    PutAllOnLayer(original, 2);
+    const QStringList nesting { "()", "((()))", "([]())" };
+    ASSERT_EQ(PageNesting(original), nesting);
+
+    QByteArray saved = SaveProjectBytes(original);
+    for (int round = 1; round <= 3; ++round) {
+        Project loaded;
+        ASSERT_TRUE(LoadProjectBytes(loaded, saved)) << round;
+        EXPECT_TRUE(ProjectLoadWarnings.isEmpty()) << ProjectLoadWarnings.join('\n').toStdString();
+        EXPECT_EQ(PageNesting(loaded), nesting) << round;
+        const QByteArray again = SaveProjectBytes(loaded);
+        EXPECT_EQ(again.toStdString(), saved.toStdString()) << round;
+        saved = again;
+    }
+}
+
 TEST_F(DocumentFileTest, LoadedPagesKeepTheirSetupsAndInheritance)
 {
     Project original;

@@ -75,23 +75,6 @@ GroupShape* MakeChain(int depth)
     return top;
 }
 
-// Deleting a group deletes its members recursively; a chain deeper than the
-// reader allows is taken apart from the top first.
-void DeleteChain(GroupShape* top)
-{
-    while (top) {
-        Shape* child = static_cast<Shape*>(top->Children.head);
-        // Unlinked by hand: RemoveChild would invalidate the whole subtree.
-        if (child) {
-            top->Children.Remove(child);
-            child->Parent = nullptr;
-        }
-        delete top;
-        top = child && child->GetType() == ShapeType::Group ? static_cast<GroupShape*>(child) : nullptr;
-        if (child && !top) delete child;
-    }
-}
-
 } // namespace
 
 TEST_F(ProjectFileFaultsTest, GroupsNestedPastTheLimitAreLeftOutWithOneWarning)
@@ -160,7 +143,7 @@ TEST_F(ProjectFileFaultsTest, DeepChainsAreWrittenWithoutRecursionInLinearSize)
     const QByteArray formatted = written(shallow);
     EXPECT_TRUE(formatted.contains("\n" + QByteArray(4 * (2 * Project::MaxIndentedGroupDepth + 1), ' ') + "<Shape Type=\"Path\""))
         << formatted.constData();
-    DeleteChain(shallow);
+    delete shallow;
 
     const int depth = 100000;
     GroupShape* deep = MakeChain(depth);
@@ -169,13 +152,44 @@ TEST_F(ProjectFileFaultsTest, DeepChainsAreWrittenWithoutRecursionInLinearSize)
     EXPECT_EQ(bytes.count("<Children>"), depth);
     EXPECT_EQ(bytes.count("</Children>"), depth);
     EXPECT_TRUE(bytes.endsWith("</Children>\n    </Shape>\n</Root>")) << bytes.right(200).constData();
-    DeleteChain(deep);
+    delete deep;
 
     // What is read back is the chain up to the reader's limit.
     Project back;
     ASSERT_TRUE(LoadProjectBytes(back, Document(bytes.mid(bytes.indexOf("<Shape"), bytes.lastIndexOf("</Root>") - bytes.indexOf("<Shape")))));
     EXPECT_EQ(ChainDepth(static_cast<Shape*>(back.Page(0)->shapes.head)), Project::MaxGroupDepth);
     EXPECT_EQ(ProjectLoadWarnings.size(), 1);
+}
+
+TEST_F(ProjectFileFaultsTest, AChainFarPastTheLimitGoesThroughAProjectWithoutRecursion)
+{
+    // Built in memory, not read: nothing cuts it to the reader's limit.
+    const int depth = 100000;
+    const auto chainOnLayer = [this](int levels) {
+        GroupShape* top = MakeChain(levels);
+        Shape* leaf = nullptr;
+        ChainDepth(top, &leaf);
+        leaf->SetLayer(&layers[1]);
+        return top;
+    };
+    const int live = Shape::LiveShapeCount();
+    {
+        Project p;
+        GroupShape* chain = chainOnLayer(depth);
+        p.AddShape(chain, true);
+        EXPECT_EQ(layers[1].useCount, 1);
+        const QByteArray bytes = SaveProjectBytes(p);
+        EXPECT_EQ(bytes.count("<Children>"), depth);
+        p.RemoveShape(chain, true);
+        EXPECT_EQ(layers[1].useCount, 0);
+        delete chain;
+
+        // The project releases and deletes what it holds when it goes.
+        p.AddShape(chainOnLayer(depth), true);
+        EXPECT_EQ(layers[1].useCount, 1);
+    }
+    EXPECT_EQ(layers[1].useCount, 0);
+    EXPECT_EQ(Shape::LiveShapeCount(), live);
 }
 
 TEST_F(ProjectFileFaultsTest, PrimitivesTakenByIdMustFitTheirPath)

@@ -224,6 +224,39 @@ TEST_F(ParametricScaleTest, TextsChangeTheirHeightOnlyForUniformScales)
     t->SetFlag(Shape::UsesShape, false);
 }
 
+TEST_F(ParametricScaleTest, ATextGrowsNoTallerThanAWorkAreaHolds)
+{
+    ASSERT_FALSE(TestSansFamily().isEmpty());
+    auto* t = new TextShape;
+    t->font.name = TestSansFamily();
+    t->font.font = QFont(TestSansFamily());
+    t->Weld = false;
+    t->Height = 10;
+    t->SetText(QStringLiteral("Hi"));
+    t->BendSet = true;
+    t->BendChord = 30;
+    t->BendSagitta = 4;
+    project.AddShape(t, true);
+    {
+        UndoScaleShapes step({ t }, Point2(9000, 9000), Point2(0, 0));
+        EXPECT_FLOAT_EQ(t->Height, TextShape::MaxHeight);
+        // The bend follows the height the text was given.
+        const float given = TextShape::MaxHeight / 10;
+        EXPECT_FLOAT_EQ(t->BendChord, 30 * given);
+        EXPECT_FLOAT_EQ(t->BendSagitta, 4 * given);
+        step.Undo();
+        EXPECT_FLOAT_EQ(t->Height, 10);
+        EXPECT_FLOAT_EQ(t->BendChord, 30);
+    }
+    // The text's own size setters, as the other steps use them.
+    t->SetSize(Point2(0, 1e8f));
+    EXPECT_FLOAT_EQ(t->Height, TextShape::MaxHeight);
+    t->SetParameters({ -1e9f, 30, 4 });
+    EXPECT_FLOAT_EQ(t->Height, -TextShape::MaxHeight);
+    t->SetParameters({ std::nanf(""), 30, 4 });
+    EXPECT_FLOAT_EQ(t->Height, 0);
+}
+
 TEST_F(ParametricScaleTest, ShapesOfZeroSizeAreGivenOne)
 {
     // A horizontal line of length 10 given height 5, without keeping proportions.

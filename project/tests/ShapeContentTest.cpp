@@ -1,4 +1,5 @@
 #include "app/Preferences.h"
+#include "geometry/TextShapeGeometry.h"
 #include "core/AppContext.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
@@ -16,6 +17,7 @@
 #include "shapes/text/BrailleShape.h"
 #include "shapes/text/TextShape.h"
 
+#include <QElapsedTimer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -315,6 +317,50 @@ TEST_F(ShapeContentTest, TextRulesFollowTheVersionOfTheDocument)
         // Absent "Weld" reads as 0 although new texts weld.
         EXPECT_FALSE(t->Weld);
         EXPECT_TRUE(t->Squeeze);
+    }
+}
+
+TEST_F(ShapeContentTest, ATextTallerThanAWorkAreaHoldsIsBroughtWithinItWithAWarning)
+{
+    InstallTextShapeGeometry();
+    struct Case
+    {
+        const char* given;
+        float height;
+        bool warned;
+    };
+    const Case cases[] = {
+        { "25", 25, false },
+        { "15000", TextShape::MaxHeight, false },
+        { "-15000", -TextShape::MaxHeight, false },
+        { "15000.5", TextShape::MaxHeight, true },
+        { "1000000", TextShape::MaxHeight, true },
+        { "100000000", TextShape::MaxHeight, true },
+        { "-1e9", -TextShape::MaxHeight, true },
+    };
+    for (const Case& c : cases) {
+        ProjectLoadWarnings.clear();
+        Project p;
+        // Bent and welded, as the text that took seconds to show.
+        const QByteArray element = "<Shape Type=\"Text\" Font=\"" + RegisteredSansFamily().toUtf8()
+            + "\" Str=\"Quenmark\" Weld=\"1\" Bend=\"1\" BendPX=\"20000\" BendPY=\"5000\" H=\"" + c.given + "\"/>";
+        QElapsedTimer timer;
+        timer.start();
+        auto* t = static_cast<TextShape*>(ReadOne(p, element));
+        ASSERT_NE(t, nullptr) << c.given;
+        EXPECT_FLOAT_EQ(t->Height, c.height) << c.given;
+        ASSERT_NE(t->GetPath(), nullptr);
+        EXPECT_FALSE(t->GetPath()->prims().isEmpty()) << c.given;
+        EXPECT_LT(timer.elapsed(), 5000) << c.given;
+        if (c.warned) {
+            ASSERT_EQ(ProjectLoadWarnings.size(), 1) << c.given;
+            EXPECT_EQ(ProjectLoadWarnings.first(),
+                      QStringLiteral("Line 1 : the text height '%1' does not fit a work area; the text was made %2 mm high")
+                          .arg(QLatin1String(c.given))
+                          .arg(c.height));
+        } else {
+            EXPECT_TRUE(ProjectLoadWarnings.isEmpty()) << ProjectLoadWarnings.join('\n').toStdString();
+        }
     }
 }
 

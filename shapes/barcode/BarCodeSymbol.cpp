@@ -19,8 +19,13 @@
 namespace {
 
 // The newest predefined dictionary of the OpenCV the program is built with;
-// later numbers (the ArUco MIP family) would silently give another one.
+// later numbers would silently give another one. The ArUco MIP family came
+// with OpenCV 4.7.
+#if CV_VERSION_MAJOR > 4 || (CV_VERSION_MAJOR == 4 && CV_VERSION_MINOR >= 7)
+constexpr int LastPredefinedDictionary = cv::aruco::DICT_ARUCO_MIP_36h11;
+#else
 constexpr int LastPredefinedDictionary = cv::aruco::DICT_APRILTAG_36h11;
+#endif
 
 // EAN and UPC symbols print their digits in a monospaced font.
 bool UsesMonospace(int symbology)
@@ -151,6 +156,11 @@ QFont SymbolFont(const BarCodeSymbol& symbol)
 
 } // namespace
 
+bool MarkerDictionaryAvailable(int dictionary)
+{
+    return dictionary >= 0 && dictionary <= LastPredefinedDictionary;
+}
+
 bool MakeMarkerSymbol(
     const BarCodeTypeInfo& info, const QByteArray& bytes, int border, BarCodeSymbol& out, QString& error)
 {
@@ -160,7 +170,7 @@ bool MakeMarkerSymbol(
         error = QStringLiteral("Invalid Number");
         return false;
     }
-    if (info.MarkerDictionary < 0 || info.MarkerDictionary > LastPredefinedDictionary) {
+    if (!MarkerDictionaryAvailable(info.MarkerDictionary)) {
         error = QStringLiteral("Marker type not available");
         return false;
     }

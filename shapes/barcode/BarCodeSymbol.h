@@ -64,6 +64,10 @@ struct BarCodeSymbol
 // failure too, since the symbol zint then makes is not the one asked for.
 bool MakeSymbol(BarCodeShape& barCode, const QByteArray& bytes, BarCodeSymbol& out);
 
+// Whether the OpenCV the program is built with holds the predefined marker
+// dictionary of that number.
+bool MarkerDictionaryAvailable(int dictionary);
+
 // A marker of the type's dictionary, the id being the bytes as a decimal
 // number, with border cells of black frame.
 bool MakeMarkerSymbol(

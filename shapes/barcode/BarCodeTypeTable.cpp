@@ -1,5 +1,7 @@
 #include "shapes/barcode/BarCodeTypeTable.h"
 
+#include "shapes/barcode/BarCodeSymbol.h"
+
 #include <QCoreApplication>
 
 namespace {
@@ -211,15 +213,31 @@ BarCodeTypeTable BuildBarCodeTypeTable()
     return table;
 }
 
-const BarCodeTypeTable& BarCodeTypes()
+namespace {
+
+const BarCodeTypeTable& AllBarCodeTypes()
 {
     static const BarCodeTypeTable table = BuildBarCodeTypeTable();
     return table;
 }
 
+} // namespace
+
+const BarCodeTypeTable& BarCodeTypes()
+{
+    static const BarCodeTypeTable table = [] {
+        BarCodeTypeTable offered = AllBarCodeTypes();
+        offered.removeIf([](const BarCodeTypeTable::iterator& it) {
+            return it->IsMarker() && !MarkerDictionaryAvailable(it->MarkerDictionary);
+        });
+        return offered;
+    }();
+    return table;
+}
+
 BarCodeTypeInfo LookupBarCodeType(int32_t key)
 {
-    const BarCodeTypeTable& table = BarCodeTypes();
+    const BarCodeTypeTable& table = AllBarCodeTypes();
     const auto found = table.constFind(key);
     if (found != table.constEnd()) return *found;
     BarCodeTypeInfo info;

@@ -56,8 +56,11 @@ QList<int32_t> MakeIntRange(int32_t extra, int32_t first, int32_t last);
 
 BarCodeTypeTable BuildBarCodeTypeTable();
 
-// The process-wide table, built once.
+// The types a bar code can be given: the process-wide table, built once,
+// without the marker types whose dictionary the program's OpenCV lacks.
 const BarCodeTypeTable& BarCodeTypes();
 
-// The table's record, or a zint type of that number without options.
+// The record of a type, also of one left out of the list (a bar code read
+// from a file keeps its type and reports that it cannot be drawn), or a
+// zint type of that number without options.
 BarCodeTypeInfo LookupBarCodeType(int32_t key);

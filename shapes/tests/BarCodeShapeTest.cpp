@@ -48,7 +48,7 @@ QString PathData(const QByteArray& svg)
 
 TEST(BarCodeTypeTable, HoldsThirtyTypesWithTheirOptions)
 {
-    const BarCodeTypeTable& table = BarCodeTypes();
+    const BarCodeTypeTable table = BuildBarCodeTypeTable();
     auto at = [&](int key) -> const BarCodeTypeInfo& { return *table.constFind(key); };
     const QList<int> keys { 2, 4, 7, 86, 9, 73, 25, 20, 16, 13, 69, 34, 37, 18, 55, 56, 84, 71, 58, 97, 145,
         92, 116, 142, 256, 257, 258, 259, 261, 262 };
@@ -96,6 +96,36 @@ TEST(BarCodeTypeTable, HoldsThirtyTypesWithTheirOptions)
     EXPECT_EQ(missing.Symbology, 1);
     EXPECT_FALSE(missing.IsMarker());
     EXPECT_FALSE(missing.Options[0].Enabled);
+}
+
+TEST(BarCodeTypeTable, TheListOffersOnlyMarkersThisBuildDraws)
+{
+    const BarCodeTypeTable& offered = BarCodeTypes();
+    const BarCodeTypeTable all = BuildBarCodeTypeTable();
+    int left = 0;
+    for (const BarCodeTypeInfo& info : all) {
+        const bool drawable = !info.IsMarker() || MarkerDictionaryAvailable(info.MarkerDictionary);
+        EXPECT_EQ(offered.contains(info.Symbology), drawable) << info.Symbology;
+        if (!drawable) ++left;
+    }
+    EXPECT_EQ(offered.size() + left, all.size());
+    // Debian's OpenCV 4.6 has no ArUco MIP dictionary.
+    EXPECT_EQ(offered.contains(261), MarkerDictionaryAvailable(21));
+    EXPECT_TRUE(MarkerDictionaryAvailable(20));
+    EXPECT_FALSE(MarkerDictionaryAvailable(-1));
+
+    // Every marker offered draws its first marker.
+    for (const BarCodeTypeInfo& info : offered) {
+        if (!info.IsMarker()) continue;
+        auto b = BarCode(info.Symbology, "0", 20);
+        EXPECT_TRUE(b->LastError.isEmpty()) << info.Symbology << ": " << b->LastError.toStdString();
+        EXPECT_GT(b->GetPath()->prims().size(), 2) << info.Symbology;
+    }
+    // A bar code of a type left out, read from a file, keeps its type and
+    // says why it shows nothing.
+    const BarCodeTypeInfo mip = LookupBarCodeType(261);
+    EXPECT_EQ(mip.Name, QStringLiteral("ArUco MIP 36h11"));
+    EXPECT_EQ(mip.MarkerDictionary, 21);
 }
 
 TEST(BarCodeSymbols, MarkerCellsMergeIntoRectangles)

@@ -10,6 +10,7 @@
 #include "shapes/text/VariableTextFormat.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -131,20 +132,27 @@ QString TextShape::EvaluateText() const
     return out;
 }
 
+float TextShape::BoundedHeight(float height)
+{
+    if (std::isnan(height)) return 0.0f;
+    return std::clamp(height, -MaxHeight, MaxHeight);
+}
+
 void TextShape::SetSize(const Point2& half)
 {
+    const float height = BoundedHeight(half.y);
     if (ArcActive && Height != 0.0f) {
-        const float f = std::fabs(half.y / Height);
+        const float f = std::fabs(height / Height);
         BendChord *= f;
         BendSagitta *= f;
     }
-    Height = half.y;
+    Height = height;
 }
 
 void TextShape::SetParameters(const QList<float>& values)
 {
     if (values.size() < 3) return;
-    Height = values[0];
+    Height = BoundedHeight(values[0]);
     BendChord = values[1];
     BendSagitta = values[2];
 }

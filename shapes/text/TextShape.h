@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/WorkArea.h"
 #include "shapes/Shape.h"
 #include "shapes/SharedPathTable.h"
 #include "shapes/parametric/ParametricShape.h"
@@ -98,8 +99,15 @@ public:
     // height above it.
     void CaretLine(int index, Point2& base, Point2& top);
 
+    // The tallest text: the longest side of any work area. A taller text
+    // fits no machine, and the cost of its outline grows with its size.
+    static constexpr float MaxHeight = WorkArea::MaxSide;
+    // The height brought within MaxHeight either way; not a number gives 0.
+    static float BoundedHeight(float height);
+
     KXFont font;
-    // The em of a system font, the cap height of an SHX font (mm).
+    // The em of a system font, the cap height of an SHX font (mm); kept
+    // within MaxHeight by whatever sets it from outside input.
     float Height = 0.0f;
     // Percent of the pixel size after every character.
     float LetterSpacing = 0.0f;

@@ -196,7 +196,13 @@ void QNumEntry::setUnits(int mode, std::optional<QString> suffix)
     float value = m_currentValue;
     if (mode != m_unitMode) {
         if (mode != UnitNone && m_unitMode != UnitNone) {
-            value = valueAsEntered(false);
+            // A field the user has not touched converts the value it holds:
+            // its text is rounded to the shown decimals, and reading that
+            // back would keep the rounding (9.511 mm shown as 0.3744 in
+            // would come back as 9.510 mm).
+            const QString text = lineEdit()->text();
+            if (!m_hasValue || text != m_displayText || text.contains(QLatin1Char('%')))
+                value = valueAsEntered(false);
             if (m_unitMode == UnitMillimetres)
                 value /= 25.4f;
             else

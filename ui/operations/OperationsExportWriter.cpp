@@ -72,6 +72,7 @@ OperationsExportWriter::Result OperationsExportWriter::Export(const QString& fol
         }
         if (!file.commit())
             return fail(tr("Save failed"), unable.arg(ProductName, path, file.errorString()));
+        result.written.append(path);
     }
     if (!result.notWritten.isEmpty())
         return fail(tr("Export failed"),

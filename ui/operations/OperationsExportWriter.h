@@ -37,6 +37,8 @@ public:
         QString text;
         // Files whose job did not deliver, as full paths.
         QStringList notWritten;
+        // Files written, as full paths, in the order written.
+        QStringList written;
     };
 
     // folder must exist; it is never created. ordered is the project's

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 
 class CutSetting;
 class Shape;
@@ -38,4 +39,6 @@ public:
     // Saves a copy of the operation as a new entry of the n-th open
     // operations library (the library dock's order).
     virtual void saveOperationToLibrary(CutSetting*, int) { }
+    // A short message in the window's status bar (what an export wrote).
+    virtual void showStatusMessage(const QString&) { }
 };

@@ -73,6 +73,29 @@ TEST_F(TextStepsTest, DraggingAHeightFieldIsOneEntryThatRestoresEachHeight)
     EXPECT_FLOAT_EQ(b->Height, 13.0f);
 }
 
+TEST_F(TextStepsTest, AHeightBeyondAWorkAreaIsBroughtWithinIt)
+{
+    const QList<TextShape*> all { a.get(), b.get() };
+    struct Case
+    {
+        float entered;
+        float height;
+    };
+    const Case cases[] = {
+        { 1e8f, TextShape::MaxHeight },
+        { -1e8f, -TextShape::MaxHeight },
+        { TextShape::MaxHeight, TextShape::MaxHeight },
+        { 40.0f, 40.0f },
+    };
+    for (const Case& c : cases) {
+        history.Push(new UndoChangeTextProperty(all, c.entered, UndoChangeTextProperty::Height));
+        for (TextShape* t : all) EXPECT_FLOAT_EQ(t->Height, c.height) << c.entered;
+        history.Undo();
+        EXPECT_FLOAT_EQ(a->Height, 10.0f);
+        EXPECT_FLOAT_EQ(b->Height, 20.0f);
+    }
+}
+
 TEST_F(TextStepsTest, OnlyTheSameSettingOfTheSameTextsMerges)
 {
     struct Case

@@ -25,7 +25,7 @@ void writeFloat(TextShape* t, int kind, float v)
 {
     switch (kind) {
     case UndoChangeTextProperty::Height:
-        t->Height = v;
+        t->Height = TextShape::BoundedHeight(v);
         break;
     case UndoChangeTextProperty::LetterSpacing:
         t->LetterSpacing = v;

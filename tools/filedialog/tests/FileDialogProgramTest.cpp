@@ -190,10 +190,12 @@ TEST(FileDialogProgram, EveryChooserRunsTheHelperWhenThePreferencesSaySo)
         EXPECT_TRUE(chosen.isEmpty());
         EXPECT_EQ(seen.helper, row.helper);
         EXPECT_EQ(seen.qtDialog, !row.helper) << "no second dialog after the helper";
-        if (row.helper)
+        if (row.helper) {
             EXPECT_TRUE(seen.instructions.startsWith("KXDLG\nH:0\nM:O\nO:S\nT:Open\n"));
-        if (seen.qtDialog)
+        }
+        if (seen.qtDialog) {
             EXPECT_EQ(seen.nativeOff, row.bypass);
+        }
     }
     theApp.preferences = saved;
 }

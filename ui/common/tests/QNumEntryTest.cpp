@@ -200,6 +200,37 @@ TEST_F(QNumEntryTest, SwitchingUnitsConvertsTheShownValue)
     EXPECT_EQ(shown(), QStringLiteral("25.40 mm"));
 }
 
+TEST_F(QNumEntryTest, SwitchingUnitsBackAndForthKeepsTheValue)
+{
+    entry.setMinMax(0, 1000, 1, 3, UnitMillimetres);
+    entry.setMinMax(0, 40, 0.0625f, 4, UnitInches);
+    const struct
+    {
+        float millimetres;
+        const char* inches;
+        const char* back;
+    } cases[] = {
+        { 9.511f, "0.3744", "9.511" }, // 0.3744 in would read back as 9.510 mm
+        { 8.660f, "0.3409", "8.660" },
+        { 0.79375f, "0.0313", "0.794" },
+        { 10.0f, "0.3937", "10.000" },
+    };
+    for (const auto& c : cases) {
+        entry.setUnits(UnitMillimetres);
+        entry.setValue(c.millimetres, UnitMillimetres);
+        entry.setUnits(UnitInches);
+        EXPECT_EQ(shown(), QString::fromLatin1(c.inches));
+        entry.setUnits(UnitMillimetres);
+        EXPECT_EQ(shown(), QString::fromLatin1(c.back)) << c.millimetres;
+        EXPECT_NEAR(entry.value(UnitMillimetres, false), c.millimetres, 0.0006f);
+    }
+    // What the user has typed and not yet left is what converts.
+    entry.setUnits(UnitInches);
+    entry.lineEdit()->setText(QStringLiteral("1"));
+    entry.setUnits(UnitMillimetres);
+    EXPECT_EQ(shown(), QStringLiteral("25.400"));
+}
+
 TEST_F(QNumEntryTest, SetMinMaxStoresPerSystemAndIgnoresPercent)
 {
     entry.setMinMax(1, 2, 0.5f, 3, UnitPercent);

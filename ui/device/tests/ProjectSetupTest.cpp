@@ -5,6 +5,7 @@
 #include "app/Core_Theme.h"
 #include "app/ThemeColorRole.h"
 #include "core/LaserEventType.h"
+#include "core/StartupTables.h"
 #include "ui/common/QDeviceComboBox.h"
 #include "ui/common/QNumEntry.h"
 #include "ui/device/widgets/StackedProjectSetup.h"
@@ -80,6 +81,8 @@ TEST_F(ProjectSetupTest, CancelAsksOnlyBeforeAnyProjectWasSetUp)
         if (c.asks) {
             EXPECT_EQ(messages.asked.first().title, QStringLiteral("Confirm cancel?"));
             EXPECT_EQ(messages.asked.first().defaultIndex, 1) << "No is the default";
+            EXPECT_EQ(messages.asked.first().text,
+                      QStringLiteral("Are you sure you want to cancel project setup? This will close ") + ProductName);
         }
         EXPECT_EQ(dialog.isVisible(), !c.closes);
         if (c.closes) {

@@ -3,6 +3,7 @@
 #include "SetupTestSupport.h"
 
 #include "core/LaserEventType.h"
+#include "core/StartupTables.h"
 #include "ui/common/QDeviceComboBox.h"
 
 #include <QCheckBox>
@@ -72,21 +73,34 @@ TEST_F(StackedProjectSetupTest, LengthsInInchesAreStoredInMillimetres)
 
 TEST_F(StackedProjectSetupTest, CancelAlwaysAsks)
 {
+    const QString plain = QStringLiteral("Are you sure you want to cancel project setup?");
+    // Before any project was set up, the program ends on Yes: the question says so.
+    const QString closing = plain + QStringLiteral(" This will close ") + ProductName;
     const struct
     {
         bool editMode;
+        float stock;
         int reply; // 0 Yes, 1 No
-    } cases[] = { { false, 1 }, { false, 0 }, { true, 1 }, { true, 0 } };
+        const QString& text;
+    } cases[] = {
+        { false, 0.0f, 1, closing },
+        { false, 0.0f, 0, closing },
+        { false, 100.0f, 0, plain },
+        { true, 0.0f, 1, plain },
+        { true, 100.0f, 0, plain },
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "edit " << c.editMode << " reply " << c.reply);
+        SCOPED_TRACE(testing::Message() << "edit " << c.editMode << " stock " << c.stock << " reply " << c.reply);
         messages.asked.clear();
         messages.reply = c.reply;
+        theApp.workArea.stockSize = { c.stock, c.stock };
         StackedProjectSetup dialog(nullptr, c.editMode);
         dialog.show();
         dialog.reject();
         ASSERT_EQ(messages.asked.size(), 1);
         EXPECT_EQ(messages.asked.first().title, QStringLiteral("Confirm cancel?"));
-        EXPECT_EQ(messages.asked.first().text, QStringLiteral("Are you sure you want to cancel project setup?"));
+        EXPECT_EQ(messages.asked.first().text, c.text);
+        EXPECT_EQ(messages.asked.first().defaultIndex, 1) << "No is the default";
         EXPECT_EQ(dialog.isVisible(), c.reply == 1);
     }
 }

@@ -11,6 +11,7 @@
 #include "cnc/ProjectOperationsBinding.h"
 #include "cnc/undo/UndoChangeCncBaseSetup.h"
 #include "core/AppContext.h"
+#include "core/StartupTables.h"
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
 #include "project/Project.h"
@@ -608,7 +609,7 @@ void ProjectSetup::reject()
     }
     // Before any project was set up, cancelling ends the program.
     if (ShowWarning(tr("Confirm cancel?"),
-                    tr("Are you sure you want to cancel project setup? This will close Quenmark"), true, false,
-                    this))
+                    tr("Are you sure you want to cancel project setup? This will close %1").arg(ProductName), true,
+                    false, this))
         QDialog::reject();
 }

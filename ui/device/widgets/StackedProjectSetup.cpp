@@ -11,6 +11,7 @@
 #include "core/AppContext.h"
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
+#include "core/StartupTables.h"
 #include "project/Project.h"
 #include "ui/common/NumberText.h"
 #include "ui/device/widgets/ProjectSetupHost.h"
@@ -253,6 +254,12 @@ void StackedProjectSetup::on_advanceModeButton_clicked()
 
 void StackedProjectSetup::reject()
 {
-    if (ShowWarning(tr("Confirm cancel?"), tr("Are you sure you want to cancel project setup?"), true, false, this))
-        QDialog::reject();
+    // Before any project was set up, cancelling ends the program: the user
+    // must know that before answering.
+    const WorkArea::Size stock = theApp.workArea.stockSize;
+    const bool closesProgram = !editMode && !(stock.width > 0 && stock.height > 0);
+    const QString question = closesProgram
+        ? tr("Are you sure you want to cancel project setup? This will close %1").arg(ProductName)
+        : tr("Are you sure you want to cancel project setup?");
+    if (ShowWarning(tr("Confirm cancel?"), question, true, false, this)) QDialog::reject();
 }

@@ -127,16 +127,21 @@ TEST_F(ExportPanelTest, AMissingFolderWritesNothingAndKeepsThePanelOpen)
     {
         QString folder;
         QString text;
+        bool button; // an empty folder leaves Export off; a host may still call it
     } cases[] = {
-        { "", "Please select an export directory" },
-        { output.filePath("nowhere"), "The export directory '" + output.filePath("nowhere") + "' does not exist" },
+        { "", "Please select an export directory", false },
+        { output.filePath("nowhere"), "The export directory '" + output.filePath("nowhere") + "' does not exist", true },
     };
     for (const auto& c : cases) {
         messages.requests.clear();
         openPanel();
         panel->ui->lePath->setText(c.folder);
         applyNow("{seq}.gc");
-        EXPECT_FALSE(exportClicked());
+        EXPECT_EQ(panel->ui->pbSave->isEnabled(), c.button);
+        if (c.button)
+            EXPECT_FALSE(exportClicked());
+        else
+            EXPECT_FALSE(panel->Export());
         ASSERT_EQ(messages.requests.size(), 1);
         EXPECT_EQ(messages.requests[0].title, "Export failed");
         EXPECT_EQ(messages.requests[0].text, c.text);
@@ -146,6 +151,71 @@ TEST_F(ExportPanelTest, AMissingFolderWritesNothingAndKeepsThePanelOpen)
         EXPECT_TRUE(runner.runs.isEmpty());
         EXPECT_TRUE(device.LastMachineExportFormat.isEmpty());
     }
+}
+
+TEST_F(ExportPanelTest, ExportWaitsForAFolderAndAFileName)
+{
+    registry.Cuts()[3]->doOutput = false;
+    const struct
+    {
+        QString folder;
+        QString format;
+        bool applied; // false: typed, the files tree not yet rebuilt
+        bool enabled;
+    } cases[] = {
+        { "", "", true, false },
+        { "", "{seq}.gc", true, false },
+        { "   ", "{seq}.gc", true, false },
+        { output.path(), "", true, false },
+        { output.path(), "   /  ", true, false },
+        { output.path(), "{seq}.gc", true, true },
+        { output.path(), "{seq}.gc", false, true },
+        { output.path(), "   /  ", false, false },
+        { output.filePath("nowhere"), "{seq}.gc", true, true }, // its message says why
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "'" << c.folder.toStdString() << "' '" << c.format.toStdString() << "'");
+        openPanel();
+        panel->ui->lePath->setText(c.folder);
+        if (c.applied)
+            applyNow(c.format);
+        else
+            typeTemplate(c.format);
+        EXPECT_EQ(panel->ui->pbSave->isEnabled(), c.enabled);
+    }
+    // Operations without output name no file.
+    for (CutSetting* op : registry.Cuts()) op->doOutput = false;
+    openPanel();
+    panel->ui->lePath->setText(output.path());
+    applyNow("{seq}.gc");
+    EXPECT_FALSE(panel->ui->pbSave->isEnabled());
+}
+
+TEST_F(ExportPanelTest, TheSummaryTellsWhatWasWrittenWhere)
+{
+    const struct
+    {
+        const char* format;
+        QString summary;
+    } cases[] = {
+        { "{project}.{ext}", "G-code written to " + QDir::toNativeSeparators(outPath("My Part.gc")) },
+        { "{project}-{seq}.{ext}", "3 G-code file(s) written to " + QDir::toNativeSeparators(output.path()) },
+    };
+    for (const auto& c : cases) {
+        openPanel();
+        panel->ui->lePath->setText(output.path());
+        applyNow(c.format);
+        ASSERT_TRUE(exportClicked());
+        EXPECT_EQ(panel->exportSummary(), c.summary);
+        EXPECT_EQ(panel->writtenFiles().size(), c.summary.startsWith("G-code") ? 1 : 3);
+    }
+    // A failed export writes no summary of files it did not write.
+    runner.failFor = { "A", "B", "C", "D" };
+    openPanel();
+    panel->ui->lePath->setText(output.path());
+    applyNow("{project}.{ext}");
+    EXPECT_FALSE(exportClicked());
+    EXPECT_TRUE(panel->writtenFiles().isEmpty());
 }
 
 TEST_F(ExportPanelTest, AWriteFailureStopsTheExportAndKeepsTheFilesBefore)
@@ -194,19 +264,24 @@ TEST_F(ExportPanelTest, AFailedJobKeepsTheOldFileAndIsReportedAfterTheOthers)
 
 TEST_F(ExportPanelTest, NothingToWriteIsACompleteExport)
 {
+    // The button stays off then; a host that drives the export itself gets
+    // a complete export of nothing.
     openPanel();
     panel->ui->lePath->setText(output.path());
     applyNow("   /  ");
     EXPECT_TRUE(panel->fileGroups().isEmpty());
-    EXPECT_TRUE(exportClicked());
+    EXPECT_FALSE(panel->ui->pbSave->isEnabled());
+    EXPECT_TRUE(panel->Export());
     EXPECT_TRUE(writtenFiles().isEmpty());
     EXPECT_TRUE(runner.runs.isEmpty());
     EXPECT_EQ(device.LastMachineExportFormat, "   /  ");
+    EXPECT_EQ(panel->exportSummary(), "No G-code file was written: no operation has a file name");
 
     for (CutSetting* op : registry.Cuts()) op->doOutput = false;
     openPanel();
     EXPECT_EQ(panel->ui->tvOperations->topLevelItemCount(), 0);
-    EXPECT_TRUE(exportClicked());
+    EXPECT_FALSE(panel->ui->pbSave->isEnabled());
+    EXPECT_TRUE(panel->Export());
     EXPECT_TRUE(writtenFiles().isEmpty());
 }
 

@@ -384,6 +384,7 @@ TEST_F(ClipboardTest, ExportOperationsRunsTheExportDialogOverTheHostsJob)
     chooseFromMenu("Export Operations");
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(readAll(outPath("A.nc")), "A\n");
+    EXPECT_EQ(host.statusMessages, QStringList { "G-code written to " + QDir::toNativeSeparators(outPath("A.nc")) });
 }
 
 TEST_F(ClipboardTest, SaveToLibraryOffersTheOpenLibraries)

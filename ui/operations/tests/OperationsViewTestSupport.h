@@ -44,6 +44,7 @@ public:
     {
         librarySaves.append({ operation, library });
     }
+    void showStatusMessage(const QString& text) override { statusMessages.append(text); }
 
     QList<Shape*> selection;
     bool jobs = false;
@@ -55,6 +56,7 @@ public:
     int tabWizards = 0;
     std::function<bool(JobSink&)> sinkRunner;
     QList<QPair<CutSetting*, int>> librarySaves;
+    QStringList statusMessages;
 };
 
 // Stands in for the main window as the receiver of application events and

@@ -9,6 +9,7 @@
 #include "core/CutRegistry.h"
 #include "ui/operations/widgets/OperationsView.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -90,9 +91,7 @@ void OperationsExport::initPanel()
     ui->leWarning->clear();
     ui->leWarning->hide();
     const UserDeviceDef* device = theApp.currentDevice;
-    // Without a device nothing can be generated, and the folder and the
-    // template have nowhere to be kept.
-    ui->pbSave->setEnabled(device != nullptr);
+    connect(ui->lePath, &QLineEdit::textChanged, this, &OperationsExport::updateExportButton);
     ui->lePath->setText(device ? device->LastMachineExportPath : QString());
     QString format = device ? device->LastMachineExportFormat : QString();
     if (format.isEmpty()) format = ui->cbPreset->currentText();
@@ -206,6 +205,7 @@ bool OperationsExport::Export()
     const QString format = ui->leFormatString->text();
     const OperationsExportWriter::Result result
         = OperationsExportWriter::Export(folder, groups, orderedOperations(), runJob);
+    written = result.written;
     if (!result.ok) {
         ShowCritical(result.title, result.text);
         return false;
@@ -215,6 +215,14 @@ bool OperationsExport::Export()
         device->LastMachineExportFormat = format;
     }
     return true;
+}
+
+QString OperationsExport::exportSummary() const
+{
+    if (written.isEmpty()) return tr("No G-code file was written: no operation has a file name");
+    if (written.size() == 1) return tr("G-code written to %1").arg(QDir::toNativeSeparators(written.first()));
+    return tr("%n G-code file(s) written to %1", nullptr, int(written.size()))
+        .arg(QDir::toNativeSeparators(QDir::cleanPath(QDir(ui->lePath->text()).absolutePath())));
 }
 
 void OperationsExport::setFixedOutputFolder(const QString& folder)
@@ -343,6 +351,25 @@ void OperationsExport::on_leFormatString_textChanged(const QString& text)
         setPresetState(OperationsExportPresets::Custom);
     }
     formatTimer.start();
+    updateExportButton();
+}
+
+bool OperationsExport::hasTarget() const
+{
+    if (ui->lePath->text().trimmed().isEmpty()) return false;
+    // The template as typed, which the files tree may not show yet.
+    const OperationsExportSyntax::Parsed typed = names.parseFormat(ui->leFormatString->text());
+    for (const CutSetting* op : orderedOperations())
+        if (op->doOutput && !names.fileNameFor(typed, op).isEmpty()) return true;
+    return false;
+}
+
+void OperationsExport::updateExportButton()
+{
+    // Without a device nothing can be generated, and the folder and the
+    // template have nowhere to be kept; without a folder and a file name
+    // there is nothing to write.
+    ui->pbSave->setEnabled(theApp.currentDevice && hasTarget());
 }
 
 void OperationsExport::showPresetResult(OperationsExportPresets::Result result, const QString& name)

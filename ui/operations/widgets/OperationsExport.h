@@ -5,6 +5,7 @@
 #include "ui/operations/OperationsExportWriter.h"
 
 #include <QMap>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -43,6 +44,9 @@ public:
     // True when every file was written (also when there was nothing to write);
     // then the folder and the template are kept in the current device.
     bool Export();
+    // What the last Export wrote where, for the status bar.
+    QString exportSummary() const;
+    const QStringList& writtenFiles() const { return written; }
     void setFixedOutputFolder(const QString& folder);
 
     // The file groups of the applied template: relative path to operations.
@@ -88,6 +92,9 @@ private:
     void showPresetResult(OperationsExportPresets::Result result, const QString& name);
     QList<CutSetting*> orderedOperations() const;
     QString fileNameFor(const CutSetting* operation) const { return names.fileNameFor(parsed, operation); }
+    // A folder is given and the template names at least one file.
+    bool hasTarget() const;
+    void updateExportButton();
 
     JobRunner runJob;
     OperationsExportSyntax names;
@@ -96,4 +103,6 @@ private:
     OperationsExportWriter::Groups groups;
     QMap<QString, QTreeWidgetItem*> treeIndex;
     QTimer formatTimer;
+    // Full paths of the files the last Export wrote.
+    QStringList written;
 };

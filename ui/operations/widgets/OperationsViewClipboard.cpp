@@ -217,7 +217,7 @@ void OperationsView::RunOperationsExport()
 {
     OperationsViewHost* host = m_host;
     OperationsExportDialog dialog([host](JobSink& sink) { return host && host->runJobToSink(sink); }, this);
-    RunDialog(dialog);
+    if (RunDialog(dialog) == QDialog::Accepted && host) host->showStatusMessage(dialog.panel()->exportSummary());
 }
 
 QMenu* OperationsView::BuildContextMenu()

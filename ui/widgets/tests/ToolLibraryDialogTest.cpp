@@ -3,7 +3,9 @@
 // (under a real X server) to save a picture of the dialog.
 #include "WidgetsTestSupport.h"
 
+#include "app/Core_Theme.h"
 #include "app/NormalizePath.h"
+#include "app/UiStyle.h"
 #include "cnc/Cut_Chamfer.h"
 #include "cnc/Cut_Profile.h"
 #include "cnc/cncToolLibrary.h"
@@ -632,6 +634,56 @@ TEST_F(ToolLibraryDialogTest, SpecUrlOpensOnlyHttpsPages)
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     EXPECT_EQ(recorder.opened,
         (QList<QUrl> { QUrl("https://example.com/bits"), QUrl("https://example.com/a") }));
+}
+
+TEST_F(ToolLibraryDialogTest, ViewedKindAndUnitsReadAsPlainText)
+{
+    // The view state's style sheet comes from the theme.
+    Core_Theme theme;
+    ASSERT_TRUE(theme.loadBuiltIn(false));
+    UiStyle style;
+    style.setTheme(&theme);
+    UiStyle* savedStyle = theApp.uiStyle;
+    theApp.uiStyle = &style;
+    open(true);
+    show();
+    select(inch);
+    QCoreApplication::processEvents();
+    for (const char* name : { "cbToolType", "cbToolUnits" }) {
+        QComboBox* box = child<QComboBox>(name);
+        ASSERT_FALSE(box->isEnabled()) << name << " is shown, not edited";
+        const QImage image = box->grab().toImage();
+        int dark = 0;
+        int darkest = 255;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const int lightness = image.pixelColor(x, y).lightness();
+                dark += lightness < 80 ? 1 : 0;
+                darkest = std::min(darkest, lightness);
+            }
+        EXPECT_LT(dark, image.width() * image.height() / 5) << name << ": a light box";
+        EXPECT_LT(darkest, 60) << name << ": dark text, not greyed";
+    }
+    dialog.reset();
+    theApp.uiStyle = savedStyle;
+}
+
+TEST_F(ToolLibraryDialogTest, AToolListsItsOwnSize)
+{
+    // 1/32 in kept as millimetres rounded to four decimals, as libraries
+    // written before hold it.
+    cncToolDef tiny = makeTool("tiny", 0.7937f, ToolKind_EndMill, false);
+    cncToolLibrary shop;
+    shop.path = file("Shop.tools");
+    shop.AddGroup("Small");
+    shop.AddTool("Small", tiny);
+    ASSERT_TRUE(shop.Save());
+    ASSERT_TRUE(lib().Load(shop.path));
+    open(true);
+    show();
+    ToolTreeItem* item = dialog->toolItem(tiny.hash);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->text(0), "End Mill, 1/32 in : tiny");
 }
 
 TEST_F(ToolLibraryDialogTest, Screenshot)

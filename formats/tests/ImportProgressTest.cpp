@@ -1,0 +1,96 @@
+#include "FormatsTestSupport.h"
+
+#include "formats/pdf/PDFTranslator.h"
+#include "formats/postscript/AITranslator.h"
+#include "formats/postscript/EPSTranslator.h"
+#include "shapes/GroupShape.h"
+
+#include <gtest/gtest.h>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+QByteArray Repeated(const QByteArray& head, const QByteArray& line, int count)
+{
+    QByteArray out = head;
+    for (int i = 0; i < count; ++i)
+        out += line;
+    return out;
+}
+
+QByteArray PdfPage(const std::string& content)
+{
+    QPDF pdf;
+    pdf.emptyPDF();
+    QPDFObjectHandle page
+        = pdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 400 400] >>"));
+    page.replaceKey("/Contents", pdf.newStream(content));
+    QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(page), false);
+    QPDFWriter writer(pdf);
+    writer.setOutputMemory();
+    writer.write();
+    std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
+    return QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()), qsizetype(buffer->getSize()));
+}
+
+struct ProgressCase
+{
+    const char* name;
+    std::function<std::unique_ptr<Translator>()> make;
+    QByteArray file;
+};
+
+TEST(ImportProgress, PostScriptIllustratorAndPdfReportAndCancel)
+{
+    ScopedLayerTable layers;
+    ScopedPreferences prefs;
+    const ProgressCase cases[] = {
+        { "EPS", [] { return std::make_unique<EPSTranslator>(); },
+            Repeated("%!PS-Adobe-3.0 EPSF-3.0\n%%EndComments\n", "0 0 moveto 10 10 lineto stroke\n", 4000) },
+        { "PostScript Illustrator", [] { return std::make_unique<AITranslator>(); },
+            Repeated("%!PS-Adobe-3.0\n%AI5_FileFormat 3\n%%EndComments\n", "0 0 m\n10 10 L\nS\n", 1500) },
+        { "PDF", [] { return std::make_unique<PDFTranslator>(); },
+            PdfPage(Repeated("", "0 0 m 10 10 l S\n", 2000).toStdString()) },
+    };
+    for (const ProgressCase& c : cases) {
+        QList<double> reports;
+        {
+            std::unique_ptr<Translator> translator = c.make();
+            translator->setProgressCallback([&](int32_t done, int32_t total) {
+                reports.append(total > 0 ? double(done) / total : -1.0);
+                return true;
+            });
+            const ImportResult r = ImportWith(*translator, c.file);
+            ASSERT_TRUE(r.group()) << c.name;
+            EXPECT_GT(r.group()->CountDescendants(), 1000) << c.name;
+        }
+        ASSERT_GE(reports.size(), 2) << c.name;
+        for (qsizetype i = 0; i < reports.size(); ++i) {
+            EXPECT_GE(reports[i], 0.0) << c.name << " " << i;
+            EXPECT_LE(reports[i], 1.0) << c.name << " " << i;
+            if (i > 0) {
+                EXPECT_GE(reports[i], reports[i - 1]) << c.name << " " << i;
+            }
+        }
+
+        // Cancelling at the first report imports nothing.
+        std::unique_ptr<Translator> translator = c.make();
+        int asked = 0;
+        translator->setProgressCallback([&](int32_t, int32_t) {
+            ++asked;
+            return false;
+        });
+        const ImportResult r = ImportWith(*translator, c.file);
+        EXPECT_FALSE(r.shape) << c.name;
+        EXPECT_EQ(asked, 1) << c.name;
+        EXPECT_TRUE(r.messages.isEmpty()) << c.name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,66 @@
+#pragma once
+
+// The nesting benchmark set: the published irregular strip-packing instances, read
+// at run time from the shared folder (never in tests), and seeded generated
+// instances: tabbed jigsaws of a 1000 x 500 rectangle (optimum density 1) and
+// random concave polygons. Every benchmark of the nesting engine measures itself
+// against this set and the bottom-left-fill baseline.
+
+#include "nesting/FullNest.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace nestbench {
+
+// One kind of part: its outline in units, how many copies, the allowed turns.
+struct PieceType
+{
+    FullNest::Contours contours;
+    int demand = 1;
+    std::vector<double> angles; // degrees
+};
+
+struct NestingInstance
+{
+    enum class Kind {
+        Strip, // fixed height, length as short as possible: density = area / (height x used length)
+        Sheet // a fixed sheet: density = placed area / sheet area
+    };
+    std::string name;
+    Kind kind = Kind::Strip;
+    std::int64_t width = 0; // units; the sheet's width (0 for strips)
+    std::int64_t height = 0; // units
+    double scale = 10000; // units per length unit of the source
+    std::vector<PieceType> pieces;
+
+    int Copies() const;
+    // Total area of all copies, square units.
+    double PieceArea() const;
+};
+
+// The published instances, in the order their README lists them.
+const std::vector<std::string>& PublishedInstanceNames();
+
+// $QM_NESTING_SETS when set, else ../shared/nesting-sets beside the source tree.
+QString NestingSetsFolder();
+
+// Reads "<folder>/<name>.json": "strip_height", "items" with "demand",
+// "allowed_orientations" and "shape" "data" points (a closing repeat of the first
+// point is dropped). Coordinates times scale, rounded. False with a reason when the
+// file is absent or not such an instance.
+bool LoadPublishedInstance(const QString& folder, const std::string& name, double scale, NestingInstance& out,
+                           QString* error);
+
+// The 1000 x 500 rectangle cut into columns x rows pieces whose inner edges carry
+// dovetail tabs, each tab's side and position drawn from the seed. Turns 0 and 180.
+NestingInstance MakeJigsaw(int columns, int rows, std::uint32_t seed, double scale = 10000);
+
+// `pieces` concave polygons of 20 to 100 vertices in `types` kinds (the copies
+// shared out evenly), on a strip 400 high. Turns 0, 90, 180 and 270.
+NestingInstance MakeRandomConcave(int pieces, int types, std::uint32_t seed, double scale = 10000);
+
+} // namespace nestbench
