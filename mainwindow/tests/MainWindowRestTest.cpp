@@ -437,6 +437,21 @@ TEST_F(MainWindowRestTest, AConnectRequestIsApprovedOverTheWindowAndItsSecretWor
     EXPECT_TRUE(status.endsWith("\n200")) << status.toStdString();
 }
 
+TEST_F(MainWindowRestTest, BindingFromTheExtensionsTabShowsThePairingCode)
+{
+    UserDeviceDef& device = useDevice();
+    device.RestPendantEnabled = true;
+    device.RestPendantPort = 20060;
+    window->SetupRest();
+    ASSERT_TRUE(theApp.pendantApiManager->isRunning());
+    DeviceExtensionsTab::restartApiServers(&device, DeviceExtensionsTab::Changes {});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !shownUrls.isEmpty(); }, 3000));
+    // The first pairing makes the secret and the device keeps it.
+    EXPECT_EQ(device.RestPendantSecret.size(), 16);
+    EXPECT_TRUE(shownUrls.first().endsWith(QStringLiteral("/#secret=") + device.RestPendantSecret))
+        << shownUrls.first().toStdString();
+}
+
 TEST_F(MainWindowRestTest, ChangingNetworkAccessRestartsTheRunningServers)
 {
     UserDeviceDef& device = useDevice();

@@ -286,6 +286,10 @@ TEST_F(ExtensionsTabTest, TheCurrentDeviceRestartsItsServersAfterAChange)
     EXPECT_EQ(relayed, QList<UserDeviceDef*> { &device });
     EXPECT_EQ(device.RestAppApiPort, 20402);
     EXPECT_EQ(restarts.size(), 2);
+    // Binding again with nothing changed still reaches the owner, which pairs.
+    emit panel->bindRequested(&device);
+    ASSERT_EQ(restarts.size(), 3);
+    EXPECT_FALSE(restarts[2].second);
 }
 
 TEST_F(ExtensionsTabTest, FerryloftIsOfferedOnlyWhereAvailable)

@@ -133,9 +133,11 @@ void DeviceExtensionsTab::OnBindRequested(UserDeviceDef* pUserDevice)
     emit bindRequested(pUserDevice);
     // Binding a pendant to the current device needs the port it will use now,
     // before the dialog is accepted.
+    // Even without a change: the owner then asks the running pendant server
+    // for its pairing address.
     if (pUserDevice && pUserDevice == theApp.currentDevice && pUserDevice == device && restartApiServers) {
         const Changes changes = ApplyFixedPort();
-        if (changes.pendant || changes.api) restartApiServers(device, changes);
+        restartApiServers(device, changes);
         UpdatePortStatus();
     }
 }
