@@ -171,8 +171,7 @@ TEST_F(FoldedButtonTest, RestingOpensAndLeavingBothFoldsAndDeletesThePanel)
     EXPECT_EQ(button.panel(), nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return button.panel() != nullptr; }, 1000));
     QPointer<FoldedButtonPanel> panel = button.panel();
-    QTest::qWaitFor([&] { return panel->size() == panel->fullSize(); }, 1000);
-    ASSERT_EQ(panel->size(), panel->fullSize());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->size() == panel->fullSize(); }, 1000));
 
     // Over the panel the fold check keeps repeating.
     QCursor::setPos(panel->frameGeometry().center());

@@ -109,8 +109,7 @@ TEST(ElidedLabel, TipsTheFullTextOnlyWhileCut)
     QHelpEvent cut(QEvent::ToolTip, QPoint(5, 5), label.mapToGlobal(QPoint(5, 5)));
     EXPECT_TRUE(QCoreApplication::sendEvent(&label, &cut));
     EXPECT_TRUE(cut.isAccepted());
-    QTest::qWaitFor([&] { return QToolTip::text() == label.text(); }, 5000);
-    ASSERT_EQ(QToolTip::text(), label.text());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QToolTip::text() == label.text(); }, 5000));
     QToolTip::hideText();
 
     label.resize(label.fontMetrics().horizontalAdvance(label.text()) + 20, 20);

@@ -374,8 +374,7 @@ TEST_F(MainWindowLifeTest, WithoutADeviceTheTickStillReadsTheHandOver)
     Send(HandOverDatagram(path));
     // Nothing calls the read but the window's own 250 ms tick.
     EXPECT_EQ(NextReply(0), QByteArray());
-    QTest::qWaitFor([&] { return project()->fileName == path; }, 2000);
-    ASSERT_EQ(project()->fileName, path);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return project()->fileName == path; }, 2000));
     EXPECT_EQ(NextReply(), "OK");
 }
 

@@ -316,8 +316,7 @@ TEST_F(ApiClientTest, MergedPollSharesTheFirstAnswer)
     second.cancel(); // a follower never cancels the request it shares
     EXPECT_TRUE(second.succeeded());
     EXPECT_EQ(server.requests().size(), 1);
-    QTest::qWaitFor([&] { return finished.size() == 2; }, 2000);
-    ASSERT_EQ(finished.size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 2; }, 2000));
 }
 
 TEST_F(ApiClientTest, CallBeforeConnectFailsAsNotConnected)

@@ -188,8 +188,7 @@ TEST_F(HttpBackendTest, TrafficLogKeepsCredentialsOut)
     backend.send(login);
     backend.send(poll);
     backend.send(session);
-    QTest::qWaitFor([&] { return answered.size() == 3; }, 3000);
-    ASSERT_EQ(answered.size(), 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered.size() == 3; }, 3000));
 
     DebugLogEnabled.store(wasOn);
     qInstallMessageHandler(previous);

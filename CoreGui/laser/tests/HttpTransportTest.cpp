@@ -153,8 +153,7 @@ TEST(ConnectionHttpSync, SecondUploadAbortsTheFirst)
     emit http.internalPostFileAsync(at(server, "/hold"), path);
     ASSERT_TRUE(server.waitForRequests(1, 3000));
     emit http.internalPostFileAsync(at(server, "/upload"), path);
-    QTest::qWaitFor([&] { return done.size() == 2; }, 5000);
-    ASSERT_EQ(done.size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.size() == 2; }, 5000));
     EXPECT_FALSE(done[0][0].toBool());
     EXPECT_FALSE(done[0][1].toString().isEmpty());
     EXPECT_TRUE(done[1][0].toBool());
@@ -163,8 +162,7 @@ TEST(ConnectionHttpSync, SecondUploadAbortsTheFirst)
     emit http.internalPostFileAsync(at(server, "/hold"), path);
     ASSERT_TRUE(server.waitForRequests(3, 3000));
     http.abort();
-    QTest::qWaitFor([&] { return done.size() == 3; }, 3000);
-    ASSERT_EQ(done.size(), 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.size() == 3; }, 3000));
     EXPECT_FALSE(done[2][0].toBool());
 }
 

@@ -230,8 +230,7 @@ TEST_F(CustomGCodePage, TwoEditsInQuickSuccessionAreCheckedOnce)
     EXPECT_EQ(editor->height(), editor->fontMetrics().lineSpacing() * 3);
     QTest::qWait(330);
     EXPECT_EQ(page->CheckCount(), before) << "no check before 400 ms after the second edit";
-    QTest::qWaitFor([&] { return page->CheckCount() == before + 1; }, 2000);
-    ASSERT_EQ(page->CheckCount(), before + 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->CheckCount() == before + 1; }, 2000));
     EXPECT_GE(since.elapsed(), 390);
     QTest::qWait(500);
     EXPECT_EQ(page->CheckCount(), before + 1);

@@ -106,8 +106,8 @@ TEST_F(ModelWizardTest, ImportsOnTheLoadingPageThenShowsTheModel)
     EXPECT_FALSE(wizard.insertButtonWidget()->isVisible());
     QTest::qWait(20);
     EXPECT_EQ(wizard.currentPage(), int(Model3DImportWizard::LoadingPage)) << "the import waits 50 ms";
-    QTest::qWaitFor([&] { return wizard.currentPage() == int(Model3DImportWizard::ModelPage); }, 3000);
-    ASSERT_EQ(wizard.currentPage(), int(Model3DImportWizard::ModelPage));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return wizard.currentPage() == int(Model3DImportWizard::ModelPage); }, 3000));
     // A report without a total leaves the bar alone.
     EXPECT_EQ(translator.seen, (QList<int> { 0, 25, 100 }));
     EXPECT_FALSE(translator.progressCallback) << "the callback is removed after the import";
@@ -232,8 +232,8 @@ TEST_F(ModelWizardTest, SeparateObjectsSplitAMultiMeshModel)
         ThreeMFTranslator translator;
         wizard.setImportData(&translator, bytes.constData(), bytes.size(), 300, 200);
         wizard.show();
-        QTest::qWaitFor([&] { return wizard.currentPage() == int(Model3DImportWizard::ModelPage); }, 5000);
-        ASSERT_EQ(wizard.currentPage(), int(Model3DImportWizard::ModelPage));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return wizard.currentPage() == int(Model3DImportWizard::ModelPage); }, 5000));
         ModelShape* imported = wizard.model();
         ASSERT_TRUE(imported && imported->IsModelGroup());
         imported->SetLayer(&layer);
@@ -273,8 +273,8 @@ TEST_F(ModelWizardTest, Screenshot)
     ThreeMFTranslator translator;
     wizard.setImportData(&translator, bytes.constData(), bytes.size(), 300, 200);
     wizard.show();
-    QTest::qWaitFor([&] { return wizard.currentPage() == int(Model3DImportWizard::ModelPage); }, 5000);
-    ASSERT_EQ(wizard.currentPage(), int(Model3DImportWizard::ModelPage));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return wizard.currentPage() == int(Model3DImportWizard::ModelPage); }, 5000));
     const QImage picture = wizard.grab().toImage();
     EXPECT_FALSE(picture.isNull());
     const QString folder = qEnvironmentVariable("QM_SCREENSHOT_DIR");
