@@ -93,5 +93,7 @@ TEST(ViewportRendering, ImportPageWithItsHelpCard)
     ASSERT_FALSE(picture.isNull());
     ASSERT_NE(page.helpCard(), nullptr);
     const QString folder = qEnvironmentVariable("QM_SCREENSHOT_DIR");
-    if (!folder.isEmpty()) EXPECT_TRUE(picture.save(QDir(folder).filePath("Model3DImportWidget.png")));
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(picture.save(QDir(folder).filePath("Model3DImportWidget.png")));
+    }
 }
