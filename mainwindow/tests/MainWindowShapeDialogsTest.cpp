@@ -270,6 +270,7 @@ TEST_F(MainWindowShapeDialogsTest, CtrlOffsetsAtOnceWithTheStoredSettings)
     prefs().OffsetDistance = 3.0f;
     Select({ Add(Box(10, 10, 40, 20)) });
     // Without the dialog a plain trigger does nothing.
+    DialogFactory::instance().remove(QLatin1String(DialogNames::Offset));
     EXPECT_TRUE(Action("actionOffset")->property("dialogMissing").isNull()
                 || !Action("actionOffset")->property("dialogMissing").toBool());
     window->on_actionOffset_triggered();
@@ -289,10 +290,11 @@ TEST_F(MainWindowShapeDialogsTest, CtrlOffsetsAtOnceWithTheStoredSettings)
 TEST_F(MainWindowShapeDialogsTest, EntriesWaitForTheirDialogs)
 {
     const char* entries[] = { "actionCreate_BarCode", "actInsertBraille", "actEditBraille", "actionEdit_Text",
-                              "actionCopy_Along_Path", "actionResize_Slots", "actionTrace_Image" };
+                              "actionResize_Slots", "actionTrace_Image" };
     for (const char* entry : entries) EXPECT_TRUE(Action(entry)->property("dialogMissing").toBool()) << entry;
-    // Offset has its Ctrl form, the arrays run Edit Array on an array.
-    for (const char* entry : { "actionOffset", "actionCircularArray", "actionGrid_Array" })
+    // Offset has its Ctrl form, the arrays run Edit Array on an array, and
+    // copy along path is registered by the window itself.
+    for (const char* entry : { "actionOffset", "actionCircularArray", "actionGrid_Array", "actionCopy_Along_Path" })
         EXPECT_FALSE(Action(entry)->property("dialogMissing").toBool()) << entry;
     DialogFactory::instance().addDialog<BitmapShape*>(QLatin1String(DialogNames::TraceImage),
                                                       [](QWidget*, BitmapShape*) { return nullptr; });
