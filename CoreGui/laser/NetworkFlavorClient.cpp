@@ -2,6 +2,7 @@
 
 #include "CoreGui/laser/Connection.h"
 #include "CoreGui/laser/Connection_WebApi.h"
+#include "CoreGui/laser/ProtocolMsgCallback.h"
 #include "net/ApiClient.h"
 
 #include <QCoreApplication>
@@ -36,4 +37,24 @@ NetworkFlavorClient SetUpNetworkFlavorClient(QObject* owner, Connection* connect
         out.webApi->ApplyEndpoint();
     }
     return out;
+}
+
+NetworkFlavorClient StartNetworkFlavorClient(QObject* owner, Connection* connection, const QString& descriptorPath,
+                                             quint16 port, const QString& host, ProtocolMsgCallback* messages)
+{
+    NetworkFlavorClient setup = SetUpNetworkFlavorClient(owner, connection, descriptorPath, port);
+    if (!setup.client)
+        return setup;
+    if (!setup.error.isEmpty()) {
+        if (messages)
+            messages->PostMessage(1, setup.error);
+        setup.client = nullptr;
+        setup.webApi = nullptr;
+        return setup;
+    }
+    if (setup.ownClient)
+        setup.client->connectToServer({{QStringLiteral("scheme"), QStringLiteral("http")},
+                                       {QStringLiteral("host"), host},
+                                       {QStringLiteral("port"), QString::number(port)}});
+    return setup;
 }

@@ -4,6 +4,7 @@
 
 class Connection;
 class Connection_WebApi;
+class ProtocolMsgCallback;
 class QObject;
 
 namespace WebAPI {
@@ -26,3 +27,9 @@ struct NetworkFlavorClient {
 // makes any connect it was asked for earlier.
 NetworkFlavorClient SetUpNetworkFlavorClient(QObject* owner, Connection* connection, const QString& descriptorPath,
                                              quint16 port);
+
+// A flavour's start: the set-up above, a description that did not load
+// posted to messages (code 1) and the client left out, and a client of its
+// own connected over http to host at port.
+NetworkFlavorClient StartNetworkFlavorClient(QObject* owner, Connection* connection, const QString& descriptorPath,
+                                             quint16 port, const QString& host, ProtocolMsgCallback* messages);

@@ -46,20 +46,12 @@ bool Protocol_Flavor_Creality_Falcon::Init()
     // The stream side is the custom protocol's; whether it started changes
     // nothing here.
     Protocol_GCode_Custom::Init();
-    const NetworkFlavorClient setup = SetUpNetworkFlavorClient(this, connection, descriptorPath, DevicePort);
+    const NetworkFlavorClient setup = StartNetworkFlavorClient(this, connection, descriptorPath, DevicePort,
+                                                               device ? device->Info : QString(), msgCallback);
     if (!setup.client)
         return false;
-    if (!setup.error.isEmpty()) {
-        if (msgCallback)
-            msgCallback->PostMessage(1, setup.error);
-        return false;
-    }
     webApiConnection = setup.webApi;
     apiClient = setup.client;
-    if (setup.ownClient)
-        apiClient->connectToServer({{QStringLiteral("scheme"), QStringLiteral("http")},
-                                    {QStringLiteral("host"), device ? device->Info : QString()},
-                                    {QStringLiteral("port"), QString::number(DevicePort)}});
     return true;
 }
 
