@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 
+namespace {
+
 NetworkFlavorClient SetUpNetworkFlavorClient(QObject* owner, Connection* connection, const QString& descriptorPath,
                                              quint16 port)
 {
@@ -38,6 +40,8 @@ NetworkFlavorClient SetUpNetworkFlavorClient(QObject* owner, Connection* connect
     }
     return out;
 }
+
+} // namespace
 
 NetworkFlavorClient StartNetworkFlavorClient(QObject* owner, Connection* connection, const QString& descriptorPath,
                                              quint16 port, const QString& host, ProtocolMsgCallback* messages)

@@ -22,14 +22,11 @@ struct NetworkFlavorClient {
     QString error;
 };
 
-// Gives the connection its port and the client the description at
-// descriptorPath; a web-API connection that loaded it is marked ready and
-// makes any connect it was asked for earlier.
-NetworkFlavorClient SetUpNetworkFlavorClient(QObject* owner, Connection* connection, const QString& descriptorPath,
-                                             quint16 port);
 
-// A flavour's start: the set-up above, a description that did not load
-// posted to messages (code 1) and the client left out, and a client of its
-// own connected over http to host at port.
+// A flavour's start: the connection gets its port and the client the
+// description at descriptorPath (a web-API connection that loaded it is
+// marked ready and makes any connect it was asked for earlier); a
+// description that did not load is posted to messages (code 1) and the
+// client left out; a client of its own connects over http to host at port.
 NetworkFlavorClient StartNetworkFlavorClient(QObject* owner, Connection* connection, const QString& descriptorPath,
                                              quint16 port, const QString& host, ProtocolMsgCallback* messages);
