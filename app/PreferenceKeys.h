@@ -181,6 +181,8 @@
     C(QList<RestAppAuth>, RestAppAuths, "RestAppAuths", {}) \
     P(bool, RestAllowNetwork, "RestAllowNetwork", false) \
     P(bool, FirewallSetupDeclined, "FirewallSetupDeclined", false) \
+    P(QString, XToolDiscoveryReplyKey, "XToolDiscoveryReplyKey", QStringLiteral("tuvplqezorinwadexgimhocsyrbnfkal")) \
+    P(QString, XToolDiscoveryRequestKey, "XToolDiscoveryRequestKey", QStringLiteral("glintreefglintreefglintreef-1983")) \
     P(QString, LastProjectPath, "LastProjectPath", {}) \
     P(QString, LastImportPath, "LastImportPath", {}) \
     P(QString, LastLibraryPath, "LastLibraryPath", {}) \

@@ -29,18 +29,34 @@ const auto* bytes(const QByteArray& a)
     return reinterpret_cast<const unsigned char*>(a.constData());
 }
 
+constexpr qsizetype RsaBytes = 256;
+// k - 2 * hLen - 2 for a 256-byte modulus and SHA-256.
+constexpr qsizetype RsaOaepMaxMessage = RsaBytes - 2 * 32 - 2;
+constexpr qsizetype AesKeyBytes = 32;
+constexpr qsizetype AesBlock = 16;
+
+QByteArray aesKey(const QByteArray& key)
+{
+    QByteArray k = key.left(AesKeyBytes);
+    k.append(AesKeyBytes - k.size(), '\0');
+    return k;
+}
+
 } // namespace
 
 QByteArray RsaOaepEncrypt(const QByteArray& data, const QByteArray& modulus)
 {
-    if (modulus.size() != 256)
+    // A modulus with a leading zero byte is a shorter key, whose block would not be 256 bytes.
+    if (modulus.size() != RsaBytes || modulus.at(0) == 0 || data.size() > RsaOaepMaxMessage)
         return {};
     Bignum n(BN_bin2bn(bytes(modulus), int(modulus.size()), nullptr));
     Bignum e(BN_new());
-    BN_set_word(e.get(), 65537);
+    if (!n || !e || BN_set_word(e.get(), 65537) != 1)
+        return {};
     ParamBuild build(OSSL_PARAM_BLD_new());
-    OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_N, n.get());
-    OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_E, e.get());
+    if (!build || OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_N, n.get()) != 1
+        || OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_E, e.get()) != 1)
+        return {};
     Params params(OSSL_PARAM_BLD_to_param(build.get()));
     PkeyCtx fromData(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
     EVP_PKEY* raw = nullptr;
@@ -63,24 +79,22 @@ QByteArray RsaOaepEncrypt(const QByteArray& data, const QByteArray& modulus)
         <= 0)
         return {};
     out.resize(qsizetype(size));
+    if (out.size() != RsaBytes)
+        return {};
     return out;
 }
 
-QByteArray AesCbcEncrypt(const QByteArray& data, const QByteArray& key, const QByteArray& ivIn)
+QByteArray AesCbcEncrypt(const QByteArray& data, const QByteArray& key, QByteArray iv)
 {
-    if (key.size() != 32)
-        return {};
-    QByteArray iv = ivIn;
-    if (iv.isEmpty()) {
-        iv.resize(16);
-        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(iv.data()), 4);
+    if (iv.size() != AesBlock) {
+        iv.resize(AesBlock);
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(iv.data()), AesBlock / 4);
     }
-    if (iv.size() != 16)
-        return {};
+    const QByteArray k = aesKey(key);
     CipherCtx ctx(EVP_CIPHER_CTX_new());
-    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, bytes(key), bytes(iv)) != 1)
+    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, bytes(k), bytes(iv)) != 1)
         return {};
-    QByteArray out(data.size() + 16, Qt::Uninitialized);
+    QByteArray out(data.size() + AesBlock, Qt::Uninitialized);
     int written = 0;
     int last = 0;
     auto* target = reinterpret_cast<unsigned char*>(out.data());
@@ -89,4 +103,26 @@ QByteArray AesCbcEncrypt(const QByteArray& data, const QByteArray& key, const QB
         return {};
     out.resize(written + last);
     return iv + out;
+}
+
+QByteArray AesCbcDecrypt(const QByteArray& data, const QByteArray& key)
+{
+    if (data.size() < 2 * AesBlock || data.size() % AesBlock != 0)
+        return {};
+    const QByteArray k = aesKey(key);
+    CipherCtx ctx(EVP_CIPHER_CTX_new());
+    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, bytes(k), bytes(data)) != 1)
+        return {};
+    const qsizetype cipherSize = data.size() - AesBlock;
+    QByteArray out(cipherSize + AesBlock, Qt::Uninitialized);
+    int written = 0;
+    int last = 0;
+    auto* target = reinterpret_cast<unsigned char*>(out.data());
+    // The final step checks the PKCS#7 padding: a count of 0 or above 16, or
+    // a padding byte that differs from the count, fails.
+    if (EVP_DecryptUpdate(ctx.get(), target, &written, bytes(data) + AesBlock, int(cipherSize)) != 1
+        || EVP_DecryptFinal_ex(ctx.get(), target + written, &last) != 1)
+        return {};
+    out.resize(written + last);
+    return out;
 }

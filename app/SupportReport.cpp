@@ -44,10 +44,22 @@ QJsonValue withoutSecrets(const QJsonValue& value)
 
 } // namespace
 
-const QByteArray& SupportDataKey()
+QString DefaultSupportDataKey()
 {
-    static const QByteArray key = QByteArray::fromHex(supportDataModulus); // thread-safe static init
-    return key;
+    return QString::fromLatin1(supportDataModulus);
+}
+
+QByteArray SupportDataKey(const Preferences& prefs)
+{
+    static const QRegularExpression space(QStringLiteral("\\s"));
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{512}$"));
+    const QJsonValue setting = prefs.Misc.value(QLatin1String(SupportDataKeySetting));
+    if (setting.isUndefined()) return QByteArray::fromHex(supportDataModulus);
+    const QString text = setting.toString().remove(space);
+    if (!hex.match(text).hasMatch()) return {};
+    const QByteArray modulus = QByteArray::fromHex(text.toLatin1());
+    // A modulus of 2048 bits has its top bit set.
+    return (quint8(modulus.at(0)) & 0x80) ? modulus : QByteArray();
 }
 
 QJsonObject SupportReportDocument(const QString& version, const Preferences& prefs)
@@ -97,11 +109,14 @@ QString SealSupportReport(const QString& plain, const QByteArray& modulus)
     QByteArray contentKey(32, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(contentKey.data()), 8);
     const QByteArray wrapped = RsaOaepEncrypt(contentKey, modulus);
+    // Without the wrapped key nobody could open the rest.
+    if (wrapped.isEmpty()) return {};
     const QByteArray sealed = AesCbcEncrypt(compressed, contentKey);
     return SupportDataTag + QString::fromLatin1((wrapped + sealed).toBase64());
 }
 
 QString BuildSupportDataText(const QString& version, const Preferences& prefs)
 {
-    return SealSupportReport(BuildSupportReport(version, prefs), SupportDataKey());
+    const QByteArray key = SupportDataKey(prefs);
+    return key.isEmpty() ? QString() : SealSupportReport(BuildSupportReport(version, prefs), key);
 }

@@ -1,5 +1,6 @@
 #include "machine/Core_MachineControl.h"
 
+#include "CoreGui/laser/ProbeEntries.h"
 #include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
 #include "app/Preferences.h"
@@ -75,6 +76,9 @@ bool IsJobStreaming(Protocol* protocol)
 Core_MachineControl::Core_MachineControl(QObject* parent)
     : QObject(parent)
 {
+    // The probe entries ask the application's machine control, whichever
+    // object that is when they run; without one the machine is not ready.
+    SetProbeReadyCheck([] { return TheMachineControl && TheMachineControl->CheckMachineReady(); });
 }
 
 Core_MachineControl::~Core_MachineControl()

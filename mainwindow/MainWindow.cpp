@@ -17,6 +17,7 @@
 #include "CoreGui/laser/ProtocolHooks.h"
 #include "cnc/builder/CutBuilder.h"
 #include "cnc/ProjectOperationsBinding.h"
+#include "ui/assistants/AssistantDialogs.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
 #include "core/LaserEvent.h"
@@ -43,6 +44,7 @@
 #include "mainwindow/SoundPlayback.h"
 #include "mainwindow/WebToolsMenu.h"
 #include "net/Core_WebToolsLoader.h"
+#include "net/FerryloftConnection.h"
 #include "net/WebToolIndex.h"
 #include "project/Project.h"
 #include "project/XmlValues.h"
@@ -139,6 +141,8 @@ MainWindow::MainWindow(QWidget* parent)
     };
     // The shape model reports what the user must know (a missing image file).
     ShapeContext::criticalMessage = [](const QString& title, const QString& text) { ShowCritical(title, text); };
+    // So does the companion-app search when it cannot open its socket.
+    FerryloftConnection::setCriticalHook([](const QString& title, const QString& text) { ShowCritical(title, text); });
     // Art libraries import through this window and ask it about name clashes.
     new ArtLibraryPrompts(this);
     SetCrashHistorySource(CollectHistoryNames);
@@ -205,6 +209,7 @@ MainWindow::MainWindow(QWidget* parent)
     BuildDocks();
     SetupJobDispatch();
     InstallDesignViewTools();
+    InstallAssistants();
     SetupJobControl();
     BuildWindowMenu();
     CreateRecentMenus();
@@ -651,6 +656,7 @@ void MainWindow::SetupWebTools()
 
 MainWindow::~MainWindow()
 {
+    UnregisterAssistantDialogs();
     // No command may reach the window while it comes apart.
     commandPorts.Close();
     if (m_webTools) m_webTools->rebuildMenu = nullptr;
@@ -678,6 +684,7 @@ MainWindow::~MainWindow()
     ui->tbPages->blockSignals(true);
     // The history and the operations point at the project's shapes.
     if (theApp.undoManager) theApp.undoManager->Clear();
+    ShareProjectStockWithProtocol(nullptr);
     m_operations.reset();
     ui->ewEdit->BindProject(nullptr);
     m_project.reset();
@@ -719,6 +726,7 @@ void MainWindow::AdoptProject(std::unique_ptr<Project> project)
     ui->ewEdit->CancelTool();
     selection.Clear();
     if (theApp.undoManager) theApp.undoManager->Clear();
+    ShareProjectStockWithProtocol(nullptr);
     m_operations.reset();
     ui->ewEdit->BindProject(nullptr);
     // The old project goes first: it releases its shapes' layer and
@@ -729,6 +737,7 @@ void MainWindow::AdoptProject(std::unique_ptr<Project> project)
     m_project->SetSharedPathData(true);
     ConnectProjectToProtocol(*m_project);
     m_operations = std::make_unique<ProjectOperationsBinding>(*m_project);
+    ShareProjectStockWithProtocol(&m_operations->cncSetup);
     ui->ewEdit->BindProject(m_project.get());
     ui->ewEdit->setToolMode(currentToolMode);
     UpdateSelectionInfo();
@@ -881,7 +890,10 @@ void MainWindow::SetBackgroundCaptureSaveEnabled(bool enabled)
 
 void MainWindow::EnableJobControls(bool enable)
 {
-    ui->dwBottom->widget()->setEnabled(enable || jobPanelHoming);
+    // Only what could start a second job or move the machine is switched
+    // off: Pause, Resume and Stop act while the job runs.
+    ui->dwBottom->SetControlsEnabled(enable || jobPanelHoming);
+    if (enable || jobPanelHoming) UpdateStartButton();
 }
 
 QList<Shape*> MainWindow::selectedShapes() const

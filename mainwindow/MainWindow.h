@@ -19,6 +19,7 @@
 #include "mainwindow/SelectionEditRules.h"
 #include "mainwindow/WindowCommandPort.h"
 #include "shapes/text/KXFont.h"
+#include "ui/assistants/AssistantHost.h"
 #include "ui/operations/OperationsViewHost.h"
 #include "ui/widgets/OperationsLibraryHost.h"
 #include "ui/widgets/settings/SettingsHost.h"
@@ -128,6 +129,7 @@ class MainWindow : public QMainWindow,
                    public OperationsLibraryHost,
                    public OperationsViewHost,
                    public SettingsHost,
+                   public AssistantHost,
                    public QXYControlChange,
                    public QNumEditChange
 {
@@ -263,7 +265,17 @@ public:
     void SetCurrentLayer(int index) override;
     void SetCurrentTextFont(const KXFont& font) override;
 
+    // AssistantHost (MainWindowAssistants.cpp); SetSelection is above.
+    QList<Shape*> SelectedShapes() const override;
+    bool BooleanOfSelection(int kind) override;
+    void Align(AlignCommand command) override;
+    void OpenDocumentation(const QString& topic) override;
+    // The assistant dialogs into the dialog factory, and the refit tool's
+    // window and the measure tool's window through their hooks.
+    void InstallAssistants();
+
     // ToolMainWindow.
+    RefitShapesPanel* CreateRefitShapesPanel() override;
     Point2 ProjectOriginOffset() const override;
     qreal DevicePixelRatio() const override;
     void ShowHighlitMessage(const QString& text, int style) override;
@@ -305,6 +317,8 @@ public:
     // MainWindowPanelHost.
     UserDeviceDef* lastLoadedProfileDevice() const override { return pendingDevice; }
     void EnableJobControls(bool enable) override;
+    // A device change: the next size mismatch is asked about again.
+    void ForgetSizeMismatchQuestion() { sizeMismatchAskedFor = nullptr; }
     void setJobPanelHoming(bool homing) override { jobPanelHoming = homing; }
 
     // OperationsLibraryHost.
@@ -738,6 +752,8 @@ public slots:
     void on_actionFrame_Laser_triggered();
     void on_actionRubber_Band_Frame_Laser_triggered();
     void on_actionHome_Laser_triggered();
+    void on_actionPause_Laser_triggered();
+    void on_actionStop_Laser_triggered();
     void on_actionClose_Path_triggered();
     void on_actionRemove_Backup_Path_triggered();
     void on_actionApply_Path_to_Text_triggered();
@@ -816,6 +832,10 @@ public:
     void SetSecondTarget();
     void ResetPrintAndCut();
     void UpdatePrintAndCutTransform();
+    // Print and cut (1) becomes the only special output mode: rotary, split
+    // marking and cylinder correction go off. 0 ends print and cut with
+    // cylinder correction and split marking. Nothing without a protocol.
+    void SelectSpecialOutputMode(int kind);
     void SetFirstTargetChecked(bool checked);
     void SetSecondTargetChecked(bool checked);
     void AlignOutputToTargetsUnscaled();
@@ -834,6 +854,7 @@ public:
     std::function<bool()> consoleVerbose;
     std::function<void()> refreshMacroButtons;
     std::function<void()> stopJob;
+    std::function<void()> pauseJob;
     std::function<int()> simulationLineCount;
     std::function<void(int line)> moveSimulationMarker;
     std::function<QDialog*(QWidget* parent)> makePnCWizard;
@@ -1380,6 +1401,9 @@ private:
     std::unique_ptr<Ui::MainWindow> ui;
     bool initialising = true;
     bool jobPanelHoming = false;
+    // The device the size-mismatch question was asked for: once per device
+    // chosen, not on every reconnect.
+    const UserDeviceDef* sizeMismatchAskedFor = nullptr;
     bool ownsGlyphRenderer = false;
     QByteArray defaultWindowState;
     QAction* fullNestAction = nullptr;

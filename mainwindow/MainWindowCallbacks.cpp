@@ -253,19 +253,33 @@ void MainWindow::actionPnCWizard_closed(int result)
     StartAutoSaveTimer();
     SetToolMode(savedToolMode);
     ui->ewEdit->SetDialogOpen(false);
-    if (!theApp.protocol) return;
-    // A cancelled wizard leaves no alignment behind; a finished one leaves
-    // the rotary and cylinder modes off for the aligned job.
-    if (setCylinderCorrection) setCylinderCorrection(false);
-    if (result == QDialog::Accepted) {
-        theApp.protocol->SetRotaryMode(false);
-        return;
+    UpdateModeIndicators();
+    // A cancelled wizard leaves no alignment behind; a finished one that
+    // aligned the output leaves print and cut as the only special mode.
+    if (result != QDialog::Accepted)
+        SelectSpecialOutputMode(0);
+    else if (ui->actionAlign_Output_to_Targets->isChecked() || ui->actionAlign_Output_to_Targets_no_scaling->isChecked())
+        SelectSpecialOutputMode(1);
+}
+
+void MainWindow::SelectSpecialOutputMode(int kind)
+{
+    Protocol* protocol = theApp.protocol;
+    if (!protocol) return;
+    if (kind == 1) {
+        protocol->SetRotaryMode(false);
+        if (protocol->SupportsSplitMarking()) protocol->SetSplitMarkingMode(0);
+        if (setCylinderCorrection) setCylinderCorrection(false);
+    } else if (kind == 0) {
+        if (setCylinderCorrection) setCylinderCorrection(false);
+        if (protocol->SupportsSplitMarking()) protocol->SetSplitMarkingMode(0);
+        ui->actionAlign_Output_to_Targets->setChecked(false);
+        ui->actionAlign_Output_to_Targets_no_scaling->setChecked(false);
+        // The job status loses its print-and-cut tag with the transform.
+        UpdatePrintAndCutTransform();
+        sendLaserEvent(LE_REDRAW);
     }
-    ui->actionAlign_Output_to_Targets->setChecked(false);
-    ui->actionAlign_Output_to_Targets_no_scaling->setChecked(false);
-    // The job status loses its print-and-cut tag with the transform.
-    UpdatePrintAndCutTransform();
-    sendLaserEvent(LE_REDRAW);
+    UpdateModeIndicators();
 }
 
 // ---- Preferences of the nesting dialog.

@@ -18,7 +18,9 @@
 #include "CoreGui/laser/Connection_WebApi.h"
 #include "CoreGui/laser/DeviceProtocol.h"
 #include "CoreGui/laser/Protocol.h"
+#include "CoreGui/laser/ProtocolHooks.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
+#include "cnc/ProjectOperationsBinding.h"
 #include "cnc/cncToolLibrary.h"
 #include "core/AppContext.h"
 #include "core/JsonMembers.h"
@@ -250,6 +252,7 @@ void MainWindow::SetCurrentDevice(UserDeviceDef* device, const QString& portText
         connect(gcode, &Protocol_GCode_Base::overridesReset, this, [this] { ResetOverrides(); },
                 Qt::DirectConnection);
     protocol->SetDevice(device);
+    ShareProjectStockWithProtocol(m_operations ? &m_operations->cncSetup : nullptr);
     device->ProtocolFlag = VerboseProtocol(protocol) != nullptr;
     device->ProtocolFlag2 = false;
     protocolReady = false;

@@ -13,6 +13,7 @@
 #include "app/UserDeviceDef.h"
 #include "app/widgets/FileDialogs.h"
 #include "app/widgets/MessageBoxes.h"
+#include "CoreGui/laser/ProtocolHooks.h"
 #include "cnc/ProjectOperationsBinding.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
@@ -28,12 +29,15 @@
 #include "shapes/Shape.h"
 #include "undo/UndoManager.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QUrl>
 
@@ -52,6 +56,30 @@ bool IsNewerVersion(const QString& fileVersion, const QString& programVersion)
 {
     if (fileVersion.split(u'.').size() != 3 || programVersion.split(u'.').size() != 3) return false;
     return !Project::VersionAtLeast(programVersion, fileVersion);
+}
+
+// The device a project was saved for becomes current when the job panel lists
+// it: choosing its entry switches as the user's own choice would. Otherwise the
+// status line and the console say so, once for this load.
+void SelectProjectDevice(QWidget* jobPanel, ProtocolMessageQueue& messages, const QString& deviceName)
+{
+    const UserDeviceDef* current = theApp.currentDevice;
+    if (!current || deviceName.isEmpty() || deviceName == current->DisplayName) return;
+    auto* devices = jobPanel->findChild<QComboBox*>(QStringLiteral("cbDeviceList"));
+    const int row = devices ? devices->findText(deviceName, Qt::MatchExactly | Qt::MatchCaseSensitive) : -1;
+    if (row >= 0) {
+        // The list may show the entry already while another device is current.
+        if (row == devices->currentIndex()) {
+            const QSignalBlocker blocker(devices);
+            devices->setCurrentIndex(-1);
+        }
+        devices->setCurrentIndex(row);
+        return;
+    }
+    messages.Post(-1, QCoreApplication::translate("MainWindow",
+                                                  "The project was made for the device \"%1\", which is not in the "
+                                                  "device list; it stays with \"%2\".")
+                          .arg(deviceName, current->DisplayName));
 }
 
 } // namespace
@@ -160,6 +188,7 @@ bool MainWindow::LoadProject(const QString& path, bool remember, bool showNotes)
             declined = !ShowWarning(tr("Project created with newer version"), text, true, false, this);
         }
         file.seek(0);
+        SelectProjectDevice(ui->dwBottom, messageQueue, deviceName);
         if (declined) {
             NewProject(true);
         } else {
@@ -301,6 +330,7 @@ bool MainWindow::CloseProject()
     ResetOperationsView();
     selection.Clear();
     if (theApp.undoManager) theApp.undoManager->Clear();
+    ShareProjectStockWithProtocol(nullptr);
     m_operations.reset();
     ui->ewEdit->BindProject(nullptr);
     m_project.reset();

@@ -17,6 +17,7 @@
 #include "machine/widgets/CNCControlDock.h"
 #include "machine/widgets/CNCControlWidget.h"
 #include "mainwindow/ActionEnablingRules.h"
+#include "net/rest/AppApiManager.h"
 #include "project/ArtLibraries.h"
 #include "project/Project.h"
 
@@ -45,6 +46,8 @@ bool MainWindow::event(QEvent* event)
     const unsigned type = unsigned(event->type());
     if (type == QEvent::WindowActivate) {
         CheckClipboardOnActivation();
+        // The instance used last holds the application API's port.
+        if (theApp.appApiManager) theApp.appApiManager->scheduleAcquire();
         return QMainWindow::event(event);
     }
     if (type >= LE_REDRAW && type <= LE_CONTROL_UNITS_CHANGED) {

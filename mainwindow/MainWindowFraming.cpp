@@ -40,6 +40,12 @@ void MainWindow::MakeFrameSettings(JobSettings& settings, const Point2& position
     settings.rotaryAxisIndex = 1;
     settings.rotaryUnitsPerTurn = 360.0f;
     settings.rotaryTurnDiameter = 100.0f;
+    // The job's own safe height: above the stock top, or above its bottom
+    // when Z is zeroed on the bed.
+    if (m_operations) {
+        const CNCProjectSetup& setup = m_operations->cncSetup;
+        settings.safeZ = setup.SafeZ + (setup.Z_Zero == 1 ? setup.MaxDepth : 0.0f);
+    }
 }
 
 float MainWindow::FrameSpeed() const

@@ -3,8 +3,13 @@
 #include "core/AppContext.h"
 #include "formats/registry/Translator.h"
 #include "mainwindow/ImportExportRules.h"
+#include "mainwindow/SelectionEditRules.h"
+#include "shapes/GroupShape.h"
+#include "shapes/model/ModelShape.h"
 #include "ui/imports/GerberImportWizard.h"
 #include "ui/imports/Model3DImportWizard.h"
+
+#include <QMatrix4x4>
 
 std::function<int(QDialog& dialog)> MainWindow::runImportWindow = [](QDialog& dialog) { return dialog.exec(); };
 
@@ -21,6 +26,37 @@ void MainWindow::InstallImportWindows()
         else if (wizard.assembleGrouped())
             groupingOverride = 1;
         return wizard.takeModelResult();
+    };
+    runModelEditWizard = [this](ModelShape* copy, ModelEditOutcome& outcome) {
+        const Matrix3 transform = copy->Transform3D;
+        const DepthMapSettings depth = copy->DepthSettings;
+        auto* group = copy->IsModelGroup() ? static_cast<GroupModelShape*>(copy) : nullptr;
+        const int mesh = group ? group->CurrentMesh : -1;
+        const bool showAll = group && group->ShowAll;
+        Model3DImportWizard wizard(this);
+        wizard.setWorkspaceSize(theApp.workArea.deviceSize.width, theApp.workArea.deviceSize.height);
+        wizard.setEditModel(copy, true);
+        if (runImportWindow(wizard) != QDialog::Accepted || !wizard.insertModelChosen()) return false;
+        // The caller owns the copy: a group taken apart here leaves it whole.
+        if (group && (wizard.assembleSeparate() || wizard.assembleGrouped())) {
+            QList<Shape*> parts;
+            group->SplitIntoModels(parts);
+            if (!parts.isEmpty()) {
+                auto* replacement = new GroupShape;
+                for (Shape* part : std::as_const(parts)) {
+                    if (!part->GetLayer()) part->SetLayer(copy->GetLayer());
+                    replacement->AddChild(part, false);
+                }
+                replacement->SetLayer(copy->GetLayer());
+                replacement->UpdateBounds(0);
+                outcome.replacement = replacement;
+                outcome.outputKind = wizard.assembleSeparate() ? 2 : 3;
+            }
+        }
+        outcome.changed = outcome.replacement || copy->Transform3D.ToQMatrix4x4() != transform.ToQMatrix4x4()
+            || !(copy->DepthSettings == depth)
+            || (group && (group->CurrentMesh != mesh || group->ShowAll != showAll));
+        return true;
     };
     runPcbImport = [this](const QStringList& paths, QList<PcbImportFile>& files) {
         GerberImportWizard window(paths, this);

@@ -95,6 +95,7 @@ public:
     void CloseCurrentDevice() override { window.CloseCurrentDevice(); }
     void LeavingDevice() override
     {
+        window.ForgetSizeMismatchQuestion();
         ApplyFiberDeviceLists(false);
         StorePanelVisibility();
         sendLaserEvent(LE_UNITS_CHANGED);
@@ -171,6 +172,7 @@ void MainWindow::SetupJobControl()
     openDeviceSettings = [this](QWidget* parent) { return RunDeviceSettings(parent, true); };
     selectedPort = [dock] { return dock->SelectedPort(); };
     stopJob = [dock] { dock->onPbStopClicked(); };
+    pauseJob = [dock] { dock->onPbPauseClicked(); };
     // The shortcuts of the job commands press what the dock's buttons press.
     runJobCommand = [dock](JobCommand command) {
         switch (command) {

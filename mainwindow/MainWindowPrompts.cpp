@@ -6,11 +6,19 @@
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
 #include "app/widgets/MessageBoxes.h"
+#include "CoreGui/laser/Connection.h"
 #include "CoreGui/laser/Protocol_GCode_Base.h"
 #include "core/AppContext.h"
 #include "net/Core_Docs.h"
 
 #include <QCoreApplication>
+
+namespace {
+bool IsPortPlaceholder(const QString& port)
+{
+    return port == QLatin1String("(Auto)") || port == QLatin1String("(Choose)");
+}
+} // namespace
 
 bool MainWindow::ShowMachineStatusMsg()
 {
@@ -58,6 +66,9 @@ void MainWindow::ShowMachineSizeMismatch()
     if (!gcode || !gcode->sizeMismatch) return;
     UserDeviceDef* device = theApp.currentDevice;
     if (!device) return;
+    // Once per device chosen: every reconnect reads the sizes again.
+    if (sizeMismatchAskedFor == device) return;
+    sizeMismatchAskedFor = device;
     const UnitInfo& units = theApp.controlUnits;
     const float scale = units.type > 1 ? 0.03937008f : 1.0f;
     const auto number = [scale](float millimetres) { return QString::number(millimetres * scale, 'f', 3); };
@@ -80,9 +91,13 @@ void MainWindow::ShowMachineSizeMismatch()
     if (choice == 0) {
         device->Width = travelX;
         device->Height = travelY;
-        const QString port = selectedPort ? selectedPort() : QString();
+        // The device keeps its own connection: only a serial or USB device
+        // takes the port of the port list, a network one its own host.
+        const bool usesPortList =
+            device->ConnectionType == ConnectionType_Serial || device->ConnectionType == ConnectionType_LibUSB;
+        const QString port = usesPortList && selectedPort ? selectedPort() : QString();
         CloseCurrentDevice();
-        SetCurrentDevice(device, port, true);
+        SetCurrentDevice(device, IsPortPlaceholder(port) ? QString() : port, true);
         return;
     }
     if (choice == 1) {
@@ -103,11 +118,20 @@ void MainWindow::ShowMachineSizeMismatch()
 
 void MainWindow::ShowConnectionLostHelp()
 {
+    // The link's own kind: a network link is no USB cable.
+    QString link = tr("USB");
+    if (const UserDeviceDef* device = theApp.currentDevice) {
+        switch (device->ConnectionType) {
+        case ConnectionType_Serial: link = tr("serial"); break;
+        case ConnectionType_LibUSB: link = tr("USB"); break;
+        default: link = tr("network"); break;
+        }
+    }
     const int choice = ShowCriticalChoice(tr("Connection Lost - Common hardware issue"),
-        tr("Connection lost means that your USB connection was dropped, either\n"
+        tr("Connection lost means that your %1 connection was dropped, either\n"
            "by your controller, or your computer. This is relatively common and\n"
            "there are a number of things that can cause it.  Would you like to\n"
-           "see help on troubleshooting this issue?"),
+           "see help on troubleshooting this issue?").arg(link),
         tr("Yes"), tr("No"), tr("Don't ask again"), 0, nullptr);
     if (choice == 0)
         OpenDocTopic(QStringLiteral("ConnLost"));

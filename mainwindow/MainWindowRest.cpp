@@ -9,6 +9,7 @@
 #include "core/AppContext.h"
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
+#include "machine/RestMachineControl.h"
 #include "machine/widgets/JobControlWidget.h"
 #include "mainwindow/RestCommandRules.h"
 #include "net/rest/AppApiManager.h"
@@ -16,6 +17,7 @@
 #include "net/rest/PendantApiManager.h"
 #include "net/rest/PerDeviceAppApiManager.h"
 #include "net/rest/RestBridge.h"
+#include "net/widgets/RestDialogApprover.h"
 #include "net/widgets/RestFirewallPrompt.h"
 #include "net/widgets/RestQRDialog.h"
 #include "project/Project.h"
@@ -42,12 +44,17 @@ void MainWindow::SetupRest()
     restSetUp = true;
 
     auto* bridge = new RestBridge(this);
+    bridge->setMachine(std::make_unique<RestMachineControl>());
     Publish(bridge, theApp.restBridge);
     connect(bridge, &RestBridge::importFileFromRest, this, &MainWindow::restImportFile);
     connect(bridge, &RestBridge::openFileFromRest, this, &MainWindow::restOpenFile);
     connect(bridge, &RestBridge::startJobFromRest, this, &MainWindow::restStartJob);
 
+    // Not a child of the window: it outlives the servers that ask it.
+    auto* approver = new RestDialogApprover(this);
+
     auto* appApi = new AppApiManager(bridge, this);
+    appApi->setConnectApprover(approver);
     Publish(appApi, theApp.appApiManager);
     connect(appApi, &RestApiManagerBase::startFailed, this,
             [](const QString& reason) { qDebug() << "App API failed to start:" << reason; });
@@ -67,8 +74,10 @@ void MainWindow::SetupRest()
     connect(pendant, &RestApiManagerBase::startFailed, this,
             [](const QString& reason) { qDebug() << "Pendant API failed to start:" << reason; });
     connect(pendant, &RestApiManagerBase::bindRequested, this, &MainWindow::PairPendant, Qt::QueuedConnection);
+    pendant->restartForDevice();
 
     auto* perDevice = new PerDeviceAppApiManager(bridge, this);
+    perDevice->setConnectApprover(approver);
     Publish(perDevice, theApp.perDeviceAppApiManager);
     connect(perDevice, &RestApiManagerBase::startFailed, this,
             [](const QString& reason) { qDebug() << "Per-Device App API failed to start:" << reason; });
@@ -76,16 +85,27 @@ void MainWindow::SetupRest()
             Qt::QueuedConnection);
     perDevice->restartForDevice();
 
+    // The servers stop before the bridge they post to goes: children are
+    // deleted in the order they were made, which would take the bridge first.
+    connect(this, &QObject::destroyed, bridge, [appApi, pendant, perDevice, approver] {
+        delete perDevice;
+        delete pendant;
+        delete appApi;
+        delete approver;
+    });
+
     // The device settings' extensions tab changed the current device's pairing or port.
     DeviceExtensionsTab::restartApiServers = [](UserDeviceDef*, const DeviceExtensionsTab::Changes& changes) {
-        if (changes.pendant && theApp.pendantApiManager) theApp.pendantApiManager->stop();
+        PendantApiManager* pendantApi = theApp.pendantApiManager;
+        if (pendantApi && (changes.pendant || !pendantApi->isRunning())) pendantApi->restartForDevice();
         if (changes.api && theApp.perDeviceAppApiManager) theApp.perDeviceAppApiManager->restartForDevice();
+        if (pendantApi && pendantApi->isRunning()) pendantApi->triggerBind();
     };
 }
 
 void MainWindow::RestartRestForDevice()
 {
-    if (theApp.pendantApiManager) theApp.pendantApiManager->stop();
+    if (theApp.pendantApiManager) theApp.pendantApiManager->restartForDevice();
     if (theApp.perDeviceAppApiManager) theApp.perDeviceAppApiManager->restartForDevice();
 }
 
@@ -187,7 +207,7 @@ void MainWindow::pendantRepairFirewall()
     }
     switch (AskRestFirewallSetup(this)) {
     case 0:
-        if (theApp.pendantApiManager) theApp.pendantApiManager->stop();
+        if (theApp.pendantApiManager) theApp.pendantApiManager->restartForDevice();
         break;
     case 1:
         m_preferences->FirewallSetupDeclined = true;

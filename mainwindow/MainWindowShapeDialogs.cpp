@@ -359,6 +359,10 @@ void MainWindow::actionGrid_Array_closed(int result)
             } else if (isVirtual && array) {
                 if (m_project) m_project->RemoveShape(array, true);
                 dialog->ReleaseLink();
+                // Its layout was made under the current mirror settings; a
+                // later change of them keeps the copies where they are.
+                array->BuiltDirectionX = m_preferences->mirrorX ? 1 : 0;
+                array->BuiltDirectionY = m_preferences->mirrorY ? 1 : 0;
                 History().SetGroupName(name);
                 History().Push(new UndoEditArray(array));
             } else if (!isVirtual) {

@@ -343,6 +343,18 @@ void MainWindow::on_actionHome_Laser_triggered()
     if (theApp.protocol && runJobCommand) runJobCommand(JobCommand::Home);
 }
 
+// The Pause key and Ctrl+Cancel press the job panel's Pause and Stop, also
+// while a job runs.
+void MainWindow::on_actionPause_Laser_triggered()
+{
+    if (pauseJob) pauseJob();
+}
+
+void MainWindow::on_actionStop_Laser_triggered()
+{
+    if (stopJob) stopJob();
+}
+
 void MainWindow::on_actionClose_Path_triggered()
 {
     if (!theApp.undoManager) return;

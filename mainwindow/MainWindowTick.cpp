@@ -55,7 +55,12 @@ void MainWindow::timerEvent(QTimerEvent* event)
 void MainWindow::TickProtocol()
 {
     Protocol* protocol = theApp.protocol;
-    if (m_controlDock) m_controlDock->controlWidget()->setJobRunning(IsJobStreaming(protocol));
+    if (m_controlDock) {
+        CNCControlWidget* control = m_controlDock->controlWidget();
+        control->setJobRunning(IsJobStreaming(protocol));
+        control->ShowMaximumJogRates(protocol->MaximumJogRate(0), protocol->MaximumJogRate(2));
+        control->ShowHomingOff(protocol->IsConnected() && protocol->ReportsHomingOff());
+    }
     DrainProtocolMessages();
 }
 

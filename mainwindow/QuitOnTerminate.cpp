@@ -11,6 +11,7 @@
 namespace {
 
 int signalPipe[2] = { -1, -1 };
+bool terminationRequested = false;
 
 void onTerminate(int)
 {
@@ -29,6 +30,7 @@ void InstallQuitOnTerminate(QObject* parent)
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         char byte = 0;
         [[maybe_unused]] const ssize_t got = ::read(signalPipe[1], &byte, 1);
+        terminationRequested = true;
         QApplication::closeAllWindows();
         QApplication::quit();
     });
@@ -38,4 +40,9 @@ void InstallQuitOnTerminate(QObject* parent)
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+}
+
+bool TerminationRequested()
+{
+    return terminationRequested;
 }

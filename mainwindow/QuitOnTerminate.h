@@ -5,3 +5,8 @@ class QObject;
 // A termination request (SIGTERM, SIGINT) closes the main window as the user
 // would, so the program shuts down in order and saves what it keeps on exit.
 void InstallQuitOnTerminate(QObject* parent);
+
+// True once a termination request was handled. One that comes while the
+// program is still starting (the first show runs nested event loops) has
+// nothing to quit yet: the caller then skips its event loop.
+bool TerminationRequested();

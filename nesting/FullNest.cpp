@@ -53,6 +53,25 @@ void MergeBox(Box& box, const Box& other)
     box.bottom = std::max(box.bottom, other.bottom);
 }
 
+void Geometry::BuildLevels()
+{
+    int highest = -1;
+    for (const Orientation& o : orientations) highest = std::max(highest, o.level);
+    levels.assign(static_cast<std::size_t>(highest + 1), {});
+    for (std::size_t l = 0; l < levels.size(); ++l)
+        for (std::size_t j = 0; j < orientations.size(); ++j)
+            if (orientations[j].level <= static_cast<int>(l)) levels[l].push_back(static_cast<int>(j));
+    for (std::size_t l = levels.size() >= 2 ? levels.size() - 1 : 0; l-- > 0;)
+        if (levels[l].empty()) levels[l] = levels[l + 1];
+}
+
+const std::vector<int>& Geometry::levelOrientations(int level) const
+{
+    static const std::vector<int> none;
+    if (levels.empty() || level < 0) return none;
+    return levels[std::min(static_cast<std::size_t>(level), levels.size() - 1)];
+}
+
 bool LayoutBetter(const Layout& a, const Layout& b)
 {
     const double margin = std::max(a.score, b.score) * 1e-9;

@@ -19,6 +19,7 @@
 #include "geometry/Path64.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -26,6 +27,12 @@
 class Shape;
 
 namespace FullNest {
+
+class NfpCache;
+class NfpCacheLocal;
+struct EvaluationStats;
+struct Layout;
+struct ResultPlacement;
 
 using ClipperLib::Path64;
 using ClipperLib::Paths64;
@@ -233,7 +240,16 @@ struct Geometry
     // the engine by part area uses it.
     double sourceArea = 0;
     std::vector<Orientation> orientations;
-    std::vector<std::vector<int>> levels; // per rotation level, the orientations available
+    // Per rotation level, the orientations available: level L lists, in order, every
+    // orientation whose level is L or lower, so the last level lists them all.
+    std::vector<std::vector<int>> levels;
+
+    // Fills levels from the orientations' levels: one list per level up to the
+    // highest, an empty list taking a copy of the list above it.
+    void BuildLevels();
+    // The list of that level; a level beyond the last gives the last level's list,
+    // a geometry without levels (or a negative level) an empty list.
+    const std::vector<int>& levelOrientations(int level) const;
 };
 
 struct PreparedContainer
@@ -267,6 +283,51 @@ struct PreparedNest
     int singleItemCount = 0; // cluster items follow the single ones
     int rotationLevels = 1;
     std::vector<std::pair<int, int>> unplaceable; // (part index, copy number)
+
+    // ---- Clustering (once, before the engine starts) ------------------------
+    // Pairs of part geometries that nest well together (their gain at least
+    // pairGainThreshold), best first, become cluster geometries with cluster items
+    // that stand for one copy of each; pairs are scored on all hardware threads
+    // within clusterTimeBudgetMs, the largest pairs first. Returns the number of
+    // cluster items made; 0 and nothing changed with clustering off.
+    int clusterParts(NfpCache& cache);
+
+    // ---- Evaluation (on one island thread, with its cache front) ----------
+    // The items of the order placed one after the other into the container record,
+    // each at the best position among those before it; an item that fits nowhere is
+    // skipped. The first reuseCount placements of a parent layout on the same
+    // container are copied instead of placed again. A layout that places less than
+    // the bound (by one part in 1e9) gets the largest density and is not scored.
+    // False when stop() interrupted it: the layout is then incomplete.
+    bool placeSequence(NfpCacheLocal& cache, int container, const std::vector<int>& order,
+                       const std::vector<int>& orientations, Layout& layout, const std::function<bool()>& stop,
+                       EvaluationStats* stats, const Layout* parent, int reuseCount, double bound) const;
+    // As placeSequence across sheets: each item goes on the first open sheet it fits,
+    // else onto a new sheet of the first container record that still has copies and
+    // takes it.
+    bool placeSequenceOnSheets(NfpCacheLocal& cache, const std::vector<int>& order,
+                               const std::vector<int>& orientations, Layout& layout,
+                               const std::function<bool()>& stop, EvaluationStats* stats, const Layout* parent,
+                               int reuseCount, double bound) const;
+    // One result per placed copy (two for a cluster item), appended.
+    void expandLayout(const Layout& layout, std::vector<ResultPlacement>& out) const;
+    // The copy as the session applies it: its nest part's own origin and angle (the
+    // de-duplication transform undone), in millimetres, on the record's container
+    // and page (the copy counted from the record's first copy).
+    void addResultPlacement(int container, int copy, int item, double angle, bool mirrored, double x, double y,
+                            std::vector<ResultPlacement>& out) const;
+};
+
+// What evaluations cost; the engine owns one per island. Times in nanoseconds.
+struct EvaluationStats
+{
+    std::uint64_t reused = 0; // placements copied from a parent
+    std::uint64_t attempted = 0; // positions placed anew
+    std::uint64_t pruned = 0; // layouts below the bound, not scored
+    std::uint64_t densityTime = 0;
+    std::uint64_t gatherTime = 0; // no-fit polygons fetched and moved
+    std::uint64_t unionTime = 0; // united and subtracted from the inner fit
+    std::uint64_t scoreTime = 0; // candidates scored
 };
 
 // ---- Results ----------------------------------------------------------------

@@ -5,14 +5,25 @@
 
 #include <QCryptographicHash>
 #include <QDebug>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageAuthenticationCode>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
 #include <QUrl>
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace {
+
+FerryloftConnection::CriticalHook& criticalHook()
+{
+    static FerryloftConnection::CriticalHook hook;
+    return hook;
+}
 
 
 bool sameReceiver(const FerryloftReceiver& a, const FerryloftReceiver& b)
@@ -30,6 +41,12 @@ bool isSuccess(int statusCode)
 FerryloftConnection::FerryloftConnection(QObject* parent) : Core_NetworkRequest(parent)
 {
     connect(this, &Core_NetworkRequest::requestComplete, this, &FerryloftConnection::handleComplete);
+    sendSearch = [this] { searchDatagrams(); };
+}
+
+void FerryloftConnection::setCriticalHook(CriticalHook hook)
+{
+    criticalHook() = std::move(hook);
 }
 
 void FerryloftConnection::selectReceiver(const FerryloftReceiver& receiver)
@@ -111,17 +128,38 @@ void FerryloftConnection::requestInfo()
 
 void FerryloftConnection::requestLink()
 {
+    // A link goes to a receiver that has not agreed a value with us yet; the
+    // previous receiver's authorisation must not travel to it.
+    headers.remove(QStringLiteral("Authorization"));
     kind = Link;
     linkTarget = {currentName, currentHost, link, receiverVersion};
     PostForm(endpointUrl(QStringLiteral("link")), {});
 }
 
-void FerryloftConnection::upload(const QString& localFile, const QString& hash, const QString& name,
-                                 const QString& extension, const QString& targetPath)
+void FerryloftConnection::upload(const FerryloftUploadItem& item)
 {
-    setHeaders(uploadHeaders(hash, name, extension, targetPath));
+    setHeaders(uploadHeaders(item.hash, item.name, item.extension, item.targetPath));
     kind = Upload;
-    PostFile(endpointUrl(QStringLiteral("upload")), localFile);
+    PostFile(endpointUrl(QStringLiteral("upload")), item.localPath);
+}
+
+void FerryloftConnection::fileHash(const QString& path, QString& hash)
+{
+    QFile file(path);
+    const qint64 size = file.size();
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    qint64 read = 0;
+    while (read < size) {
+        const QByteArray piece = file.read(std::min(HashPieceBytes, size - read));
+        if (piece.isEmpty())
+            break;
+        md5.addData(piece);
+        read += piece.size();
+    }
+    file.close();
+    hash = QString::fromLatin1(md5.result().toHex());
 }
 
 bool FerryloftConnection::isLinked() const
@@ -156,8 +194,75 @@ void FerryloftConnection::foundReceivers(QMap<QString, QString>& names)
 
 void FerryloftConnection::receiversAnswered(const QList<FerryloftReceiver>& answered)
 {
-    receivers += answered;
+    for (const FerryloftReceiver& r : answered) {
+        if (r.name.isEmpty())
+            continue;
+        const bool listed = std::any_of(receivers.cbegin(), receivers.cend(), [&r](const FerryloftReceiver& known) {
+            return known.name == r.name && known.address == r.address;
+        });
+        if (!listed)
+            receivers.append(r);
+    }
     emit FerryloftFound();
+}
+
+void FerryloftConnection::searchDatagrams()
+{
+    if (!searchSocket) {
+        searchSocket = new QUdpSocket(this);
+        // Port 0: the receivers answer to whatever port the datagram came from.
+        if (!searchSocket->bind(bindAddress, 0)) {
+            searchFailed();
+            return;
+        }
+        connect(searchSocket, &QUdpSocket::readyRead, this, &FerryloftConnection::readSearchReplies);
+    } else if (!searchSocket->isValid()) {
+        searchFailed();
+        return;
+    }
+    const QByteArray message = ProductName.toUtf8();
+    qDebug().noquote() << QStringLiteral("Sending UDP message ") + QString::fromUtf8(message) + QStringLiteral(" to ")
+            + broadcastAddress.toString() + QLatin1Char(':') + QString::number(udpPort);
+    searchSocket->writeDatagram(message, broadcastAddress, udpPort);
+    // A receiver on this computer does not hear the broadcast on every system.
+    searchSocket->writeDatagram(message, QHostAddress(QHostAddress::LocalHost), udpPort);
+}
+
+void FerryloftConnection::searchFailed()
+{
+    const QString title =
+        //: Ferryloft is a companion app running on a networked computer.
+        tr("Error finding Ferryloft");
+    const QString text =
+        //: Ferryloft is a software running on another computer on the network. The error message asks the user to try again.
+        tr("It looks like there was an error finding Ferryloft on your network.\nPlease try again.");
+    // Gone, so that the next search makes and binds a socket anew.
+    searchSocket->close();
+    searchSocket->deleteLater();
+    searchSocket = nullptr;
+    if (criticalHook())
+        criticalHook()(title, text);
+    else
+        qWarning().noquote() << title + QStringLiteral(": ") + text;
+}
+
+void FerryloftConnection::readSearchReplies()
+{
+    auto* socket = qobject_cast<QUdpSocket*>(sender());
+    if (!socket || socket != searchSocket)
+        return;
+    QList<FerryloftReceiver> batch;
+    while (socket->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = socket->receiveDatagram();
+        if (!datagram.isValid())
+            continue;
+        FerryloftReceiver r;
+        r.name = QString::fromUtf8(datagram.data().trimmed());
+        r.address = datagram.senderAddress().toString();
+        if (!r.name.isEmpty())
+            batch.append(r);
+    }
+    receiversAnswered(batch);
 }
 
 void FerryloftConnection::handleComplete(int statusCode)

@@ -3,6 +3,7 @@
 #include "net/Core_NetworkRequest.h"
 
 #include <QDate>
+#include <QHostAddress>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -10,9 +11,11 @@
 
 #include <functional>
 
-// A receiver app as the network search found it: its name, the address it
-// answered from, and the two numbers of its answer (the link value and the
-// receiver's interface version).
+class QUdpSocket;
+
+// A receiver app: its name, its address, the link value agreed with it and
+// its interface version. The search finds only the name and the address it
+// answered from; the other two come from the device settings or the user.
 struct FerryloftReceiver {
     QString name;
     QString address;
@@ -20,20 +23,32 @@ struct FerryloftReceiver {
     int apiVersion = 0;
 };
 
+// One file to send: its local path, its hash (fileHash), its name without and
+// its extension without the dot, and the folder on the receiver ("a/b/", empty
+// for the top level).
+struct FerryloftUploadItem {
+    QString localPath;
+    QString hash;
+    QString name;
+    QString extension;
+    QString targetPath;
+};
+
 // The client of the companion receiver app on another computer of the local
-// network. It keeps the receiver the user chose and talks to its small plain
-// HTTP interface (check, list, info, link, upload), one request at a time;
-// every request ends in requestSuccess or requestFail, and requestKind() tells
-// which request it was.
-//
-// The search datagrams themselves belong to the discovery code: it sets
-// sendSearch and hands the receivers that answer to receiversAnswered.
+// network. It finds running receivers by a UDP datagram to the broadcast
+// address and to this computer, keeps the receiver the user chose and talks
+// to its small plain HTTP interface (check, list, info, link, upload), one
+// request at a time; every request ends in requestSuccess or requestFail, and
+// requestKind() tells which request it was.
 class FerryloftConnection : public Core_NetworkRequest {
     Q_OBJECT
 public:
     enum RequestKind { Link = 0, Check = 1, List = 2, Upload = 3, Info = 4 };
 
     static constexpr quint16 DefaultHttpPort = 5066;
+    static constexpr quint16 DefaultSearchPort = 5061;
+    // The MD5 of a file is read in pieces of this many bytes.
+    static constexpr qint64 HashPieceBytes = 10240;
     static constexpr int LowestLinkValue = 0x100000;
     static constexpr int HighestLinkValue = 0xFFFFFF;
     // A call of foundReceivers that finds nothing searches again only this long after the last search.
@@ -64,8 +79,11 @@ public:
     void requestList();
     void requestInfo();
     void requestLink();
-    void upload(const QString& localFile, const QString& hash, const QString& name, const QString& extension,
-                const QString& targetPath);
+    void upload(const FerryloftUploadItem& item);
+
+    // Sets hash to the lower-case hexadecimal MD5 of the file; leaves it as
+    // it was when the file cannot be read.
+    static void fileHash(const QString& path, QString& hash);
 
     RequestKind requestKind() const { return kind; }
     // One line per file on the receiver, from the latest list answer.
@@ -83,10 +101,23 @@ public:
     void foundReceivers(QMap<QString, QString>& names);
     const QList<FerryloftReceiver>& found() const { return receivers; }
 
-    // Sends the search datagrams; set by the discovery code, nothing until then.
+    // Where the search goes: the receivers' UDP port, the broadcast address
+    // and the local address the search socket is bound to (any, port 0).
+    quint16 searchPort() const { return udpPort; }
+    void setSearchPort(quint16 port) { udpPort = port; }
+    void setBroadcastAddress(const QHostAddress& address) { broadcastAddress = address; }
+    void setSearchBindAddress(const QHostAddress& address) { bindAddress = address; }
+
+    // Sends the search datagrams; the UDP search unless replaced.
     std::function<void()> sendSearch;
-    // Called by the discovery code with the receivers of one batch of answers.
+    // Takes one batch of answers: adds each receiver with a name that is not
+    // listed with the same address yet, then emits FerryloftFound.
     void receiversAnswered(const QList<FerryloftReceiver>& answered);
+
+    // Shows the message when the search cannot start. The main window sets
+    // it to its critical message box; unset, the message goes to the log.
+    using CriticalHook = std::function<void(const QString& title, const QString& text)>;
+    static void setCriticalHook(CriticalHook hook);
 
 signals:
     void FerryloftFound();
@@ -99,6 +130,9 @@ public slots:
 private:
     bool readReply(int statusCode);
     void readFileList();
+    void searchDatagrams();
+    void readSearchReplies();
+    void searchFailed();
 
     QString currentName;
     QString currentHost;
@@ -110,6 +144,12 @@ private:
 
     QList<FerryloftReceiver> receivers;
     qint64 lastSearchMs = 0; // monotonic; 0 = never searched
+
+    quint16 udpPort = DefaultSearchPort;
+    QHostAddress broadcastAddress{QHostAddress::Broadcast};
+    QHostAddress bindAddress{QHostAddress::AnyIPv4};
+    // Made by a search and kept; made again by the search after a failed bind.
+    QUdpSocket* searchSocket = nullptr;
 
     // Receivers whose link request of ours succeeded, and the one a link
     // request in flight was sent for.

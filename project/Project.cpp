@@ -47,6 +47,12 @@ bool InstallShapeProjectServices()
     s.linkShapes = [](Project* project, Shape* user, Shape* used) {
         if (Project* p = ProjectOrCurrent(project)) p->LinkShapes(user, used);
     };
+    s.unlinkShape = [](Project* project, Shape* user) {
+        if (Project* p = ProjectOrCurrent(project)) p->UnlinkShape(user);
+    };
+    s.removeShape = [](Project* project, Shape* shape) {
+        if (Project* p = ProjectOrCurrent(project)) p->RemoveShape(shape, true);
+    };
     s.imageStore = [](Project* project) -> BitmapImageStore* {
         Project* p = ProjectOrCurrent(project);
         return p ? &p->bitmapTable : nullptr;

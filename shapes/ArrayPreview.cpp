@@ -2,13 +2,11 @@
 
 #include "shapes/ArrayParams.h"
 #include "shapes/Shape.h"
+#include "shapes/ShapeContext.h"
 
 #include <QRandomGenerator>
 
 #include <cmath>
-
-uint8_t ArrayPreview::PreferenceDirectionX = 0;
-uint8_t ArrayPreview::PreferenceDirectionY = 0;
 
 void ArrayPreview::Clear(ArrayParams& params)
 {
@@ -33,19 +31,21 @@ bool ArrayPreview::Build(ArrayParams& p)
     if (p.RowShiftByHalf)
         p.RowShift = pitchX * 0.5f;
 
-    // A change of the preference since the last build flips the array's own
-    // reverse flag, so the array keeps its on-screen direction.
-    if (PreferenceDirectionX != p.DirectionX) {
+    // A change of the mirror settings since the last build flips the array's
+    // own reverse flag, so the array keeps its on-screen direction.
+    const uint8_t directionX = ShapeContext::MirrorX() ? 1 : 0;
+    const uint8_t directionY = ShapeContext::MirrorY() ? 1 : 0;
+    if (directionX != p.DirectionX) {
         p.ColumnReverseDir = !p.ColumnReverseDir;
-        p.DirectionX = PreferenceDirectionX;
+        p.DirectionX = directionX;
     }
-    if (PreferenceDirectionY != p.DirectionY) {
+    if (directionY != p.DirectionY) {
         p.RowReverseDir = !p.RowReverseDir;
-        p.DirectionY = PreferenceDirectionY;
+        p.DirectionY = directionY;
     }
-    if (bool(PreferenceDirectionX) != p.ColumnReverseDir)
+    if (bool(directionX) != p.ColumnReverseDir)
         pitchX = -pitchX;
-    if (bool(PreferenceDirectionY) != p.RowReverseDir)
+    if (bool(directionY) != p.RowReverseDir)
         pitchY = -pitchY;
 
     for (int j = 0; j < p.Rows; ++j) {

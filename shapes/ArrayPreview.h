@@ -6,7 +6,9 @@ class ArrayParams;
 class QXmlStreamAttributes;
 class QXmlStreamWriter;
 
-// Computes the copy transforms of an array's grid.
+// Computes the copy transforms of an array's grid. The grid runs against the
+// design's mirrored axes (the preferences' mirror flags); a params record
+// remembers the flags it was last built under.
 class ArrayPreview
 {
 public:
@@ -22,9 +24,4 @@ public:
     // Takes each parameter whose attribute is present; unreadable text gives
     // 0 (off for the switches). Never fails.
     static void ReadXml(ArrayParams& params, const QXmlStreamAttributes& attributes);
-
-    // The two array direction flags of the preferences; the application sets
-    // them from its preferences (both 0 until then).
-    static uint8_t PreferenceDirectionX;
-    static uint8_t PreferenceDirectionY;
 };

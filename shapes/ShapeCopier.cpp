@@ -201,3 +201,27 @@ void ShapeCopier::CopyResources()
         if (type == ShapeType::Text || type == ShapeType::Bitmap) link(project, user, used);
     }
 }
+
+void ShapeCopier::UnlinkUsers()
+{
+    const auto unlink = ShapeProjectServices::Get().unlinkShape;
+    if (!unlink) return;
+    for (Shape* user : std::as_const(LinkUsers))
+        if (user) unlink(project, user);
+}
+
+void ShapeCopier::DeleteCopies(bool removeFromProject)
+{
+    UnlinkUsers();
+    LinkUsers.clear();
+    LinkUsed.clear();
+    const auto remove = ShapeProjectServices::Get().removeShape;
+    if (removeFromProject && remove)
+        for (Shape* copy : std::as_const(Copies)) remove(project, copy);
+    for (Shape* copy : std::as_const(Copies))
+        if (copy->GetType() == ShapeType::VirtualArray) static_cast<ArrayShape*>(copy)->ReleaseSources();
+    qDeleteAll(Copies);
+    Copies.clear();
+    FlatCopies.clear();
+    SourceIndex.clear();
+}

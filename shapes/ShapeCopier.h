@@ -28,6 +28,13 @@ public:
     // Records the relinked pairs in the project's link table; call it after
     // the copies were added to the project.
     void CopyResources();
+    // The project forgets the links CopyResources recorded; call it before
+    // the copies leave the project.
+    void UnlinkUsers();
+    // Unlinks, forgets the relinked pairs and deletes every copy, taking it
+    // off its page first when asked. Arrays among the copies let go of their
+    // copied sources first.
+    void DeleteCopies(bool removeFromProject);
     // Serial numbers and record offsets of the copy and its descendants move
     // on by increment.
     static void AdvanceSerials(Shape* copy, int increment);

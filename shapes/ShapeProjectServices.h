@@ -18,6 +18,10 @@ struct ShapeProjectServices
     void (*shareGeometry)(Project* project, PathShape* path) = nullptr;
     // Records that user follows or is cropped by used.
     void (*linkShapes)(Project* project, Shape* user, Shape* used) = nullptr;
+    // Forgets what linkShapes recorded for user.
+    void (*unlinkShape)(Project* project, Shape* user) = nullptr;
+    // Takes the shape off its page, releasing its layer and operation counts.
+    void (*removeShape)(Project* project, Shape* shape) = nullptr;
     // The project's image table; null without a project.
     BitmapImageStore* (*imageStore)(Project* project) = nullptr;
     // The path of the project's file; empty when it has none.

@@ -85,8 +85,9 @@ private:
     QHash<QTcpSocket*, QByteArray> buffers;
 };
 
-LoopbackHttpServer::LoopbackHttpServer(Handler h)
+LoopbackHttpServer::LoopbackHttpServer(Handler h, bool keep)
     : handler(std::move(h))
+    , keepBodies(keep)
 {
     worker = new LoopbackHttpWorker(this);
     worker->moveToThread(&thread);
@@ -110,6 +111,8 @@ void LoopbackHttpServer::record(const Request& r)
 {
     QMutexLocker lock(&mutex);
     received.append(r);
+    if (!keepBodies)
+        received.last().body.clear();
 }
 
 QList<LoopbackHttpServer::Request> LoopbackHttpServer::requests() const

@@ -31,7 +31,9 @@ public:
     };
     using Handler = std::function<Reply(const Request&)>;
 
-    explicit LoopbackHttpServer(Handler handler);
+    // keepBodies off records requests without their bodies, for transfers
+    // too large to hold twice.
+    explicit LoopbackHttpServer(Handler handler, bool keepBodies = true);
     ~LoopbackHttpServer();
 
     quint16 port() const { return serverPort; }
@@ -47,6 +49,7 @@ private:
     QThread thread;
     LoopbackHttpWorker* worker = nullptr;
     Handler handler;
+    bool keepBodies = true;
     quint16 serverPort = 0;
     mutable QMutex mutex;
     QList<Request> received;

@@ -1,6 +1,5 @@
 #include "undo/UndoCopies.h"
 
-#include "shapes/ArrayShape.h"
 #include "undo/UndoShapeHost.h"
 
 namespace UndoCopies {
@@ -21,15 +20,6 @@ bool Remove(const QList<Shape*>& copies)
     for (Shape* copy : copies)
         project->RemoveShape(copy, true);
     return true;
-}
-
-void Delete(const QList<Shape*>& copies)
-{
-    for (Shape* copy : copies) {
-        if (copy->GetType() != ShapeType::VirtualArray) continue;
-        static_cast<ArrayShape*>(copy)->ReleaseSources();
-    }
-    qDeleteAll(copies);
 }
 
 } // namespace UndoCopies

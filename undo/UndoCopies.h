@@ -5,13 +5,11 @@
 class Shape;
 
 // The copy lists of the duplicate and paste steps: into and out of the
-// current page together, and deleted together while out of it.
+// current page together.
 namespace UndoCopies {
 
 // False when there is no project to take them.
 bool Add(const QList<Shape*>& copies);
 bool Remove(const QList<Shape*>& copies);
-// Arrays among the copies are unhooked from their copied sources first.
-void Delete(const QList<Shape*>& copies);
 
 } // namespace UndoCopies

@@ -21,12 +21,11 @@ UndoDuplicateShapes::UndoDuplicateShapes(const QList<Shape*>& shapes, ShapeCopyC
         if (shape->GetType() != ShapeType::VirtualArray) previousSelection.append(shape);
     }
     Redo();
-    copier.CopyResources();
 }
 
 UndoDuplicateShapes::~UndoDuplicateShapes()
 {
-    if (ownsCopies) UndoCopies::Delete(copier.Copies);
+    if (ownsCopies) copier.DeleteCopies(false);
 }
 
 QString UndoDuplicateShapes::DisplayName() const
@@ -37,12 +36,15 @@ QString UndoDuplicateShapes::DisplayName() const
 void UndoDuplicateShapes::Redo()
 {
     ownsCopies = !UndoCopies::Add(copier.Copies);
+    // The links of copied texts on paths and cropped bitmaps go with them.
+    if (!ownsCopies) copier.CopyResources();
     if (UndoSelectionHost* host = UndoSelectionHost::Current()) host->SetSelection(newSelection);
     sendLaserEvent(LE_PROJECT_MODIFIED_NOREDRAW);
 }
 
 void UndoDuplicateShapes::Undo()
 {
+    copier.UnlinkUsers();
     if (UndoCopies::Remove(copier.Copies)) ownsCopies = true;
     if (UndoSelectionHost* host = UndoSelectionHost::Current()) host->SetSelection(previousSelection);
     sendLaserEvent(LE_PROJECT_MODIFIED_NOREDRAW);

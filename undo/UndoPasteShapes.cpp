@@ -22,12 +22,11 @@ UndoPasteShapes::UndoPasteShapes(const QList<Shape*>& shapes, const float* offse
         if (copy->GetType() != ShapeType::VirtualArray) newSelection.append(copy);
     }
     Redo();
-    copier.CopyResources();
 }
 
 UndoPasteShapes::~UndoPasteShapes()
 {
-    if (ownsCopies) UndoCopies::Delete(copier.Copies);
+    if (ownsCopies) copier.DeleteCopies(false);
 }
 
 QString UndoPasteShapes::DisplayName() const
@@ -38,6 +37,8 @@ QString UndoPasteShapes::DisplayName() const
 void UndoPasteShapes::Redo()
 {
     ownsCopies = !UndoCopies::Add(copier.Copies);
+    // The links of copied texts on paths and cropped bitmaps go with them.
+    if (!ownsCopies) copier.CopyResources();
     if (UndoSelectionHost* host = UndoSelectionHost::Current()) host->SetSelection(newSelection);
     sendLaserEvent(LE_LAYERS_CHANGED);
     sendLaserEvent(LE_PROJECT_MODIFIED);
@@ -45,6 +46,7 @@ void UndoPasteShapes::Redo()
 
 void UndoPasteShapes::Undo()
 {
+    copier.UnlinkUsers();
     if (UndoCopies::Remove(copier.Copies)) ownsCopies = true;
     if (UndoSelectionHost* host = UndoSelectionHost::Current()) host->SetSelection(previousSelection);
     sendLaserEvent(LE_LAYERS_CHANGED);

@@ -501,7 +501,10 @@ CompiledGCodeBlock GCodeTemplateEngine::CompileBlock(const QByteArray& text) con
             block.error = error;
             return block;
         }
-        block.tokens.append(token);
+        if (token.isComment)
+            AppendCommentTokens(token, block.tokens);
+        else
+            block.tokens.append(token);
         offset += item.size();
     }
     int line = 0;
@@ -529,6 +532,45 @@ CompiledGCodeBlock GCodeTemplateEngine::CompileBlock(const QByteArray& text) con
     }
     block.valid = true;
     return block;
+}
+
+void GCodeTemplateEngine::AppendCommentTokens(const GCodeTemplateToken& comment, QList<GCodeTemplateToken>& out) const
+{
+    const QByteArray& text = comment.pattern;
+    qsizetype from = 0;
+    auto literal = [&](qsizetype end) {
+        if (end <= from)
+            return;
+        GCodeTemplateToken part;
+        part.isComment = true;
+        part.pattern = text.mid(from, end - from);
+        out.append(part);
+    };
+    for (qsizetype open = text.indexOf('{'); open >= 0; open = text.indexOf('{', open + 1)) {
+        const qsizetype close = text.indexOf('}', open + 1);
+        if (close < 0)
+            break;
+        const QString name = QString::fromLatin1(text.mid(open + 1, close - open - 1));
+        const auto it = variables.constFind(name);
+        // Braces that name nothing known are the comment's own text.
+        if (it == variables.cend())
+            continue;
+        literal(open);
+        GCodeTemplateToken variable;
+        variable.isComment = true;
+        variable.hasVariable = true;
+        variable.variableName = name;
+        variable.variableId = it.value();
+        variable.pattern = "%1";
+        out.append(variable);
+        from = close + 1;
+        open = close;
+    }
+    if (from == 0) {
+        out.append(comment);
+        return;
+    }
+    literal(text.size());
 }
 
 bool GCodeTemplateEngine::GetBlock(const QString& name, CompiledGCodeBlock& block) const

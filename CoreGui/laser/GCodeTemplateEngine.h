@@ -29,6 +29,9 @@ public:
     // False with error set when the item does not parse; offset is the item's start in text.
     bool ParseItem(const QByteArray& item, int offset, const QByteArray& text, GCodeTemplateToken& token,
                    QString& error) const;
+    // A comment token split where it names a known variable ("; T{tool}"):
+    // the variables are written like any other, the rest stays literal.
+    void AppendCommentTokens(const GCodeTemplateToken& comment, QList<GCodeTemplateToken>& out) const;
 
     bool GetBlock(const QString& name, CompiledGCodeBlock& block) const;
     bool HasBlock(const QString& name) const;

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <limits>
+
 // What the job dispatch hands to job generation besides the built toolpaths.
 struct JobSettings {
     float originX = 0, originY = 0;
@@ -17,4 +19,7 @@ struct JobSettings {
     quint8 startFrom = 0;
     int startOperation = 0;
     int startPath = 0, startSegment = 0;
+    // A frame lifts the tool to this work Z first when it stands lower (the
+    // job's safe height); NaN lifts nothing.
+    float safeZ = std::numeric_limits<float>::quiet_NaN();
 };

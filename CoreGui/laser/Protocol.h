@@ -144,6 +144,30 @@ public:
     virtual float GetJobProgress3() { return -1.0f; }
     virtual bool IsPaused() { return false; }
     virtual bool Stop(int arg) { return false; }
+    // Feed hold and cycle start while a job runs (or the machine moves).
+    virtual bool Pause() { return false; }
+    virtual bool Resume() { return false; }
+    // The controller's own state as it reports it ("Idle", "Run", "Hold:0",
+    // "Alarm", "Door:1"); empty when it reports none.
+    virtual QString MachineState() { return QString(); }
+    // Locked after an alarm (or at start with homing enabled); waiting for a
+    // reset after a critical alarm.
+    virtual bool IsAlarmLocked() { return false; }
+    virtual bool WaitsForReset() { return false; }
+    // Clears the lock, at the user's word only.
+    virtual bool CanUnlock() { return false; }
+    virtual bool Unlock() { return false; }
+    // The controller reported that its homing cycle is disabled.
+    virtual bool ReportsHomingOff() { return false; }
+    // The link is open and the controller has answered it.
+    virtual bool ControllerAnswered() { return IsConnected(); }
+    // The firmware as the controller named it ("Grbl 1.1h"); empty when unknown.
+    virtual QString ControllerFirmware() { return QString(); }
+    // The controller's last error or alarm with its meaning, while it matters.
+    virtual QString LastControllerError() { return QString(); }
+    // The rate a jog without a speed of its own runs at (mm/s; axis 0 X, 2
+    // Z), from the controller's settings; 0 when it did not report one.
+    virtual float MaximumJogRate(int /*axis*/) { return 0.0f; }
     virtual bool HidesJobPanelControl() { return false; }
     virtual void InvalidatePosition() {}
     virtual bool SupportsJogXY(int mode) { return true; }

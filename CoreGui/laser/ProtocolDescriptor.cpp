@@ -1,6 +1,9 @@
 #include "CoreGui/laser/ProtocolDescriptor.h"
 
 #include "CoreGui/laser/GCodeFlavor.h"
+#include "CoreGui/laser/Protocol_Flavor_Creality_Falcon.h"
+#include "CoreGui/laser/Protocol_Flavor_RRF_HTTP.h"
+#include "CoreGui/laser/Protocol_Flavor_WeCreat_Http.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
 
 MinList& ProtocolDescriptors()
@@ -59,7 +62,16 @@ ProtocolDescriptor* FindProtocolDescriptor(const QString& name)
 Protocol* CreateGCodeProtocol(const std::optional<QString>& flavorKey)
 {
     const int id = flavorKey ? GCodeFlavorFromKey(*flavorKey) : Flavor_Grbl;
-    return new Protocol_GCode_Custom(id);
+    switch (id) {
+    case Flavor_WeCreatHttp:
+        return new Protocol_Flavor_WeCreat_Http;
+    case Flavor_RRFHttp:
+        return new Protocol_Flavor_RRF_HTTP;
+    case Flavor_CrealityFalcon:
+        return new Protocol_Flavor_Creality_Falcon;
+    default:
+        return new Protocol_GCode_Custom(id);
+    }
 }
 
 Protocol* CreateProtocol(const QString& protocolName, const std::optional<QString>& flavorKey)

@@ -45,7 +45,8 @@ public:
 
 MinList& ProtocolDescriptors();
 ProtocolDescriptor* FindProtocolDescriptor(const QString& name);
-// The custom G-code family: HTTP vendor flavours are not part of this build and get the custom protocol.
+// The custom G-code family: the networked vendor flavours get their own
+// protocols, every other flavour the custom one (grbl without a key).
 Protocol* CreateGCodeProtocol(const std::optional<QString>& flavorKey);
 // Builds the protocol a device profile names; null when no descriptor bears the name.
 Protocol* CreateProtocol(const QString& protocolName, const std::optional<QString>& flavorKey);

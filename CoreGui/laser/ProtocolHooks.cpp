@@ -1,6 +1,7 @@
 #include "CoreGui/laser/ProtocolHooks.h"
 
 #include "CoreGui/laser/Protocol.h"
+#include "CoreGui/laser/Protocol_GCode_Custom.h"
 #include "app/PreferencesStorage.h"
 #include "core/AppContext.h"
 #include "project/Project.h"
@@ -20,4 +21,10 @@ void ConnectProjectToProtocol(Project& project)
         if (theApp.protocol)
             theApp.protocol->SetRotarySettings(rotary.enabled, rotary.axis, rotary.stepsPerRotation, rotary.diameter);
     };
+}
+
+void ShareProjectStockWithProtocol(const CNCProjectSetup* setup)
+{
+    if (auto* custom = qobject_cast<Protocol_GCode_Custom*>(theApp.protocol))
+        custom->stockSetup = setup;
 }

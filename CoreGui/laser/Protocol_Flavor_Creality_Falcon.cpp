@@ -1,6 +1,8 @@
 #include "CoreGui/laser/Protocol_Flavor_Creality_Falcon.h"
 
 #include "CoreGui/laser/GCodeFlavor.h"
+#include "CoreGui/laser/NetworkFlavorClient.h"
+#include "CoreGui/laser/ProtocolMsgCallback.h"
 #include "app/UserDeviceDef.h"
 #include "core/FalconTables.h"
 #include "core/JsonMembers.h"
@@ -37,6 +39,20 @@ void Protocol_Flavor_Creality_Falcon::SetLaserTypeFromSource(const QString& sour
     laserType = FalconLaserFromKey(source);
     if (notify)
         sendLaserEvent(LE_LASER_SOURCE_CHANGED);
+}
+
+bool Protocol_Flavor_Creality_Falcon::Init()
+{
+    // The stream side is the custom protocol's; whether it started changes
+    // nothing here.
+    Protocol_GCode_Custom::Init();
+    const NetworkFlavorClient setup = StartNetworkFlavorClient(this, connection, descriptorPath, DevicePort,
+                                                               device ? device->Info : QString(), msgCallback);
+    if (!setup.client)
+        return false;
+    webApiConnection = setup.webApi;
+    apiClient = setup.client;
+    return true;
 }
 
 void Protocol_Flavor_Creality_Falcon::Shutdown()

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+class Connection_WebApi;
+
 namespace WebAPI {
 class ApiClient;
 }
@@ -24,6 +26,9 @@ public:
 
     void SetDevice(UserDeviceDef* d) override;
     void SetDeviceClassSource(const QString& source, bool notify) override;
+    // Binds the web client (see NetworkFlavorClient); false without one, or
+    // when the device description does not load, which is reported.
+    bool Init() override;
     void Shutdown() override;
     bool HasFirmwareSettings() override { return true; }
     bool WriteFirmwareSettings(const FirmwareSettingValues&) override { return false; }
@@ -46,9 +51,14 @@ public:
     static constexpr int LaserT1Uv5W = 9;
     static constexpr int LaserT1Mopa60W = 10;
 
+    // The web-API transport the device is attached through; null over TCP.
+    Connection_WebApi* webApiConnection = nullptr;
     // The connection's client, or one of our own (a child) over plain TCP;
     // null until Init.
     WebAPI::ApiClient* apiClient = nullptr;
+    static constexpr quint16 DevicePort = 8080;
+    // Tests load a stand-in description instead.
+    QString descriptorPath = QStringLiteral(":/res/webapi/webapi_creality_falcon_v1.json");
     QTimer pollTimer;
     std::optional<WebAPI::RequestHandle> currentRequest;
     std::function<void(const WebAPI::RequestHandle&)> currentCallback;

@@ -1,7 +1,9 @@
 #include "CoreGui/laser/Protocol_Flavor_RRF_HTTP.h"
 
 #include "CoreGui/laser/GCodeFlavor.h"
+#include "CoreGui/laser/NetworkFlavorClient.h"
 #include "CoreGui/laser/ProtocolMsgCallback.h"
+#include "app/UserDeviceDef.h"
 #include "net/ApiClient.h"
 
 Protocol_Flavor_RRF_HTTP::Protocol_Flavor_RRF_HTTP()
@@ -11,6 +13,20 @@ Protocol_Flavor_RRF_HTTP::Protocol_Flavor_RRF_HTTP()
 }
 
 Protocol_Flavor_RRF_HTTP::~Protocol_Flavor_RRF_HTTP() = default;
+
+bool Protocol_Flavor_RRF_HTTP::Init()
+{
+    // The stream side is the custom protocol's; whether it started changes
+    // nothing here.
+    Protocol_GCode_Custom::Init();
+    const NetworkFlavorClient setup = StartNetworkFlavorClient(this, connection, descriptorPath, DevicePort,
+                                                               device ? device->Info : QString(), msgCallback);
+    if (!setup.client)
+        return false;
+    webApiConnection = setup.webApi;
+    apiClient = setup.client;
+    return true;
+}
 
 void Protocol_Flavor_RRF_HTTP::Shutdown()
 {

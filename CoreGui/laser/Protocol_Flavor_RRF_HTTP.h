@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+class Connection_WebApi;
+
 namespace WebAPI {
 class ApiClient;
 }
@@ -23,6 +25,9 @@ public:
     Protocol_Flavor_RRF_HTTP();
     ~Protocol_Flavor_RRF_HTTP() override;
 
+    // Binds the web client (see NetworkFlavorClient); false without one, or
+    // when the device description does not load, which is reported.
+    bool Init() override;
     void Shutdown() override;
     bool IsGrblFamily() override { return false; }
     bool HasFirmwareSettings() override { return false; }
@@ -52,9 +57,14 @@ public:
     // client down; apiClient keeps its value.
     void StopWebApi();
 
+    // The web-API transport the device is attached through; null over TCP.
+    Connection_WebApi* webApiConnection = nullptr;
     // The connection's client, or one of our own (a child) over plain TCP;
     // null until Init.
     WebAPI::ApiClient* apiClient = nullptr;
+    static constexpr quint16 DevicePort = 80;
+    // Tests load a stand-in description instead.
+    QString descriptorPath = QStringLiteral(":/res/webapi/webapi_rrf_v1.json");
     QTimer pollTimer;
     std::optional<WebAPI::RequestHandle> currentRequest;
     std::function<void(const WebAPI::RequestHandle&)> currentCallback;

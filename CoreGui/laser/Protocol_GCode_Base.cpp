@@ -321,22 +321,106 @@ int Protocol_GCode_Base::SendJob(const QByteArray& gcode, int, int mode)
     return 0;
 }
 
-bool Protocol_GCode_Base::Stop(int arg)
+bool Protocol_GCode_Base::Stop(int)
 {
     theApp.runType = 0;
     if (!streamThread)
         return true;
-    if (streamThread->IsStreamBusy() || commandPending || !commandSlotFree) {
+    // Whatever runs, the thread stops it at once: a feed hold waited out,
+    // then the reset, so a machine in motion keeps its position.
+    if (streamThread->IsStreamBusy() || commandPending || !commandSlotFree || streamThread->IsLinkConnected())
         streamThread->RequestStop();
+    return true;
+}
+
+bool Protocol_GCode_Base::Pause()
+{
+    if (!streamThread || !IsConnected())
+        return false;
+    const QByteArray command = PauseCommand();
+    if (command.isEmpty())
+        return false;
+    streamThread->CancelResume();
+    // A feed hold goes out ahead of everything, job or not.
+    if (PostRealtimeCommand(command))
+        return true;
+    if (IsBusy()) {
+        streamThread->SetPaused(true);
         return true;
     }
-    QByteArray abort = AbortCommand(arg);
-    if (!abort.isEmpty()) {
-        if (abort[0] != '\x18' && !abort.endsWith('\n'))
-            abort.append('\n');
-        SendCommandWithTimeout(abort, true);
+    return SendCommandWithTimeout(command, false);
+}
+
+bool Protocol_GCode_Base::Resume()
+{
+    if (!streamThread || !IsConnected())
+        return false;
+    const QByteArray command = ResumeCommand();
+    if (command.isEmpty())
+        return false;
+    if (streamThread->IsRealtimeCommand(command)) {
+        streamThread->RequestResume(command[0]);
+        return true;
     }
+    if (IsBusy()) {
+        streamThread->SetPaused(false);
+        return true;
+    }
+    return SendCommandWithTimeout(command, false);
+}
+
+bool Protocol_GCode_Base::IsPaused()
+{
+    return streamThread && streamThread->IsPaused();
+}
+
+QString Protocol_GCode_Base::MachineState()
+{
+    return streamThread && IsConnected() ? streamThread->MachineStateText() : QString();
+}
+
+bool Protocol_GCode_Base::IsAlarmLocked()
+{
+    return streamThread && IsConnected() && streamThread->IsAlarmLocked();
+}
+
+bool Protocol_GCode_Base::WaitsForReset()
+{
+    return streamThread && IsConnected() && streamThread->WaitsForReset();
+}
+
+bool Protocol_GCode_Base::CanUnlock()
+{
+    return IsGrblFamily() && streamThread && IsConnected();
+}
+
+bool Protocol_GCode_Base::Unlock()
+{
+    if (!CanUnlock())
+        return false;
+    streamThread->RequestUnlock();
     return true;
+}
+
+bool Protocol_GCode_Base::ControllerAnswered()
+{
+    return streamThread && streamThread->ControllerAnswered();
+}
+
+QString Protocol_GCode_Base::ControllerFirmware()
+{
+    return streamThread && IsConnected() ? streamThread->FirmwareText() : QString();
+}
+
+QString Protocol_GCode_Base::LastControllerError()
+{
+    return streamThread && IsConnected() ? streamThread->LastControllerError() : QString();
+}
+
+bool Protocol_GCode_Base::ReportsHomingOff()
+{
+    float homing = 0;
+    return IsGrblFamily() && streamThread && streamThread->FirmwareSetting(22, homing) && homing == 0.0f;
 }
 
 bool Protocol_GCode_Base::QueueOverrideByte(quint8 byte)

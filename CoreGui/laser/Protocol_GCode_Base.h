@@ -49,6 +49,18 @@ public:
     float GetJobProgress2() override;
     float GetJobProgress3() override;
     bool Stop(int arg) override;
+    bool Pause() override;
+    bool Resume() override;
+    bool IsPaused() override;
+    QString MachineState() override;
+    bool IsAlarmLocked() override;
+    bool WaitsForReset() override;
+    bool CanUnlock() override;
+    bool Unlock() override;
+    bool ReportsHomingOff() override;
+    bool ControllerAnswered() override;
+    QString ControllerFirmware() override;
+    QString LastControllerError() override;
     void InvalidatePosition() override { pollFast = true; }
     bool SupportsOverrides() override { return IsGrblFamily(); }
     bool OverrideFeed(int step) override;

@@ -443,18 +443,16 @@ bool Protocol_GCode_Custom::SendRawCommand(const QByteArray& line, bool wait)
 
 bool Protocol_GCode_Custom::Stop(int arg)
 {
-    Protocol_GCode_Base::Stop(arg);
-    if (abortVacOff) {
-        const QByteArray vac = VacuumOffCommand();
-        if (!vac.isEmpty())
-            SendCommandWithTimeout(vac, true);
-    }
-    if (abortCoolantOff) {
-        const QByteArray cool = CoolantOffCommand();
-        if (!cool.isEmpty())
-            SendCommandWithTimeout(cool, true);
-    }
-    return true;
+    // The accessories go off once the controller is reset; sent now they
+    // would be lost in the reset.
+    QByteArray closing;
+    if (abortVacOff)
+        closing += VacuumOffCommand();
+    if (abortCoolantOff)
+        closing += CoolantOffCommand();
+    if (streamThread)
+        streamThread->SetStopClosingLines(closing);
+    return Protocol_GCode_Base::Stop(arg);
 }
 
 QStringList Protocol_GCode_Custom::GetOutputFileExtensions()

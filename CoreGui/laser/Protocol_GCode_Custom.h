@@ -193,8 +193,9 @@ public:
     bool firmwareHomingEnabled = false;
     // The stock of the current project, for edge probes; defaults when unset.
     const CNCProjectSetup* stockSetup = nullptr;
-    // Last Grbl maximum rates read from the controller ($110..$112), for jogs without a feed.
+    // Last Grbl maximum rates read from the controller ($110..$112, in mm/s), for jogs without a feed.
     float MaxRate(int axis) const;
+    float MaximumJogRate(int axis) override { return MaxRate(axis); }
     // Where the "Marlin_M503_name.gcode" copy of the settings report goes; the settings folder when empty.
     QString settingsDir;
     // Pause of the waits on the GUI thread; tests shorten it.

@@ -65,16 +65,17 @@ float roundTo(float value, int decimals)
     return float(std::round(double(value) * scale) / scale);
 }
 
-// Whether a rapid expanded with this state writes an X or a Y word: a word is
+// Whether a move expanded with this state writes the axis word: a word is
 // written when it has a pending value or differs from the one written last.
+bool NamesAxis(const GCodeEmitState& s, int word)
+{
+    const GCodeWordState& w = s.words[size_t(word)];
+    return w.present && (w.hasPending || (w.hasValue && (!w.hasLast || w.value != w.last)));
+}
+
 bool RapidNamesXY(const GCodeEmitState& s)
 {
-    for (const int word : {int(GCodeEmitState::X), int(GCodeEmitState::Y)}) {
-        const GCodeWordState& w = s.words[size_t(word)];
-        if (w.hasPending || (w.hasValue && (!w.hasLast || w.value != w.last)))
-            return true;
-    }
-    return false;
+    return NamesAxis(s, GCodeEmitState::X) || NamesAxis(s, GCodeEmitState::Y);
 }
 
 } // namespace
@@ -424,6 +425,7 @@ void Protocol_GCode_Custom::EmitMove(int kind, float x, float y, QByteArray& out
         s.SetPower(currentSpindle);
 
     const QString block = kind == 0 ? QStringLiteral("move_rapid") : QStringLiteral("move_cut");
+    const int previousMotion = lastMotion;
     lastMotion = kind == 0 ? 0 : 1;
 
     const int decimals = templateEngine->axisDecimals;
@@ -449,6 +451,16 @@ void Protocol_GCode_Custom::EmitMove(int kind, float x, float y, QByteArray& out
 
     if (kind != 0 && (std::fabs(s.GetFeed() - currentFeed) > 0.01f || force))
         s.SetFeed(currentFeed);
+
+    // The tool already stands on the target (a rapid to the point a retract
+    // ended on): the block would name no axis, a bare "G0 " or "G1 F..." line.
+    // Feed and power stay changed and go out with the next move.
+    if (!NamesAxis(s, GCodeEmitState::X) && !NamesAxis(s, GCodeEmitState::Y) && !NamesAxis(s, GCodeEmitState::Z)) {
+        for (const int word : {int(GCodeEmitState::X), int(GCodeEmitState::Y), int(GCodeEmitState::Z)})
+            s.words[size_t(word)].present = true;
+        lastMotion = previousMotion;
+        return;
+    }
 
     if (const CompiledGCodeBlock* cached = moveBlocks[kind == 0 ? 0 : 1])
         ExpandGCodeTemplate(*templateEngine, *cached, out, s, false);
@@ -575,6 +587,20 @@ bool Protocol_GCode_Custom::ShowTightFrame(const QList<QPointF>& outline, const 
         templateEngine->EmitBlock(QStringLiteral("work_offset"), out, *commandEmitState, false);
         if (!out.endsWith('\n'))
             out += '\n';
+        // The outline is traced at the Z the tool stands at, which may be on
+        // the stock (0 when zeroed on its top): it is lifted to the job's
+        // safe height first, never lowered.
+        bool hasZ = false;
+        if (device)
+            ReadJsonBool(device->Settings, key("EnableZ"), hasZ);
+        if (hasZ && !std::isnan(settings.safeZ)) {
+            const AxisPosition work = theApp.toolModel.state().GetPosition(OT_WORKPIECE);
+            if (!work.z.hasValue || work.z.value < settings.safeZ - 0.001f) {
+                templateEngine->RestoreModalState(1, out, *commandEmitState);
+                commandEmitState->SetValue(GCodeEmitState::Z, settings.safeZ);
+                templateEngine->EmitBlock(QStringLiteral("move_rapid"), out, *commandEmitState, false);
+            }
+        }
         if (settings.originType == 2) {
             templateEngine->RestoreModalState(1, out, *jobEmitState);
         } else {

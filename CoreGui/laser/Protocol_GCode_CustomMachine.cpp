@@ -46,8 +46,9 @@ Protocol_GCode_Thread* Protocol_GCode_Custom::Thread() const
 
 float Protocol_GCode_Custom::MaxRate(int axis) const
 {
+    // Grbl reports its maximum rates in mm/min; feeds here are in mm/s.
     const Protocol_GCode_Thread* t = Thread();
-    return t ? t->FirmwareSettings().value(110 + axis, 0.0f) : 0.0f;
+    return t ? t->FirmwareSettings().value(110 + axis, 0.0f) / 60.0f : 0.0f;
 }
 
 QByteArray Protocol_GCode_Custom::UnitsLine(GCodeEmitState& state)
@@ -342,7 +343,7 @@ bool Protocol_GCode_Custom::ContinuousJogStart(char axis, int direction, float f
     if (index >= 0) {
         target = ClampAxis(index, target);
         if (feed == 0)
-            feed = MaxRate(index) / (units.speedScale != 0 ? units.speedScale : 1.0f);
+            feed = MaxRate(index);
     }
     if (!metric)
         target /= 25.4f;
@@ -430,6 +431,9 @@ bool Protocol_GCode_Custom::Home(float feed)
     }
     if (!EndsLine(out))
         return false;
+    // Grbl would only answer error:5.
+    if (ReportsHomingOff())
+        return false;
     if (Protocol_GCode_Thread* t = Thread(); t && device) {
         bool detected = false, disabled = false;
         ReadJsonBool(device->Settings, key("DeviceOriginDetected"), detected);
@@ -439,7 +443,9 @@ bool Protocol_GCode_Custom::Home(float feed)
             t->originCheckPending = true;
         }
     }
-    return SendCommandWithTimeout(out, true);
+    // Handed over, not waited for: a homing cycle takes long, and Stop must
+    // act at once meanwhile. Its outcome comes as the controller's reply.
+    return SendCommandWithTimeout(out, false);
 }
 
 bool Protocol_GCode_Custom::AutoFocus(float feed)

@@ -154,6 +154,62 @@ QMap<int, float> Protocol_GCode_Thread::FirmwareSettings() const
     return firmwareSettings;
 }
 
+bool Protocol_GCode_Thread::FirmwareSetting(int number, float& value) const
+{
+    QMutexLocker lock(&settingsMutex);
+    const auto it = firmwareSettings.constFind(number);
+    if (it == firmwareSettings.cend())
+        return false;
+    value = it.value();
+    return true;
+}
+
+void Protocol_GCode_Thread::SetStopClosingLines(const QByteArray& lines)
+{
+    QMutexLocker lock(&stopMutex);
+    stopClosingLines = lines;
+}
+
+QString Protocol_GCode_Thread::MachineStateText() const
+{
+    QMutexLocker lock(&stateMutex);
+    return stateText;
+}
+
+void Protocol_GCode_Thread::RequestResume(char byte)
+{
+    resumeByte = byte;
+    resumeRestart = true;
+    resumeRequested = true;
+    WakeForRealtime();
+}
+
+int DwellMilliseconds(const QByteArray& line)
+{
+    // The dwell word ("G4", "G04") and its P value.
+    const QByteArray upper = line.toUpper();
+    qsizetype dwell = -1;
+    for (qsizetype i = upper.indexOf('G'); i >= 0 && dwell < 0; i = upper.indexOf('G', i + 1)) {
+        qsizetype e = i + 1;
+        while (e < upper.size() && (isdigit(uchar(upper[e])) || upper[e] == '.'))
+            ++e;
+        bool ok = false;
+        if (upper.mid(i + 1, e - i - 1).toDouble(&ok) == 4.0 && ok)
+            dwell = e;
+    }
+    if (dwell < 0)
+        return 0;
+    const qsizetype p = upper.indexOf('P', dwell);
+    if (p < 0)
+        return 0;
+    qsizetype e = p + 1;
+    while (e < upper.size() && (isdigit(uchar(upper[e])) || upper[e] == '.'))
+        ++e;
+    bool ok = false;
+    const double seconds = upper.mid(p + 1, e - p - 1).toDouble(&ok);
+    return ok && seconds > 0 ? int(seconds * 1000.0) : 0;
+}
+
 QString Protocol_GCode_Thread::FirmwareText() const
 {
     QMutexLocker lock(&firmwareMutex);
@@ -260,6 +316,8 @@ void Protocol_GCode_Thread::HandleLinkDrop()
     TraceState("Disconnecting...");
     firmwareIdentified = false;
     deviceResponded = false;
+    resetSettling = false;
+    resumeRequested = false;
     PublishWorkOffsetKnown(false);
     // A command that was waiting for its reply will never get one.
     if (!protocol->commandSlotFree)
@@ -330,9 +388,112 @@ void Protocol_GCode_Thread::WriteStopCommand(const QByteArray& command)
     ++stopRepliesUnanswered;
 }
 
-void Protocol_GCode_Thread::StopSequence()
+bool Protocol_GCode_Thread::MachineWorking() const
 {
+    const QString state = MachineStateText();
+    if (state.startsWith(QLatin1String("Door")))
+        return true;
+    const int s = firmwareState;
+    return s == 2 || s == 3 || s == 4 || s == 5;
+}
+
+bool Protocol_GCode_Thread::MachineAtRest() const
+{
+    const QString state = MachineStateText();
+    if (state.startsWith(QLatin1String("Hold")))
+        return holdComplete;
+    // Door:0 waits to resume and Door:1 stands with the door open; Door:2
+    // and Door:3 still park or restore.
+    if (state.startsWith(QLatin1String("Door")))
+        return state == QLatin1String("Door:0") || state == QLatin1String("Door:1");
+    for (const char* resting : {"Idle", "Alarm", "Check", "Sleep"})
+        if (state.startsWith(QLatin1String(resting)))
+            return true;
+    return false;
+}
+
+void Protocol_GCode_Thread::PostStatusQuery()
+{
+    if (IsRealtimeCommand(statusQuery))
+        PostRealtimeChar(statusQuery[0]);
+    else if (!statusQuery.isEmpty() && connection)
+        WriteBytes(statusQuery, 0);
+}
+
+bool Protocol_GCode_Thread::ReplyOverdue(qint64 extraMs)
+{
+    if (!replyClock.isValid())
+        replyClock.start();
+    const qint64 quiet = replyClock.elapsed();
+    if (!isGrblFamily)
+        return quiet > qint64(replyTimeoutMs) * 10 + extraMs;
+    // A live controller answers status queries even with a full buffer: its
+    // state tells a reply held back by motion from one that will not come.
+    if (quiet > 1000 && (!watchPoll.isValid() || watchPoll.elapsed() >= 500)) {
+        PostStatusQuery();
+        watchPoll.restart();
+    }
+    return quiet > replyTimeoutMs + extraMs;
+}
+
+bool Protocol_GCode_Thread::HoldUntilStopped(char holdByte)
+{
+    // A homing cycle takes no feed hold: only the reset ends it.
+    if (firmwareState == 5)
+        return false;
+    const QByteArray hold(1, holdByte);
+    WriteBytes(hold, 0);
+    if (echoTraffic)
+        PostBytes(-12, hold);
+    ApplyRealtimeEffects(hold);
+    // Two reports after the hold: an answer to a query sent before it may
+    // still be on its way and tell of a machine at rest that no longer is.
+    const int before = statusReports;
+    QElapsedTimer waited;
+    waited.start();
+    QElapsedTimer poll;
+    QByteArray line;
+    while (!stopThread && !LinkLost() && waited.elapsed() < holdTimeoutMs) {
+        if (!poll.isValid() || poll.elapsed() >= 50) {
+            PostStatusQuery();
+            poll.restart();
+        }
+        FlushSendBuffer();
+        const quint64 mark = connection->ActivityMark();
+        bool got = false;
+        while (connection->ReadLine(line)) {
+            got = true;
+            ParseStatusReply(line, false, true);
+        }
+        if (statusReports - before >= 2 && MachineAtRest())
+            return true;
+        if (statusReports - before >= 1 && firmwareState == 5)
+            return false;
+        if (!got)
+            connection->WaitForActivity(mark, 5);
+    }
+    if (!stopThread && !LinkLost())
+        PostMessage(1, QCoreApplication::translate("gcode_thread",
+                                                   "The controller did not report that the machine came to rest "
+                                                   "within %1 s; it is reset now.")
+                           .arg(holdTimeoutMs / 1000.0, 0, 'g', 3));
+    return false;
+}
+
+bool Protocol_GCode_Thread::WaitForBanner(int bannersBefore, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (bannersSeen == bannersBefore && t.elapsed() < timeoutMs && !stopThread && !LinkLost())
+        ProcessReplies();
+    return bannersSeen != bannersBefore;
+}
+
+void Protocol_GCode_Thread::StopSequence(bool afterJob)
+{
+    stopping = true;
     stopRequested = false;
+    resumeRequested = false;
     stopRepliesUnanswered = 0;
     protocol->commandIsStream = false;
     protocol->commandPending = false;
@@ -342,19 +503,49 @@ void Protocol_GCode_Thread::StopSequence()
     const QByteArray abort = protocol->AbortCommand(0);
     const bool abortResets = IsRealtimeCommand(abort) && realtimeCommands.value(qint8(abort[0])) == Realtime_Reset;
     const QByteArray hold = protocol->PauseCommand();
-    if (abortResets && IsRealtimeCommand(hold) && realtimeCommands.value(qint8(hold[0])) == Realtime_Pause) {
-        // A feed hold first lets the machine slow down: a reset while it still
-        // moves loses its position. On an idle machine the reset undoes the hold.
-        WriteBytes(hold.left(1), 0);
-        if (echoTraffic)
-            PostBytes(-12, hold.left(1));
+    const bool canHold = abortResets && IsRealtimeCommand(hold) && realtimeCommands.value(qint8(hold[0])) == Realtime_Pause;
+    const bool grblReset = abortResets && isGrblFamily;
+    const int banners = bannersSeen;
+    if (canHold && isGrblFamily) {
+        // A reset while the machine still moves loses its position (Grbl
+        // raises ALARM:3): the feed hold is waited out first.
+        HoldUntilStopped(hold[0]);
+    } else {
+        if (canHold) {
+            WriteBytes(hold.left(1), 0);
+            if (echoTraffic)
+                PostBytes(-12, hold.left(1));
+        }
+        msleep(200);
     }
-    msleep(200);
     WriteStopCommand(abort);
-    msleep(200);
-    WriteStopCommand(protocol->ToolCommand(false));
-    if (protocol->SupportsOverrides())
-        WriteStopCommand(protocol->EndCommand());
+    bool locked = false;
+    if (grblReset) {
+        // Bytes that reach Grbl while it starts over are lost: the closing
+        // lines wait for its banner, and for its state.
+        WaitForBanner(banners, 2000);
+        resetSettling = false;
+        QueryStatus(connection ? connection->GetPollInterval() : 200);
+        locked = firmwareState == 6 || alarmLocked;
+    } else {
+        msleep(200);
+    }
+    QByteArray closing;
+    {
+        QMutexLocker lock(&stopMutex);
+        closing.swap(stopClosingLines);
+    }
+    // A locked controller refuses G-code, and its reset switched the spindle off.
+    if (!locked) {
+        if (afterJob) {
+            WriteStopCommand(protocol->ToolCommand(false));
+            if (protocol->SupportsOverrides())
+                WriteStopCommand(protocol->EndCommand());
+        }
+        for (const QByteArray& line : closing.split('\n'))
+            if (!line.trimmed().isEmpty())
+                WriteStopCommand(line + '\n');
+    }
     // Each stop line is answered before anything else may start: a late "ok"
     // read by the next job's sender would count as one of its own lines.
     QElapsedTimer drain;
@@ -363,7 +554,33 @@ void Protocol_GCode_Thread::StopSequence()
            && connection->IsConnected())
         ProcessReplies();
     stopRepliesUnanswered = 0;
+    // A command the stop cut short (Home, then Stop) ends failed.
+    if (!protocol->commandSlotFree) {
+        protocol->CompleteItem(false);
+        commandResult.Fulfil(false);
+    }
+    busy = false;
     linkState = LINK_READY;
+    stopping = false;
+}
+
+bool Protocol_GCode_Thread::ServiceUnlock()
+{
+    if (!unlockRequested.exchange(false) || !isGrblFamily)
+        return false;
+    if (resetToContinue) {
+        // The controller waits for a reset before it takes anything.
+        const int banners = bannersSeen;
+        const QByteArray reset(1, '\x18');
+        WriteBytes(reset, 0);
+        PostBytes(-12, reset);
+        ApplyRealtimeEffects(reset);
+        WaitForBanner(banners, 2000);
+        resetSettling = false;
+    }
+    protocol->pendingCommand = "$X\n";
+    SendPendingCommand();
+    return true;
 }
 
 void Protocol_GCode_Thread::run()
@@ -378,6 +595,7 @@ void Protocol_GCode_Thread::run()
     jobTimeEstimate = 0.0f;
     firmwareIdentified = deviceResponded = false;
     ClearProbeResults();
+    statusQuery = protocol->GetStatusCommand();
     const QByteArray wakeUp = "G0\n";
     PostMessage(0, QCoreApplication::translate("gcode_thread", "Waiting for connection..."));
     TraceState("starting");
@@ -397,7 +615,13 @@ void Protocol_GCode_Thread::run()
         if (!connection)
             connection = protocol->GetConnection();
 
-        switch (linkState.load()) {
+        const int state = linkState.load();
+        // A stop acts at once or not at all: one asked for while nothing is
+        // there to stop does not wait for the next job.
+        if (stopRequested && (state == LINK_WAIT_PORT || state == LINK_CONNECTING))
+            stopRequested = false;
+
+        switch (state) {
         case LINK_WAIT_PORT:
             if (connection && connection->IsConnected()) {
                 linkDropsSeen = connection->LinkDrops();
@@ -460,10 +684,23 @@ void Protocol_GCode_Thread::run()
             break;
         case LINK_READY: {
             FlushSendBuffer();
+            if (stopRequested) {
+                StopSequence(false);
+                break;
+            }
+            if (resetSettling) {
+                if (bannersSeen == bannersAtReset && resetClock.elapsed() < 1000) {
+                    ProcessReplies();
+                    break;
+                }
+                resetSettling = false;
+            }
             if (!busy && connectStep < 6) {
                 ConnectStepAction();
                 break;
             }
+            if (!busy && !protocol->commandPending && ServiceUnlock())
+                break;
             if (!statusTimer.isValid() && (pollStatus || pollFast))
                 statusTimer.start();
             if (!protocol->commandPending) {
@@ -505,16 +742,21 @@ void Protocol_GCode_Thread::run()
                 transferMode = protocol->transferMode;
                 haltRequested = false;
                 resetDuringJob = false;
+                alarmDuringJob = false;
+                statusQuery = protocol->GetStatusCommand();
                 DispatchJobChunks();
-                // A job the controller halted still has lines in its buffer
-                // and planner: they are stopped the way the user's Stop does.
-                // After a reset there is nothing left to stop.
+                // A job the controller halted with an error still has lines
+                // in its buffer and planner: they are stopped the way the
+                // user's Stop does. After a reset there is nothing left to
+                // stop, and after an alarm the controller stopped everything
+                // itself and waits for the user.
                 if (stopRequested || haltRequested) {
-                    if (resetDuringJob || stopThread)
+                    if (resetDuringJob || stopThread || (alarmDuringJob && !stopRequested))
                         stopRequested = false;
                     else
-                        StopSequence();
+                        StopSequence(true);
                 }
+                busy = false;
                 if (pollStatus)
                     statusTimer.restart();
             }
@@ -522,7 +764,22 @@ void Protocol_GCode_Thread::run()
         }
         case LINK_AWAIT_REPLY:
             FlushSendBuffer();
+            if (stopRequested) {
+                StopSequence(false);
+                break;
+            }
             ProcessReplies();
+            if (linkState == LINK_AWAIT_REPLY && busy && ReplyOverdue(DwellMilliseconds(protocol->pendingCommand))) {
+                // The connection stays usable: the command ends failed and
+                // the next one may go.
+                PostMessage(2, QCoreApplication::translate("gcode_thread", "No reply from the controller to %1")
+                                   .arg(QString::fromLatin1(protocol->pendingCommand.simplified().left(60))));
+                busy = false;
+                linkState = LINK_READY;
+                if (!protocol->commandSlotFree)
+                    protocol->CompleteItem(false);
+                commandResult.Fulfil(false);
+            }
             break;
         case LINK_STREAMING:
             linkState = LINK_READY;

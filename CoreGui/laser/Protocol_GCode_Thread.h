@@ -39,7 +39,11 @@ struct PendingLine {
     int length = 0;      // bytes with the line end; 0 for an extra acknowledgement
     qsizetype start = 0; // where the line starts in the chunk
     QByteArray block;    // a pause or resume block written between job lines
+    int dwellMs = 0;     // a dwell ("G4 P2") the controller waits out before its reply
 };
+
+// Milliseconds a line dwells ("G4 P1.5" in seconds, as Grbl reads it); 0 for none.
+int DwellMilliseconds(const QByteArray& line);
 
 // Counters of one run of the counting sender.
 struct StreamCounters {
@@ -64,7 +68,7 @@ public:
 
     // GCodeStreamLink
     bool IsLinkConnected() const override { return connected.load(); }
-    bool IsStreamBusy() const override { return busy.load() || resetPending.load(); }
+    bool IsStreamBusy() const override { return busy.load() || resetPending.load() || stopping.load(); }
     float Progress() const override { return progress.load(); }
     void SetProgress(float value) override { progress = value; }
     float ChunkSeconds() const override { return chunkSeconds.load(); }
@@ -73,11 +77,23 @@ public:
     bool IsRealtimeCommand(const QByteArray& line) const override;
     void QueueRealtime(const QByteArray& bytes) override;
     void RequestStop() override { stopRequested = true; }
+    void SetStopClosingLines(const QByteArray& lines) override;
     bool StopThread(int waitMs) override;
     void Terminate() override;
     int ClusterSize() const override { return clusterSize.load(); }
     void SetMetricModalCommand(const QByteArray& command) override;
     void SetImperialModalCommand(const QByteArray& command) override;
+    QString MachineStateText() const override;
+    bool IsPaused() const override { return paused.load(); }
+    void SetPaused(bool on) override { paused = on; }
+    void RequestResume(char byte) override;
+    void CancelResume() override { resumeRequested = false; }
+    bool IsAlarmLocked() const override { return alarmLocked.load(); }
+    bool WaitsForReset() const override { return resetToContinue.load(); }
+    void RequestUnlock() override { unlockRequested = true; }
+    bool FirmwareSetting(int number, float& value) const override;
+    bool ControllerAnswered() const override { return connected.load() && deviceResponded.load(); }
+    QString LastControllerError() const override;
 
     virtual void SendPendingCommand();
     virtual void ParseStatus(const QByteArray& line) {}
@@ -86,7 +102,12 @@ public:
     virtual void HandleProbeReport(const QByteArray& line) {}
     virtual void HandleToolOffsetReport(const QByteArray& line) {}
     virtual void ReportErrorText(const QByteArray& line);
-    virtual void OnAlarm(const QByteArray& line) { haltRequested = true; }
+    virtual void OnAlarm(const QByteArray& line)
+    {
+        haltRequested = true;
+        if (jobRunning)
+            alarmDuringJob = true;
+    }
 
     void SetRealtimeCommands(const QMap<qint8, int>& table) { realtimeCommands = table; }
     const QMap<qint8, int>& RealtimeCommands() const { return realtimeCommands; }
@@ -137,11 +158,9 @@ public:
     int ConnectStep() const { return connectStep.load(); }
     int FirmwareState() const { return firmwareState.load(); }
     int TargetBufferSize() const { return targetBufferSize.load(); }
-    bool IsPaused() const { return paused.load(); }
-    void SetPaused(bool on) { paused = on; }
     bool HaltRequested() const { return haltRequested.load(); }
     QMap<int, float> FirmwareSettings() const;
-    QString FirmwareText() const;
+    QString FirmwareText() const override;
 
     // The device setting "AllowSettingsFetch".
     bool allowSettingsFetch = true;
@@ -154,11 +173,39 @@ public:
     std::atomic<bool> originCheckPending{false};
     std::atomic<bool> originCheckDisabled{false};
     QByteArray capturedReplies;
+    // How long an awaited reply may stay away while the controller reports
+    // that nothing moves (or answers no status query at all); controllers
+    // without status reports get ten times as long.
+    std::atomic<int> replyTimeoutMs{20000};
+    // How long a stop waits for the feed hold to bring the machine to rest
+    // before it resets anyway.
+    std::atomic<int> holdTimeoutMs{5000};
 
 protected:
     void run() override;
     void ConnectStepAction();
-    void StopSequence();
+    // Ends what runs: a feed hold that is waited out before the reset, then
+    // (after a job) the closing blocks.
+    void StopSequence(bool afterJob);
+    bool HoldUntilStopped(char holdByte);
+    bool WaitForBanner(int bannersBefore, int timeoutMs);
+    void ServiceResume();
+    bool ServiceUnlock();
+    // The last report says the machine moves or holds, so a reply may well
+    // be held back by motion.
+    bool MachineWorking() const;
+    bool MachineAtRest() const;
+    void NoteReplyProgress() { replyClock.restart(); }
+    // An awaited reply has stayed away too long (see replyTimeoutMs); asks
+    // the controller for its status meanwhile.
+    bool ReplyOverdue(qint64 extraMs);
+    void PostStatusQuery();
+    bool WaitWhileMachineRuns();
+    void WaitAtChunkBreak();
+    // Reads what the controller says while no reply is awaited (status
+    // reports, alarms).
+    bool ReadUnsolicited();
+    void FinishJob(bool complete);
     void WriteStopCommand(const QByteArray& command);
     void HandleLinkDrop();
     bool WriteBytes(const QByteArray& bytes, int echoCode);
@@ -169,7 +216,14 @@ protected:
     bool LinkLost() const;
     void WritePauseResume(StreamCounters* counters, bool& toolOn, float& pausedOffset, QElapsedTimer& chunkTimer,
                           bool canPause, const QByteArray blocks[4], qsizetype at, bool sync);
-    void FinishChunk(bool complete);
+    void FinishChunk();
+    // The lock state; unlocking forgets the alarm that locked it.
+    void SetAlarmLocked(bool on);
+    void NoteControllerError(const QByteArray& line, const QString& meaning);
+    void ClearControllerError();
+    QString ErrorMeaning(const QByteArray& line) const;
+    int PendingDwell(const StreamCounters& c) const;
+    void ReportReplyTimeout(const StreamCounters& c);
     void PublishWorkOffsetKnown(bool on);
 
     Protocol_GCode_Base* protocol;
@@ -190,6 +244,23 @@ public:
     std::atomic<bool> jobRunning{false};
     // A reset byte went out while a job was running; the job ends as failed.
     std::atomic<bool> resetDuringJob{false};
+    // An alarm ended the job: the controller stopped everything itself and
+    // is locked, so nothing is sent to it on its word alone.
+    std::atomic<bool> alarmDuringJob{false};
+    // The stop sequence runs; the protocol counts as busy.
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> resumeRequested{false};
+    std::atomic<char> resumeByte{'~'};
+    std::atomic<bool> resumeRestart{false};
+    std::atomic<bool> unlockRequested{false};
+    // The controller said it is locked (an alarm, or homing enabled at start)
+    // or that it waits for a reset after a critical alarm.
+    std::atomic<bool> alarmLocked{false};
+    std::atomic<bool> resetToContinue{false};
+    // A feed hold has brought the machine to rest ("Hold:0", not "Hold:1").
+    std::atomic<bool> holdComplete{true};
+    std::atomic<int> statusReports{0};
+    std::atomic<int> bannersSeen{0};
     std::atomic<bool> deviceWorking{false};
     std::atomic<bool> resetPending{false};
     std::atomic<bool> stopThread{false};
@@ -209,7 +280,7 @@ public:
 
 protected:
     bool firmwareIdentified = false;
-    bool deviceResponded = false;
+    std::atomic<bool> deviceResponded{false};
     bool portFailureReported = false;
     bool portMissingReported = false;
     // Wake-up lines written while connecting that the device has not answered
@@ -225,6 +296,28 @@ protected:
     static constexpr qint64 StopDrainMs = 2000;
     bool pauseApplied = false;
     QElapsedTimer statusTimer;
+    // Since the last reply, or the last report that the machine works.
+    QElapsedTimer replyClock;
+    QElapsedTimer watchPoll;
+    QByteArray statusQuery = "?";
+    // A reset went out and the controller's banner has not come yet.
+    bool resetSettling = false;
+    int bannersAtReset = 0;
+    QElapsedTimer resetClock;
+    int resumePhase = 0;
+    int resumeWrites = 0;
+    int resumeReportMark = 0;
+    QElapsedTimer resumeClock;
+    QElapsedTimer resumePoll;
+    // The chunk sender's outcome, which the dispatcher turns into the job's.
+    bool chunkComplete = false;
+
+    mutable QMutex stateMutex;
+    QString stateText;
+    QString lastError;
+    bool lastErrorIsAlarm = false;
+    QMutex stopMutex;
+    QByteArray stopClosingLines;
 
     QMap<qint8, int> realtimeCommands;
     QByteArray realtimeQueue;

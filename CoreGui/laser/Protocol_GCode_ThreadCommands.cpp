@@ -55,6 +55,7 @@ void Protocol_GCode_Thread::SendPendingCommand()
     }
     progress = 1.0f;
     linkState = LINK_AWAIT_REPLY;
+    NoteReplyProgress();
     TraceState("Waiting for response...");
 }
 
@@ -77,6 +78,15 @@ bool Protocol_GCode_Thread::ApplyRealtimeEffects(const QByteArray& bytes)
             // The controller drops everything it holds, a feed hold included.
             paused = false;
             pauseApplied = false;
+            resetToContinue = false;
+            resumeRequested = false;
+            // Grbl loses what arrives while it starts over: nothing more is
+            // written until its banner.
+            if (isGrblFamily) {
+                resetSettling = true;
+                bannersAtReset = bannersSeen;
+                resetClock.restart();
+            }
             if (jobRunning) {
                 // The job's lines went with the buffer; its sender ends it as failed.
                 resetDuringJob = true;
@@ -89,8 +99,101 @@ bool Protocol_GCode_Thread::ApplyRealtimeEffects(const QByteArray& bytes)
     return any;
 }
 
+void Protocol_GCode_Thread::ServiceResume()
+{
+    if (!resumeRequested)
+        return;
+    if (resumeRestart.exchange(false)) {
+        resumePhase = 0;
+        resumeWrites = 0;
+        resumeClock.restart();
+    }
+    const char byte = resumeByte;
+    auto post = [this](char c) {
+        QMutexLocker lock(&realtimeMutex);
+        realtimeQueue.append(c);
+    };
+    // Without status reports there is nothing to wait for.
+    if (!isGrblFamily || !IsRealtimeCommand(statusQuery)) {
+        post(byte);
+        resumeRequested = false;
+        return;
+    }
+    auto query = [&] {
+        if (!resumePoll.isValid() || resumePoll.elapsed() >= 50) {
+            post(statusQuery[0]);
+            resumePoll.restart();
+        }
+    };
+    auto giveUp = [&](const char* text) {
+        resumeRequested = false;
+        if (text)
+            PostMessage(1, QCoreApplication::translate("gcode_thread", text));
+    };
+    switch (resumePhase) {
+    case 0:
+        // Decided on a fresh report: the last one may be from before the hold.
+        resumeReportMark = statusReports;
+        resumePoll.invalidate();
+        query();
+        resumePhase = 1;
+        return;
+    case 1: {
+        if (statusReports <= resumeReportMark) {
+            query();
+            if (resumeClock.elapsed() > 2000)
+                giveUp(nullptr);
+            return;
+        }
+        // Grbl drops a cycle start while the hold still decelerates ("Hold:1").
+        if (MachineStateText().startsWith(QLatin1String("Hold")) && !holdComplete) {
+            resumeReportMark = statusReports;
+            query();
+            if (resumeClock.elapsed() > holdTimeoutMs)
+                giveUp(QT_TRANSLATE_NOOP("gcode_thread", "The controller did not complete its hold; press Resume again."));
+            return;
+        }
+        post(byte);
+        ++resumeWrites;
+        resumeClock.restart();
+        resumePhase = 2;
+        return;
+    }
+    case 2:
+        // The report that tells whether it took is asked for once the byte had time to act.
+        if (resumeClock.elapsed() < 50)
+            return;
+        resumeReportMark = statusReports;
+        resumePoll.invalidate();
+        query();
+        resumePhase = 3;
+        return;
+    default:
+        if (statusReports <= resumeReportMark) {
+            query();
+            if (resumeClock.elapsed() > 2000)
+                giveUp(nullptr);
+            return;
+        }
+        if (!MachineStateText().startsWith(QLatin1String("Hold"))) {
+            resumeRequested = false;
+            return;
+        }
+        if (resumeWrites >= 5) {
+            giveUp(QT_TRANSLATE_NOOP("gcode_thread", "The controller stays in its hold; press Resume again."));
+            return;
+        }
+        // Still held: judged again on this report, and sent again once it can take it.
+        resumeReportMark = statusReports - 1;
+        resumeClock.restart();
+        resumePhase = 1;
+        return;
+    }
+}
+
 void Protocol_GCode_Thread::FlushSendBuffer()
 {
+    ServiceResume();
     QByteArray copy;
     {
         QMutexLocker lock(&realtimeMutex);
@@ -195,6 +298,11 @@ void Protocol_GCode_Thread::ProcessReplies()
             line.chop(1);
         if (line.size() <= 1)
             continue;
+        if (line.startsWith("Grbl "))
+            ++bannersSeen;
+        // Without status reports any line is a sign of life.
+        if (!isGrblFamily)
+            NoteReplyProgress();
 
         if (!firmwareIdentified) {
             if (isXTool && line.startsWith("M99 ")) {
@@ -266,13 +374,10 @@ void Protocol_GCode_Thread::ProcessReplies()
         if (linkState != LINK_CONNECTING)
             linkState = LINK_READY;
 
+        // The controller's lock prompts are shown, never answered: only the
+        // user unlocks (or homes) a machine whose position may be lost.
         if (line.startsWith('[') || line.startsWith('A')) {
-            if (line == "[MSG:'$H'|'$X' to unlock]" || line == "['$H'|'$X' to unlock]"
-                || line == "ALARM:Abort during cycle" || line == "ALARM: Abort during cycle") {
-                qDebug() << "issuing unlock";
-                protocol->pendingCommand = "$X\n";
-                SendPendingCommand();
-            } else if (line.startsWith("[OPT:")) {
+            if (line.startsWith("[OPT:")) {
                 const qsizetype c1 = line.indexOf(',');
                 const qsizetype c2 = c1 >= 0 ? line.indexOf(',', c1 + 1) : -1;
                 if (c2 >= 0 && c2 + 1 < line.size() && isdigit(uchar(line[c2 + 1]))) {

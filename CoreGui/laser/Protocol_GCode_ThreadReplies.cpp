@@ -1,5 +1,6 @@
 // The reply parser common to every firmware family.
 #include "CoreGui/laser/Connection.h"
+#include "CoreGui/laser/GrblCodeTexts.h"
 #include "CoreGui/laser/Protocol_GCode_Base.h"
 #include "CoreGui/laser/Protocol_GCode_Thread.h"
 #include "app/DebugLog.h"
@@ -16,76 +17,23 @@ void TrimRight(QByteArray& line)
         line.chop(1);
 }
 
-QString GrblErrorText(int code)
-{
-    switch (code) {
-    case 1: return QStringLiteral("G-code words consist of a letter and a value. Letter was not found.");
-    case 2: return QStringLiteral("Numeric value format is not valid or missing an expected value.");
-    case 3: return QStringLiteral("Grbl '$' system command was not recognized or supported.");
-    case 4: return QStringLiteral("Negative value received for an expected positive value.");
-    case 5: return QStringLiteral("Homing cycle is not enabled in your Grbl settings.");
-    case 6: return QStringLiteral("Minimum step pulse time must be greater than 3usec.");
-    case 7: return QStringLiteral("EEPROM read failed. Reset and restored to default values.");
-    case 8: return QStringLiteral("Grbl \u2018$\u2019 command cannot be used unless Grbl is IDLE. Ensures smooth operation during a job.");
-    case 9: return QStringLiteral("G-code locked out during alarm or jog state.");
-    case 10: return QStringLiteral("Soft limits cannot be enabled without homing also enabled.");
-    case 11: return QStringLiteral("Max characters per line exceeded. Line was not processed and executed.");
-    case 12: return QStringLiteral("(Compile Option) Grbl \u2018$\u2019 setting value exceeds the maximum step rate supported.");
-    case 13: return QStringLiteral("Safety door detected as opened and door state initiated.");
-    case 14: return QStringLiteral("(Grbl-Mega Only) Build info or startup line exceeded EEPROM line length limit.");
-    case 15: return QStringLiteral("Jog target exceeds machine travel. Command ignored.");
-    case 16: return QStringLiteral("Jog command with no \u2018=\u2019 or contains prohibited G-code.");
-    case 20: return QStringLiteral("Unsupported or invalid G-code command found in block.");
-    case 21: return QStringLiteral("More than one G-code command from same modal group found in block.");
-    case 22: return QStringLiteral("Feed rate has not yet been set or is undefined.");
-    case 23: return QStringLiteral("G-code command in block requires an integer value.");
-    case 24: return QStringLiteral("Two G-code commands that both require the use of the XYZ axis words were detected in the block.");
-    case 25: return QStringLiteral("A G-code word was repeated in the block.");
-    case 26: return QStringLiteral("A G-code command implicitly or explicitly requires XYZ axis words in the block, but none were detected.");
-    case 27: return QStringLiteral("N line number value is not within the valid range of 1 \u2013 9,999,999.");
-    case 28: return QStringLiteral("A G-code command was sent, but is missing some required P or L value words in the line.");
-    case 29: return QStringLiteral("Grbl supports six work coordinate systems G54-G59. G59.1, G59.2, and G59.3 are not supported.");
-    case 30: return QStringLiteral("The G53 G-code command requires either a G0 seek or G1 feed motion mode to be active. A different motion was active.");
-    case 31: return QStringLiteral("There are unused axis words in the block and G80 motion mode cancel is active.");
-    case 32: return QStringLiteral("A G2 or G3 arc was commanded but there are no XYZ axis words in the selected plane to trace the arc.");
-    case 36: return QStringLiteral("There are unused, leftover G-code words that aren\u2019t used by any command in the block.");
-    case 38: return QStringLiteral("An invalid tool number sent to the parser");
-    default: return QString();
-    }
-}
-
-QString GrblAlarmText(int code)
-{
-    switch (code) {
-    case 1: return QStringLiteral("Hard limit triggered. Machine position is likely lost due to sudden and immediate halt. Re-homing is highly recommended.");
-    case 2: return QStringLiteral("G-code motion target exceeds machine travel. Machine position safely retained. Alarm may be unlocked. (Right-click the 'Devices' button to reset the connection)");
-    case 3: return QStringLiteral("Reset while in motion. Grbl cannot guarantee position. Lost steps are likely. Re-homing is highly recommended.");
-    case 4: return QStringLiteral("Probe fail. The probe is not in the expected initial state before starting probe cycle, where G38.2 and G38.3 is not triggered and G38.4 and G38.5 is triggered.");
-    case 5: return QStringLiteral("Probe fail. Probe did not contact the workpiece within the programmed travel for G38.2 and G38.4.");
-    case 6: return QStringLiteral("Homing fail. Reset during active homing cycle.");
-    case 7: return QStringLiteral("Homing fail. Safety door was opened during active homing cycle.");
-    case 8: return QStringLiteral("Homing fail. Cycle failed to clear limit switch when pulling off. Try increasing pull-off setting or check wiring.");
-    case 9: return QStringLiteral("Homing fail. Could not find limit switch within search distance. Defined as 1.5 * max_travel on search and 5 * pulloff on locate phases.");
-    default: return QString();
-    }
-}
 } // namespace
 
-void Protocol_GCode_Thread::ReportErrorText(const QByteArray& line)
+QString Protocol_GCode_Thread::ErrorMeaning(const QByteArray& line) const
 {
     if (!isGrblFamily)
-        return;
+        return QString();
     const bool isError = line.startsWith("error:");
     const bool isAlarm = !isError && line.startsWith("ALARM:");
     if (!isError && !isAlarm)
-        return;
+        return QString();
     QByteArray digits = line.mid(6);
     if (digits.endsWith('\0'))
         digits.chop(1);
     bool ok = false;
     const int code = digits.trimmed().toInt(&ok);
     if (!ok)
-        return;
+        return QString();
     QString text = isError ? GrblErrorText(code) : GrblAlarmText(code);
     if (!text.isEmpty())
         text = QCoreApplication::translate("grbl_thread", text.toUtf8().constData());
@@ -93,8 +41,48 @@ void Protocol_GCode_Thread::ReportErrorText(const QByteArray& line)
         const QVariantMap& table = isError ? d->CustomErrorCodes : d->CustomAlarmCodes;
         text = table.value(QString::number(code)).toString();
     }
+    return text;
+}
+
+void Protocol_GCode_Thread::ReportErrorText(const QByteArray& line)
+{
+    const QString text = ErrorMeaning(line);
     if (!text.isEmpty())
         PostMessage(1, text);
+}
+
+void Protocol_GCode_Thread::NoteControllerError(const QByteArray& line, const QString& meaning)
+{
+    QByteArray shown = line;
+    if (shown.endsWith('\0'))
+        shown.chop(1);
+    QMutexLocker lock(&stateMutex);
+    lastError = meaning.isEmpty() ? QString::fromLatin1(shown) : QString::fromLatin1(shown) + QStringLiteral(": ") + meaning;
+    lastErrorIsAlarm = shown.startsWith("AL");
+}
+
+void Protocol_GCode_Thread::ClearControllerError()
+{
+    QMutexLocker lock(&stateMutex);
+    lastError.clear();
+    lastErrorIsAlarm = false;
+}
+
+QString Protocol_GCode_Thread::LastControllerError() const
+{
+    QMutexLocker lock(&stateMutex);
+    return lastError;
+}
+
+void Protocol_GCode_Thread::SetAlarmLocked(bool on)
+{
+    if (alarmLocked.exchange(on) && !on) {
+        QMutexLocker lock(&stateMutex);
+        if (lastErrorIsAlarm) {
+            lastError.clear();
+            lastErrorIsAlarm = false;
+        }
+    }
 }
 
 bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool report)
@@ -111,7 +99,9 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
 
     // Only a reply to something in progress sets the result: a late "ok" for a
     // line of a job that already failed must not turn it into a success.
-    const bool resultOpen = !protocol->commandSlotFree;
+    // A job's result is set once, at its end: the replies of its lines would
+    // call it complete at every pause between its chunks.
+    const bool resultOpen = !protocol->commandSlotFree && !jobRunning;
     if (line.size() > 2 && line.startsWith("ok")) {
         if (resultOpen)
             protocol->lastJobComplete = true;
@@ -130,11 +120,15 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
     if (line.size() > 2 && (line.startsWith("er") || line.startsWith("AL"))) {
         if (resultOpen)
             protocol->lastJobComplete = false;
+        // Grbl locks itself on every alarm.
+        if (isGrblFamily && line.startsWith("AL"))
+            SetAlarmLocked(true);
         if (linkState == LINK_CONNECTING && qstrcmp(line.constData(), "error:9") == 0)
             return true;
         PostMessage(2, QString::fromLatin1(line.constData()));
         captureReplies = false;
         ReportErrorText(line);
+        NoteControllerError(line, ErrorMeaning(line));
         return true;
     }
 
@@ -164,6 +158,10 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
         qDebug() << "Got an empty response\n";
     } else if (text.startsWith('<') || (text.startsWith("X:") && (isMarlin || isRepRap))) {
         ParseStatus(text);
+        ++statusReports;
+        // A reply held back by motion is not overdue.
+        if (MachineWorking())
+            NoteReplyProgress();
         statusReplySignals[0].Fulfil(true);
         statusReplySignals[1].Fulfil(true);
         code = -13;
@@ -171,16 +169,17 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
         captureThis = false;
     } else if (text.startsWith('[')) {
         if (text == "[MSG:Reset to continue]") {
+            // After a critical alarm: shown, and the reset is the user's to give.
             if (isGrblFamily) {
-                qDebug() << "issuing reset";
-                if (report)
-                    PostBytes(0, text);
-                reportLine = false;
-                protocol->pendingCommand = QByteArray(1, '\x18');
-                SendPendingCommand();
+                resetToContinue = true;
+                SetAlarmLocked(true);
             } else {
                 resetPending = true;
             }
+        } else if (text == "[MSG:'$H'|'$X' to unlock]" || text == "['$H'|'$X' to unlock]") {
+            SetAlarmLocked(true);
+        } else if (text == "[MSG:Caution: Unlocked]") {
+            SetAlarmLocked(false);
         } else if (text.startsWith("[xTool")) {
             isXTool = true;
         } else if (IsProbeReply(text)) {
@@ -212,6 +211,8 @@ bool Protocol_GCode_Thread::ProcessStreamReplies(QByteArray& buffer, StreamCount
         TrimRight(buffer);
         if (buffer.isEmpty())
             continue;
+        if (!isGrblFamily)
+            NoteReplyProgress();
         bool ack = ParseStatusReply(buffer, false, true);
         const bool isOk = buffer.startsWith("ok");
         bool failed = false;
@@ -232,6 +233,7 @@ bool Protocol_GCode_Thread::ProcessStreamReplies(QByteArray& buffer, StreamCount
             ++c.okCount;
             acknowledgedLineCount.fetch_add(1);
         }
+        NoteReplyProgress();
         // Replies come in the order of the lines, so this one answers the
         // oldest line still held.
         PendingLine answered;

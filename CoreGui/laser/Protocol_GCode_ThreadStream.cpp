@@ -78,18 +78,37 @@ QString Protocol_GCode_Thread::FailedLineReport(qsizetype start, const QByteArra
     return text.isEmpty() ? where : where + QLatin1Char(' ') + QString::fromLatin1(text);
 }
 
-void Protocol_GCode_Thread::FinishChunk(bool complete)
+void Protocol_GCode_Thread::FinishChunk()
+{
+    // The job goes on (or ends) in the dispatcher: busy, its progress and
+    // the command slot stay as they are until the whole job is over.
+    chunkSeconds = -1.0f;
+    remainingSeconds = -1.0f;
+}
+
+void Protocol_GCode_Thread::FinishJob(bool complete)
 {
     paused = false;
-    // A chunk that failed keeps the progress it reached.
+    pauseApplied = false;
+    // A job that did not finish keeps the progress it reached.
     if (complete)
         progress = 1.0f;
+    const int s = int(std::max(0.0f, streamSeconds.load()));
+    const int h = s / 3600, m = s / 60 - 60 * h, r = s % 60;
+    const QString time = h == 0 ? QStringLiteral("%1:%2").arg(m).arg(r, 2, 10, QLatin1Char('0'))
+                                : QStringLiteral("%1:%2:%3").arg(h).arg(m, 2, 10, QLatin1Char('0')).arg(r, 2, 10, QLatin1Char('0'));
+    // Only a job that ran to its end is reported complete.
+    if (complete)
+        PostMessage(-1, Tr("Stream completed in %1").arg(time));
+    else if (stopRequested || protocol->abortBetweenChunks)
+        PostMessage(-1, Tr("Job stopped after %1").arg(time));
+    else
+        PostMessage(-1, Tr("Job halted after %1").arg(time));
     // The result is written before the slot is freed, so a waiter sees the final value.
     protocol->CompleteItem(complete);
     chunkSeconds = -1.0f;
     remainingSeconds = -1.0f;
     jobTimeEstimate = 0.0f;
-    busy = false;
 }
 
 void Protocol_GCode_Thread::WritePauseResume(StreamCounters* c, bool& toolOn, float& pausedOffset,
@@ -131,9 +150,6 @@ Protocol_GCode_Thread::StreamStart Protocol_GCode_Thread::BeginStream(QByteArray
 {
     connection = protocol->GetConnection();
     busy = true;
-    protocol->commandSlotFree = false;
-    protocol->commandPending = false;
-    protocol->lastJobComplete = false;
     protocol->chunkBreakPending = false;
     jobTimeEstimate = std::max(0.0f, protocol->jobTimeEstimate.load());
     const StreamStart start { protocol->jobBytesTotal, protocol->jobBytesDone };
@@ -144,6 +160,8 @@ Protocol_GCode_Thread::StreamStart Protocol_GCode_Thread::BeginStream(QByteArray
     blocks[ToolOnBlock] = protocol->ToolCommand(true);
     pauseApplied = paused;
     streamChunk = protocol->pendingCommand;
+    chunkComplete = false;
+    NoteReplyProgress();
     return start;
 }
 
@@ -243,7 +261,7 @@ void Protocol_GCode_Thread::StreamAsync()
                     toolOn = true;
                 c.lastStart = start;
                 if (counted) {
-                    c.pending.append({n, start, QByteArray()});
+                    c.pending.append({n, start, QByteArray(), DwellMilliseconds(line)});
                     c.inFlight += n;
                     if (isWeCreat && line.size() >= 6 && qstrnicmp(line.constData(), "M14 S1", 6) == 0) {
                         c.pending.append({0, start, QByteArray()});
@@ -265,6 +283,13 @@ void Protocol_GCode_Thread::StreamAsync()
         const bool anyReply = ProcessStreamReplies(replies, c);
         if (c.replyCount > c.lineCount || EndFlagSet())
             break;
+        if (c.inFlight <= 0)
+            NoteReplyProgress();
+        else if (ReplyOverdue(PendingDwell(c))) {
+            ReportReplyTimeout(c);
+            failed = true;
+            break;
+        }
         if (stalled && !anyReply)
             connection->WaitForActivity(mark, 1);
     }
@@ -276,6 +301,10 @@ void Protocol_GCode_Thread::StreamAsync()
         const quint64 mark = connection->ActivityMark();
         if (!ProcessStreamReplies(replies, c))
             connection->WaitForActivity(mark, 1);
+        if (c.inFlight > 0 && ReplyOverdue(PendingDwell(c))) {
+            ReportReplyTimeout(c);
+            failed = true;
+        }
     }
     chunkSeconds = float(chunkTimer.elapsed()) / 1000.0f + pausedOffset;
     streamSeconds = std::max(0.0f, streamSeconds.load()) + chunkSeconds;
@@ -284,23 +313,42 @@ void Protocol_GCode_Thread::StreamAsync()
     const bool allWritten = p >= chunk.size() || chunk.mid(p).trimmed().isEmpty();
     if (!stopThread && !resetDuringJob && (!allWritten || (linkLost && c.inFlight > 0)))
         PostMessage(2, haltRequested || stopRequested ? Tr("Job halted") : Tr("Connection lost"));
-    const int s = int(chunkSeconds.load());
-    const int h = s / 3600, m = s / 60 - 60 * h, r = s % 60;
-    if (h == 0)
-        PostMessage(-1, Tr("Stream completed in %1:%2").arg(m).arg(r, 2, 10, QLatin1Char('0')));
-    else
-        PostMessage(-1, Tr("Stream completed in %1:%2:%3").arg(h).arg(m, 2, 10, QLatin1Char('0')).arg(r, 2, 10, QLatin1Char('0')));
 
     // Only a chunk whose every line went out and was acknowledged over a link
     // that stayed up counts as complete.
-    const bool complete = !failed && allWritten && !linkLost && c.inFlight <= 0 && c.lineCount == c.okCount
+    chunkComplete = !failed && allWritten && !linkLost && c.inFlight <= 0 && c.lineCount == c.okCount
         && !EndFlagSet();
-    FinishChunk(complete);
+    FinishChunk();
+}
+
+int Protocol_GCode_Thread::PendingDwell(const StreamCounters& c) const
+{
+    int ms = 0;
+    for (const PendingLine& line : c.pending)
+        ms += line.dwellMs;
+    return ms;
+}
+
+void Protocol_GCode_Thread::ReportReplyTimeout(const StreamCounters& c)
+{
+    haltRequested = true;
+    PostMessage(2, Tr("No reply from the controller for %1 s: the job ends").arg(replyTimeoutMs / 1000.0, 0, 'g', 3));
+    if (!c.pending.isEmpty())
+        PostMessage(1, FailedLineReport(c.pending.first().start, c.pending.first().block));
 }
 
 bool Protocol_GCode_Thread::WaitLineReply(qsizetype start, const QByteArray& block)
 {
     QByteArray line;
+    const int dwell = [&] {
+        if (!block.isNull())
+            return DwellMilliseconds(block);
+        qsizetype end = std::clamp<qsizetype>(start, 0, streamChunk.size());
+        while (end < streamChunk.size() && streamChunk[end] != '\n' && streamChunk[end] != '\r')
+            ++end;
+        return DwellMilliseconds(streamChunk.mid(start, end - start));
+    }();
+    NoteReplyProgress();
     for (;;) {
         if (LinkLost() || EndFlagSet())
             return false;
@@ -312,11 +360,19 @@ bool Protocol_GCode_Thread::WaitLineReply(qsizetype start, const QByteArray& blo
                 got = true;
                 break;
             }
+            if (ReplyOverdue(dwell)) {
+                haltRequested = true;
+                PostMessage(2, Tr("No reply from the controller for %1 s: the job ends").arg(replyTimeoutMs / 1000.0, 0, 'g', 3));
+                PostMessage(1, FailedLineReport(start, block));
+                return false;
+            }
             connection->WaitForActivity(mark, 1);
             FlushSendBuffer();
         }
         if (!got)
             return false;
+        if (!isGrblFamily)
+            NoteReplyProgress();
         while (!line.isEmpty() && isspace(uchar(line.back())))
             line.chop(1);
         if (line.isEmpty())
@@ -395,8 +451,11 @@ void Protocol_GCode_Thread::StreamSync()
             ++lineNumber;
             acknowledgedLineCount = lineNumber;
         } else {
-            // Paused: a resume byte posted meanwhile ends the wait early.
-            connection->WaitForActivity(connection->ActivityMark(), 1);
+            // Paused: the status reports still count (a resume waits for
+            // them), and a resume byte posted meanwhile ends the wait early.
+            const quint64 mark = connection->ActivityMark();
+            if (!ReadUnsolicited())
+                connection->WaitForActivity(mark, 1);
         }
         if (EndFlagSet())
             break;
@@ -409,10 +468,66 @@ void Protocol_GCode_Thread::StreamSync()
     const bool linkLost = LinkLost();
     if (linkLost && !stopThread && !failed)
         PostMessage(2, Tr("Connection lost"));
-    const int s = int(chunkSeconds.load());
-    PostMessage(0, QString::asprintf("Stream completed in %d:%02d", s / 60, s % 60));
-    const bool complete = !failed && lastAcked && p >= chunk.size() && !linkLost && !EndFlagSet();
-    FinishChunk(complete);
+    chunkComplete = !failed && lastAcked && p >= chunk.size() && !linkLost && !EndFlagSet();
+    FinishChunk();
+}
+
+bool Protocol_GCode_Thread::WaitWhileMachineRuns()
+{
+    // Until the machine finishes the chunk; a hold the user gave is waited
+    // out too, as the user resumes it.
+    int seen = statusReports;
+    QElapsedTimer quiet;
+    quiet.start();
+    for (;;) {
+        QueryStatus(connection ? connection->GetPollInterval() : 200);
+        if (statusReports != seen) {
+            seen = statusReports;
+            quiet.restart();
+        }
+        const int state = firmwareState;
+        if (state != 2 && state != 3)
+            return state == 1;
+        if ((LinkLost() && linkState != LINK_WAIT_PORT) || EndFlagSet() || protocol->abortBetweenChunks)
+            return false;
+        if (quiet.elapsed() > replyTimeoutMs) {
+            haltRequested = true;
+            PostMessage(2, Tr("No status report from the controller for %1 s: the job ends")
+                               .arg(replyTimeoutMs / 1000.0, 0, 'g', 3));
+            return false;
+        }
+    }
+}
+
+bool Protocol_GCode_Thread::ReadUnsolicited()
+{
+    bool any = false;
+    QByteArray line;
+    while (connection && connection->ReadLine(line)) {
+        any = true;
+        ParseStatusReply(line, false, true);
+        if (line.startsWith("ALARM:"))
+            OnAlarm(line);
+    }
+    return any;
+}
+
+void Protocol_GCode_Thread::WaitAtChunkBreak()
+{
+    // The job stays a running job while it waits for the user: the status is
+    // polled, replies are read and Pause, Resume and Stop act.
+    QElapsedTimer poll;
+    poll.start();
+    while (protocol->chunkBreakPending && !EndFlagSet() && !protocol->abortBetweenChunks && !LinkLost()) {
+        if (protocol->pollStatus && poll.elapsed() >= 500) {
+            PostStatusQuery();
+            poll.restart();
+        }
+        FlushSendBuffer();
+        const quint64 mark = connection->ActivityMark();
+        if (!ReadUnsolicited())
+            connection->WaitForActivity(mark, 50);
+    }
 }
 
 void Protocol_GCode_Thread::DispatchJobChunks()
@@ -430,6 +545,12 @@ void Protocol_GCode_Thread::DispatchJobChunks()
     protocol->jobBytesTotal = int(totalBytes);
     auto endFlags = [this] { return EndFlagSet() || protocol->abortBetweenChunks; };
     const char* const aborting = "Stream resulted in non-idle state or disconnected. Aborting...";
+    // From its first line to its end the job is one item: busy, not complete.
+    ClearControllerError();
+    busy = true;
+    protocol->commandSlotFree = false;
+    protocol->commandPending = false;
+    protocol->lastJobComplete = false;
     jobRunning = true;
     bool ranAll = false;
     int lineBase = 0;
@@ -438,7 +559,8 @@ void Protocol_GCode_Thread::DispatchJobChunks()
         qDebug() << "SS: Sending command #" << i;
         protocol->pendingCommand = chunks[i];
         chunkLineBase = lineBase;
-        lineBase += LineCount(chunks[i]);
+        // The directive line after a chunk is a line of the job too.
+        lineBase += LineCount(chunks[i]) + (i < protocol->jobDirectives.size() ? 1 : 0);
         TrackUnitsMode();
         if (transferMode == 0) {
             qDebug() << "Got stream - sending asynchronous";
@@ -448,22 +570,14 @@ void Protocol_GCode_Thread::DispatchJobChunks()
             StreamSync();
         }
         if (i + 1 >= chunks.size()) {
-            ranAll = protocol->lastJobComplete;
+            ranAll = chunkComplete && !endFlags();
             break;
         }
-        if (endFlags() || !protocol->lastJobComplete) {
+        if (endFlags() || !chunkComplete) {
             qDebug() << aborting;
             break;
         }
-        bool idle = true;
-        do {
-            QueryStatus(connection ? connection->GetPollInterval() : 200);
-            if (firmwareState == 2 && ((LinkLost() && linkState != LINK_WAIT_PORT) || endFlags())) {
-                idle = false;
-                break;
-            }
-        } while (firmwareState == 2);
-        if (!idle || firmwareState != 1) {
+        if (!WaitWhileMachineRuns()) {
             qDebug() << aborting;
             break;
         }
@@ -475,8 +589,7 @@ void Protocol_GCode_Thread::DispatchJobChunks()
                 PostMessage(-2, protocol->jobDirectives[i].text);
             else
                 PostMessage(-2, QCoreApplication::translate("QObject", "Pause Requested"));
-            while (protocol->chunkBreakPending && !endFlags())
-                msleep(250);
+            WaitAtChunkBreak();
         } else if (kind == 1) {
             if (protocol->skipNextToolProbe.exchange(false)) {
                 // skipped once at the user's request
@@ -484,20 +597,16 @@ void Protocol_GCode_Thread::DispatchJobChunks()
                 qDebug() << aborting;
                 break;
             }
-            while (protocol->chunkBreakPending && !endFlags())
-                msleep(250);
+            WaitAtChunkBreak();
         }
         if (endFlags())
             break;
         protocol->jobBytesDone += int(chunks[i].size());
     }
     jobRunning = false;
-    // A job that ended between chunks leaves the result of its last finished
-    // chunk behind: the job as a whole did not complete.
-    if (!ranAll)
-        protocol->lastJobComplete = false;
     if (resetDuringJob)
         PostMessage(2, Tr("Job stopped by reset"));
+    FinishJob(ranAll);
     protocol->chunkBreakPending = false;
     protocol->abortBetweenChunks = false;
     protocol->jobChunks.clear();
@@ -513,5 +622,5 @@ bool Protocol_GCode_Thread::StreamCommand(const QByteArray& program)
         StreamAsync();
     else
         StreamSync();
-    return protocol->lastJobComplete && !EndFlagSet();
+    return chunkComplete && !EndFlagSet();
 }

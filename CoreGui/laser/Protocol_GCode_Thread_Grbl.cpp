@@ -107,6 +107,20 @@ void Protocol_GCode_Thread_Grbl::ParseStatus(const QByteArray& line)
             break;
         }
     }
+    // The older comma form starts with the state too; the rest of the field is positions.
+    const QString state = fields[0].section(QLatin1Char(','), 0, 0);
+    const bool named = !state.isEmpty()
+        && (!state.contains(QLatin1Char(':')) || state.startsWith(QLatin1String("Hold"), Qt::CaseInsensitive)
+            || state.startsWith(QLatin1String("Door"), Qt::CaseInsensitive));
+    if (named) {
+        {
+            QMutexLocker lock(&stateMutex);
+            stateText = state;
+        }
+        // "Hold:1" still decelerates; "Hold:0" (or a bare "Hold") is at rest.
+        holdComplete = !state.startsWith(QLatin1String("Hold:1"), Qt::CaseInsensitive);
+        SetAlarmLocked(state.startsWith(QLatin1String("Alarm"), Qt::CaseInsensitive));
+    }
     MachineStatus& st = protocol->lastStatus;
     bool inches = false;
     {

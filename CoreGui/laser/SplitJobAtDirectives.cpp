@@ -2,20 +2,23 @@
 
 QList<QByteArray> SplitJobAtDirectives(const QByteArray& gcode, QList<JobDirective>& directives)
 {
+    // Every line but the directives stays, blank ones included, so that a
+    // line keeps its number in the job: chunk i starts after the lines of the
+    // chunks before it and one line per directive.
     QList<QByteArray> chunks;
     QByteArray current;
     const qsizetype n = gcode.size();
     qsizetype p = 0;
     while (p < n) {
-        while (p < n && (gcode[p] == ' ' || gcode[p] == '\t' || gcode[p] == '\n' || gcode[p] == '\r'))
-            ++p;
-        if (p >= n)
-            break;
         qsizetype end = p;
         while (end < n && gcode[end] != '\n' && gcode[end] != '\r')
             ++end;
-        const QByteArray line = gcode.mid(p, end - p);
-        p = end;
+        qsizetype start = p;
+        while (start < end && (gcode[start] == ' ' || gcode[start] == '\t'))
+            ++start;
+        const QByteArray line = gcode.mid(start, end - start);
+        // LF, CR LF and a lone CR each end one line.
+        p = end < n && gcode[end] == '\r' && end + 1 < n && gcode[end + 1] == '\n' ? end + 2 : end + 1;
         if (line.startsWith("@P")) {
             chunks.append(current);
             current.clear();
@@ -29,7 +32,8 @@ QList<QByteArray> SplitJobAtDirectives(const QByteArray& gcode, QList<JobDirecti
             current += '\n';
         }
     }
-    if (!current.isEmpty())
+    // Blank lines after the last directive are no chunk of their own.
+    if (!current.trimmed().isEmpty())
         chunks.append(current);
     return chunks;
 }

@@ -155,6 +155,49 @@ TEST_F(SupportReportTest, SealedFormOpensWithThePrivateKeyToThePlainForm)
     EXPECT_EQ(aesDecrypt(raw.mid(256 + 16), contentKey, raw.mid(256, 16)), QByteArray::fromBase64(plain.toLatin1()));
 
     EXPECT_NE(SealSupportReport(plain, key.modulus), sealed); // fresh key and vector every time
-    EXPECT_EQ(SupportDataKey().size(), 256);
+    EXPECT_EQ(SupportDataKey(prefs).size(), 256);
     EXPECT_TRUE(BuildSupportDataText(QStringLiteral("1.0.00"), prefs).startsWith(QStringLiteral("KXSD1:")));
+}
+
+// A support team seals with its own key by naming it in the preferences; the
+// built-in one stays the default.
+TEST_F(SupportReportTest, TheSealingKeyIsAPreference)
+{
+    Preferences prefs;
+    EXPECT_FALSE(prefs.Misc.contains(QLatin1String(SupportDataKeySetting)));
+    EXPECT_EQ(SupportDataKey(prefs).toHex(), DefaultSupportDataKey().toLatin1());
+
+    // Through the preferences file, upper case and broken into lines as a key
+    // is often pasted.
+    const TestKey key;
+    QString pasted = QString::fromLatin1(key.modulus.toHex()).toUpper();
+    for (int at = 448; at > 0; at -= 64) pasted.insert(at, QStringLiteral("\n  "));
+    prefs.Misc.insert(QLatin1String(SupportDataKeySetting), pasted);
+    ASSERT_TRUE(prefs.Save(path("prefs.ini")));
+    Preferences loaded;
+    ASSERT_EQ(loaded.Load(path("prefs.ini")), Preferences::Loaded);
+    EXPECT_EQ(SupportDataKey(loaded), key.modulus);
+    const QString sealed = BuildSupportDataText(QStringLiteral("1.0.00"), loaded);
+    ASSERT_TRUE(sealed.startsWith(QStringLiteral("KXSD1:")));
+    const QByteArray raw = QByteArray::fromBase64(sealed.mid(6).toLatin1());
+    const QByteArray contentKey = key.unwrap(raw.left(256));
+    ASSERT_EQ(contentKey.size(), 32) << "the team's private key opens it";
+    EXPECT_EQ(aesDecrypt(raw.mid(256 + 16), contentKey, raw.mid(256, 16)),
+              QByteArray::fromBase64(BuildSupportReport(QStringLiteral("1.0.00"), loaded).toLatin1()));
+
+    // Anything else named there seals nothing rather than something nobody opens.
+    const QJsonValue unusable[] = {
+        QString(),
+        QStringLiteral("c8f5"),
+        QString(DefaultSupportDataKey()).replace(0, 1, u'g'),
+        DefaultSupportDataKey() + QStringLiteral("00"),
+        QStringLiteral("00") + DefaultSupportDataKey().mid(2), // fewer than 2048 bits
+        42,
+    };
+    for (const QJsonValue& value : unusable) {
+        prefs.Misc.insert(QLatin1String(SupportDataKeySetting), value);
+        EXPECT_TRUE(SupportDataKey(prefs).isEmpty()) << value.toString().toStdString();
+        EXPECT_TRUE(BuildSupportDataText(QStringLiteral("1.0.00"), prefs).isEmpty()) << value.toString().toStdString();
+    }
+    EXPECT_TRUE(SealSupportReport(BuildSupportReport(QStringLiteral("1.0.00"), prefs), QByteArray(256, '\0')).isEmpty());
 }

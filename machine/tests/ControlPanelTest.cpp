@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -314,6 +315,33 @@ TEST_F(ControlPanel, AProtocolThatCannotZeroDisablesEveryZeroButton)
     EXPECT_FALSE(find("pbZeroAll")->isEnabled());
     EXPECT_TRUE(find("pbZeroZ")->isEnabled());
     EXPECT_TRUE(find("pbZeroEdit")->isEnabled());
+}
+
+// What the controller reports reaches the panel: a jog speed of 0 runs at
+// its maximum rate and the fields say which, and Home is disabled (saying
+// why) while it reports homing off.
+TEST_F(ControlPanel, TheControllersRatesAndHomingSettingShow)
+{
+    makePanel(&device);
+    auto* xy = panel->findChild<EasySpeedWidget*>("xySpeed");
+    auto* z = panel->findChild<EasySpeedWidget*>("zSpeed");
+    ASSERT_TRUE(xy && z);
+    panel->ShowMaximumJogRates(10.0f, 0.0f);
+    xy->setValue(0.0f);
+    z->setValue(0.0f);
+    const QString rate = QString::number(10.0 * theApp.controlUnits.speedScale, 'f', xy->spinBox()->decimals());
+    EXPECT_EQ(xy->spinBox()->text(), "Max " + rate);
+    EXPECT_FALSE(z->spinBox()->text().startsWith("Max")) << "no rate reported";
+    xy->setValue(20.0f);
+    EXPECT_FALSE(xy->spinBox()->text().startsWith("Max"));
+
+    QPushButton* home = find("pbHome");
+    panel->ShowHomingOff(true);
+    EXPECT_FALSE(home->isEnabled());
+    EXPECT_TRUE(home->toolTip().contains("$22=0"));
+    panel->ShowHomingOff(false);
+    EXPECT_TRUE(home->isEnabled());
+    EXPECT_FALSE(home->toolTip().contains("$22=0"));
 }
 
 TEST_F(ControlPanel, AGrblJobBringsTheOverrideTabForward)

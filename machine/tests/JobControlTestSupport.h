@@ -140,6 +140,12 @@ public:
         return true;
     }
     void OpenOperationsExport(QWidget*) override { calls << "OpenOperationsExport"; }
+    bool OpenDeviceManager(QWidget*, QString& settingsDevice) override
+    {
+        calls << "OpenDeviceManager";
+        settingsDevice.clear();
+        return false;
+    }
     void OpenCompanionSendWizard(QWidget*) override { calls << "OpenCompanionSendWizard"; }
 
     // Only the calls that start or trace something.
@@ -171,6 +177,8 @@ public:
         dock = std::make_unique<JobControlWidget>();
         dock->SetHost(&host);
         dock->listSerialPorts = [this] { return ports; };
+        dock->listSerialLinks = [this] { return links; };
+        dock->portExists = [this](const QString& port) { return !missingPorts.contains(port); };
         controls = std::make_unique<DockForm>(dock.get());
     }
     void TearDown() override
@@ -207,6 +215,8 @@ public:
     RecordingHost host;
     ScriptedBoxes boxes;
     QList<SerialPortCandidate> ports;
+    QList<QPair<QString, QString>> links;
+    QStringList missingPorts;
     std::unique_ptr<JobControlWidget> dock;
     std::unique_ptr<DockForm> controls;
 };

@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 #include <QMenu>
 #include <QSignalSpy>
 
@@ -248,16 +250,19 @@ TEST_F(JobControlDock, StatusLineFollowsTheProtocol)
     EXPECT_FALSE(form().cbChangeViewSpace->isEnabled());
 }
 
+// While a job runs nothing may start a second one or move the machine, but
+// Pause, Resume and Stop stay usable.
 TEST_F(JobControlDock, ControlsEnableTogether)
 {
     dock->SetControlsEnabled(false);
-    for (QWidget* w : std::initializer_list<QWidget*> { form().pbFrame, form().pbDevices, form().cbSerialPort,
-                                                        form().cbAskForSentName, form().pbHome })
+    for (QWidget* w : std::initializer_list<QWidget*> { form().pbStart, form().pbFrame, form().pbDevices,
+                                                        form().cbSerialPort, form().cbAskForSentName, form().pbHome })
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
-    EXPECT_TRUE(form().pbStart->isEnabled()) << "Start and Stop stay usable";
-    EXPECT_TRUE(form().pbStop->isEnabled());
+    for (QWidget* w : std::initializer_list<QWidget*> { form().pbPause, form().pbResume, form().pbStop })
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
     dock->SetControlsEnabled(true);
     EXPECT_TRUE(form().pbFrame->isEnabled());
+    EXPECT_TRUE(form().pbStart->isEnabled());
 }
 
 // ---- The device and port row.
@@ -390,6 +395,59 @@ TEST_F(DeviceChooser, ExcludingThePortInUseSelectsTheDeviceAgain)
     EXPECT_EQ(PortMenu("Include ttyUSB0"), QStringList({ "Include ttyUSB0", "Hide Excluded" }));
     EXPECT_TRUE(preferences.SerialPortExcludes.isEmpty());
     EXPECT_FALSE(SerialShowExcludedPorts);
+}
+
+// Any port may be typed (a pseudo-terminal, a by-id link, a network serial
+// bridge's terminal): it connects, is stored and is kept although the system
+// does not list it. The stable by-id names are listed beside the device
+// names, and a typed port that leads nowhere is named at once.
+TEST_F(DeviceChooser, TypedPortsAndStableNames)
+{
+    ports = { Port("ttyUSB0") };
+    links = { { "/dev/serial/by-id/usb-Maker_Board-if00-port0", "/dev/ttyUSB0" } };
+    dock->SelectDevice(Device(0));
+    EXPECT_EQ(PortItems(), QStringList({ "(Choose)", "ttyUSB0", "usb-Maker_Board-if00-port0 (ttyUSB0)" }));
+    QLineEdit* field = form().cbSerialPort->lineEdit();
+    ASSERT_NE(field, nullptr);
+
+    host.calls.clear();
+    field->setText("/dev/pts/7");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(host.calls, QStringList({ "CloseCurrentDevice", "SetCurrentDevice Router [/dev/pts/7] 1" }));
+    EXPECT_EQ(Device(0)->Settings.value("CommPort"), QJsonValue("/dev/pts/7"));
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+
+    // Chosen again later, the typed port is still the one.
+    dock->SelectDevice(Device(0));
+    EXPECT_EQ(form().cbSerialPort->currentText(), "/dev/pts/7");
+    EXPECT_EQ(host.calls.filter("SetCurrentDevice").last(), "SetCurrentDevice Router [/dev/pts/7] 1");
+
+    // A stable name connects through its link; a listed port is no typed one.
+    host.calls.clear();
+    form().cbSerialPort->setCurrentIndex(2);
+    EXPECT_EQ(host.calls.last(), "SetCurrentDevice Router [/dev/serial/by-id/usb-Maker_Board-if00-port0] 1");
+    form().cbSerialPort->setCurrentIndex(1);
+    dock->SelectDevice(Device(0));
+    EXPECT_EQ(PortItems(), QStringList({ "(Choose)", "ttyUSB0", "usb-Maker_Board-if00-port0 (ttyUSB0)" }));
+
+    missingPorts = { "/dev/ttyNothing" };
+    field->setText("/dev/ttyNothing");
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_EQ(boxes.titles(), QStringList { "Port not found" });
+    EXPECT_TRUE(boxes.boxes[0].text.contains("/dev/ttyNothing"));
+    EXPECT_EQ(host.calls.last(), "SetCurrentDevice Router [/dev/ttyNothing] 1") << "tried until it appears";
+}
+
+// The Devices button opens the device list in either mode: one that does
+// nothing in control mode reads as broken.
+TEST_F(DeviceChooser, DevicesButtonOpensTheListInEitherMode)
+{
+    for (bool control : { false, true }) {
+        host.controlMode = control;
+        host.calls.clear();
+        form().pbDevices->click();
+        EXPECT_EQ(host.calls, QStringList { "OpenDeviceManager" }) << control;
+    }
 }
 
 TEST_F(DeviceChooser, NetworkDeviceHidesThePortList)

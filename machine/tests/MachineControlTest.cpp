@@ -1,9 +1,13 @@
 // The machine-control object against a protocol that records its calls.
 #include "MachineTestSupport.h"
 
+#include "CoreGui/laser/ProbeEntries.h"
+#include "CoreGui/laser/Protocol_GCode_Custom.h"
+#include "cnc/cncProbeDef.h"
 #include "core/JsonMembers.h"
 #include "core/LaserEventType.h"
 
+#include <QJsonObject>
 #include <QMetaMethod>
 #include <QSignalSpy>
 #include <QThread>
@@ -699,3 +703,68 @@ TEST_F(MachineControl, FocusNeedsZAndAutoFocus)
 }
 
 } // namespace
+
+namespace {
+
+// A custom G-code protocol that is connected and idle without a controller;
+// whether its position query answers is up to the test.
+class ReadyProbeProtocol : public Protocol_GCode_Custom
+{
+public:
+    ReadyProbeProtocol()
+        : Protocol_GCode_Custom(1)
+    {
+    }
+    bool IsConnected() override { return true; }
+    bool IsBusy() override { return false; }
+    bool GetPosition(float& x, float& y, float& z, bool& zValid, float& a, bool& aValid) override
+    {
+        x = y = z = a = 0;
+        zValid = aValid = false;
+        return answersPosition;
+    }
+    bool SendCommandSequence(const QByteArray& program) override
+    {
+        sent << program;
+        return true;
+    }
+    bool answersPosition = true;
+    QList<QByteArray> sent;
+};
+
+} // namespace
+
+// The probe entries of the wizard refuse, and send nothing, while the machine
+// control finds the machine not ready: here its position query goes
+// unanswered although the link is up.
+TEST(ProbeEntriesReadiness, TheMachineControlDecidesWhetherTheMachineIsReady)
+{
+    UserDeviceDef device;
+    device.Settings = QJsonObject { { "GCodeFlavor", "grbl" }, { "SuppressComments", true } };
+    ReadyProbeProtocol protocol;
+    protocol.SetDevice(&device);
+    protocol.LoadDeviceSettings();
+    cncProbeDef probe(PT_BLOCK, AxisPosition(), AxisPosition(0, 0, 5), 30.0f, 20.0f, 25.0f, OptionalFloat(),
+                      OptionalFloat(), 10.0f, 40.0f, 2.5f, 0.5f, OptionalFloat(), OptionalFloat(), 0.0f,
+                      AxisPosition(), "Block");
+    theApp.protocol = &protocol;
+    {
+        Core_MachineControl control;
+        TheMachineControl = &control;
+        protocol.answersPosition = false;
+        EXPECT_EQ(ProbeEntryXPos(probe, AxisPosition(1, 2, 3)), 3);
+        EXPECT_EQ(ProbeEntryZ(probe, AxisPosition(1, 2, 3)), 3);
+        EXPECT_TRUE(protocol.sent.isEmpty());
+
+        protocol.answersPosition = true;
+        EXPECT_EQ(ProbeEntryXPos(probe, AxisPosition(1, 2, 3)), 0);
+        ASSERT_EQ(protocol.sent.size(), 1);
+        EXPECT_TRUE(protocol.sent.first().contains("G38.2 X")) << protocol.sent.first().constData();
+    }
+    // Once the machine control is gone nothing reaches the machine.
+    EXPECT_EQ(TheMachineControl, nullptr);
+    EXPECT_EQ(ProbeEntryYPos(probe, AxisPosition(1, 2, 3)), 3);
+    EXPECT_EQ(protocol.sent.size(), 1);
+    theApp.protocol = nullptr;
+    theApp.toolModel.state().Clear();
+}

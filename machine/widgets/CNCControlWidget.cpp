@@ -18,6 +18,7 @@
 #include "controls/SpeedOverrideWidget.h"
 
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QStyle>
 #include <QTimer>
@@ -276,6 +277,23 @@ void CNCControlWidget::setJobRunning(bool running)
     if (!protocol || !protocol->IsGrblFamily()) return;
     ui->tabWidget->setCurrentIndex(running ? OverrideTab : JogTab);
     ui->pbAuxStop->setVisible(!running);
+}
+
+void CNCControlWidget::ShowMaximumJogRates(float xyRate, float zRate)
+{
+    const float scale = theApp.controlUnits.speedScale;
+    for (const auto& [field, rate] : { std::pair { m_xySpeed, xyRate }, std::pair { m_zSpeed, zRate } }) {
+        QDoubleSpinBox* box = field->spinBox();
+        const QString text = rate > 0.0f && scale > 0.0f
+            ? tr("Max %1").arg(QString::number(double(rate * scale), 'f', box->decimals()))
+            : QString();
+        if (box->specialValueText() != text) box->setSpecialValueText(text);
+    }
+}
+
+void CNCControlWidget::ShowHomingOff(bool off)
+{
+    jogWidget()->SetHomingOff(off);
 }
 
 void CNCControlWidget::SetIconSizes(const QSize& jogIcon, const QSize& smallIcon)

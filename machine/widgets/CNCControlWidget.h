@@ -49,6 +49,10 @@ public:
     // With a Grbl-family protocol a job brings the Override tab forward and
     // hides the all-outputs-off button; only a change of the flag does.
     void setJobRunning(bool running);
+    // A jog speed of 0 runs at the controller's maximum rate (mm/s): the
+    // fields say so, with the rate that is sent; 0 when unknown.
+    void ShowMaximumJogRates(float xyRate, float zRate);
+    void ShowHomingOff(bool off);
     void RebuildUnitsChooser();
     void SetIconSizes(const QSize& jogIcon, const QSize& smallIcon);
     // Both override read-outs from the machine-control object's percentages.

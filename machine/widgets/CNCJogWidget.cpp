@@ -207,5 +207,14 @@ void CNCJogWidget::retranslate()
     ui->pbJogXPosYPos->setToolTip(tr("Jog Diagonal X+/Y+"));
     ui->pbJogXNegYNeg->setToolTip(tr("Jog Diagonal X-/Y-"));
     ui->pbJogXPosYNeg->setToolTip(tr("Jog Diagonal X+/Y-"));
-    ui->pbHome->setToolTip(tr("Move the toolhead to the Home position"));
+    ui->pbHome->setToolTip(homingOff ? tr("Homing is disabled in the controller's settings ($22=0)")
+                                     : tr("Move the toolhead to the Home position"));
+}
+
+void CNCJogWidget::SetHomingOff(bool off)
+{
+    if (off == homingOff) return;
+    homingOff = off;
+    ui->pbHome->setEnabled(!off);
+    retranslate();
 }

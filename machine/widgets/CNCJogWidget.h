@@ -32,6 +32,8 @@ public:
     // Button sizes follow the icon size: squares of 1.625 times it, Z half
     // as tall again with icons to match. The size already applied is a no-op.
     void setButtonIconSize(const QSize& size);
+    // The controller reports homing disabled: Home would only earn an error.
+    void SetHomingOff(bool off);
     QSize iconSize() const { return m_iconSize; }
 
     EasyDistanceWidget* xyDistance() const { return m_xyDistance; }
@@ -61,4 +63,5 @@ private:
     EasyDistanceWidget* m_zDistance = nullptr;
     QList<QPushButton*> m_squareButtons;
     QSize m_iconSize { 32, 32 };
+    bool homingOff = false;
 };

@@ -16,7 +16,10 @@
 #include "project/Project.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
+#include <QLineEdit>
 
 #include <cmath>
 
@@ -55,6 +58,33 @@ bool Outside(const QRectF& stock, const QPointF& point)
         || point.y() > stock.bottom();
 }
 
+// The controller's state as the dock names it: "Hold:1" still slows down.
+QString StateName(const QString& state)
+{
+    if (state == QLatin1String("Hold:1"))
+        return QCoreApplication::translate("JobControlWidget", "Hold, slowing down");
+    const QString name = state.section(QLatin1Char(':'), 0, 0);
+    static const char* const names[] = {
+        QT_TRANSLATE_NOOP("JobControlWidget", "Idle"), QT_TRANSLATE_NOOP("JobControlWidget", "Run"),
+        QT_TRANSLATE_NOOP("JobControlWidget", "Hold"), QT_TRANSLATE_NOOP("JobControlWidget", "Jog"),
+        QT_TRANSLATE_NOOP("JobControlWidget", "Home"), QT_TRANSLATE_NOOP("JobControlWidget", "Alarm"),
+        QT_TRANSLATE_NOOP("JobControlWidget", "Door"), QT_TRANSLATE_NOOP("JobControlWidget", "Check"),
+        QT_TRANSLATE_NOOP("JobControlWidget", "Sleep")};
+    for (const char* known : names)
+        if (name.compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
+            return QCoreApplication::translate("JobControlWidget", known);
+    return name;
+}
+
+QList<QPair<QString, QString>> SystemSerialLinks()
+{
+    QList<QPair<QString, QString>> links;
+    const QDir byId(QStringLiteral("/dev/serial/by-id"));
+    for (const QFileInfo& entry : byId.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
+        links.append({entry.absoluteFilePath(), entry.canonicalFilePath()});
+    return links;
+}
+
 QRectF PointBounds(const QList<QPointF>& points)
 {
     qreal left = points.first().x(), right = left, top = points.first().y(), bottom = top;
@@ -77,6 +107,18 @@ JobControlWidget::JobControlWidget(QWidget* parent)
     ui->setupUi(this);
     ui->cbChangeViewSpace->hide();
     ui->cbChangeViewSpace->setEnabled(false);
+    ui->lblControllerState->hide();
+    ui->lblControllerMessage->hide();
+    ui->pbUnlock->hide();
+    // Any port may be typed: a pseudo-terminal, a by-id link, a network
+    // serial bridge's terminal.
+    ui->cbSerialPort->setEditable(true);
+    ui->cbSerialPort->setInsertPolicy(QComboBox::NoInsert);
+    listSerialLinks = &SystemSerialLinks;
+    portExists = [](const QString& port) {
+        const QString path = port.startsWith(QLatin1Char('/')) ? port : QStringLiteral("/dev/") + port;
+        return QFileInfo(path).exists();
+    };
     QIcon send(QStringLiteral(":/res/icons/arrow-up-6-128.png"));
     AddIconBadge(send, QStringLiteral(":/res/icons/labs_outlined_128.png"));
     ui->pbSendFile->setIcon(send);
@@ -116,6 +158,9 @@ JobControlWidget::JobControlWidget(QWidget* parent)
             &JobControlWidget::onCbSerialPortCurrentIndexChanged);
     connect(ui->cbSerialPort, &QWidget::customContextMenuRequested, this,
             &JobControlWidget::onCbSerialPortCustomContextMenuRequested);
+    connect(ui->cbSerialPort->lineEdit(), &QLineEdit::returnPressed, this,
+            &JobControlWidget::onCbSerialPortTextEntered);
+    connect(ui->pbUnlock, &QPushButton::clicked, this, &JobControlWidget::onPbUnlockClicked);
     connect(ui->cbDeviceList, &QComboBox::currentIndexChanged, this,
             &JobControlWidget::onCbDeviceListCurrentIndexChanged);
     connect(ui->cbDeviceList, &QWidget::customContextMenuRequested, this,
@@ -261,24 +306,36 @@ void JobControlWidget::onPbStopClicked()
     SetControlsEnabled(true);
 }
 
+// Pause and Resume act on a running job too: a feed hold and cycle start go
+// out ahead of the job's lines.
 void JobControlWidget::onPbPauseClicked()
 {
     DebugLine(QStringLiteral("Pause clicked"));
     if (MonitorGuard("Ignoring start button - monitor is off")) return;
-    auto* protocol = dynamic_cast<Protocol_GCode_Base*>(theApp.protocol);
+    Protocol* protocol = theApp.protocol;
     if (!protocol || !protocol->IsConnected()) return;
-    const QByteArray command = protocol->PauseCommand();
-    if (!command.isEmpty()) protocol->SendCommandWithTimeout(command, false);
+    protocol->Pause();
 }
 
 void JobControlWidget::onPbResumeClicked()
 {
     DebugLine(QStringLiteral("Resume clicked"));
     if (MonitorGuard("Ignoring start button - monitor is off")) return;
-    auto* protocol = dynamic_cast<Protocol_GCode_Base*>(theApp.protocol);
+    Protocol* protocol = theApp.protocol;
     if (!protocol || !protocol->IsConnected()) return;
-    const QByteArray command = protocol->ResumeCommand();
-    if (!command.isEmpty()) protocol->SendCommandWithTimeout(command, false);
+    protocol->Resume();
+}
+
+void JobControlWidget::onPbUnlockClicked()
+{
+    Protocol* protocol = theApp.protocol;
+    if (!protocol || !protocol->CanUnlock() || protocol->IsBusy()) return;
+    if (!ShowQuestion(tr("Unlock the controller"),
+                      tr("Unlock the controller without homing the machine?\n\nHoming is recommended: after an "
+                         "alarm the machine position may be lost."),
+                      true, false))
+        return;
+    protocol->Unlock();
 }
 
 void JobControlWidget::onPbHomeClicked()
@@ -386,6 +443,7 @@ void JobControlWidget::RefreshStatus()
         viewSpace->setChecked(false);
         viewSpace->setEnabled(false);
         status->setState(0);
+        RefreshControllerState(nullptr, false, false);
         return;
     }
     const bool busy = protocol->IsBusy();
@@ -400,7 +458,7 @@ void JobControlWidget::RefreshStatus()
             const MachineStatus machine = protocol->GetMachineStatus();
             theApp.workArea.SetDeviceOrigin(QPointF(machine.workOffset[0], machine.workOffset[1]));
         }
-        status->setState(busy ? 2 : 1);
+        status->setState(busy ? 2 : protocol->ControllerAnswered() ? 1 : 4);
     } else {
         if (viewSpace->isEnabled()) theApp.workArea.UseStockArea();
         status->setState(0);
@@ -409,12 +467,75 @@ void JobControlWidget::RefreshStatus()
     }
     status->setProgress(progress);
     status->setTimes(elapsed < 0 ? -1.0f : std::round(elapsed), remaining < 0 ? -1.0f : std::round(remaining));
+    RefreshControllerState(protocol, connected, busy);
+}
+
+QString JobControlWidget::LinkDescription(Protocol* protocol) const
+{
+    Connection* connection = protocol ? protocol->GetConnection() : nullptr;
+    if (connection && connection->GetType() == ConnectionType_Serial) {
+        const QString port = static_cast<Connection_Serial*>(connection)->targetPortName;
+        return port.isEmpty() || port.startsWith(QLatin1Char('(')) ? tr("the serial port") : port;
+    }
+    const UserDeviceDef* device = theApp.currentDevice;
+    return device && !device->Info.isEmpty() ? device->Info : tr("the connection");
+}
+
+void JobControlWidget::RefreshControllerState(Protocol* protocol, bool connected, bool busy)
+{
+    QLabel* state = ui->lblControllerState;
+    QLabel* message = ui->lblControllerMessage;
+    const bool answered = protocol && connected && protocol->ControllerAnswered();
+    // An open port is no controller: "Ready" waits for its answer (the
+    // status line says "Not Responding" meanwhile).
+    if (protocol && connected && !answered) {
+        state->setText(tr("No controller answered on %1").arg(LinkDescription(protocol)));
+    } else {
+        if (answered) {
+            const QString reported = protocol->MachineState();
+            const QString firmware = protocol->ControllerFirmware();
+            QString text;
+            if (!reported.isEmpty())
+                text = firmware.isEmpty() ? tr("Controller: %1").arg(StateName(reported))
+                                          : tr("Controller: %1 (%2)").arg(StateName(reported), firmware);
+            else if (!firmware.isEmpty())
+                text = tr("Controller: %1").arg(firmware);
+            state->setText(text);
+        }
+    }
+    state->setVisible(protocol && connected && !state->text().isEmpty());
+
+    const bool locked = answered && protocol->IsAlarmLocked();
+    const bool waitsForReset = answered && protocol->WaitsForReset();
+    QString detail = answered ? protocol->LastControllerError() : QString();
+    if (waitsForReset)
+        detail += (detail.isEmpty() ? QString() : QStringLiteral("\n"))
+            + tr("The controller waits for a reset: Unlock resets it, then unlocks it.");
+    else if (locked)
+        detail += (detail.isEmpty() ? QString() : QStringLiteral("\n"))
+            + tr("The controller is locked. Home the machine, or press Unlock if its position is known.");
+    if (message->text() != detail)
+        message->setText(detail);
+    message->setVisible(!detail.isEmpty());
+
+    const bool canUnlock = answered && protocol->CanUnlock() && (locked || waitsForReset);
+    ui->pbUnlock->setVisible(canUnlock);
+    ui->pbUnlock->setEnabled(canUnlock && !busy);
+
+    // Home while the controller reports homing off would only earn error:5.
+    const bool homingOff = protocol && connected && protocol->ReportsHomingOff();
+    ui->pbHome->setEnabled(controlsEnabled && !homingOff);
+    ui->pbHome->setToolTip(homingOff ? tr("Homing is disabled in the controller's settings ($22=0)")
+                                     : tr("Home the machine in X / Y"));
 }
 
 void JobControlWidget::SetControlsEnabled(bool enabled)
 {
+    // What could start a second job or move the machine; Pause, Resume and
+    // Stop are never part of it, so they act while a job runs.
+    controlsEnabled = enabled;
     for (QWidget* widget : std::initializer_list<QWidget*>{
-             ui->pbOperationsVsEditMode, ui->pbFrame, ui->pbOFrame, ui->pbSendFile, ui->pbRunFile,
+             ui->pbStart, ui->pbOperationsVsEditMode, ui->pbFrame, ui->pbOFrame, ui->pbSendFile, ui->pbRunFile,
              ui->pbSaveToUFile, ui->pbDevices, ui->pbHome, ui->cbSerialPort, ui->cbDeviceList,
              ui->cbRequireControlMode, ui->cbChangeViewSpace, ui->cbAskForSentName })
         if (widget->isEnabled() != enabled) widget->setEnabled(enabled);

@@ -121,6 +121,11 @@ public:
     // The serial ports of the system, less the excluded ones unless they
     // are shown; tests give their own.
     std::function<QList<SerialPortCandidate>()> listSerialPorts;
+    // The stable names of the serial ports ("/dev/serial/by-id/..."), each
+    // with the device it leads to; tests give their own.
+    std::function<QList<QPair<QString, QString>>()> listSerialLinks;
+    // Whether a port path leads to a device; tests give their own.
+    std::function<bool(const QString& port)> portExists;
     // The attached USB devices matching one of the id filters, as
     // "<position|address>" entries; unset lists none.
     std::function<QStringList(const QList<int>& filters)> listUsbDevices;
@@ -148,6 +153,8 @@ public slots:
     void onCbChangeViewSpaceClicked(bool checked);
     void on_cbRequireControlMode_toggled(bool checked);
 
+    void onPbUnlockClicked();
+
     void onPbDevicesClicked();
     void onPbDevicesCustomContextMenuRequested(const QPoint& point);
     void onCbSerialPortPopupShown();
@@ -159,6 +166,8 @@ public slots:
     void onSerialIncludePort();
     void onSerialShowExcluded();
     void onSerialHideExcluded();
+    // A port typed into the port field (a path, a link, a bridge's terminal).
+    void onCbSerialPortTextEntered();
 
 public:
     // The form, for the window's start-button update and for tests.
@@ -178,10 +187,16 @@ private:
     void EnumerateUsbPorts(const QString& remembered);
     void RunMenu(QMenu& menu, const QPoint& global);
     void ReselectCurrentDevice();
+    void ConnectThroughPort(const QString& port);
+    void RefreshControllerState(Protocol* protocol, bool connected, bool busy);
+    QString LinkDescription(Protocol* protocol) const;
 
     std::unique_ptr<Ui::JobControlWidget> ui;
     JobControlHost* host = nullptr;
     bool populating = false;
     bool monitorOff = false;
+    // The job controls are on (off while a job runs); Home also follows the
+    // controller's homing setting.
+    bool controlsEnabled = true;
     QSize buttonIconSize;
 };

@@ -17,8 +17,12 @@
 
 #include <QAction>
 #include <QDebug>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSignalBlocker>
+
+#include "app/widgets/MessageBoxes.h"
 
 #include <memory>
 
@@ -56,6 +60,39 @@ QStringList Excludes()
 int DeviceCount()
 {
     return theApp.preferences ? int(theApp.preferences->DeviceList.size()) : 0;
+}
+
+bool IsPlaceholder(const QString& port)
+{
+    return port == QLatin1String("(Auto)") || port == QLatin1String("(Choose)");
+}
+
+// A port the user typed is kept although the system does not list it; a
+// listed one that went away gives way to the next choice.
+const QLatin1StringView TypedPortKey("CommPortTyped");
+
+bool StoredPortWasTyped(const UserDeviceDef* device, const QString& port)
+{
+    return device && !port.isEmpty() && device->Settings.value(QLatin1String("CommPort")).toString() == port
+        && device->Settings.value(TypedPortKey).toBool();
+}
+
+// Marks the items of typed ports.
+constexpr int TypedRole = Qt::UserRole + 1;
+
+// The item of a port, added as a typed one when the system does not list it.
+int PortItem(QComboBox* list, const QString& port)
+{
+    int index = list->findData(port, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0)
+        index = list->findText(port, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0 && !port.isEmpty() && !IsPlaceholder(port)) {
+        const QSignalBlocker blocker(list);
+        list->addItem(port, port);
+        index = list->count() - 1;
+        list->setItemData(index, true, TypedRole);
+    }
+    return index;
 }
 
 } // namespace
@@ -123,6 +160,22 @@ void JobControlWidget::EnumerateSerialPorts(const QString& remembered)
             qDebug().noquote() << "      Serial:";
             qDebug().noquote() << "";
         }
+    }
+    // The stable names beside the device names: they survive a replug into
+    // another socket.
+    for (const auto& [link, target] : listSerialLinks ? listSerialLinks() : QList<QPair<QString, QString>>()) {
+        const QString name = QFileInfo(link).fileName();
+        list->addItem(target.isEmpty() ? name : tr("%1 (%2)").arg(name, QFileInfo(target).fileName()), link);
+        if (link == remembered || list->itemText(list->count() - 1) == remembered) {
+            const QSignalBlocker blocker(list);
+            list->setCurrentIndex(list->count() - 1);
+        }
+    }
+    // A port the user typed stays in the list.
+    if (list->findText(remembered, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0
+        && StoredPortWasTyped(theApp.currentDevice, remembered)) {
+        const QSignalBlocker blocker(list);
+        list->setCurrentIndex(PortItem(list, remembered));
     }
     list->show();
 }
@@ -202,7 +255,11 @@ void JobControlWidget::SelectDevice(UserDeviceDef* device)
     if (device && device->ConnectionType == ConnectionType_Serial) {
         stored = device->Settings.value(QLatin1String("CommPort")).toString();
         QComboBox* list = ui->cbSerialPort;
-        int index = qMax(0, list->findText(stored, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        int index = list->findText(stored, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        // A stored port the system does not list (a typed path) is kept.
+        if (index < 0 && StoredPortWasTyped(device, stored))
+            index = PortItem(list, stored);
+        index = qMax(0, index);
         const bool canChoose = theApp.protocol && theApp.protocol->SupportsAutoPort();
         if (!canChoose && index == 0) index = list->count() > 1 ? 1 : 0;
         {
@@ -222,7 +279,32 @@ void JobControlWidget::onCbSerialPortCurrentIndexChanged(int)
         const int type = connection->GetType();
         if (type != ConnectionType_Serial && type != ConnectionType_LibUSB) return;
     }
-    const QString portText = ui->cbSerialPort->currentData().toString();
+    ConnectThroughPort(ui->cbSerialPort->currentData().toString());
+}
+
+void JobControlWidget::onCbSerialPortTextEntered()
+{
+    if (populating || !theApp.currentDevice || theApp.currentDevice->ConnectionType != ConnectionType_Serial) return;
+    QComboBox* list = ui->cbSerialPort;
+    const QString typed = list->lineEdit()->text().trimmed();
+    // A listed name is taken by the list itself.
+    if (typed.isEmpty() || list->findText(typed, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0) return;
+    int index = -1;
+    {
+        FlagScope scope(populating);
+        index = PortItem(list, typed);
+        list->setCurrentIndex(index);
+    }
+    if (portExists && !portExists(typed))
+        ShowWarning(tr("Port not found"),
+                    tr("There is no serial port %1 on this computer.\nCheck the name, or connect the controller: the "
+                       "port is tried again until it appears.")
+                        .arg(typed));
+    ConnectThroughPort(typed);
+}
+
+void JobControlWidget::ConnectThroughPort(const QString& portText)
+{
     const QVariant data = ui->cbDeviceList->currentData();
     bool isInt = false;
     const int index = data.toInt(&isInt);
@@ -238,6 +320,10 @@ void JobControlWidget::onCbSerialPortCurrentIndexChanged(int)
             device->Settings.insert(QStringLiteral("CommPort"), port);
         else
             device->Settings.remove(QStringLiteral("CommPort"));
+        if (!port.isEmpty() && ui->cbSerialPort->currentData(TypedRole).toBool())
+            device->Settings.insert(TypedPortKey, true);
+        else
+            device->Settings.remove(TypedPortKey);
     }
 }
 
@@ -333,8 +419,8 @@ void JobControlWidget::onPbDevicesCustomContextMenuRequested(const QPoint&)
 
 void JobControlWidget::onPbDevicesClicked()
 {
+    // Open in either mode: a button that does nothing in control mode reads as broken.
     JobControlHost* h = Host();
-    if (h->IsControlMode()) return;
     QString settingsDevice;
     if (!h->OpenDeviceManager(this, settingsDevice) || settingsDevice.isEmpty()) return;
     const int item = ui->cbDeviceList->findText(settingsDevice, Qt::MatchExactly | Qt::MatchCaseSensitive);

@@ -28,6 +28,7 @@
 #include "net/Core_WebToolsLoader.h"
 #include "net/TelemetryStore.h"
 #include "controls/TouchOskFilter.h"
+#include "net/rest/RestServer.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -181,6 +182,8 @@ int main(int argc, char** argv)
     // A terminate request during the window's construction waits in the
     // signal pipe until the event loop runs, then closes the program.
     InstallQuitOnTerminate(app.get());
+    // The local REST servers the window starts at its first show.
+    SetRestServerFactory(MakeRestServer);
     auto mainWindow = std::make_unique<MainWindow>();
     mainWindow->SetWebTools(webTools.get());
     mainWindow->StartProgramServices();
@@ -213,7 +216,8 @@ int main(int argc, char** argv)
         if (FindFullNestTestSwitch(QCoreApplication::arguments(), nestSeconds, nestArguments))
             QMetaObject::invokeMethod(mainWindow.get(), "runFullNestTest", Qt::QueuedConnection,
                                       Q_ARG(int, nestSeconds), Q_ARG(QStringList, nestArguments));
-        exitCode = app->exec();
+        // A termination during start-up already closed the window.
+        if (!TerminationRequested()) exitCode = app->exec();
     }
 
     instanceOptions.reset();

@@ -3,7 +3,10 @@
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
 #include "app/widgets/CutCheckBox.h"
+#include "cnc/CNCProjectSetup.h"
 #include "cnc/CutSetting.h"
+#include "cnc/ProjectOperationsBinding.h"
+#include "cnc/cncProbeDef.h"
 #include "cnc/OperationType.h"
 #include "CoreGui/laser/Connection.h"
 #include "CoreGui/laser/Connection_TCP.h"
@@ -18,6 +21,7 @@
 #include "geometry/ConvexHull.h"
 #include "machine/Core_MachineControl.h"
 #include "machine/PrintCutState.h"
+#include "machine/widgets/JobControlWidget.h"
 #include "mainwindow/DockOptionsPanel.h"
 #include "mainwindow/DockPanels.h"
 #include "project/Project.h"
@@ -34,6 +38,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QDockWidget>
@@ -476,6 +481,113 @@ TEST_F(MainWindowDeviceTest, ACustomGCodeDeviceGetsTheGCodeParts)
     emit protocol->overridesReset();
     QCoreApplication::processEvents();
     EXPECT_EQ(power.count(), 1);
+    window->SetCurrentDevice(nullptr, QString(), true);
+}
+
+// Opening a project saved for another listed device switches to that device
+// through the job panel's list; an unlisted one is named once and the current
+// device stays.
+TEST_F(MainWindowDeviceTest, OpeningAProjectSelectsTheDeviceItWasMadeFor)
+{
+    // The preferences own their devices.
+    auto* router = new UserDeviceDef;
+    router->Name = QStringLiteral("Fake Machine");
+    router->DisplayName = QStringLiteral("Shop router");
+    auto* mill = new UserDeviceDef;
+    mill->Name = QStringLiteral("Other Fake Machine");
+    mill->DisplayName = QStringLiteral("Bench mill");
+    for (UserDeviceDef* d : { router, mill }) {
+        d->ConnectionType = ConnectionType_None;
+        theApp.preferences->DeviceList.append(d);
+    }
+    window->jobControlDock()->ReloadDeviceList();
+    Select(*router);
+    ASSERT_EQ(theApp.currentDevice, router);
+
+    // This device does not talk, so its messages go to the status line only.
+    QStringList lines;
+    const auto open = [&](const QString& savedFor) {
+        window->StatusLabel()->clear();
+        const QString path = QDir(settings.path()).filePath(QStringLiteral("made-for.qnpj"));
+        EXPECT_TRUE(project()->Save(path, 1, savedFor));
+        project()->modified = false;
+        EXPECT_TRUE(window->LoadProject(path, false, false));
+        window->DrainProtocolMessages();
+        if (!window->StatusLabel()->text().isEmpty()) lines << window->StatusLabel()->text();
+    };
+
+    open(QStringLiteral("Bench mill"));
+    EXPECT_EQ(theApp.currentDevice, mill);
+    EXPECT_EQ(window->jobControlDock()->findChild<QComboBox*>("cbDeviceList")->currentText(), "Bench mill");
+    EXPECT_TRUE(lines.isEmpty()) << lines.join('|').toStdString();
+
+    // The same device, or a file that names none, leaves everything alone.
+    const int inits = fakeInits;
+    open(QStringLiteral("Bench mill"));
+    open(QString());
+    EXPECT_EQ(theApp.currentDevice, mill);
+    EXPECT_EQ(fakeInits, inits);
+    EXPECT_TRUE(lines.isEmpty());
+
+    open(QStringLiteral("Laser in the basement"));
+    EXPECT_EQ(theApp.currentDevice, mill);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.first().contains("\"Laser in the basement\"")) << lines.first().toStdString();
+    EXPECT_TRUE(lines.first().contains("\"Bench mill\""));
+
+    window->SetCurrentDevice(nullptr, QString(), true);
+}
+
+// Edge probes approach and declare the edges of the open project's stock,
+// whichever came first, the project or the device, and after edits of it.
+TEST_F(MainWindowDeviceTest, EdgeProbesWorkOnTheCurrentProjectsStock)
+{
+    UserDeviceDef gcode;
+    gcode.Name = QStringLiteral("Custom GCode");
+    gcode.GUID = QStringLiteral("GCODE00001");
+    gcode.ConnectionType = ConnectionType_None;
+    gcode.Settings = QJsonObject { { "GCodeFlavor", "grbl" }, { "SuppressComments", true } };
+    Select(gcode);
+    cncProbeDef block(PT_BLOCK, AxisPosition(), AxisPosition(0, 0, 5), 30.0f, 20.0f, 25.0f, OptionalFloat(),
+                      OptionalFloat(), 10.0f, 40.0f, 2.5f, 0.5f, OptionalFloat(), OptionalFloat(), 0.0f,
+                      AxisPosition(), "Block");
+    block.SetTipDiameter(6.0f);
+    const AxisPosition start(100, 50, -5);
+    const auto program = [&](float direction) {
+        auto* protocol = qobject_cast<Protocol_GCode_Custom*>(theApp.protocol);
+        return protocol ? protocol->BuildProbeXCommands(block, direction, start) : QByteArray();
+    };
+
+    CNCProjectSetup& stock = ProjectOperationsBinding::Current()->cncSetup;
+    stock.StockWidth = 600;
+    stock.StockHeight = 400;
+    stock.MaxDepth = 19;
+    stock.Z_Zero = 1;
+    QByteArray text = program(-1);
+    EXPECT_EQ(text.count("G54 G1 Z24F"), 2) << "approach and retract at ProbeOffset.z + 19: " << text.constData();
+    EXPECT_TRUE(text.contains("G10 L20 P1 X603\n")) << "the far edge of a 600 wide stock: " << text.constData();
+
+    // A new project's stock, and a protocol made after the project.
+    window->NewProject(false);
+    CNCProjectSetup& next = ProjectOperationsBinding::Current()->cncSetup;
+    next.StockWidth = 250;
+    next.MaxDepth = 12;
+    next.Z_Zero = 1;
+    Select(device);
+    Select(gcode);
+    text = program(-1);
+    EXPECT_EQ(text.count("G54 G1 Z17F"), 2) << text.constData();
+    EXPECT_TRUE(text.contains("G10 L20 P1 X253\n")) << text.constData();
+    next.Z_Zero = 0;
+    EXPECT_EQ(program(-1).count("G54 G1 Z5F"), 2);
+
+    // Without a project the protocol holds no stock of a project gone.
+    ASSERT_TRUE(window->CloseProject());
+    auto* protocol = qobject_cast<Protocol_GCode_Custom*>(theApp.protocol);
+    ASSERT_NE(protocol, nullptr);
+    EXPECT_EQ(protocol->stockSetup, nullptr);
+    window->NewProject(false);
+    EXPECT_EQ(protocol->stockSetup, &ProjectOperationsBinding::Current()->cncSetup);
     window->SetCurrentDevice(nullptr, QString(), true);
 }
 

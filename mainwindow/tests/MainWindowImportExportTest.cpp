@@ -26,8 +26,10 @@
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QImage>
+#include <QMatrix4x4>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -615,6 +617,69 @@ TEST_F(MainWindowImportExportTest, FileImportOfAnStlInsertsOneModel)
     chooser.replies << QStringList { path };
     window->findChild<QAction*>("actionImport")->trigger();
     EXPECT_EQ(PageShapes(window->project()).size(), 1);
+}
+
+// Waits for the wizard's 3-D page, types the rotation into a field of the
+// page and clicks the insert button ("Insert 3D Model" or "Update 3D Model").
+std::function<int(QDialog&)> TurnAndInsert(const char* field, double degrees)
+{
+    return [field, degrees](QDialog& dialog) {
+        dialog.show();
+        auto* wizard = qobject_cast<Model3DImportWizard*>(&dialog);
+        for (int i = 0; i < 300 && dialog.isVisible() && wizard->currentPage() != Model3DImportWizard::ModelPage; ++i)
+            QTest::qWait(10);
+        if (!dialog.isVisible()) return dialog.result();
+        auto* rotation = dialog.findChild<QDoubleSpinBox*>(QLatin1String(field));
+        EXPECT_TRUE(rotation && rotation->isEnabled()) << field;
+        if (rotation) rotation->setValue(degrees);
+        wizard->insertButtonWidget()->click();
+        return dialog.result();
+    };
+}
+
+TEST_F(MainWindowImportExportTest, AModelTurnedInTheWizardKeepsItsOrientation)
+{
+    const QString path = Write("block.stl",
+        "solid block\n"
+        "facet normal 0 0 -1\nouter loop\nvertex 0 0 0\nvertex 20 0 0\nvertex 0 10 0\nendloop\nendfacet\n"
+        "facet normal 0 0 1\nouter loop\nvertex 0 0 5\nvertex 20 0 5\nvertex 0 10 5\nendloop\nendfacet\n"
+        "endsolid block\n");
+    {
+        const ImportWindowRunner runner(TurnAndInsert("sbRotateX", 90));
+        chooser.replies << QStringList { path };
+        window->findChild<QAction*>("actionImport")->trigger();
+    }
+    const QList<Shape*> shapes = PageShapes(window->project());
+    ASSERT_EQ(shapes.size(), 1) << MessageTitles().join(u',').toStdString();
+    ASSERT_EQ(shapes[0]->GetType(), ShapeType::Model);
+    auto* model = static_cast<ModelShape*>(shapes[0]);
+    const QMatrix4x4 turned = model->Transform3D.ToQMatrix4x4();
+    const QMatrix4x4 expected = [] {
+        QMatrix4x4 m;
+        m.rotate(-90, 1, 0, 0);
+        return m;
+    }();
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(turned(r, c), expected(r, c), 1e-4) << r << "," << c;
+    // Turned about X, the 10 mm side now stands up: the footprint is 20 x 5.
+    const Box3& placed = model->GetBounds3D();
+    EXPECT_NEAR(placed.width, 20, 1e-3);
+    EXPECT_NEAR(placed.height, 5, 1e-3);
+    EXPECT_NEAR(placed.depth, 10, 1e-3);
+
+    // Edit 3D Model opens the same page on a copy, its X field reading 90;
+    // turning it back is one undo step.
+    window->SetSelection({ model });
+    {
+        const ImportWindowRunner runner(TurnAndInsert("sbRotateX", 0));
+        window->on_actionEdit_Model_3D_triggered();
+    }
+    EXPECT_EQ(UndoManager::Instance().UndoText(), QStringLiteral("Edit 3D Model"));
+    EXPECT_NEAR(model->GetBounds3D().height, 10, 1e-3) << "flat again";
+    EXPECT_NEAR(model->GetBounds3D().depth, 5, 1e-3);
+    UndoManager::Instance().Undo();
+    EXPECT_NEAR(model->GetBounds3D().height, 5, 1e-3);
 }
 
 TEST_F(MainWindowImportExportTest, FileImportOfABoardGoesThroughThePcbWindow)

@@ -5,6 +5,7 @@
 #include "app/widgets/FileDialogs.h"
 #include "machine/JobDispatcher.h"
 #include "machine/tests/JobDispatchTestSupport.h"
+#include "net/FerryloftConnection.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
 
 #include <QAction>
@@ -166,4 +167,17 @@ TEST_F(MainWindowJobsTest, NothingToOutputIsAWarningBox)
     EXPECT_EQ(answers.requests[0].title, QString("Nothing to Output"));
     EXPECT_EQ(answers.requests[0].buttons.size(), 1);
     EXPECT_TRUE(protocol.sent.isEmpty());
+}
+
+TEST_F(MainWindowJobsTest, ACompanionSearchThatCannotStartIsACriticalBox)
+{
+    FerryloftConnection connection;
+    connection.setSearchBindAddress(QHostAddress(QStringLiteral("192.0.2.1"))); // not this computer's
+    connection.setBroadcastAddress(QHostAddress(QHostAddress::LocalHost));
+    connection.startSearch();
+    ASSERT_EQ(answers.requests.size(), 1);
+    EXPECT_EQ(answers.requests[0].icon, AlertIcon::Critical);
+    EXPECT_EQ(answers.requests[0].title, QString("Error finding Ferryloft"));
+    EXPECT_EQ(answers.requests[0].text,
+              QString("It looks like there was an error finding Ferryloft on your network.\nPlease try again."));
 }

@@ -24,6 +24,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QDockWidget>
+#include <QScopeGuard>
 #include <QFile>
 #include <QNetworkDatagram>
 #include <QScreen>
@@ -160,6 +161,8 @@ protected:
 TEST_F(MainWindowLifeTest, StreamingAnsweredNoKeepsTheWindowAndTheJobAndStoresNothing)
 {
     StreamingProtocol protocol;
+    // The window outlives this protocol: it must not find it at its end.
+    const auto forgetProtocol = qScopeGuard([] { theApp.protocol = nullptr; });
     protocol.busy = true;
     theApp.protocol = &protocol;
     ShowWindow();
@@ -279,6 +282,8 @@ TEST_F(MainWindowLifeTest, CloseAsksAndForceCloseSkipsEveryQuestionYetTheDestruc
     int deviceClosed = 0;
     window->closeCurrentDevice = [&] { ++deviceClosed; };
     StreamingProtocol protocol;
+    // The window outlives this protocol: it must not find it at its end.
+    const auto forgetProtocol = qScopeGuard([] { theApp.protocol = nullptr; });
     protocol.busy = true;
     theApp.protocol = &protocol;
     ModifyProject();
@@ -320,6 +325,8 @@ TEST_F(MainWindowLifeTest, ModalDialogsAndModelessToolsLeaveOnlyPingAnswered)
 {
     const QString path = SaveProjectAs(QStringLiteral("tool.qnpj"));
     StreamingProtocol protocol;
+    // The window outlives this protocol: it must not find it at its end.
+    const auto forgetProtocol = qScopeGuard([] { theApp.protocol = nullptr; });
     theApp.protocol = &protocol;
     ShowWindow();
     OpenPort();
@@ -551,6 +558,8 @@ TEST_F(MainWindowLifeTest, ResetShowsThePanelsTheDeviceCanUseAndHidesTheRest)
     child<QToolBar>("tbText")->hide();
 
     StreamingProtocol protocol;
+    // The window outlives this protocol: it must not find it at its end.
+    const auto forgetProtocol = qScopeGuard([] { theApp.protocol = nullptr; });
     const struct
     {
         const char* name;

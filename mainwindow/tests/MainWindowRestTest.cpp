@@ -18,6 +18,8 @@
 #include "net/rest/PerDeviceAppApiManager.h"
 #include "net/rest/RestBridge.h"
 #include "net/rest/RestFirewall.h"
+#include "net/rest/RestTokens.h"
+#include "net/widgets/RestConnectDialog.h"
 #include "net/widgets/RestQRDialog.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
@@ -31,7 +33,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QInputDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTest>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -39,7 +48,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -350,6 +361,97 @@ TEST_F(MainWindowRestTest, ASiblingsStandbyRequestStopsTheApplicationApi)
     EXPECT_EQ(servers.starts.size(), starts);
 }
 
+TEST_F(MainWindowRestTest, ActivatingTheWindowTakesThePortBackOnlyWhenItIsNotHeld)
+{
+    window->SetupRest();
+    const qsizetype starts = servers.starts.size();
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(window.get(), &activate);
+    QTest::qWait(400);
+    EXPECT_EQ(servers.starts.size(), starts); // it holds the port
+
+    emit theApp.appApiManager->standbyRequested();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(theApp.appApiManager->isRunning());
+    QCoreApplication::sendEvent(window.get(), &activate);
+    EXPECT_TRUE(QTest::qWaitFor([] { return theApp.appApiManager->isRunning(); }, 3000));
+    ASSERT_EQ(servers.starts.size(), starts + 1);
+    EXPECT_EQ(servers.starts.last(), qMakePair(RestServerKind::AppApi, 19521));
+}
+
+TEST_F(MainWindowRestTest, AConnectRequestIsApprovedOverTheWindowAndItsSecretWorks)
+{
+    // A real server for the device's API on a free port.
+    SetRestServerFactory(&MakeRestServer);
+    int port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    UserDeviceDef& device = useDevice();
+    device.RestAppApiEnabled = true;
+    device.RestAppApiPort = port;
+    window->SetupRest();
+    ASSERT_TRUE(theApp.perDeviceAppApiManager->isRunning());
+
+    const auto curl = [this](const QStringList& arguments) {
+        QByteArray output;
+        std::atomic<bool> done { false };
+        std::thread worker([&] {
+            QProcess process;
+            process.start(QStringLiteral("curl"), QStringList { QStringLiteral("-s"), QStringLiteral("-w"),
+                                                                QStringLiteral("\n%{http_code}") }
+                                                      + arguments);
+            process.waitForFinished(40000);
+            output = process.readAllStandardOutput();
+            done = true;
+        });
+        while (!done) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            for (auto* dialog : QApplication::topLevelWidgets()) {
+                auto* question = qobject_cast<RestConnectDialog*>(dialog);
+                if (!question || !question->isVisible()) continue;
+                EXPECT_EQ(question->parentWidget(), window.get());
+                for (auto* button : question->findChildren<QPushButton*>()) {
+                    if (button->text().remove(u'&') == u"Yes") button->click();
+                }
+            }
+        }
+        worker.join();
+        return output;
+    };
+    const QByteArray answer = curl({ QStringLiteral("-X"), QStringLiteral("POST"), QStringLiteral("-d"),
+                                     QStringLiteral(R"({"application_name": "Nester", "capabilities": ["state"]})"),
+                                     QStringLiteral("http://127.0.0.1:%1/api/connect").arg(port) });
+    ASSERT_TRUE(answer.endsWith("\n200")) << answer.toStdString();
+    const QString secret
+        = QJsonDocument::fromJson(answer.left(answer.lastIndexOf('\n'))).object().value(QStringLiteral("secret")).toString();
+    ASSERT_EQ(secret.size(), 16);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return device.RestAppApiAuths.size() == 1; }, 2000));
+    EXPECT_EQ(device.RestAppApiAuths.value(0).secret, secret);
+
+    const QByteArray token = RestMinuteToken(secret, QDateTime::currentSecsSinceEpoch());
+    const QByteArray status = curl({ QStringLiteral("-H"), QStringLiteral("Authorization: Bearer ") + QString::fromLatin1(token),
+                                     QStringLiteral("http://127.0.0.1:%1/api/status").arg(port) });
+    EXPECT_TRUE(status.endsWith("\n200")) << status.toStdString();
+}
+
+TEST_F(MainWindowRestTest, BindingFromTheExtensionsTabShowsThePairingCode)
+{
+    UserDeviceDef& device = useDevice();
+    device.RestPendantEnabled = true;
+    device.RestPendantPort = 20060;
+    window->SetupRest();
+    ASSERT_TRUE(theApp.pendantApiManager->isRunning());
+    DeviceExtensionsTab::restartApiServers(&device, DeviceExtensionsTab::Changes {});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !shownUrls.isEmpty(); }, 3000));
+    // The first pairing makes the secret and the device keeps it.
+    EXPECT_EQ(device.RestPendantSecret.size(), 16);
+    EXPECT_TRUE(shownUrls.first().endsWith(QStringLiteral("/#secret=") + device.RestPendantSecret))
+        << shownUrls.first().toStdString();
+}
+
 TEST_F(MainWindowRestTest, ChangingNetworkAccessRestartsTheRunningServers)
 {
     UserDeviceDef& device = useDevice();
@@ -626,8 +728,11 @@ TEST_F(MainWindowRestTest, StartWithoutTheJobControlDockDoesNothing)
 
 TEST_F(MainWindowRestTest, RepairingTheFirewallRuleAsksAgain)
 {
+    UserDeviceDef& device = useDevice();
+    device.RestPendantEnabled = true;
+    device.RestPendantPort = 20050;
     window->SetupRest();
-    ASSERT_TRUE(theApp.pendantApiManager->start(20050));
+    ASSERT_TRUE(theApp.pendantApiManager->isRunning());
     struct Case
     {
         const char* name;
@@ -643,7 +748,7 @@ TEST_F(MainWindowRestTest, RepairingTheFirewallRuleAsksAgain)
         { "declined before, cancelled again", true, 1, 0, true, true, 2 },
         { "set up fails", true, 0, 252, false, true, 1 },
         { "prompt dismissed", false, 0, 126, true, true, 1 },
-        { "rule added", false, 0, 0, false, false, 0 },
+        { "rule added", false, 0, 0, false, true, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -656,9 +761,15 @@ TEST_F(MainWindowRestTest, RepairingTheFirewallRuleAsksAgain)
         firewallAnswer = [exitCode](const QString&, const QStringList&) {
             return RestFirewallRun { true, true, exitCode, {} };
         };
+        const auto pendantStarts = [this] {
+            return servers.starts.count(qMakePair(RestServerKind::Pendant, 20050));
+        };
+        const qsizetype startsBefore = pendantStarts();
         window->pendantRepairFirewall();
+        // Only a rule just added restarts the pendant server, so that it is reachable.
+        EXPECT_EQ(pendantStarts() - startsBefore, c.addExit == 0 && c.button == 0 ? 1 : 0);
         ASSERT_EQ(answers.requests.size(), 1);
-        EXPECT_EQ(answers.requests[0].title, QStringLiteral("Windows Firewall Setup"));
+        EXPECT_EQ(answers.requests[0].title, QStringLiteral("Firewall Setup"));
         EXPECT_EQ(answers.requests[0].parent, window.get());
         EXPECT_EQ(firewallCalls.isEmpty(), c.button == 1);
         EXPECT_EQ(prefs().FirewallSetupDeclined, c.declinedAfter);
@@ -678,7 +789,7 @@ TEST_F(MainWindowRestTest, NetworkAccessAsksForTheFirewallRuleOncePerRun)
     answers.reply = 1; // Cancel
     window->SetupRest();
     ASSERT_EQ(answers.requests.size(), 1);
-    EXPECT_EQ(answers.requests[0].title, QStringLiteral("Windows Firewall Setup"));
+    EXPECT_EQ(answers.requests[0].title, QStringLiteral("Firewall Setup"));
     EXPECT_EQ(answers.requests[0].parent, window.get());
     EXPECT_TRUE(prefs().FirewallSetupDeclined);
     EXPECT_TRUE(events.types.contains(LE_UNITS_CHANGED));

@@ -16,6 +16,7 @@
 #include "testsupport/RecordingMessageBoxResponder.h"
 #include "ui/device/widgets/MachineSettings.h"
 
+#include <QScopeGuard>
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
@@ -250,6 +251,8 @@ TEST_F(MainWindowSettingsLinksTest, CancelledDeviceSettingsStillRefreshTheViews)
     UserDeviceDef device;
     device.DisplayName = QStringLiteral("Bench");
     Protocol_Dummy protocol;
+    // The window outlives this protocol: it must not find it at its end.
+    const auto forgetProtocol = qScopeGuard([] { theApp.protocol = nullptr; });
     theApp.currentDevice = &device;
     theApp.protocol = &protocol;
     EventRecorder events;

@@ -166,7 +166,14 @@ public:
         rotary.append(mode);
         return true;
     }
+    bool SupportsSplitMarking() override { return true; }
+    bool SetSplitMarkingMode(quint8 mode) override
+    {
+        split.append(mode);
+        return true;
+    }
     QList<bool> rotary;
+    QList<int> split;
 };
 
 // Records the application events the window receives.
@@ -263,6 +270,7 @@ TEST_F(MainWindowShapeDialogsTest, CtrlOffsetsAtOnceWithTheStoredSettings)
     prefs().OffsetDistance = 3.0f;
     Select({ Add(Box(10, 10, 40, 20)) });
     // Without the dialog a plain trigger does nothing.
+    DialogFactory::instance().remove(QLatin1String(DialogNames::Offset));
     EXPECT_TRUE(Action("actionOffset")->property("dialogMissing").isNull()
                 || !Action("actionOffset")->property("dialogMissing").toBool());
     window->on_actionOffset_triggered();
@@ -282,10 +290,11 @@ TEST_F(MainWindowShapeDialogsTest, CtrlOffsetsAtOnceWithTheStoredSettings)
 TEST_F(MainWindowShapeDialogsTest, EntriesWaitForTheirDialogs)
 {
     const char* entries[] = { "actionCreate_BarCode", "actInsertBraille", "actEditBraille", "actionEdit_Text",
-                              "actionCopy_Along_Path", "actionResize_Slots", "actionTrace_Image" };
+                              "actionResize_Slots", "actionTrace_Image" };
     for (const char* entry : entries) EXPECT_TRUE(Action(entry)->property("dialogMissing").toBool()) << entry;
-    // Offset has its Ctrl form, the arrays run Edit Array on an array.
-    for (const char* entry : { "actionOffset", "actionCircularArray", "actionGrid_Array" })
+    // Offset has its Ctrl form, the arrays run Edit Array on an array, and
+    // copy along path is registered by the window itself.
+    for (const char* entry : { "actionOffset", "actionCircularArray", "actionGrid_Array", "actionCopy_Along_Path" })
         EXPECT_FALSE(Action(entry)->property("dialogMissing").toBool()) << entry;
     DialogFactory::instance().addDialog<BitmapShape*>(QLatin1String(DialogNames::TraceImage),
                                                       [](QWidget*, BitmapShape*) { return nullptr; });
@@ -533,6 +542,46 @@ TEST_F(GridArrayTest, OneByOneWhileCreatingIsACancel)
     delete made;
 }
 
+// A virtual array made while the design's X axis is mirrored lays its copies
+// out along the mirrored axis, and they stay on that side when the mirror is
+// switched off later.
+TEST_F(GridArrayTest, ANewVirtualArrayRemembersTheMirrorItWasMadeUnder)
+{
+    // The dialog makes its array, with the selection as sources, when it opens.
+    ArrayShape* made = nullptr;
+    PathShape* other = Add(Box(50, 50, 5, 5));
+    DialogFactory::instance().addDialog<QList<Shape*>>(QLatin1String(DialogNames::GridArray),
+                                                       [&](QWidget* parent, QList<Shape*> selected) {
+                                                           made = new ArrayShape;
+                                                           made->Params.Columns = 3;
+                                                           for (Shape* s : selected) made->AddSourceShape(s, true, false);
+                                                           Add(made);
+                                                           return new FakeGridDialog(parent, nullptr, made);
+                                                       });
+    prefs().mirrorX = true;
+    prefs().mirrorY = false;
+    Select({ other });
+    window->on_actionGrid_Array_triggered();
+    ASSERT_NE(made, nullptr);
+    Finish(QDialog::Accepted);
+    ASSERT_EQ(Steps(), 1);
+    EXPECT_EQ(other->OwnerArray, made);
+    EXPECT_EQ(made->BuiltDirectionX, 1);
+    EXPECT_EQ(made->BuiltDirectionY, 0);
+
+    const auto secondCopyX = [&] {
+        made->Rebuild(true);
+        const QList<QList<Matrix2>> rows = made->GetTransformRows();
+        return rows.value(0).value(1).dx;
+    };
+    EXPECT_LT(secondCopyX(), 0.0f) << "along the mirrored axis";
+    EXPECT_FALSE(made->Params.ColumnReverseDir);
+    prefs().mirrorX = false;
+    EXPECT_LT(secondCopyX(), 0.0f) << "the copies stay where they were";
+    EXPECT_TRUE(made->Params.ColumnReverseDir);
+    EXPECT_EQ(made->BuiltDirectionX, 0);
+}
+
 TEST_F(MainWindowShapeDialogsTest, CopyAlongPathNeedsAPathLast)
 {
     int made = 0;
@@ -603,15 +652,34 @@ TEST_F(MainWindowShapeDialogsTest, PrintAndCutWizardCloseSwitchesTheAlignmentOff
     recorder.events.clear();
     Finish(QDialog::Rejected);
     EXPECT_EQ(cylinder, QList<bool> { false });
+    EXPECT_EQ(protocol.split, QList<int> { 0 });
     EXPECT_FALSE(Action("actionAlign_Output_to_Targets")->isChecked());
     EXPECT_FALSE(Action("actionAlign_Output_to_Targets_no_scaling")->isChecked());
     EXPECT_TRUE(Has(LE_REDRAW));
     EXPECT_TRUE(protocol.rotary.isEmpty());
 
+    // Finished without an alignment: no special mode changes.
     window->on_actionPnCWizard_triggered();
     Finish(QDialog::Accepted);
+    EXPECT_TRUE(protocol.rotary.isEmpty());
+    EXPECT_EQ(cylinder, QList<bool> { false });
+
+    // Finished with the output aligned: print and cut is the only special mode.
+    window->on_actionPnCWizard_triggered();
+    Action("actionAlign_Output_to_Targets")->setChecked(true);
+    Finish(QDialog::Accepted);
     EXPECT_EQ(protocol.rotary, QList<bool> { false });
+    EXPECT_EQ(protocol.split, (QList<int> { 0, 0 }));
     EXPECT_EQ(cylinder, (QList<bool> { false, false }));
+    EXPECT_TRUE(Action("actionAlign_Output_to_Targets")->isChecked());
+
+    theApp.protocol = nullptr;
+    window->SelectSpecialOutputMode(0);
+    EXPECT_TRUE(Action("actionAlign_Output_to_Targets")->isChecked()) << "nothing without a protocol";
+    theApp.protocol = &protocol;
+    window->SelectSpecialOutputMode(0);
+    EXPECT_FALSE(Action("actionAlign_Output_to_Targets")->isChecked());
+    theApp.protocol = nullptr;
 }
 
 TEST_F(MainWindowShapeDialogsTest, FullNestNeedsTwoShapesAndFreesTheBusyFlag)

@@ -621,6 +621,33 @@ TEST_F(MainWindowSlotsTest, JobShortcutsActOnlyWhileTheirButtonCouldBeClicked)
     theApp.protocol = nullptr;
 }
 
+// The Pause key and Ctrl+Cancel press the dock's Pause and Stop; while a
+// job runs the dock keeps them (and Resume) usable and only switches off what
+// could start a second job or move the machine.
+TEST_F(MainWindowSlotsTest, PauseAndStopStayReachableWhileAJobRuns)
+{
+    int pauses = 0, stops = 0;
+    window->pauseJob = [&pauses] { ++pauses; };
+    window->stopJob = [&stops] { ++stops; };
+    EXPECT_EQ(Action("actionPause_Laser")->shortcut(), QKeySequence("Pause"));
+    Trigger("actionPause_Laser");
+    Trigger("actionStop_Laser");
+    EXPECT_EQ(pauses, 1);
+    EXPECT_EQ(stops, 1);
+
+    QWidget* panel = window->findChild<QDockWidget*>("dwBottom")->widget();
+    const auto button = [panel](const char* name) { return panel->findChild<QPushButton*>(QLatin1String(name)); };
+    window->EnableJobControls(false);
+    EXPECT_TRUE(panel->isEnabled());
+    for (const char* name : { "pbPause", "pbResume", "pbStop" })
+        EXPECT_TRUE(button(name)->isEnabled()) << name;
+    for (const char* name : { "pbStart", "pbFrame", "pbOFrame", "pbHome", "pbRunFile", "pbDevices" })
+        EXPECT_FALSE(button(name)->isEnabled()) << name;
+    window->EnableJobControls(true);
+    EXPECT_TRUE(button("pbDevices")->isEnabled());
+    EXPECT_TRUE(button("pbRunFile")->isEnabled());
+}
+
 TEST_F(MainWindowSlotsTest, DockCommandsSwapDirectionsInAMirroredView)
 {
     QList<int> directions;

@@ -98,6 +98,17 @@ TEST_F(MainWindowSupportTest, SupportDataGoesToTheClipboard)
               "Support Data has been copied to the clipboard. Please paste into support ticket.");
 }
 
+TEST_F(MainWindowSupportTest, AnUnusableSealingKeyIsReportedAndTheClipboardKept)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("the user's own text"));
+    prefs->Misc.insert(QLatin1String(SupportDataKeySetting), QStringLiteral("not a key"));
+    action("actionGenerate_Support_Data")->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "the user's own text");
+    ASSERT_EQ(answers.requests.size(), 1);
+    EXPECT_EQ(answers.requests[0].title, "Support Data");
+    EXPECT_TRUE(answers.requests[0].text.contains("\"SupportDataKey\"")) << answers.requests[0].text.toStdString();
+}
+
 TEST_F(MainWindowSupportTest, ReportABugOpensTheChooserWithTheReport)
 {
     struct Run

@@ -3,6 +3,7 @@
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
 #include "app/widgets/MessageBoxes.h"
+#include "CoreGui/laser/Connection.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
 #include "core/AppContext.h"
 #include "project/Project.h"
@@ -400,6 +401,31 @@ TEST_F(MainWindowSizeMismatchTest, UpdateTakesTheFirmwareTravelAndReconnects)
     EXPECT_EQ(portAsked, 1);
 }
 
+// A network device keeps its own host: the port list's stale serial name is
+// not its port. The question comes once per device chosen, not on every
+// reconnect.
+TEST_F(MainWindowSizeMismatchTest, UpdateKeepsANetworkDevicesConnectionAndAsksOncePerDevice)
+{
+    answers.replies = { "Read More" };
+    window->ShowMachineSizeMismatch();
+    ASSERT_EQ(answers.requests.size(), 1);
+    window->ShowMachineSizeMismatch();
+    EXPECT_EQ(answers.requests.size(), 1) << "asked again on a reconnect";
+
+    window->ForgetSizeMismatchQuestion();
+    int portAsked = 0;
+    window->selectedPort = [&portAsked] {
+        ++portAsked;
+        return QStringLiteral("ttyS0");
+    };
+    device.ConnectionType = ConnectionType_TCP;
+    answers.replies = { "Update Device Settings" };
+    window->ShowMachineSizeMismatch();
+    EXPECT_EQ(answers.requests.size(), 2);
+    EXPECT_EQ(device.Width, 127.0f);
+    EXPECT_EQ(portAsked, 0);
+}
+
 TEST_F(MainWindowSizeMismatchTest, NothingIsAskedWithoutTheMismatchFlag)
 {
     protocol->sizeMismatch = false;
@@ -432,6 +458,25 @@ TEST_F(MainWindowTickTest, TheConnectionLostHelpAnswers)
         EXPECT_EQ(docs, row.doc ? QStringList { row.doc } : QStringList()) << (row.reply ? row.reply : "Escape");
         EXPECT_EQ(theApp.preferences->ShowConnectionLostHelper, row.helperAfter) << (row.reply ? row.reply : "Escape");
     }
+}
+
+// The help names the link the device really uses.
+TEST_F(MainWindowTickTest, TheConnectionLostHelpNamesTheLinksKind)
+{
+    UserDeviceDef device;
+    theApp.currentDevice = &device;
+    const std::pair<int, const char*> rows[] = {
+        { ConnectionType_Serial, "your serial connection" },
+        { ConnectionType_TCP, "your network connection" },
+        { ConnectionType_LibUSB, "your USB connection" },
+    };
+    for (const auto& [type, words] : rows) {
+        device.ConnectionType = type;
+        answers.replies = { "No" };
+        window->ShowConnectionLostHelp();
+        EXPECT_TRUE(answers.requests.last().text.contains(QLatin1String(words))) << words;
+    }
+    theApp.currentDevice = nullptr;
 }
 
 } // namespace

@@ -252,7 +252,17 @@ TEST_F(MainWindowUpdatesTest, AnOutlineIsFramedWithTheSettingsItIsGiven)
     FramingProtocol protocol;
     theApp.protocol = &protocol;
     JobSettings settings;
+    // The frame lifts to the job's safe height: above the stock top, or
+    // above its bottom when Z is zeroed on the bed.
+    CNCProjectSetup& setup = ProjectOperationsBinding::Current()->cncSetup;
+    setup.SafeZ = 6;
+    setup.MaxDepth = 18;
+    setup.Z_Zero = 1;
     window->MakeFrameSettings(settings, Point2(3, 4), 1.5f);
+    EXPECT_FLOAT_EQ(settings.safeZ, 24.0f);
+    setup.Z_Zero = 0;
+    window->MakeFrameSettings(settings, Point2(3, 4), 1.5f);
+    EXPECT_FLOAT_EQ(settings.safeZ, 6.0f);
     EXPECT_FLOAT_EQ(settings.originX, 3.0f);
     EXPECT_FLOAT_EQ(settings.originY, 4.0f);
     EXPECT_FLOAT_EQ(settings.startZ, 1.5f);

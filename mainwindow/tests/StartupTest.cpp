@@ -144,6 +144,18 @@ TEST_F(ProgramTest, StartsShowsTheWindowAndShutsDownCleanly)
     EXPECT_TRUE(QFile::exists(home.filePath(".Quenmark/env.json")));
 }
 
+// A termination that comes while the window is still being shown (the first
+// show runs event loops of its own) ends the program as one that comes later.
+TEST_F(ProgramTest, ATerminationDuringStartUpEndsTheProgram)
+{
+    for (const int afterMs : { 1300, 1700, 2500 }) {
+        SCOPED_TRACE(afterMs);
+        auto program = start({});
+        EXPECT_FALSE(program->waitForFinished(afterMs));
+        EXPECT_EQ(stop(*program), 0);
+    }
+}
+
 namespace {
 
 // Another program test may hold the command port for a few seconds.

@@ -2,12 +2,25 @@
 
 #include "net/rest/RestApiManagerBase.h"
 
-// The pendant server; it pairs with the current device's pendant secret.
+// The pendant server of the current device: it runs while the device has the
+// pendant enabled, on the device's pendant port, reachable from the local
+// network (a phone), and pairs with the device's pendant secret.
 class PendantApiManager : public RestApiManagerBase
 {
     Q_OBJECT
 public:
+    static constexpr int FirstPort = 20000;
+    static constexpr int PortCount = 100;
+
     PendantApiManager(RestBridge* bridge, QObject* parent);
+
+    // With a current device whose pendant is enabled: gives the device a
+    // free port the first time and (re)starts the server on it. Otherwise
+    // stops the server. True when the server runs.
+    bool restartForDevice();
+    // The running server accepts tokens of this secret only from now on
+    // (none when empty).
+    void setPendantSecret(const QString& secret);
 
 protected:
     void configureServer(RestServer& server) override;

@@ -26,3 +26,23 @@ bool PerDeviceAppApiManager::restartForDevice()
     // start stops the running server first.
     return start(device->RestAppApiPort);
 }
+
+namespace {
+
+QList<RestAppAuth> CurrentDeviceRecords()
+{
+    const UserDeviceDef* device = theApp.currentDevice;
+    return device ? device->RestAppApiAuths : QList<RestAppAuth>();
+}
+
+} // namespace
+
+void PerDeviceAppApiManager::configureServer(RestServer& server)
+{
+    configureAppServer(server, CurrentDeviceRecords());
+}
+
+void PerDeviceAppApiManager::refreshAppAuths()
+{
+    refreshGrants(CurrentDeviceRecords());
+}

@@ -16,4 +16,10 @@ public:
     // port the first time and (re)starts the server on it. Otherwise stops
     // a server left from the previous device. True when the server runs.
     bool restartForDevice();
+    // The running server checks tokens against the current device's records
+    // from now on (none without a device).
+    void refreshAppAuths();
+
+protected:
+    void configureServer(RestServer& server) override;
 };

@@ -10,10 +10,14 @@
 
 class QThread;
 class RestBridge;
+class RestConnectApprover;
+struct RestAppAuth;
 
 // Runs one REST server on a thread of its own. start creates the thread and
 // the server and listens; stop ends both and frees the port. The server's
-// notifications are re-emitted here, on the manager's (GUI) thread.
+// notifications are re-emitted here, on the manager's (GUI) thread. While the
+// server listens the manager holds a polling retain on the bridge, so that the
+// bridge's state documents reach it.
 class RestApiManagerBase : public QObject
 {
     Q_OBJECT
@@ -31,6 +35,10 @@ public:
     bool isRunning() const { return server != nullptr; }
     RestServerKind kind() const { return serverKind; }
     RestBridge* bridge() const { return restBridge; }
+    // Asks the user about "/api/connect" on application servers; not owned.
+    void setConnectApprover(RestConnectApprover* approver) { connectApprover = approver; }
+    // A running pendant server makes and reports its pairing address.
+    void triggerBind();
 
 signals:
     void startFailed(const QString& reason);
@@ -41,13 +49,25 @@ signals:
 protected:
     // What a kind hands its server before it listens.
     virtual void configureServer(RestServer& server);
+    // The bridge's state signals to the server, the server's notifications
+    // to this manager; all queued.
+    virtual void connectSignals(RestServer& server);
+    // What both application kinds hand their server: the bridge's approver,
+    // network access from the preferences and the records' grants.
+    void configureAppServer(RestServer& server, const QList<RestAppAuth>& records);
+    // The running server checks tokens against these records from now on.
+    void refreshGrants(const QList<RestAppAuth>& records);
+    RestServer* runningServer() const { return server.get(); }
 
 private:
     void endThread();
 
     RestServerKind serverKind;
     RestBridge* restBridge;
+    RestConnectApprover* connectApprover = nullptr;
     int port = 0;
     std::unique_ptr<RestServer> server;
     std::unique_ptr<QThread> thread;
+    // One polling retain on the bridge while the server listens.
+    bool holdsPolling = false;
 };

@@ -1,28 +1,118 @@
 #pragma once
 
 #include "core/AxisPosition.h"
+#include "net/rest/BoundedRing.h"
+#include "net/rest/RestCommand.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 
-// The one meeting point of the REST servers and the program. The servers run
-// on threads of their own; a request that needs the main window is emitted
-// here on the GUI thread, and the window answers an import or open with
-// fileImportCompleted.
+#include <atomic>
+#include <memory>
+
+class QThread;
+class RestMachine;
+
+// The one meeting point of the REST servers and the program. It lives on the
+// GUI thread; the servers run on threads of their own and reach it three ways:
+// - commands: a handler posts a command into one of two bounded rings and
+//   answers at once; the bridge's consumer thread runs the commands one after
+//   another on the GUI thread, simple commands (stops, pauses) first;
+// - queries: a handler runs a builder slot on the GUI thread and waits for it
+//   (RunOnThreadOf);
+// - notifications: while some server runs, a 500 ms poll builds the machine
+//   state documents and emits the change signals, which the servers receive
+//   queued.
+// The window answers an import or open with fileImportCompleted.
 class RestBridge : public QObject
 {
     Q_OBJECT
 public:
+    static constexpr int SimpleRingSize = 64;
+    static constexpr int CommandRingSize = 256;
+    static constexpr int PollIntervalMs = 500;
+
     explicit RestBridge(QObject* parent = nullptr);
+    // Commands still queued are dropped without running.
     ~RestBridge() override;
 
+    // The machine the commands and the poll reach; none until set (then the
+    // machine counts as absent). GUI thread.
+    void setMachine(std::unique_ptr<RestMachine> machine);
+    RestMachine* machine() const { return restMachine.get(); }
+
+    // Any thread. Return once the command is queued; wait only while its ring is full.
+    void postSimpleCommand(const RestSimpleCommand& command);
+    void postCommand(const RestCommand& command);
+    int queuedSimpleCommands() const { return simpleRing.count(); }
+    int queuedCommands() const { return commandRing.count(); }
+
+    // Each running server holds one retain; the poll runs while any is held.
+    // The first retain polls at once; the last release empties the cached
+    // documents, so that the next first poll emits all of them. GUI thread.
+    void retainPolling();
+    void releasePolling();
+    bool isPolling() const { return pollTimerId != 0; }
+
+    // Runs one command now; GUI thread. The consumer calls these.
+    void execute(const RestSimpleCommand& command);
+    void execute(const RestCommand& command);
+
 signals:
+    void positionChanged(const QJsonObject& machine, const QJsonObject& workpiece);
+    void settingsChanged(const QJsonObject& settings);
+    void overridesChanged(const QJsonObject& overrides);
+    void auxChanged(const QJsonObject& aux);
+    void connectionChanged(const QJsonObject& connection);
+    void jobChanged(const QJsonObject& job);
+    void savedPositionsChanged(const QJsonArray& positions);
+    // The window's answer to an import or open request; error is empty on success.
+    void fileImportCompleted(bool success, const QString& error);
     // origin: one of the nine anchor names ("top-left" ... "bottom-right"),
     // empty for the centre.
     void importFileFromRest(const QString& filePath, bool groupShapes, const ToolPosition& position,
                             const QString& origin);
     void openFileFromRest(const QString& filePath);
     void startJobFromRest();
-    // The window's answer to an import or open request; error is empty on success.
-    void fileImportCompleted(bool success, const QString& error);
+
+public slots:
+    void reportImportResult(bool success, const QString& error);
+    // Builds the state documents and emits position and job always, the
+    // others when they changed.
+    void pollState();
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    void runConsumer();
+    void clearCachedState();
+    // Jog steps and speeds arrive in control-panel units.
+    void jog(const RestCmd::Jog& command);
+    void setUnits(const QString& units);
+    bool connected() const;
+    bool busy() const;
+    bool withMachineControl() const;
+
+    BoundedRing<RestSimpleCommand> simpleRing { SimpleRingSize };
+    BoundedRing<RestCommand> commandRing { CommandRingSize };
+    // One token per queued command; the consumer sleeps on it.
+    BoundedRing<char> wakeRing { SimpleRingSize + CommandRingSize };
+    QThread* consumer = nullptr;
+    std::atomic<bool> running { true };
+
+    int pollTimerId = 0;
+    int retainCount = 0;
+    bool wasBusy = false;
+    QJsonObject cachedSettings;
+    QJsonObject cachedOverrides;
+    QJsonObject cachedAux;
+    QJsonObject cachedConnection;
+    QJsonArray cachedSavedPositions;
+    // An empty list is news too when none was sent yet.
+    bool savedPositionsSent = false;
+
+    std::unique_ptr<RestMachine> restMachine;
 };

@@ -1,13 +1,34 @@
 #pragma once
 
+#include "net/rest/RestAppGrant.h"
+#include "net/rest/RestCap.h"
+#include "net/rest/RestNonceStore.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QHttpServerResponse>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
+class QHttpServerResponder;
+class QTcpServer;
+class QTcpSocket;
 class RestBridge;
+class RestConnectApprover;
+class RestHttpFront;
 
 // The three local servers a manager can run.
 enum class RestServerKind : int
@@ -17,9 +38,22 @@ enum class RestServerKind : int
     PerDeviceApi = 2,
 };
 
-// One REST server. Its manager creates it on the GUI thread, moves it to a
-// thread of its own and calls listen and close there; the signals are
-// emitted on that thread and reach the program through the manager.
+// One HTTP server of the local REST interface: its route table behind the
+// network rule and the bearer check, the latest state documents of the bridge
+// (answered from here, without the GUI thread) and the event streams.
+//
+// Its manager creates it on the GUI thread, configures it, moves it to a
+// thread of its own and calls listen and close there; from then on the server
+// is touched only on that thread (configuration changes arrive as queued
+// calls). Handlers that change something post a command to the bridge and
+// answer at once; handlers that need a document wait for the GUI thread, and
+// give up when the server is being stopped (requestStop).
+//
+// Every kind listens on 127.0.0.1 only, unless its network flag is set.
+// Requests whose "Host" is not this computer are refused (403), so a web page
+// that renames its own site to this address cannot reach the routes.
+// Clients on this computer may send minute tokens; clients elsewhere only the
+// one-time tokens, which a listener on the network cannot replay.
 class RestServer : public QObject
 {
     Q_OBJECT
@@ -30,28 +64,180 @@ public:
     RestServerKind kind() const { return serverKind; }
     RestBridge* bridge() const { return restBridge; }
 
-    // The secret clients must present; empty for none. Set before listen.
-    void setSecret(const QString& secret) { pairingSecret = secret; }
-    const QString& secret() const { return pairingSecret; }
+    // Credentials: the pendant secret on a pendant server, the application
+    // grants on the others; the other setter of a kind changes nothing.
+    void setPendantSecret(const QString& secret);
+    const QString& pendantSecret() const { return pendantSecretText; }
+    void setAppAuths(const QList<RestAppGrant>& grants);
+    const QList<RestAppGrant>& appAuths() const { return grants; }
+
+    // Listen on every address and admit clients of other computers. Before listen.
+    void setNetworkAccess(bool allowed) { networkAllowed = allowed; }
+    bool networkAccess() const { return networkAllowed; }
+
+    // Asks the user about "/api/connect" on the bridge's thread; not owned,
+    // it must outlive the server. Without one every request is declined.
+    void setConnectApprover(RestConnectApprover* approver) { connectApprover = approver; }
+
+    // The bearer of the standby request of a sibling instance (application
+    // server only); empty refuses every such request.
+    void setStandbyKey(const QByteArray& key) { standbyKey = key; }
+
+    // A pendant server makes its pairing address and reports it
+    // (bindRequested), as "/api/bind" does; other kinds only log.
+    Q_INVOKABLE void triggerBind();
 
     // Starts listening on the port; false with the reason when it cannot.
-    virtual bool listen(int port, QString* reason) = 0;
-    // Stops listening and drops every client; the port is free afterwards.
-    virtual void close() = 0;
+    virtual bool listen(int port, QString* reason);
+    // Ends every event stream and stops listening; the port is free
+    // afterwards. Waits up to 5 s for uploads still being stored.
+    virtual void close();
+    // Any thread: calls to the GUI thread that have not started give up from
+    // now on. The manager calls it before close.
+    void requestStop() { stopping = true; }
+    bool stopRequested() const { return stopping.load(); }
+
+    int port() const { return listenPort; }
+    int eventClientCount() const { return int(eventClients.size()); }
+    int inFlightUploads() const { return uploadsInFlight.load(); }
+    // Counts one upload being stored while it lives; any thread.
+    class UploadScope
+    {
+    public:
+        explicit UploadScope(RestServer& server);
+        ~UploadScope();
+        UploadScope(const UploadScope&) = delete;
+        UploadScope& operator=(const UploadScope&) = delete;
+
+    private:
+        RestServer& server;
+    };
+
+    // Tests: which clients count as this computer's, and the keepalive period.
+    std::function<bool(const QHostAddress& address)> isLocalClient;
+    int keepaliveIntervalMs = 30000;
 
 signals:
     void appConnected(const QString& appName, const QString& secret, const QSet<QString>& capabilities);
     void standbyRequested();
     void bindRequested(const QString& secret, const QString& url);
 
+public slots:
+    void onPositionChanged(const QJsonObject& machine, const QJsonObject& workpiece);
+    void onSettingsChanged(const QJsonObject& settings);
+    void onOverridesChanged(const QJsonObject& overrides);
+    void onAuxChanged(const QJsonObject& aux);
+    void onConnectionChanged(const QJsonObject& connection);
+    void onJobChanged(const QJsonObject& job);
+    // Kept for "/api/goto/saved"; sent to no stream.
+    void onSavedPositionsChanged(const QJsonArray& positions);
+    void onFileImportCompleted(bool success, const QString& error);
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
 private:
+    using Methods = QHttpServerRequest::Methods;
+    using Handler = std::function<QHttpServerResponse(const QHttpServerRequest& request)>;
+    using StreamHandler = std::function<void(const QHttpServerRequest& request, QHttpServerResponder&& responder)>;
+    using IndexHandler = std::function<QHttpServerResponse(const QHttpServerRequest& request, int index)>;
+    enum class Gate
+    {
+        None,        // no check at all
+        NetworkOnly, // the network rule
+        Capability,  // the network rule and the bearer check for the route's capability
+        InHandler,   // the handler checks
+    };
+    struct Route
+    {
+        QString path;
+        Methods methods;
+        Gate gate = Gate::None;
+        RestCap cap = RestCap::State;
+        Handler handler;
+        StreamHandler stream; // instead of handler
+        IndexHandler indexed; // instead of handler: path + "/<integer>"
+    };
+    struct EventClient
+    {
+        std::unique_ptr<QHttpServerResponder> responder;
+        QPointer<QTcpSocket> socket;
+    };
+
+    // RestServer.cpp: the route table and the dispatch.
+    void registerRoutes();
+    void route(const QString& path, Methods methods, Handler handler);
+    void gatedRoute(const QString& path, Methods methods, RestCap cap, Handler handler);
+    void handle(const QHttpServerRequest& request, QHttpServerResponder&& responder);
+    bool hostAllowed(const QHttpServerRequest& request) const;
+    QHttpServerResponse rootPage() const;
+    QHttpServerResponse version(const QHttpServerRequest& request) const;
+    QHttpServerResponse standby(const QHttpServerRequest& request);
+    QHttpServerResponse notAvailable() const;
+
+    // RestServerAuth.cpp: the network rule and the bearer check.
+    bool isLocal(const QHttpServerRequest& request) const;
+    bool passesNetworkRule(const QHttpServerRequest& request) const;
+    bool checkBearer(const QHttpServerRequest& request, RestCap cap);
+    // The capabilities of the credential the token was made from, or none.
+    std::optional<QSet<QString>> credentialOf(const QByteArray& token, const QHttpServerRequest& request);
+
+    // RestServerEvents.cpp: the event streams.
+    void openEventStream(const QHttpServerRequest& request, QHttpServerResponder&& responder);
+    void broadcastEvent(const QString& name, const QJsonObject& payload);
+    void pruneEventClients();
+    void writeToClients(const QByteArray& bytes);
+    QHttpServerResponse pollEvents() const;
+
+    // RestServerPairing.cpp: "/api/connect" and "/api/bind".
+    QHttpServerResponse connectApp(const QHttpServerRequest& request);
+    QHttpServerResponse bindPendant(const QHttpServerRequest& request);
+    // Counts the request; true when its address asked too often this minute.
+    bool tooManyRequests(const QHostAddress& address);
+    // The user's answer, or no when the server stops first.
+    bool askApproval(const QString& appName, const QSet<QString>& capabilities);
+
+    // RestServerFiles.cpp: uploads and the overlay.
+    QHttpServerResponse uploadFile(const QHttpServerRequest& request, bool openAsProject);
+    QHttpServerResponse noOverlay() const;
+
+    // RestServerMachine.cpp: the machine-control routes.
+    void registerMachineRoutes();
+
+    RestHttpFront* http = nullptr; // a child
+    QTcpServer* tcpServer = nullptr;
+    int listenPort = 0;
     RestServerKind serverKind;
+    QString pendantSecretText;
+    QList<RestAppGrant> grants;
+    RestNonceStore nonces;
+    std::vector<EventClient> eventClients;
+    int keepaliveTimerId = 0;
+    bool networkAllowed = false;
+    QByteArray standbyKey;
+    RestConnectApprover* connectApprover = nullptr;
+    bool approvalPending = false;
+    // Per client address, the times of its recent connect and bind requests.
+    QHash<QString, QList<qint64>> pairingRequests;
     RestBridge* restBridge;
-    QString pairingSecret;
+    std::atomic<int> uploadsInFlight { 0 };
+    std::atomic<bool> stopping { false };
+    QList<Route> routes;
+
+    QJsonObject cachedPosition;
+    QJsonObject cachedJob;
+    QJsonObject cachedOverrides;
+    QJsonObject cachedAux;
+    QJsonObject cachedConnection;
+    QJsonObject cachedSettings;
+    QJsonArray cachedSavedPositions;
 };
 
-// Makes the server of a kind. The REST protocol itself installs its factory
-// at start-up; without one no server starts and each start reports so.
+// Makes the server of a kind. The program installs its factory at start-up
+// (the real server); tests install fakes. Without one no server starts and
+// each start reports so.
 using RestServerFactory = std::function<std::unique_ptr<RestServer>(RestServerKind kind, RestBridge* bridge)>;
 void SetRestServerFactory(RestServerFactory factory);
 std::unique_ptr<RestServer> CreateRestServer(RestServerKind kind, RestBridge* bridge);
+// The factory of the real server.
+std::unique_ptr<RestServer> MakeRestServer(RestServerKind kind, RestBridge* bridge);

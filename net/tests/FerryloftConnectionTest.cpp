@@ -3,9 +3,11 @@
 #include "LoopbackHttpServer.h"
 
 #include <QAtomicInt>
+#include <QNetworkDatagram>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@ class FakeReceiver {
 public:
     FakeReceiver() : server([this](const Request& r) { return answer(r); }) {}
 
+    void redirectCheck(bool on) { checkRedirects.storeRelaxed(on ? 1 : 0); }
     void setStatus(const QByteArray& target, int status)
     {
         if (target == "/link")
@@ -45,10 +48,14 @@ private:
         } else if (r.target == "/info") {
             reply.headers.append(qMakePair(QByteArray("X-API-Version"), QByteArray("3")));
             reply.body = R"({"api_version":4})";
-        } else if (r.target == "/upload")
+        } else if (r.target == "/upload") {
             reply.status = uploadStatus.loadRelaxed();
-        else if (r.target != "/check")
+        } else if (r.target == "/check" && checkRedirects.loadRelaxed()) {
+            reply.status = 302;
+            reply.headers.append(qMakePair(QByteArray("Location"), QByteArray("/checked")));
+        } else if (r.target != "/check" && r.target != "/checked") {
             reply.status = 404;
+        }
         if (reply.status != 200)
             reply.reason = "Other";
         return reply;
@@ -57,6 +64,7 @@ private:
     QAtomicInt linkStatus{200};
     QAtomicInt listStatus{200};
     QAtomicInt uploadStatus{200};
+    QAtomicInt checkRedirects{0};
     LoopbackHttpServer server;
 };
 
@@ -115,11 +123,13 @@ TEST_F(FerryloftConnectionTest, EachRequestCarriesItsOwnHeaders)
     const QByteArray auth = FerryloftConnection::authorization(0x2A0F31, QDate::currentDate()).toLatin1();
     EXPECT_TRUE(run([&] { connection.requestCheck(); }));
     EXPECT_TRUE(run([&] { connection.requestList(); }));
-    EXPECT_TRUE(run([&] { connection.upload(job, QStringLiteral("0cc175b9c0f1b6a831c399e269772661"),
-                                            QStringLiteral("part"), QStringLiteral("gc"), QStringLiteral("jobs/front/")); }));
-    EXPECT_TRUE(run([&] { connection.upload(job, QStringLiteral("92eb5ffee6ae2fec3ad71c777531578f"),
-                                            QStringLiteral("top"), QStringLiteral("nc"), QString()); }));
+    EXPECT_TRUE(run([&] { connection.upload({job, QStringLiteral("0cc175b9c0f1b6a831c399e269772661"),
+                                             QStringLiteral("part"), QStringLiteral("gc"), QStringLiteral("jobs/front/")}); }));
+    EXPECT_TRUE(run([&] { connection.upload({job, QStringLiteral("92eb5ffee6ae2fec3ad71c777531578f"),
+                                             QStringLiteral("top"), QStringLiteral("nc"), QString()}); }));
     EXPECT_TRUE(run([&] { connection.requestInfo(); }));
+    EXPECT_TRUE(run([&] { connection.requestLink(); }));
+    EXPECT_TRUE(run([&] { connection.requestCheck(); }));
     EXPECT_TRUE(run([&] { connection.requestLink(); }));
 
     struct Row {
@@ -144,6 +154,10 @@ TEST_F(FerryloftConnectionTest, EachRequestCarriesItsOwnHeaders)
         // Info clears the upload set; link sends whatever is left, so nothing.
         {"GET", "/info", {}, {}},
         {"POST", "/link", {}, {}},
+        // After a check the link keeps the content type but never the
+        // authorisation meant for the receiver before.
+        {"GET", "/check", {{"content-type", json}, {"authorization", auth}}, {}},
+        {"POST", "/link", {{"content-type", json}}, {}},
     };
     const QList<Request> seen = receiver.requests();
     ASSERT_EQ(seen.size(), qsizetype(std::size(rows)));
@@ -253,8 +267,8 @@ TEST_F(FerryloftConnectionTest, RepliesAreReadByRequestKind)
     EXPECT_EQ(connection.receiverApiVersion(), 4);
 
     receiver.setStatus("/upload", 507);
-    EXPECT_FALSE(run([&] { connection.upload(QStringLiteral("/nonexistent/file.gc"), QString(), QStringLiteral("x"),
-                                             QStringLiteral("gc"), QString()); }));
+    EXPECT_FALSE(run([&] { connection.upload({QStringLiteral("/nonexistent/file.gc"), QString(), QStringLiteral("x"),
+                                              QStringLiteral("gc"), QString()}); }));
     EXPECT_EQ(connection.requestKind(), FerryloftConnection::Upload);
     EXPECT_EQ(receiver.requests().last().body, QByteArray()) << "a file that does not open posts an empty body";
 }
@@ -357,4 +371,196 @@ TEST(FerryloftSearch, FirstAddressOfANameWinsAndIncompleteRecordsAreSkipped)
     search.answers.clear();
     connection.startSearch();
     EXPECT_TRUE(connection.found().isEmpty());
+}
+
+TEST_F(FerryloftConnectionTest, ARedirectIsFollowedByAGetOfItsTarget)
+{
+    choose(QStringLiteral("Shop PC"), 0x2A0F31);
+    receiver.redirectCheck(true);
+    EXPECT_TRUE(run([&] { connection.requestCheck(); }));
+    const QList<Request> seen = receiver.requests();
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[1].method, QByteArray("GET"));
+    EXPECT_EQ(seen[1].target, QByteArray("/checked"));
+}
+
+TEST(FerryloftFileHash, Md5OfTheWholeFileInLowerCaseHex)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto bytes = [](int n) {
+        QByteArray data(n, Qt::Uninitialized);
+        for (int i = 0; i < n; ++i)
+            data[i] = char((i * 31 + 7) % 256);
+        return data;
+    };
+    const struct {
+        const char* what;
+        QByteArray content;
+        const char* md5;
+    } rows[] = {
+        {"empty", QByteArray(), "d41d8cd98f00b204e9800998ecf8427e"},
+        {"one byte", QByteArray("a"), "0cc175b9c0f1b6a831c399e269772661"},
+        {"exactly one piece", bytes(10240), "4087a37f68ca9356b6c619fdb669a288"},
+        {"several pieces and a rest", bytes(25000), "b64721490553f1a2d13eccf5c957a9eb"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString path = dir.filePath(QString::fromLatin1(row.what));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(row.content);
+        file.close();
+        QString hash = QStringLiteral("previous");
+        FerryloftConnection::fileHash(path, hash);
+        EXPECT_EQ(hash, QString::fromLatin1(row.md5));
+    }
+    QString hash = QStringLiteral("previous");
+    FerryloftConnection::fileHash(dir.filePath(QStringLiteral("missing.gc")), hash);
+    EXPECT_EQ(hash, QStringLiteral("previous"));
+}
+
+namespace {
+
+// A receiver app's search side: a UDP socket on a loopback address that
+// answers each search with the texts a test lays out.
+class SearchAnswerer {
+public:
+    SearchAnswerer(const char* address, quint16 port = 0)
+    {
+        socket.bind(QHostAddress(QString::fromLatin1(address)), port, QAbstractSocket::DontShareAddress);
+        QObject::connect(&socket, &QUdpSocket::readyRead, [this] {
+            while (socket.hasPendingDatagrams()) {
+                const QNetworkDatagram d = socket.receiveDatagram();
+                heard.append(d);
+                for (const QByteArray& answer : std::as_const(answers))
+                    socket.writeDatagram(answer, d.senderAddress(), quint16(d.senderPort()));
+            }
+        });
+    }
+    quint16 port() const { return socket.localPort(); }
+
+    QUdpSocket socket;
+    QList<QByteArray> answers;
+    QList<QNetworkDatagram> heard;
+};
+
+QStringList& logLines()
+{
+    static QStringList lines;
+    return lines;
+}
+
+class FerryloftSearchTest : public ::testing::Test {
+protected:
+    FerryloftSearchTest()
+    {
+        logLines().clear();
+        previousHandler = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { logLines().append(text); });
+        FerryloftConnection::setCriticalHook(
+            [this](const QString& title, const QString& text) { boxes.append({title, text}); });
+        // Nothing leaves this computer: the "broadcast" is a second loopback address.
+        connection.setSearchPort(here.port());
+        connection.setBroadcastAddress(QHostAddress(QStringLiteral("127.0.0.2")));
+        connection.setSearchBindAddress(QHostAddress(QHostAddress::LocalHost));
+    }
+    ~FerryloftSearchTest() override
+    {
+        qInstallMessageHandler(previousHandler);
+        FerryloftConnection::setCriticalHook({});
+    }
+
+    // Searches and waits until the answers of both receivers came in.
+    void searchAndSettle(int foundSignals)
+    {
+        QSignalSpy spy(&connection, &FerryloftConnection::FerryloftFound);
+        connection.startSearch();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return spy.size() >= foundSignals; }, 5000));
+        QTest::qWait(50);
+    }
+
+    SearchAnswerer here{"127.0.0.1"};
+    SearchAnswerer broadcast{"127.0.0.2", here.port()};
+    FerryloftConnection connection;
+    QList<QPair<QString, QString>> boxes;
+    QtMessageHandler previousHandler = nullptr;
+};
+
+} // namespace
+
+TEST_F(FerryloftSearchTest, TheNameGoesToTheBroadcastAddressAndToThisComputer)
+{
+    here.answers = {"  Shop PC \r\n", "Shop PC"};
+    broadcast.answers = {"Shop PC\n"};
+    searchAndSettle(1);
+    ASSERT_EQ(here.heard.size(), 1);
+    ASSERT_EQ(broadcast.heard.size(), 1);
+    EXPECT_EQ(here.heard[0].data(), QByteArray("Quenmark"));
+    EXPECT_EQ(broadcast.heard[0].data(), QByteArray("Quenmark"));
+    EXPECT_TRUE(logLines().contains(QStringLiteral("Sending UDP message Quenmark to 127.0.0.2:%1").arg(here.port())))
+        << logLines().join(u'\n').toStdString();
+
+    // Two addresses are two entries; the same one answering twice is one.
+    QStringList found;
+    for (const FerryloftReceiver& r : connection.found())
+        found.append(r.name + QLatin1Char('@') + r.address);
+    found.sort();
+    EXPECT_EQ(found, (QStringList{QStringLiteral("Shop PC@127.0.0.1"), QStringLiteral("Shop PC@127.0.0.2")}));
+    QMap<QString, QString> names;
+    connection.foundReceivers(names);
+    EXPECT_EQ(names.size(), 1);
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(FerryloftSearchTest, BlankAnswersAreIgnoredButStillReported)
+{
+    here.answers = {" \r\n\t \n"};
+    searchAndSettle(1);
+    EXPECT_EQ(here.heard.size(), 1);
+    EXPECT_TRUE(connection.found().isEmpty());
+}
+
+TEST_F(FerryloftSearchTest, RepeatedSearchesReadEachAnswerOnce)
+{
+    for (int i = 0; i < 3; ++i)
+        connection.startSearch();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return here.heard.size() == 3; }, 5000));
+    QSignalSpy spy(&connection, &FerryloftConnection::FerryloftFound);
+    here.socket.writeDatagram("Office", here.heard.last().senderAddress(), quint16(here.heard.last().senderPort()));
+    ASSERT_TRUE(spy.wait(5000));
+    QTest::qWait(100);
+    EXPECT_EQ(spy.size(), 1);
+    ASSERT_EQ(connection.found().size(), 1);
+    EXPECT_EQ(connection.found()[0].address, QStringLiteral("127.0.0.1"));
+    // Every search went out from the one socket.
+    EXPECT_EQ(here.heard[0].senderPort(), here.heard[2].senderPort());
+}
+
+TEST_F(FerryloftSearchTest, AFailedBindIsShownAndTheNextSearchTriesAgain)
+{
+    here.answers = {"Shop PC"};
+    connection.setSearchBindAddress(QHostAddress(QStringLiteral("192.0.2.1"))); // not this computer's
+    connection.startSearch();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].first, QStringLiteral("Error finding Ferryloft"));
+    EXPECT_EQ(boxes[0].second,
+              QStringLiteral("It looks like there was an error finding Ferryloft on your network.\nPlease try again."));
+    QTest::qWait(50);
+    EXPECT_TRUE(here.heard.isEmpty());
+    EXPECT_TRUE(connection.found().isEmpty());
+
+    connection.setSearchBindAddress(QHostAddress(QHostAddress::LocalHost));
+    searchAndSettle(1);
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_EQ(here.heard.size(), 1);
+    ASSERT_EQ(connection.found().size(), 1);
+    EXPECT_EQ(connection.found()[0].name, QStringLiteral("Shop PC"));
+}
+
+TEST(FerryloftSearchDefaults, PortsAndBindingForARealNetwork)
+{
+    FerryloftConnection connection;
+    EXPECT_EQ(connection.searchPort(), 5061);
+    EXPECT_EQ(connection.port(), 5066);
 }

@@ -36,6 +36,7 @@ struct ServerLog
     int closed = 0;
     int destroyed = 0;
     QStringList secrets;
+    QList<bool> network;
     bool listenedOnGuiThread = false;
     QString failWith; // listen fails with this reason when set
     std::atomic<RestServer*> last { nullptr };
@@ -58,7 +59,8 @@ public:
     {
         QMutexLocker lock(&log.mutex);
         log.listened << port;
-        log.secrets << secret();
+        log.secrets << pendantSecret();
+        log.network << networkAccess();
         if (QThread::currentThread() == QCoreApplication::instance()->thread()) log.listenedOnGuiThread = true;
         if (!log.failWith.isEmpty()) {
             *reason = log.failWith;
@@ -142,7 +144,9 @@ TEST_F(RestManagersTest, AServerThatCannotStartIsReportedAndLeftStopped)
     log.failWith = QStringLiteral("The address is protected");
     EXPECT_FALSE(manager.start(20001));
     ASSERT_EQ(failed.size(), 1);
-    EXPECT_EQ(failed.at(0).at(0).toString(), QStringLiteral("The address is protected"));
+    // Whatever the cause, the user-facing reason names the port.
+    EXPECT_EQ(failed.at(0).at(0).toString(),
+              QStringLiteral("Port 20001 is already in use. The REST API could not be started."));
     EXPECT_FALSE(manager.isRunning());
     EXPECT_EQ(manager.currentPort(), 20001);
     EXPECT_EQ(log.destroyed, 1);
@@ -194,6 +198,34 @@ TEST_F(RestManagersTest, ThePendantServerGetsTheCurrentDevicesSecret)
     device.RestPendantSecret = QStringLiteral("pendant-secret");
     manager.start(20010);
     EXPECT_EQ(log.secrets, (QStringList { QString(), QString(), QStringLiteral("pendant-secret") }));
+}
+
+TEST_F(RestManagersTest, ThePendantRunsOnTheNetworkExactlyWhileTheDeviceHasItOn)
+{
+    PendantApiManager manager(&bridge, nullptr);
+    EXPECT_FALSE(manager.restartForDevice()); // no device
+    UserDeviceDef device;
+    theApp.currentDevice = &device;
+    EXPECT_FALSE(manager.restartForDevice()); // pendant off
+    EXPECT_TRUE(log.listened.isEmpty());
+
+    UserDeviceDef other;
+    other.RestAppApiPort = 20000;
+    prefs.DeviceList = { &other, &device };
+    device.RestPendantEnabled = true;
+    device.RestPendantSecret = QStringLiteral("pendant-secret");
+    ASSERT_TRUE(manager.restartForDevice());
+    const int chosen = device.RestPendantPort;
+    EXPECT_GE(chosen, 20001);
+    EXPECT_LT(chosen, 20100);
+    ASSERT_TRUE(manager.restartForDevice());
+    EXPECT_EQ(log.listened, (QList<int> { chosen, chosen }));
+    EXPECT_EQ(log.network, (QList<bool> { true, true }));
+    EXPECT_EQ(log.secrets.value(0), QStringLiteral("pendant-secret"));
+
+    device.RestPendantEnabled = false;
+    EXPECT_FALSE(manager.restartForDevice());
+    EXPECT_FALSE(manager.isRunning());
 }
 
 TEST_F(RestManagersTest, TheDevicesApiRunsOnlyWhileTheCurrentDeviceHasItEnabled)

@@ -2,6 +2,8 @@
 
 #include "ui_RestQRDialog.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
 
@@ -11,8 +13,10 @@
 
 namespace {
 
-constexpr int QuietZone = 4;
-constexpr int ShownModuleSize = 6;
+// Two modules of white around the code: enough for phone cameras, and the
+// dialog stays small.
+constexpr int QuietZone = 2;
+constexpr int ShownModuleSize = 8;
 
 } // namespace
 
@@ -29,6 +33,7 @@ RestQRDialog::RestQRDialog(const QString& url, QWidget* parent)
     else
         ui->labelQrCode->setPixmap(QPixmap::fromImage(code));
     ui->labelUrl->setText(url);
+    connect(ui->pbCopyUrl, &QPushButton::clicked, this, [url] { QGuiApplication::clipboard()->setText(url); });
 }
 
 RestQRDialog::~RestQRDialog() = default;

@@ -19,8 +19,8 @@ public:
     explicit RestQRDialog(const QString& url, QWidget* parent = nullptr);
     ~RestQRDialog() override;
 
-    // The code of the text, moduleSize pixels a module, with the standard
-    // quiet zone of four modules; null when the text is too long for a code.
+    // The code of the text, moduleSize pixels a module, with a white margin
+    // of two modules; null when the text is too long for a code.
     static QImage QrImage(const QString& text, int moduleSize);
 
 private:

@@ -201,6 +201,31 @@ TEST_F(ProjectImageContentTest, ImportedBytesAreWrittenAgainAsTheyCame)
     EXPECT_TRUE(plain->EncodedImage.startsWith("\x89PNG"));
 }
 
+// The name of a stored image is any text the writer chose: a content digest
+// serves as well as a save number, and the bitmaps that only name it get the
+// image of the one that carried it.
+TEST_F(ProjectImageContentTest, ImagesNamedByDigestsAreFoundByTheirName)
+{
+    const QString png = QString::fromLatin1(Encoded(Gradient(8, 6), "PNG").toBase64());
+    const QByteArray digest = "5d41402abc4b2a76b9719d911017c592";
+    const QByteArray xml = QByteArray("<Doc>")
+        + "<Shape Type=\"Bitmap\" W=\"8\" H=\"6\" File=\"/art/logo.png\" SourceHash=\"" + digest
+        + "\" Data=\"" + png.toLatin1() + "\"/>"
+        + "<Shape Type=\"Bitmap\" W=\"8\" H=\"6\" File=\"/art/logo.png\" SourceHash=\"" + digest + "\"/>"
+        + "<Shape Type=\"Bitmap\" W=\"8\" H=\"6\" File=\"/art/logo.png\" SourceHash=\"" + digest + "\" Data=\"\"/>"
+        + "</Doc>";
+    Project p;
+    const QList<Shape*> read = ReadElements(p, xml);
+    ASSERT_EQ(read.size(), 3);
+    for (Shape* s : read) {
+        auto* b = static_cast<BitmapShape*>(s);
+        EXPECT_EQ(b->SourceImage, Gradient(8, 6));
+        EXPECT_EQ(b->SourcePath, "/art/logo.png");
+    }
+    EXPECT_EQ(p.bitmapTable.Count(), 1);
+    EXPECT_EQ(static_cast<BitmapShape*>(read[1])->ImageHash, static_cast<BitmapShape*>(read[0])->ImageHash);
+}
+
 TEST_F(ProjectImageContentTest, ElementsThatGiveNoImage)
 {
     const QString png = QString::fromLatin1(Encoded(Gradient(8, 6), "PNG").toBase64());

@@ -272,3 +272,130 @@ TEST_F(ArrayUndoTest, DuplicateArrayRoundTrip)
     history.ClearRedo();
     EXPECT_EQ(Shape::LiveShapeCount(), live);
 }
+
+#include "shapes/Layer.h"
+#include "shapes/ShapeCopier.h"
+#include "shapes/bitmap/BitmapShape.h"
+#include "shapes/text/TextShape.h"
+
+#include <QImage>
+
+namespace {
+void Link(Project& project, Shape* user, Shape* used)
+{
+    user->SetLinkedShape(used);
+    user->SetFlag(Shape::UsesShape, true);
+    used->UsedBy = user;
+    used->SetFlag(Shape::IsUsedBy, true);
+    project.LinkShapes(user, used);
+}
+} // namespace
+
+// The copies of a text on a path and of a cropped bitmap are in the project's
+// link table exactly while the copies are in the project; the originals keep
+// their links and the layer counts come back to where they were.
+TEST_F(ArrayUndoTest, CopiedTextsOnPathsAndCroppedBitmapsAreLinkedOnlyWhileInTheProject)
+{
+    CopySelection window;
+    Layer layer;
+    auto* text = new TextShape;
+    PathShape* path = MakePolyline({ { 0, 0 }, { 9, 0 } }, false);
+    auto* bitmap = new BitmapShape;
+    QImage pixels(4, 4, QImage::Format_ARGB32);
+    pixels.fill(Qt::gray);
+    bitmap->SetImage(pixels, false, true);
+    PathShape* crop = MakeSquare(0, 0, 3);
+    for (Shape* s : Shapes { path, text, crop, bitmap }) {
+        s->SetLayer(&layer);
+        project.AddShape(s, true);
+    }
+    Link(project, text, path);
+    Link(project, bitmap, crop);
+    const int uses = layer.useCount;
+    const int live = Shape::LiveShapeCount();
+
+    for (const bool paste : { false, true }) {
+        SCOPED_TRACE(paste ? "paste" : "duplicate");
+        const float offset[2] = { 5, 0 };
+        UndoNode* step = paste ? static_cast<UndoNode*>(new UndoPasteShapes({ text, bitmap }, offset))
+                               : new UndoDuplicateShapes({ text, bitmap }, nullptr);
+        history.Push(step);
+        ShapeCopier& copier = paste ? static_cast<UndoPasteShapes*>(step)->copier
+                                    : static_cast<UndoDuplicateShapes*>(step)->copier;
+        const Shapes users = copier.LinkUsers;
+        const Shapes used = copier.LinkUsed;
+        ASSERT_EQ(users.size(), 2) << "the partners came along";
+        ASSERT_EQ(used.size(), 2);
+        const auto expectLinked = [&](bool linked) {
+            for (int i = 0; i < 2; ++i) {
+                EXPECT_EQ(project.LinkedShape(users[i]), linked ? used[i] : nullptr) << i;
+                EXPECT_EQ(project.LinkedShape(used[i]), linked ? users[i] : nullptr) << i;
+            }
+            EXPECT_EQ(project.LinkedShape(text), path);
+            EXPECT_EQ(project.LinkedShape(crop), bitmap);
+            EXPECT_EQ(layer.useCount, linked ? uses + 4 : uses);
+        };
+        expectLinked(true);
+        history.Undo();
+        expectLinked(false);
+        history.Redo();
+        expectLinked(true);
+        history.Undo();
+        expectLinked(false);
+        history.ClearRedo(); // the undone step deletes its copies
+        EXPECT_EQ(Shape::LiveShapeCount(), live);
+        EXPECT_EQ(layer.useCount, uses);
+    }
+    // The project deletes the originals after this layer is gone.
+    for (Shape* s : Shapes { path, text, crop, bitmap }) {
+        project.RemoveShape(s, true);
+        s->SetLayer(nullptr);
+        project.AddShape(s, true);
+    }
+    EXPECT_EQ(layer.useCount, 0);
+}
+
+// Copies still in the project leave it, with their links and counts, before
+// they are deleted.
+TEST_F(ArrayUndoTest, DeletingCopiesInTheProjectTakesThemOutFirst)
+{
+    Layer layer;
+    auto* text = new TextShape;
+    PathShape* path = MakePolyline({ { 0, 0 }, { 9, 0 } }, false);
+    for (Shape* s : Shapes { path, text }) {
+        s->SetLayer(&layer);
+        project.AddShape(s, true);
+    }
+    Link(project, text, path);
+    const Shapes before = page();
+    const int live = Shape::LiveShapeCount();
+
+    ShapeCopier copier;
+    copier.project = &project;
+    copier.Copy({ text }, 0);
+    copier.RelinkPaths();
+    for (Shape* copy : copier.Copies) project.AddShape(copy, true);
+    copier.CopyResources();
+    ASSERT_EQ(copier.LinkUsers.size(), 1);
+    Shape* textCopy = copier.LinkUsers.first();
+    EXPECT_EQ(project.LinkedShape(textCopy), copier.LinkUsed.first());
+    EXPECT_EQ(layer.useCount, 4);
+
+    copier.UnlinkUsers();
+    EXPECT_EQ(project.LinkedShape(textCopy), nullptr);
+    copier.CopyResources();
+    copier.DeleteCopies(true);
+    EXPECT_TRUE(copier.Copies.isEmpty());
+    EXPECT_TRUE(copier.LinkUsers.isEmpty());
+    EXPECT_TRUE(copier.LinkUsed.isEmpty());
+    EXPECT_TRUE(sameList(page(), before));
+    EXPECT_EQ(Shape::LiveShapeCount(), live);
+    EXPECT_EQ(layer.useCount, 2);
+    EXPECT_EQ(project.LinkedShape(text), path);
+
+    for (Shape* s : Shapes { path, text }) {
+        project.RemoveShape(s, true);
+        s->SetLayer(nullptr);
+        project.AddShape(s, true);
+    }
+}

@@ -1,5 +1,6 @@
 #include "ui/imports/Model3DImportWizard.h"
 
+#include "app/InputGlyphRenderer.h"
 #include "app/Preferences.h"
 #include "app/UiStyle.h"
 #include "core/AppContext.h"
@@ -44,6 +45,11 @@ Model3DImportWizard::Model3DImportWizard(QWidget* parent)
         ui->lblLoading->setStyleSheet(style->styleSheet(QStringLiteral("LabelLoading")));
         ui->prgLoading->setStyleSheet(style->styleSheet(QStringLiteral("ProgLoading")));
     }
+    Model3DImportWidget* view = ui->obj3DImport;
+    view->setUiStyle(theApp.uiStyle);
+    view->setTheme(theApp.theme);
+    view->setGlyphRenderer(TheInputGlyphRenderer);
+    view->setMetric(theApp.designUnits.distanceScale == 1.0f);
     insertButton = ui->buttonBox->addButton(tr("Insert 3D Model"), QDialogButtonBox::ActionRole);
     depthMapButton = ui->buttonBox->addButton(tr("Depth Map Settings"), QDialogButtonBox::ActionRole);
     backButton = ui->buttonBox->addButton(tr("Edit 3D Model"), QDialogButtonBox::ActionRole);
@@ -104,7 +110,7 @@ void Model3DImportWizard::setEditModel(ModelShape* value, bool edit)
     ui->obj3DImport->setModel(current);
     if (current) ui->objDepthMap->setSettings(current->DepthSettings);
     ui->pag3DImport->setWindowTitle(editing ? tr("Edit 3D Model") : tr("Import 3D Model"));
-    ui->obj3DImport->refreshMeshSection();
+    ui->obj3DImport->setAssembleRowVisible(true);
 }
 
 void Model3DImportWizard::setDepthMapMode(bool on)
@@ -165,7 +171,7 @@ void Model3DImportWizard::start3DImport()
     ui->obj3DImport->setModel(current);
     ui->objDepthMap->setSettings(current->DepthSettings);
     ui->pag3DImport->setWindowTitle(tr("Import 3D Model"));
-    ui->obj3DImport->refreshMeshSection();
+    ui->obj3DImport->setAssembleRowVisible(true);
     showPage(ModelPage);
 }
 

@@ -218,7 +218,8 @@ TEST_F(CustomFixture, StopWhileBusyRequestsStop)
     EXPECT_TRUE(protocol.Stop(0));
     EXPECT_TRUE(link->stopRequested);
     EXPECT_EQ(theApp.runType, 0);
-    EXPECT_FALSE(protocol.commandPending); // the vacuum-off command is refused while busy
+    // The accessories go off after the stop, through the thread.
+    EXPECT_FALSE(protocol.commandPending);
 }
 
 TEST_F(CustomFixture, NetworkPortDefault)
@@ -366,14 +367,17 @@ TEST_F(CustomFixture, CrLfLineEndingsFollowTheDeviceSetting)
     }
 }
 
-TEST_F(CustomFixture, StopWhileIdleSendsAbortAndAccessoriesOff)
+// An idle machine is stopped by the thread as a moving one is (hold, then
+// reset), and the accessories go off once it is reset.
+TEST_F(CustomFixture, StopWhileIdleGoesThroughTheThreadWithAccessoriesOff)
 {
     Bind("grbl", QJsonObject{{"HasVacuum", true}, {"GCodeBlocks", QJsonObject{{"vacuum_off", "M11"}}}});
     FakeStreamLink* link = AttachLink();
     EXPECT_TRUE(protocol.Stop(0));
-    EXPECT_FALSE(link->stopRequested);
-    EXPECT_EQ(link->realtime, QByteArray(1, '\x18')); // the abort byte bypasses the mailbox
-    EXPECT_EQ(protocol.pendingCommand, "M11\n");
+    EXPECT_TRUE(link->stopRequested);
+    EXPECT_TRUE(link->realtime.isEmpty()); // no reset byte past the hold
+    EXPECT_EQ(link->closingLines, "M11\n");
+    EXPECT_FALSE(protocol.commandPending);
 }
 
 TEST_F(CustomFixture, MixedLineSplitsRealtimeBytes)
@@ -441,4 +445,36 @@ TEST_F(CustomFixture, DeviceClassSettersWriteTheBoundSettings)
     EXPECT_EQ(device.Settings.value("DeviceClassSource").toString(), QStringLiteral("A1_Blue_20W"));
     EXPECT_EQ(protocol.GetDeviceClassModel(), QStringLiteral("Falcon2"));
     EXPECT_EQ(protocol.GetDeviceClassSource(), QStringLiteral("A1_Blue_20W"));
+}
+
+TEST_F(CustomFixture, FlavourDefaultsOfTheBaseProtocols)
+{
+    for (int id = 0; id < Flavor_Count; ++id) {
+        const QString key = GCodeFlavorKey(id);
+        SCOPED_TRACE(key.toStdString());
+        Protocol_GCode_Custom p(id);
+        UserDeviceDef d;
+        d.Settings.insert("GCodeFlavor", key);
+        p.SetDevice(&d);
+        const bool grbl = id >= 1 && id <= 4;
+        EXPECT_EQ(p.IsGrblFamily(), grbl);
+        EXPECT_EQ(p.EndCommand().isEmpty(), !grbl);
+        FirmwareSettingsTable table;
+        p.ShowFirmwareSettings(table);
+        bool inchesRow = false;
+        for (const FirmwareSettingInfo& row : table)
+            inchesRow = inchesRow || row.name.contains("$13");
+        if (grbl) {
+            EXPECT_TRUE(inchesRow) << "the Grbl table";
+        } else if (id == Flavor_Marlin || id == Flavor_RRF) {
+            EXPECT_FALSE(table.isEmpty());
+            EXPECT_FALSE(inchesRow) << "the Marlin table";
+        } else {
+            EXPECT_TRUE(table.isEmpty());
+        }
+        // No stream thread: nothing to pause, resume or ask.
+        EXPECT_FALSE(p.Pause());
+        EXPECT_FALSE(p.Resume());
+        EXPECT_FALSE(p.IsPaused());
+    }
 }

@@ -21,9 +21,76 @@ long long NowMs()
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
+
+const QByteArray Banner = "Grbl 1.1h ['$' for help]";
+const QByteArray LockMessage = "[MSG:'$H'|'$X' to unlock]";
+
+// The firmware's own defaults, as far as a sender reads them.
+QMap<int, QByteArray> DefaultSettings()
+{
+    return {{0, "10"},        {1, "25"},        {2, "0"},         {3, "0"},         {4, "0"},
+            {5, "0"},         {6, "0"},         {10, "1"},        {11, "0.010"},    {12, "0.002"},
+            {13, "0"},        {20, "0"},        {21, "0"},        {22, "0"},        {23, "0"},
+            {24, "25.000"},   {25, "500.000"},  {26, "250"},      {27, "1.000"},    {30, "1000"},
+            {31, "0"},        {32, "0"},        {100, "250.000"}, {101, "250.000"}, {102, "250.000"},
+            {110, "1000.000"}, {111, "1000.000"}, {112, "500.000"}, {120, "10.000"}, {121, "10.000"},
+            {122, "10.000"},  {130, "200.000"}, {131, "200.000"}, {132, "200.000"}};
+}
+
+// "G1 X10 Y5" -> the value of the word, or false when it is not there.
+bool Word(const QByteArray& line, char letter, float& value)
+{
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] != letter)
+            continue;
+        qsizetype e = i + 1;
+        while (e < line.size() && (isdigit(uchar(line[e])) || line[e] == '.' || line[e] == '-' || line[e] == '+'))
+            ++e;
+        bool ok = false;
+        const float v = line.mid(i + 1, e - i - 1).toFloat(&ok);
+        if (ok) {
+            value = v;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool HasAxisWord(const QByteArray& line)
+{
+    float v = 0;
+    return Word(line, 'X', v) || Word(line, 'Y', v) || Word(line, 'Z', v);
+}
+
+bool IsMotionLine(const QByteArray& line)
+{
+    if (!HasAxisWord(line))
+        return false;
+    if (line.startsWith('X') || line.startsWith('Y') || line.startsWith('Z'))
+        return true;
+    for (const char* g : {"G0 ", "G1 ", "G2 ", "G3 ", "G00", "G01", "G02", "G03", "G0X", "G1X", "G0Z", "G1Z", "G0Y", "G1Y"})
+        if (line.startsWith(g))
+            return true;
+    return line.startsWith("G53") || line.startsWith("G90 G0") || line.startsWith("G91 G0") || line.startsWith("G90 G1")
+        || line.startsWith("G91 G1");
+}
+
+// Spindle changes, dwells and program ends wait for the planner to empty.
+bool NeedsSync(const QByteArray& line)
+{
+    for (const char* word : {"M2", "M30", "M3", "M4", "M5", "G4"})
+        if (line.startsWith(word))
+            return true;
+    return false;
+}
+
+bool IsCriticalAlarm(int code)
+{
+    return code == 1 || code == 2 || code == 10;
+}
 } // namespace
 
-FakeController::FakeController(Firmware fw) : firmware(fw) {}
+FakeController::FakeController(Firmware fw) : firmware(fw), settings(DefaultSettings()) {}
 
 FakeController::~FakeController()
 {
@@ -75,6 +142,11 @@ QString FakeController::OpenPty()
     ::cfmakeraw(&t);
     ::tcsetattr(ptySlave, TCSANOW, &t);
     ::fcntl(ptyMaster, F_SETFL, ::fcntl(ptyMaster, F_GETFL) | O_NONBLOCK);
+    {
+        // The controller greeted before anyone listened on the terminal.
+        std::lock_guard<std::mutex> lock(mutex);
+        PowerUp();
+    }
     clientFd = ptyMaster;
     worker = std::thread([this] { Loop(); });
     return QString::fromLocal8Bit(name);
@@ -90,6 +162,11 @@ void FakeController::DropLink()
     }
     if (fd == ptyMaster)
         ptyMaster = -1;
+}
+
+void FakeController::RaiseAlarm(int code)
+{
+    pendingAlarm = code;
 }
 
 QList<QByteArray> FakeController::Lines() const
@@ -128,7 +205,26 @@ int FakeController::LinesSinceReset() const
     return linesSinceReset;
 }
 
-void FakeController::Reply(int, const QByteArray& text)
+QByteArray FakeController::State() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    const QByteArray line = StatusLine();
+    return line.mid(1, line.indexOf('|') - 1);
+}
+
+int FakeController::AlarmCount(int code) const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return code >= 0 && code < 16 ? alarms[code] : 0;
+}
+
+int FakeController::PlannedBlocks() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return int(planner.size());
+}
+
+void FakeController::Reply(const QByteArray& text)
 {
     // Collected and written once per pass, as a controller's UART would
     // drain; one write per reply would make the fake the slowest party.
@@ -138,19 +234,53 @@ void FakeController::Reply(int, const QByteArray& text)
 
 void FakeController::FlushReplies(int fd)
 {
+    QByteArray out;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        out.swap(outgoing);
+    }
     qsizetype done = 0;
-    for (int tries = 0; done < outgoing.size() && tries < 200; ++tries) {
-        const ssize_t n = ::write(fd, outgoing.constData() + done, size_t(outgoing.size() - done));
+    for (int tries = 0; done < out.size() && tries < 200; ++tries) {
+        const ssize_t n = ::write(fd, out.constData() + done, size_t(out.size() - done));
         if (n > 0)
             done += n;
         else
             QThread::usleep(200);
     }
-    outgoing.clear();
+}
+
+void FakeController::PowerUp()
+{
+    // The settings as the test set them, and the homing lock.
+    if (!fullSettingsListing) {
+        for (auto it = settings.begin(); it != settings.end();)
+            it = (it.key() == 0 || it.key() == 13 || it.key() == 110) ? std::next(it) : settings.erase(it);
+    }
+    for (const QByteArray& line : std::as_const(extraSettings)) {
+        const qsizetype eq = line.indexOf('=');
+        bool ok = false;
+        const int key = line.mid(1, eq - 1).toInt(&ok);
+        if (line.startsWith('$') && eq > 1 && ok)
+            settings.insert(key, line.mid(eq + 1));
+    }
+    if (firmware == Grbl && HomingEnabled())
+        mode = Mode::Alarm;
+}
+
+void FakeController::Greet()
+{
+    if (firmware != Grbl) {
+        Reply("start");
+        return;
+    }
+    Reply(Banner);
+    if (mode == Mode::Alarm)
+        Reply(LockMessage);
 }
 
 void FakeController::Loop()
 {
+    bool poweredUp = ptyMaster >= 0;
     while (!stop) {
         int fd = clientFd.load();
         if (fd < 0 && listenFd >= 0 && !dropped) {
@@ -164,13 +294,16 @@ void FakeController::Loop()
                         partial.clear();
                         queued.clear();
                         held = 0;
+                        if (!poweredUp) {
+                            PowerUp();
+                            poweredUp = true;
+                        }
+                        // A silent controller does not even greet.
+                        if (answer)
+                            Greet();
                     }
                     clientFd = c;
-                    // A silent controller does not even greet.
-                    if (answer) {
-                        Reply(c, firmware == Grbl ? QByteArray("Grbl 1.1h ['$' for help]") : QByteArray("start"));
-                        FlushReplies(c);
-                    }
+                    FlushReplies(c);
                 }
             }
             continue;
@@ -186,8 +319,13 @@ void FakeController::Loop()
 void FakeController::Serve(int fd)
 {
     pollfd p{fd, POLLIN, 0};
-    const int timeout = lineDelayMs > 0 || replyDelayMs > 0 ? 1 : 5;
-    if (::poll(&p, 1, timeout) > 0 && (p.revents & POLLIN)) {
+    bool timed = lineDelayMs > 0 || replyDelayMs > 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        timed = timed || mode == Mode::Run || mode == Mode::Jog || mode == Mode::Home || resetting
+            || (mode == Mode::Hold && !holdDone);
+    }
+    if (::poll(&p, 1, timed ? 1 : 5) > 0 && (p.revents & POLLIN)) {
         char buf[4096];
         const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n == 0 && listenFd >= 0) {
@@ -197,53 +335,71 @@ void FakeController::Serve(int fd)
             return;
         }
         std::lock_guard<std::mutex> lock(mutex);
+        const long long now = NowMs();
         for (ssize_t i = 0; i < n; ++i)
-            OnByte(fd, buf[i]);
+            OnByte(buf[i], now);
     }
-    // Lines leave the receive buffer as the firmware gets to them.
-    for (;;) {
-        QByteArray line;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (queued.isEmpty() || hold || !answer)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const long long now = NowMs();
+        if (const int code = pendingAlarm.exchange(0))
+            Alarm(code);
+        Advance(now);
+        // Lines leave the receive buffer as the firmware gets to them.
+        while (!queued.isEmpty() && MayTake(queued.first().line)) {
+            if (lineDelayMs > 0 && now < nextProcessMs)
                 break;
-            if (lineDelayMs > 0 && NowMs() < nextProcessMs)
+            if (now < queued.first().arrivedMs + replyDelayMs)
                 break;
-            if (NowMs() < queued.first().arrivedMs + replyDelayMs)
-                break;
-            line = queued.takeFirst().line;
+            const QByteArray line = queued.takeFirst().line;
             held -= int(line.size()) + 1;
-            nextProcessMs = NowMs() + lineDelayMs;
+            nextProcessMs = now + lineDelayMs;
+            ProcessLine(line, now);
         }
-        ProcessLine(fd, line);
     }
     FlushReplies(fd);
 }
 
-void FakeController::OnByte(int fd, char c)
+bool FakeController::MayTake(const QByteArray& line) const
+{
+    if (!answer || resetting)
+        return false;
+    if (firmware != Grbl)
+        return true;
+    // A hold suspends the parser; homing and a critical alarm block it.
+    if (mode == Mode::Hold || mode == Mode::Home || critical)
+        return false;
+    if (motionMs <= 0)
+        return true;
+    if (IsMotionLine(line) || line.startsWith("$J="))
+        return planner.size() < PlannerBlocks;
+    if (NeedsSync(line) || line.startsWith("$H"))
+        return planner.isEmpty();
+    return true;
+}
+
+void FakeController::OnByte(char c, long long now)
 {
     const uchar u = uchar(c);
     if (firmware == Grbl && (c == '?' || c == '!' || c == '~' || c == '\x18' || u >= 0x80)) {
         ++realtime[u];
         if (c != '?')
             realtimeSequence.append(c);
-        if (c == '!')
-            hold = true;
-        else if (c == '~')
-            hold = false;
-        else if (c == '\x18') {
-            hold = false;
-            partial.clear();
-            queued.clear();
-            held = 0;
-            linesSinceReset = 0;
-        }
         if (c == '?')
-            Reply(fd, hold ? QByteArray("<Hold:0|MPos:0.000,0.000,0.000>") : QByteArray::fromStdString(statusReport));
+            Reply(statusReport.empty() ? StatusLine() : QByteArray::fromStdString(statusReport));
+        else if (c == '!')
+            FeedHold(now, false);
+        else if (c == '\x85')
+            FeedHold(now, true);
+        else if (c == '~')
+            CycleStart(now);
         else if (c == '\x18')
-            Reply(fd, "Grbl 1.1h ['$' for help]");
+            Reset(now);
         return;
     }
+    // Lost while the controller starts over.
+    if (resetting)
+        return;
     if (c == '\r')
         return;
     ++held;
@@ -253,7 +409,7 @@ void FakeController::OnByte(int fd, char c)
     if (c == '\n') {
         lines.append(partial);
         ++linesSinceReset;
-        queued.append({partial, NowMs()});
+        queued.append({partial, now});
         maxOutstanding = std::max(maxOutstanding.load(), int(queued.size()));
         partial.clear();
     } else {
@@ -261,70 +417,277 @@ void FakeController::OnByte(int fd, char c)
     }
 }
 
-void FakeController::ProcessLine(int fd, const QByteArray& line)
+void FakeController::FeedHold(long long now, bool cancelJog)
+{
+    if (mode == Mode::Run || mode == Mode::Jog) {
+        holdCancelsJog = mode == Mode::Jog;
+        if (cancelJog && !holdCancelsJog)
+            return;
+        // The running block stops where the deceleration ends.
+        blockLeftMs = std::max(0LL, blockEndsMs - now);
+        mode = Mode::Hold;
+        holdDone = holdMs <= 0;
+        holdEndsMs = now + holdMs;
+        Advance(now);
+    } else if (mode == Mode::Idle && !cancelJog) {
+        // Nothing moves, so the hold is complete at once.
+        mode = Mode::Hold;
+        holdDone = true;
+        holdCancelsJog = false;
+    }
+}
+
+void FakeController::CycleStart(long long now)
+{
+    // Taken only once the hold is complete: during the deceleration it is lost.
+    if (mode != Mode::Hold || !holdDone)
+        return;
+    if (planner.isEmpty()) {
+        mode = Mode::Idle;
+        return;
+    }
+    mode = planner.first().jog ? Mode::Jog : Mode::Run;
+    blockEndsMs = now + (blockLeftMs > 0 ? blockLeftMs : motionMs.load());
+    blockLeftMs = 0;
+}
+
+void FakeController::Reset(long long now)
+{
+    const bool moving = mode == Mode::Run || mode == Mode::Jog || (mode == Mode::Hold && !holdDone);
+    if (mode == Mode::Home)
+        Alarm(6);
+    else if (moving)
+        Alarm(3);
+    planner.clear();
+    partial.clear();
+    queued.clear();
+    held = 0;
+    linesSinceReset = 0;
+    critical = false;
+    silent = false;
+    silentFromLine = -1;
+    blockLeftMs = 0;
+    // An alarm outlasts the reset: the controller starts locked.
+    mode = mode == Mode::Alarm ? Mode::Alarm : Mode::Idle;
+    holdDone = true;
+    resetting = true;
+    resetEndsMs = now + std::max(1, resetMs.load());
+}
+
+void FakeController::Alarm(int code)
+{
+    if (code >= 0 && code < 16)
+        ++alarms[code];
+    Reply("ALARM:" + QByteArray::number(code));
+    planner.clear();
+    mode = Mode::Alarm;
+    if (IsCriticalAlarm(code)) {
+        Reply("[MSG:Reset to continue]");
+        critical = true;
+    }
+}
+
+void FakeController::Advance(long long now)
+{
+    if (resetting && now >= resetEndsMs) {
+        resetting = false;
+        Greet();
+    }
+    switch (mode) {
+    case Mode::Run:
+    case Mode::Jog:
+        while (!planner.isEmpty() && now >= blockEndsMs) {
+            const Block done = planner.takeFirst();
+            std::copy(done.target, done.target + 3, position);
+            blockEndsMs += motionMs;
+        }
+        if (planner.isEmpty())
+            mode = Mode::Idle;
+        else
+            mode = planner.first().jog ? Mode::Jog : Mode::Run;
+        break;
+    case Mode::Hold:
+        if (!holdDone && now >= holdEndsMs) {
+            holdDone = true;
+            if (holdCancelsJog) {
+                planner.clear();
+                mode = Mode::Idle;
+            }
+        }
+        break;
+    case Mode::Home:
+        if (now >= homeEndsMs) {
+            mode = Mode::Idle;
+            std::fill(position, position + 3, 0.0f);
+            Reply("ok");
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+QByteArray FakeController::StatusLine() const
+{
+    QByteArray state;
+    switch (mode) {
+    case Mode::Idle: state = "Idle"; break;
+    case Mode::Run: state = "Run"; break;
+    case Mode::Jog: state = "Jog"; break;
+    case Mode::Hold: state = holdDone ? "Hold:0" : "Hold:1"; break;
+    case Mode::Home: state = "Home"; break;
+    case Mode::Alarm: state = "Alarm"; break;
+    }
+    QByteArray line = "<" + state + "|MPos:";
+    for (int i = 0; i < 3; ++i)
+        line += QByteArray::number(position[i], 'f', 3) + (i < 2 ? "," : "");
+    line += "|FS:0,0>";
+    return line;
+}
+
+bool FakeController::HomingEnabled() const
+{
+    return settings.value(22).toInt() != 0;
+}
+
+bool FakeController::PlanMotion(const QByteArray& line, bool jog, long long now)
+{
+    if (line.contains("G90"))
+        absolute = true;
+    const bool relative = line.contains("G91") || (!absolute && !jog);
+    Block block;
+    const char axes[3] = {'X', 'Y', 'Z'};
+    for (int i = 0; i < 3; ++i) {
+        float v = 0;
+        const bool given = Word(line, axes[i], v);
+        block.target[i] = given ? (relative ? position[i] + v : v) : position[i];
+        if (!planner.isEmpty() && !given)
+            block.target[i] = planner.last().target[i];
+    }
+    if (!jog && line.contains("G91"))
+        absolute = false;
+    block.jog = jog;
+    if (motionMs <= 0) {
+        std::copy(block.target, block.target + 3, position);
+        return true;
+    }
+    const bool wasIdle = planner.isEmpty() && (mode == Mode::Idle);
+    planner.append(block);
+    if (wasIdle) {
+        mode = jog ? Mode::Jog : Mode::Run;
+        blockEndsMs = now + motionMs;
+    }
+    return true;
+}
+
+void FakeController::ProcessLine(const QByteArray& line, long long now)
 {
     if (firmware == Marlin) {
         if (line.startsWith("M114"))
-            Reply(fd, "X:1.00 Y:2.00 Z:3.00 E:0.00 Count X:100 Y:200 Z:300");
-        Reply(fd, "ok");
+            Reply("X:1.00 Y:2.00 Z:3.00 E:0.00 Count X:100 Y:200 Z:300");
+        Reply("ok");
         return;
     }
+    if (silent)
+        return;
     if (line.startsWith('$')) {
-        SystemLine(fd, line);
+        SystemLine(line, now);
+        return;
+    }
+    if (mode == Mode::Alarm) {
+        // G-code locked out during alarm.
+        Reply("error:9");
+        return;
+    }
+    const bool isJobLine = line.startsWith('G') && line != "G0";
+    const int number = isJobLine ? ++jobLine : 0;
+    if (isJobLine && number == silentFromLine) {
+        silent = true;
+        return;
+    }
+    if (isJobLine && number == errorOnLine) {
+        Reply("error:20");
+        return;
+    }
+    if (isJobLine && number == alarmOnLine) {
+        Alarm(alarmCode);
         return;
     }
     if (line.startsWith("G38.2")) {
         if (!probeTouches) {
-            Reply(fd, "ALARM:4");
+            Alarm(4);
             return;
         }
-        Reply(fd, "[PRB:0.000,0.000," + QByteArray::number(probeZ.load(), 'f', 3) + ":1]");
+        Reply("[PRB:0.000,0.000," + QByteArray::number(probeZ.load(), 'f', 3) + ":1]");
     }
-    const bool jobLine = line.startsWith('G') && line != "G0";
-    if (jobLine && CountJobLine() == errorOnLine)
-        Reply(fd, "error:20");
-    else
-        Reply(fd, "ok");
+    if (IsMotionLine(line))
+        PlanMotion(line, false, now);
+    else if (line.startsWith("G90"))
+        absolute = true;
+    else if (line.startsWith("G91"))
+        absolute = false;
+    Reply("ok");
 }
 
-int FakeController::CountJobLine()
-{
-    std::lock_guard<std::mutex> lock(mutex);
-    return ++jobLine;
-}
-
-void FakeController::SystemLine(int fd, const QByteArray& line)
+void FakeController::SystemLine(const QByteArray& line, long long now)
 {
     const QByteArray command = line.mid(1);
     if (command == "I") {
-        Reply(fd, "[VER:1.1h.20190825:]");
-        Reply(fd, "[OPT:V,15,128]");
+        Reply("[VER:1.1h.20190825:]");
+        Reply("[OPT:V,15,128]");
     } else if (command == "$") {
-        Reply(fd, "$0=10");
-        Reply(fd, "$13=" + QByteArray::number(inchSetting.load()));
-        Reply(fd, "$110=1000.000");
-        for (const QByteArray& setting : extraSettings)
-            Reply(fd, setting);
+        for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
+            const QByteArray value = it.key() == 13 ? QByteArray::number(inchSetting.load()) : it.value();
+            Reply("$" + QByteArray::number(it.key()) + "=" + value);
+        }
     } else if (command == "G") {
-        Reply(fd, "[GC:G0 G54 G17 G21 G90 G94 M5 M9 T0 F0 S0]");
+        Reply("[GC:G0 G54 G17 G21 G90 G94 M5 M9 T0 F0 S0]");
     } else if (command == "#") {
         for (const char* offset : {"G54", "G55", "G56", "G57", "G58", "G59", "G28", "G30", "G92"})
-            Reply(fd, QByteArray("[") + offset + ":0.000,0.000,0.000]");
-        Reply(fd, "[TLO:0.000]");
-        Reply(fd, "[PRB:0.000,0.000,0.000:0]");
+            Reply(QByteArray("[") + offset + ":0.000,0.000,0.000]");
+        Reply("[TLO:0.000]");
+        Reply("[PRB:0.000,0.000,0.000:0]");
     } else if (command == "X") {
-        Reply(fd, "[MSG:Caution: Unlocked]");
+        if (mode == Mode::Alarm) {
+            Reply("[MSG:Caution: Unlocked]");
+            mode = Mode::Idle;
+        }
+    } else if (command == "H") {
+        if (!HomingEnabled()) {
+            Reply("error:5");
+            return;
+        }
+        if (mode != Mode::Idle && mode != Mode::Alarm) {
+            Reply("error:8");
+            return;
+        }
+        // Answered when the cycle ends.
+        mode = Mode::Home;
+        homeEndsMs = now + homeMs;
+        return;
+    } else if (command.startsWith("J=")) {
+        if (mode != Mode::Idle && mode != Mode::Jog) {
+            Reply("error:8");
+            return;
+        }
+        PlanMotion(command.mid(2), true, now);
     } else if (command == "C") {
-        Reply(fd, "[MSG:Enabled]");
+        Reply("[MSG:Enabled]");
     } else if (command == "N") {
-        Reply(fd, "$N0=");
-        Reply(fd, "$N1=");
+        Reply("$N0=");
+        Reply("$N1=");
     } else if (command.isEmpty()) {
-        Reply(fd, "[HLP:$$ $# $G $I $N $x=val $Nx=line $J=line $SLP $C $X $H ~ ! ? ctrl-x]");
-    } else if (command != "H" && !command.startsWith("J=") && !command.contains('=')) {
+        Reply("[HLP:$$ $# $G $I $N $x=val $Nx=line $J=line $SLP $C $X $H ~ ! ? ctrl-x]");
+    } else if (command.contains('=')) {
+        const qsizetype eq = command.indexOf('=');
+        bool ok = false;
+        const int key = command.left(eq).toInt(&ok);
+        if (ok)
+            settings.insert(key, command.mid(eq + 1));
+    } else {
         // What Grbl answers to a system command it does not know.
-        Reply(fd, "error:3");
+        Reply("error:3");
         return;
     }
-    Reply(fd, "ok");
+    Reply("ok");
 }

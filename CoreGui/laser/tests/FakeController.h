@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <atomic>
@@ -13,8 +14,18 @@
 // A controller stand-in that speaks enough Grbl 1.1 (or Marlin) for the stream
 // thread: banner, ok/error replies, status reports, "$" system lines answered
 // as the firmware does (their reply lines, then "ok"), settings, build options
-// and a modelled 128-byte receive buffer that records any overflow. It listens on loopback TCP or serves a
-// pseudo-terminal; all its loops are bounded by a stop flag and short polls.
+// and a modelled 128-byte receive buffer that records any overflow.
+//
+// In Grbl mode it also moves as the firmware does, as far as a sender can
+// tell: motion lines go into a 15-block planner and run for motionMs each; a
+// feed hold decelerates for holdMs ("Hold:1") before it holds ("Hold:0"),
+// and cycle start is taken only then; a reset while moving raises ALARM:3
+// (ALARM:6 while homing) and locks; with homing enabled ($22=1) G-code is
+// locked from the start until "$H" or "$X"; a reset takes a moment during
+// which arriving bytes are lost, then greets again.
+//
+// It listens on loopback TCP or serves a pseudo-terminal; all its loops are
+// bounded by a stop flag and short polls.
 class FakeController {
 public:
     enum Firmware { Grbl, Marlin };
@@ -34,15 +45,34 @@ public:
     std::atomic<int> replyDelayMs{0};    // a line is answered no sooner than this after it arrived
     std::atomic<bool> answer{true};      // reply to lines at all
     std::atomic<int> errorOnLine{-1};    // this 1-based job line gets "error:20"; unknown "$" lines get "error:3"
+    std::atomic<int> alarmOnLine{-1};    // this 1-based job line raises alarmCode instead of its "ok"
+    std::atomic<int> alarmCode{1};
+    // This 1-based job line and every line after it are taken but never
+    // answered, as by a controller that fell silent; status queries are still
+    // answered, and a reset brings it back.
+    std::atomic<int> silentFromLine{-1};
     std::atomic<int> inchSetting{0};     // value of $13 in the "$$" listing
+    std::atomic<int> motionMs{0};        // run time of each motion block; 0 moves at once
+    std::atomic<int> holdMs{0};          // deceleration of a feed hold
+    std::atomic<int> homeMs{50};         // a homing cycle
+    std::atomic<int> resetMs{5};         // bytes arriving this soon after a reset are lost
     int bufferSize = 128;
-    std::string statusReport = "<Idle|MPos:0.000,0.000,0.000|FS:0,0>";
-    // Set before the link opens: extra "$n=value" lines of the "$$" listing.
+    // When set, every status query gets it verbatim instead of the modelled report.
+    std::string statusReport;
+    // Set before the link opens: extra or replaced "$n=value" lines of the
+    // "$$" listing ("$22=1" enables homing).
     QList<QByteArray> extraSettings;
+    // False: the listing holds only "$0", "$13" and "$110" of the firmware's
+    // own defaults, so a test controls which limits it reports.
+    bool fullSettingsListing = true;
     // A "G38.2" line is answered with a contact report at this Z, or with an
     // alarm when the probe does not touch.
     std::atomic<bool> probeTouches{true};
     std::atomic<float> probeZ{-12.5f};
+
+    // Raises an alarm as a limit switch would; codes 1, 2 and 10 are critical
+    // and make the controller wait for a reset ("[MSG:Reset to continue]").
+    void RaiseAlarm(int code);
 
     // Observations.
     int MaxUnacknowledged() const { return maxHeld.load(); }
@@ -57,24 +87,48 @@ public:
     // Every realtime byte but the status query, in the order received.
     QByteArray RealtimeSequence() const;
     bool Connected() const { return clientFd.load() >= 0; }
+    // The state as its status report names it: "Idle", "Run", "Hold:1", ...
+    QByteArray State() const;
+    // Alarms raised with this code so far.
+    int AlarmCount(int code) const;
+    // Motion blocks planned or running.
+    int PlannedBlocks() const;
 
     // Polls pred every 2 ms for at most timeoutMs.
     static bool WaitFor(const std::function<bool()>& pred, int timeoutMs);
 
 private:
+    enum class Mode { Idle, Run, Jog, Hold, Home, Alarm };
+    struct Block {
+        float target[3] = {0, 0, 0};
+        bool jog = false;
+    };
+    static constexpr int PlannerBlocks = 15;
+
     void Loop();
     void Serve(int fd);
+    void PowerUp();
+    void Greet();
     // Called with the mutex held.
-    void OnByte(int fd, char c);
-    void ProcessLine(int fd, const QByteArray& line);
-    void SystemLine(int fd, const QByteArray& line);
-    int CountJobLine();
-    void Reply(int fd, const QByteArray& text);
+    void OnByte(char c, long long now);
+    void FeedHold(long long now, bool cancelJog);
+    void CycleStart(long long now);
+    void Reset(long long now);
+    void Alarm(int code);
+    void Advance(long long now);
+    QByteArray StatusLine() const;
+    bool HomingEnabled() const;
+    bool MayTake(const QByteArray& line) const;
+    void ProcessLine(const QByteArray& line, long long now);
+    void SystemLine(const QByteArray& line, long long now);
+    bool PlanMotion(const QByteArray& line, bool jog, long long now);
+    void Reply(const QByteArray& text);
     void FlushReplies(int fd);
 
     Firmware firmware;
     std::atomic<bool> stop{false};
     std::atomic<bool> dropped{false};
+    std::atomic<int> pendingAlarm{0};
     int listenFd = -1;
     int ptyMaster = -1, ptySlave = -1;
     std::atomic<int> clientFd{-1};
@@ -96,7 +150,20 @@ private:
     std::atomic<bool> overflow{false};
     std::atomic<int> maxOutstanding{0};
     int jobLine = 0;
-    bool hold = false;
+    bool silent = false;
     long long nextProcessMs = 0;
-    QByteArray outgoing; // replies of the current pass (worker thread only)
+    QByteArray outgoing; // replies of the current pass
+
+    // The machine.
+    QMap<int, QByteArray> settings;
+    Mode mode = Mode::Idle;
+    bool holdDone = true;       // Hold:0 once the deceleration ended
+    bool holdCancelsJog = false;
+    bool critical = false;      // waits for a reset
+    bool resetting = false;
+    long long holdEndsMs = 0, homeEndsMs = 0, blockEndsMs = 0, blockLeftMs = 0, resetEndsMs = 0;
+    QList<Block> planner;
+    float position[3] = {0, 0, 0};
+    bool absolute = true;
+    int alarms[16] = {};
 };

@@ -32,6 +32,7 @@ public:
         realtime.append(bytes);
     }
     void RequestStop() override { stopRequested = true; }
+    void SetStopClosingLines(const QByteArray& lines) override { closingLines = lines; }
     bool StopThread(int) override
     {
         ++stopCalls;
@@ -47,6 +48,7 @@ public:
     mutable std::atomic<float> progress{0};
     std::atomic<bool> advancing{false};
     bool stopRequested = false;
+    QByteArray closingLines;
     bool stopsCleanly = true;
     int stopCalls = 0;
     int terminateCalls = 0;

@@ -107,6 +107,32 @@ TEST(Expansion, SuppressedCommentsAndEmptyBlocks)
     EXPECT_FALSE(engine.EmitBlock("nothing", out, state, false));
 }
 
+// A comment reports the quantities it names, as the default tool-change block
+// "; T{tool}" does; what it does not name stays as written.
+TEST(Expansion, VariablesInCommentsAreExpanded)
+{
+    struct Case {
+        const char* text;
+        QChar open, close;
+        bool suppress;
+        QByteArray out;
+    } cases[] = {
+        {"; T{tool}", ';', QChar(), false, "; T3\n"},
+        {"M6 T{tool} ; tool {tool} {tool_name}", ';', QChar(), false, "M6 T3 ; tool 3 1/8 in\n"},
+        {"(T{tool} {unknown} {)", '(', ')', false, "(T3 {unknown} {)\n"},
+        {"; {notavariable} plain", ';', QChar(), false, "; {notavariable} plain\n"},
+        {"M6 ; T{tool}", ';', QChar(), true, "M6 \n"},
+    };
+    for (const Case& c : cases) {
+        GCodeTemplateEngine engine;
+        engine.SetOptions(c.open, c.close, c.suppress, false);
+        GCodeEmitState state;
+        state.SetValue(GCodeEmitState::Tool, 3);
+        state.SetToolName(QStringLiteral("1/8 in"));
+        EXPECT_EQ(expand(engine, c.text, state), c.out) << c.text;
+    }
+}
+
 TEST(Expansion, VariableFormats)
 {
     struct Case {

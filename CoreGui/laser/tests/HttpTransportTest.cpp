@@ -3,12 +3,14 @@
 #include "CoreGui/laser/Connection_HTTP_Sync_Private.h"
 #include "CoreGui/laser/Connection_TCP_Packet.h"
 #include "CoreGui/laser/Connection_WebApi.h"
+#include "CoreGui/laser/NetworkLinkPayload.h"
 #include "core/DeviceTables.h"
 #include "net/ApiClient.h"
 
 #include "LoopbackHttpServer.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QSignalSpy>
@@ -320,4 +322,63 @@ TEST(ConnectionTcpPacket, EachReadIsOnePacketAndReplacesTheArray)
     EXPECT_FALSE(link.IsConnected());
     EXPECT_FALSE(link.Connect(10));
     EXPECT_EQ(link.Send("a", 1), 0);
+}
+
+TEST(LinkPayload, SmallestMtuOfTheEthernetAndWifiLinksThatAreUp)
+{
+    using Type = QNetworkInterface::InterfaceType;
+    const auto link = [](Type type, int mtu, bool up = true, bool valid = true) {
+        return LinkInterface{valid, up, type, mtu};
+    };
+    struct Case {
+        const char* what;
+        QList<LinkInterface> interfaces;
+        int payload;
+    } cases[] = {
+        {"none", {}, 0},
+        {"loopback and down links only",
+         {link(Type::Loopback, 65536), link(Type::Ethernet, 1500, false), link(Type::Wifi, 1500, false)},
+         0},
+        {"Wi-Fi and Ethernet", {link(Type::Wifi, 1500), link(Type::Ethernet, 9000)}, 1488},
+        {"other kinds do not count", {link(Type::Ethernet, 9000), link(Type::Virtual, 576), link(Type::Ppp, 296)}, 8988},
+        {"an invalid entry does not count", {link(Type::Ethernet, 1500), link(Type::Ethernet, 576, true, false)}, 1488},
+        {"never negative", {link(Type::Ethernet, 8)}, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SmallestLinkPayload(c.interfaces), c.payload) << c.what;
+}
+
+TEST(ConnectionTcpPacket, NeverConnectedAnswersAtOnce)
+{
+    Connection_TCP_Packet link;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < 50; ++i)
+        EXPECT_FALSE(link.IsConnected());
+    EXPECT_LT(timer.elapsed(), 40);
+}
+
+TEST(ConnectionTcpPacket, EverySocketReadIsItsOwnEntryInOrder)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    Connection_TCP_Packet link;
+    link.SetHost("127.0.0.1", server.serverPort());
+    ASSERT_TRUE(link.Connect(2000));
+    ASSERT_TRUE(server.waitForNewConnection(2000));
+    std::unique_ptr<QTcpSocket> peer(server.nextPendingConnection());
+
+    // Each write is read on its own before the next is made.
+    peer->write(QByteArray(10, 'a'));
+    peer->flush();
+    QTest::qWait(100);
+    peer->write(QByteArray(20, 'b'));
+    peer->flush();
+    QTest::qWait(100);
+    QByteArray first, second, none;
+    ASSERT_TRUE(link.Receive(first));
+    ASSERT_TRUE(link.Receive(second));
+    EXPECT_EQ(first, QByteArray(10, 'a'));
+    EXPECT_EQ(second, QByteArray(20, 'b'));
+    EXPECT_FALSE(link.Receive(none));
 }

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,31 @@ TEST_F(JobFixture, FinishRapidToWhereTheToolStandsIsLeftOut)
     }
 }
 
+// Every move line names an axis: a rapid to the point a feed-rate retract
+// ended on, or a cut that changes only the feed, writes nothing.
+TEST_F(JobFixture, NoMoveWithoutAnAxisWord)
+{
+    OP_INFO& drill = *job.builder.results[1];
+    Toolpath& holes = drill.toolpaths[1];
+    holes.verts.last().feed = 5; // the last retract runs at the feed rate
+    Toolpath next;
+    const int start = next.AddVert({50, 25, 12000, 5, 0});
+    const int down = next.AddVert({50, 25, 12000, -2, 5});
+    const int slower = next.AddVert({50, 25, 12000, -2, 2});
+    next.AddLine(start, down);
+    next.AddLine(down, slower);
+    drill.toolpaths.append(next);
+    const QRegularExpression bare(QStringLiteral("^G[01] *(F[0-9.]*)? *$"));
+    // (Marlin's own end block is a deliberate "G0" and not a move of the job.)
+    for (const char* flavor : {"grbl", "linuxcnc"}) {
+        const QByteArray out = Run(flavor);
+        EXPECT_TRUE(out.contains("G1 Z-2")) << flavor;
+        for (const QByteArray& line : out.split('\n'))
+            EXPECT_FALSE(bare.match(QString::fromLatin1(line.trimmed())).hasMatch())
+                << flavor << ": \"" << line.constData() << "\" in\n" << out.right(200).constData();
+    }
+}
+
 TEST_F(JobFixture, CustomHeaderReplacesDefaultHeader)
 {
     const QByteArray out = Run("grbl", QJsonObject{{"GCodeBlocks", QJsonObject{{"header", "G17 G94"}}}});
@@ -138,12 +164,12 @@ TEST_F(JobFixture, OneToolChangePerTool)
     } cases[] = {{false, 1}, {true, 2}};
     for (const Case& c : cases) {
         const QByteArray out = Run("grbl", QJsonObject{{"OutputToolChange", true}, {"HasATC", c.atc}});
-        EXPECT_EQ(out.count("; T{tool}"), c.changes) << c.atc;
+        EXPECT_EQ(out.count("\n; T"), c.changes) << c.atc;
     }
     job.drill.ToolDef.index = job.profile.ToolDef.index;
     job.drill.ToolDef.hash = "other";
-    EXPECT_EQ(Run("grbl", QJsonObject{{"OutputToolChange", true}, {"HasATC", true}}).count("; T{tool}"), 1);
-    EXPECT_EQ(Run("grbl", QJsonObject{{"OutputToolChange", false}}).count("; T{tool}"), 0);
+    EXPECT_EQ(Run("grbl", QJsonObject{{"OutputToolChange", true}, {"HasATC", true}}).count("\n; T"), 1);
+    EXPECT_EQ(Run("grbl", QJsonObject{{"OutputToolChange", false}}).count("\n; T"), 0);
 }
 
 TEST_F(JobFixture, ToolLengthProbeDirectiveOnSplittingFlavours)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 namespace {
@@ -221,6 +222,39 @@ TEST_F(MachineFixture, RotarySettingsLiveInTheDeviceSettings)
     EXPECT_TRUE(mode);
     EXPECT_EQ(axis, 3);
     EXPECT_FLOAT_EQ(diameter, 80);
+}
+
+// A frame traces the outline at the height the tool stands at, which may be
+// on the stock: it lifts to the job's safe height first, and never lowers.
+TEST_F(MachineFixture, FrameLiftsToTheSafeHeightFirst)
+{
+    struct Case {
+        const char* name;
+        bool hasZ;
+        float safeZ;
+        bool zKnown;
+        float toolZ;
+        const char* lift;
+    } cases[] = {
+        {"on the stock top", true, 5, true, 0, "G90\nG0 Z5\n"},
+        {"height unknown", true, 5, false, 0, "G90\nG0 Z5\n"},
+        {"above the safe height", true, 5, true, 12, ""},
+        {"no Z axis", false, 5, true, 0, ""},
+        {"no safe height", true, std::numeric_limits<float>::quiet_NaN(), true, 0, ""},
+    };
+    const QList<QPointF> square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bind("grbl", QJsonObject{{"SuppressComments", true}, {"EnableZ", c.hasZ}});
+        theApp.toolModel.state().Clear();
+        if (c.zKnown)
+            theApp.toolModel.state().UpdatePosition(AxisPosition(0, 0, c.toolZ, 0), 2, nullptr);
+        JobSettings job;
+        job.originType = 2;
+        job.safeZ = c.safeZ;
+        ASSERT_TRUE(protocol.ShowTightFrame(square, job, 10, 0, false, false));
+        EXPECT_EQ(Sent(), "G00 G17 G40\nG21\nG54\n" + QByteArray(c.lift) + "G90\nG1 X10Y0F600\nG1 Y10\nG1 X0\nG1 Y0\nG90\nM2\n");
+    }
 }
 
 TEST_F(MachineFixture, FrameTracesTheOutlineOnce)

@@ -11,6 +11,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -74,31 +75,55 @@ TEST_F(MachineStream, JogAndHomingDetectTheOriginCorner)
 {
     fake.statusReport = "<Idle|MPos:-1.000,-1.000,0.000|FS:0,0>";
     Connect(QJsonObject{{"EnableGrblJCommand", true}});
+    // Homing enabled now, so the controller did not start locked.
+    protocol.pollIntervalMs = 10;
+    ASSERT_TRUE(protocol.SendCommandWithTimeout("$22=1\n", true));
     ASSERT_TRUE(protocol.JogXY(10, 0, 10, 0, OT_RELATIVE));
     ASSERT_TRUE(FakeController::WaitFor([&] { return fake.CountLines("$J=G91G21 X10 Y0 F600") == 1; }, 5000));
     ASSERT_TRUE(WaitIdle());
+    // Homing is handed over, not waited for.
     EXPECT_TRUE(protocol.Home(0));
-    EXPECT_EQ(fake.CountLines("$H"), 1);
+    ASSERT_TRUE(FakeController::WaitFor([&] { return fake.CountLines("$H") == 1; }, 2000));
+    ASSERT_TRUE(WaitIdle());
     EXPECT_TRUE(protocol.QueryPosition());
     ASSERT_TRUE(FakeController::WaitFor([&] { return device.Settings.value("DeviceOriginDetected").toBool(); }, 5000));
     EXPECT_EQ(device.XYOrigin, 3);
     // Detected once: a later homing does not arm the check again.
     EXPECT_TRUE(protocol.Home(0));
     EXPECT_FALSE(thread->originCheckPending);
+    ASSERT_TRUE(WaitIdle());
 }
 
 TEST_F(MachineStream, AnUndecidedPositionAsksForTheHomingDirections)
 {
     fake.statusReport = "<Idle|MPos:0.000,-1.000,0.000|FS:0,0>";
-    fake.extraSettings = {"$23=1"};
+    fake.extraSettings = {"$23=1", "$22=1"};
     Connect();
     EXPECT_TRUE(protocol.Home(0));
+    ASSERT_TRUE(WaitIdle());
     EXPECT_TRUE(protocol.QueryPosition());
     ASSERT_TRUE(FakeController::WaitFor([&] { return device.Settings.value("DeviceOriginDetected").toBool(); }, 5000))
         << messages.Dump().toStdString();
     EXPECT_EQ(device.XYOrigin, 2);
     EXPECT_TRUE(device.Settings.value("DeviceOriginDetectedGRBLSettings").toBool());
     EXPECT_EQ(fake.CountLines("$$"), 1);
+}
+
+// The controller's own settings shape the commands: a jog without a feed runs
+// at its maximum rate ($110 is in mm/min), and no "$H" goes out while it
+// reports homing off (it would only answer error:5).
+TEST_F(MachineStream, ReportedSettingsShapeJogsAndHoming)
+{
+    fake.extraSettings = {"$110=500.000"};
+    Connect(QJsonObject{{"EnableGrblJCommand", true}, {"AllowSettingsFetch", true}});
+    ASSERT_TRUE(protocol.JogXY(10, 0, 0, 0, OT_RELATIVE));
+    ASSERT_TRUE(FakeController::WaitFor([&] { return fake.CountLines("$J=G91G21 X10 Y0 F500") == 1; }, 5000))
+        << fake.Lines().join('|').constData();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(protocol.ReportsHomingOff());
+    EXPECT_FALSE(protocol.Home(0));
+    QThread::msleep(100);
+    EXPECT_EQ(fake.CountLines("$H"), 0);
 }
 
 TEST_F(MachineStream, SettingsAreCheckedOnConnectReadAndWritten)
@@ -177,4 +202,38 @@ TEST_F(MachineStream, JobToolProbeBetweenChunks)
         else
             EXPECT_EQ(fake.CountLines("G43.1 Z0"), 1);
     }
+}
+
+TEST_F(MachineStream, PauseAndResumeHoldARunningGrblJobWithItsRealtimeBytes)
+{
+    Connect();
+    fake.lineDelayMs = 1;
+    QByteArray job;
+    for (int i = 0; i < 300; ++i)
+        job += "G1 X" + QByteArray::number(i % 50) + " F1000\n";
+    ASSERT_EQ(protocol.SendJob(job, 0, 0), 0);
+    ASSERT_TRUE(FakeController::WaitFor([&] { return fake.LineCount() > 30; }, 5000));
+    ASSERT_TRUE(protocol.Pause());
+    ASSERT_TRUE(FakeController::WaitFor([&] { return fake.RealtimeCount('!') == 1 && protocol.IsPaused(); }, 2000));
+    QThread::msleep(100);
+    const int during = fake.LineCount();
+    QThread::msleep(150);
+    EXPECT_EQ(fake.LineCount(), during) << "held";
+    EXPECT_TRUE(protocol.IsBusy()) << "paused is not finished";
+    ASSERT_TRUE(protocol.Resume());
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(fake.RealtimeSequence(), "!~");
+    EXPECT_FALSE(protocol.IsPaused());
+    EXPECT_TRUE(protocol.lastJobComplete) << messages.Dump().toStdString();
+}
+
+TEST_F(MachineStream, PositionsInInchesWhenTheControllerReportsThem)
+{
+    fake.inchSetting = 1;
+    fake.statusReport = "<Idle|MPos:1.000,2.000,0.000|FS:0,0>";
+    Connect(QJsonObject{{"AllowSettingsFetch", true}});
+    ASSERT_TRUE(protocol.QueryPosition());
+    EXPECT_TRUE(FakeController::WaitFor([&] { return protocol.GetMachineStatus().machinePosition[0] == 25.4f; }, 5000))
+        << protocol.GetMachineStatus().machinePosition[0];
+    EXPECT_FLOAT_EQ(protocol.GetMachineStatus().machinePosition[1], 50.8f);
 }

@@ -169,6 +169,13 @@ TEST(JobDirectives, SplitAtPauseAndProbeLines)
     EXPECT_EQ(SplitJobAtDirectives("@P\r\n  G0 X0\r\n@Other\nG1", d), (QList<QByteArray>{"", "G0 X0\n@Other\nG1\n"}));
     ASSERT_EQ(d.size(), 1);
     EXPECT_TRUE(d[0].text.isEmpty());
+
+    // Blank lines stay, so each line keeps its place in the job; only blank
+    // lines after the last directive make no chunk.
+    d.clear();
+    EXPECT_EQ(SplitJobAtDirectives("G1 X1\n\n\r\nG1 X2\r@P Change\n\nG1 X3\n\n@T\n\n", d),
+              (QList<QByteArray>{"G1 X1\n\n\nG1 X2\n", "\nG1 X3\n\n"}));
+    EXPECT_EQ(d.size(), 2);
 }
 
 TEST_F(ProbeFixture, ZProbeWithUnusableSetterStillClearsTheOffset)

@@ -38,6 +38,47 @@ TEST(ProtocolRegistry, FactoryTakesFlavourFromKey)
     }
 }
 
+TEST(ProtocolRegistry, NetworkedFlavoursGetTheirOwnProtocols)
+{
+    struct Case {
+        std::optional<QString> key;
+        const char* className;
+        int flavor;
+    } cases[] = {{std::nullopt, "Protocol_GCode_Custom", 1},
+                 {QString("creality_falcon"), "Protocol_Flavor_Creality_Falcon", 14},
+                 {QString("wecreat_http"), "Protocol_Flavor_WeCreat_Http", 7},
+                 {QString("rrf_http"), "Protocol_Flavor_RRF_HTTP", 13},
+                 {QString("wecreat"), "Protocol_GCode_Custom", 6},
+                 {QString("no_such_flavour"), "Protocol_GCode_Custom", 0}};
+    for (const Case& c : cases) {
+        std::unique_ptr<Protocol> p(CreateGCodeProtocol(c.key));
+        ASSERT_NE(p, nullptr) << c.className;
+        EXPECT_STREQ(p->metaObject()->className(), c.className) << c.key.value_or("(none)").toStdString();
+        auto* custom = dynamic_cast<Protocol_GCode_Custom*>(p.get());
+        ASSERT_NE(custom, nullptr);
+        EXPECT_EQ(custom->Flavor(), c.flavor) << c.className;
+        EXPECT_TRUE(p->inherits("Protocol_GCode_Base"));
+        EXPECT_TRUE(p->inherits("Protocol"));
+    }
+}
+
+TEST(ProtocolRegistry, CategoryByFlagsThenName)
+{
+    struct Case {
+        const char* name;
+        bool dsp, galvo;
+        const char* category;
+    } cases[] = {{"Epilog", false, false, "Print"}, {"Epilog", true, false, "DSP"}, {"Epilog", false, true, "Galvo"},
+                 {"Other", true, true, "DSP"},      {"Other", false, false, "GCode"}, {"epilog", false, false, "GCode"}};
+    for (const Case& c : cases) {
+        ProtocolDescriptor d(c.name, QString(), {}, nullptr);
+        d.caps[9] = c.dsp;
+        d.caps[11] = c.galvo;
+        EXPECT_EQ(d.Category(), c.category) << c.name << c.dsp << c.galvo;
+    }
+    EXPECT_EQ(ProtocolDescriptors().count, 1) << "a descriptor leaves the registry with its end";
+}
+
 TEST(EscapeDeviceBytes, EscapesControlAndHighBytes)
 {
     struct Case {

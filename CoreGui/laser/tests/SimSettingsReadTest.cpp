@@ -67,6 +67,7 @@ TEST(SimSettingsRead, TheLimitsComeFromTheSettingsListing)
         SCOPED_TRACE(c.name);
         FakeController fake;
         fake.extraSettings = c.settings;
+        fake.fullSettingsListing = false;
         const QString path = fake.OpenPty();
         ASSERT_FALSE(path.isEmpty());
         UserDeviceDef device;

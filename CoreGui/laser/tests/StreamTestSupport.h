@@ -59,6 +59,11 @@ public:
             out += QString::number(m.first) + QLatin1Char(' ') + m.second + QLatin1Char('\n');
         return out;
     }
+    QList<QPair<int, QString>> Messages() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return messages;
+    }
 
 private:
     mutable std::mutex mutex;

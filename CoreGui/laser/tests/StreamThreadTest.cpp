@@ -4,6 +4,7 @@
 #include "CoreGui/laser/Connection_Serial_Async.h"
 #include "CoreGui/laser/Connection_TCP.h"
 #include "CoreGui/laser/GCodeFlavor.h"
+#include "CoreGui/laser/SplitJobAtDirectives.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,6 +25,8 @@ protected:
     {
         fake = std::make_unique<FakeController>(fw);
         fake->answer = !silent;
+        if (configure)
+            configure(*fake);
         protocol = std::make_unique<TestProtocol>(flavor);
         protocol->msgCallback = &messages;
         if (serial) {
@@ -79,6 +82,16 @@ protected:
 
     // The serial port name the device is given, from the terminal's path.
     std::function<QString(const QString& ptyPath)> targetFor;
+    // Sets the controller up before its link opens.
+    std::function<void(FakeController&)> configure;
+    // Ends the run of one case of a table.
+    void Restart()
+    {
+        TearDown();
+        protocol.reset();
+        link.reset();
+        messages.Clear();
+    }
     RecordingCallback messages;
     std::unique_ptr<FakeController> fake;
     std::unique_ptr<TestProtocol> protocol;
@@ -311,7 +324,7 @@ TEST_F(StreamFixture, LineByLineWaitsForEachReply)
     ASSERT_TRUE(WaitJobEnd(5000));
     EXPECT_EQ(fake->MaxOutstandingLines(), 1);
     EXPECT_TRUE(protocol->lastJobComplete);
-    EXPECT_TRUE(messages.Has(0, QStringLiteral("Stream completed in 0:0")));
+    EXPECT_TRUE(messages.Has(-1, QStringLiteral("Stream completed in 0:0")));
 }
 
 // A job with comments and blank lines before its moves, so the count of lines
@@ -569,6 +582,271 @@ TEST_F(StreamFixture, CommandWithTimeoutReportsTheReplyOfItsOwnCommand)
     fake->errorOnLine = 2; // the second G line is refused
     EXPECT_FALSE(protocol->SendCommandWithTimeout("G1 X5\n", true));
     EXPECT_TRUE(messages.Has(1, QStringLiteral("Unsupported or invalid G-code command found in block.")));
+}
+
+// A stop mid-job on a machine that takes time to slow down: feed hold, then
+// the reset only once the controller reports "Hold:0". The machine keeps its
+// position (no ALARM:3), nothing unlocks it, no job line follows the reset,
+// and the job is reported stopped.
+TEST_F(StreamFixture, StopMidJobHoldsUntilTheMachineRestsThenResets)
+{
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        Start();
+        ASSERT_TRUE(WaitReady());
+        protocol->pause = "!";
+        protocol->resume = "~";
+        fake->motionMs = 15;
+        fake->holdMs = 300;
+        protocol->transferMode = mode;
+        PostJob(*protocol, {MakeJob(400)});
+        ASSERT_TRUE(FakeController::WaitFor([&] { return JobLinesSent() > 40 && fake->State() == "Run"; }, 5000));
+        QElapsedTimer sinceStop;
+        sinceStop.start();
+        ASSERT_TRUE(protocol->Stop(0));
+        ASSERT_TRUE(FakeController::WaitFor([&] { return fake->RealtimeCount('\x18') == 1; }, 3000));
+        EXPECT_GE(sinceStop.elapsed(), 300) << "reset before the hold was complete";
+        ASSERT_TRUE(FakeController::WaitFor([&] { return !protocol->IsBusy() && protocol->commandSlotFree; }, 4000));
+        EXPECT_EQ(fake->State(), "Idle");
+        EXPECT_EQ(fake->AlarmCount(3), 0);
+        EXPECT_EQ(fake->CountLines("$X"), 0);
+        EXPECT_EQ(fake->RealtimeSequence(), QByteArray("!\x18"));
+        const QList<QByteArray> lines = fake->Lines();
+        EXPECT_EQ(lines.mid(lines.size() - fake->LinesSinceReset()), (QList<QByteArray>{"M5", "M2"}));
+        EXPECT_FALSE(protocol->lastJobComplete);
+        EXPECT_TRUE(messages.Has(-1, QStringLiteral("Job stopped after"))) << messages.Dump().toStdString();
+        EXPECT_FALSE(messages.Has(-1, QStringLiteral("Stream completed")));
+        EXPECT_LT(thread->Progress(), 1.0f);
+        Restart();
+    }
+}
+
+// Grbl locks itself (homing enabled at start, or an alarm) and prompts for
+// "$H" or "$X"; after a hard limit it also waits for a reset. The program
+// shows it and sends neither on the controller's word: only the user's
+// Unlock clears it.
+TEST_F(StreamFixture, ControllerLocksAreShownAndClearedOnlyByTheUser)
+{
+    struct Case {
+        const char* name;
+        QList<QByteArray> settings;
+        int alarmOnLine;
+        bool waitsForReset;
+    } cases[] = {
+        {"homing enabled at start", {"$22=1"}, -1, false},
+        {"hard limit mid-job", {}, 30, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        configure = [&](FakeController& f) { f.extraSettings = c.settings; };
+        Start();
+        ASSERT_TRUE(WaitReady());
+        if (c.alarmOnLine > 0) {
+            fake->alarmOnLine = c.alarmOnLine;
+            fake->alarmCode = 1;
+            PostJob(*protocol, {MakeJob(200)});
+            ASSERT_TRUE(WaitJobEnd(4000));
+            EXPECT_FALSE(protocol->lastJobComplete);
+            EXPECT_TRUE(messages.Has(2, QStringLiteral("ALARM:1")));
+            EXPECT_TRUE(messages.Has(1, QStringLiteral("Hard limit triggered."))) << messages.Dump().toStdString();
+            EXPECT_TRUE(messages.Has(-1, QStringLiteral("Job halted after")));
+        }
+        // Time enough for an unlock or a reset that should not be sent.
+        QThread::msleep(400);
+        EXPECT_EQ(fake->CountLines("$X"), 0);
+        EXPECT_EQ(fake->RealtimeCount('\x18'), 0);
+        EXPECT_EQ(fake->State(), "Alarm");
+        EXPECT_TRUE(protocol->IsAlarmLocked());
+        EXPECT_EQ(protocol->WaitsForReset(), c.waitsForReset);
+
+        ASSERT_TRUE(protocol->Unlock());
+        ASSERT_TRUE(FakeController::WaitFor([&] { return fake->State() == "Idle" && !protocol->IsAlarmLocked(); }, 3000))
+            << fake->State().constData() << "\n" << messages.Dump().toStdString();
+        EXPECT_EQ(fake->CountLines("$X"), 1);
+        EXPECT_EQ(fake->RealtimeCount('\x18'), c.waitsForReset ? 1 : 0);
+        EXPECT_FALSE(protocol->WaitsForReset());
+        fake->alarmOnLine = -1;
+        ASSERT_TRUE(FakeController::WaitFor([&] { return !protocol->IsBusy() && protocol->commandSlotFree; }, 2000));
+        PostJob(*protocol, {MakeJob(20)});
+        ASSERT_TRUE(WaitJobEnd(3000));
+        EXPECT_TRUE(protocol->lastJobComplete) << messages.Dump().toStdString();
+        Restart();
+    }
+}
+
+// Grbl ignores a cycle start while its hold still decelerates ("Hold:1"): a
+// Resume pressed then waits for "Hold:0" and the job runs on to its end.
+TEST_F(StreamFixture, ResumeDuringTheDecelerationWaitsForTheCompletedHold)
+{
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        Start();
+        ASSERT_TRUE(WaitReady());
+        protocol->pause = "!";
+        protocol->resume = "~";
+        fake->motionMs = 10;
+        fake->holdMs = 400;
+        protocol->transferMode = mode;
+        PostJob(*protocol, {MakeJob(150)});
+        ASSERT_TRUE(FakeController::WaitFor([&] { return JobLinesSent() > 20 && fake->State() == "Run"; }, 5000));
+        ASSERT_TRUE(protocol->Pause());
+        ASSERT_TRUE(FakeController::WaitFor([&] { return fake->State() == "Hold:1"; }, 1000));
+        ASSERT_TRUE(protocol->Resume());
+        QThread::msleep(150);
+        EXPECT_EQ(fake->State(), "Hold:1");
+        EXPECT_EQ(fake->RealtimeCount('~'), 0) << "a resume Grbl would have dropped";
+        ASSERT_TRUE(WaitJobEnd(8000)) << fake->State().constData();
+        EXPECT_TRUE(protocol->lastJobComplete) << messages.Dump().toStdString();
+        EXPECT_EQ(JobLinesSent(), 150);
+        EXPECT_EQ(fake->RealtimeCount('~'), 1);
+        EXPECT_FALSE(protocol->IsPaused());
+        Restart();
+    }
+}
+
+// A tool-change pause between two chunks is part of a running job: busy, not
+// complete, its progress kept, the status still polled, no second job taken.
+TEST_F(StreamFixture, ToolChangePauseIsARunningJob)
+{
+    Start();
+    ASSERT_TRUE(WaitReady());
+    protocol->pollStatus = true;
+    QList<JobDirective> directives;
+    const QList<QByteArray> chunks =
+        SplitJobAtDirectives("G1 X1\nG1 X2\nG1 X3\n@P Change to tool T2\nG1 X4\n", directives);
+    PostJob(*protocol, chunks, directives);
+    ASSERT_TRUE(FakeController::WaitFor(
+        [&] { return messages.Has(-2, QStringLiteral("Change to tool T2")) && protocol->chunkBreakPending; }, 3000));
+    const int polls = fake->RealtimeCount('?');
+    QThread::msleep(1200);
+    EXPECT_GE(fake->RealtimeCount('?') - polls, 2) << "the status is polled during the pause";
+    EXPECT_TRUE(protocol->IsBusy());
+    EXPECT_FALSE(protocol->commandSlotFree);
+    EXPECT_FALSE(protocol->lastJobComplete);
+    EXPECT_GT(thread->Progress(), 0.0f);
+    EXPECT_LT(thread->Progress(), 1.0f);
+    EXPECT_FALSE(messages.Has(-1, QStringLiteral("Stream completed")));
+    EXPECT_EQ(protocol->SendJob("G1 X9\n", 0, 0), 2);
+    protocol->chunkBreakPending = false;
+    ASSERT_TRUE(FakeController::WaitFor([&] { return fake->CountLines("G1 X4") == 1; }, 3000));
+    ASSERT_TRUE(WaitJobEnd(3000));
+    EXPECT_TRUE(protocol->lastJobComplete);
+    EXPECT_EQ(messages.Count(-1, QStringLiteral("Stream completed")), 1);
+    EXPECT_EQ(fake->CountLines("G1 X9"), 0);
+}
+
+// Every awaited reply has a time-out, counted only while the controller
+// reports that nothing moves: a line it never answers ends the job (and the
+// link stays usable), a line held back by slow moves does not.
+TEST_F(StreamFixture, AnUnansweredLineEndsTheJobButSlowMotionDoesNot)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        int silentFromLine;
+        int motionMs;
+        bool completes;
+    } cases[] = {
+        {"silent line, counting sender", 0, 25, 0, false},
+        {"silent line, line by line", 1, 25, 0, false},
+        {"slow moves, counting sender", 0, -1, 150, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        ASSERT_TRUE(WaitReady());
+        thread->replyTimeoutMs = 800;
+        fake->silentFromLine = c.silentFromLine;
+        fake->motionMs = c.motionMs;
+        protocol->transferMode = c.mode;
+        PostJob(*protocol, {MakeJob(c.completes ? 30 : 60)});
+        ASSERT_TRUE(WaitJobEnd(9000));
+        EXPECT_EQ(protocol->lastJobComplete.load(), c.completes) << messages.Dump().toStdString();
+        EXPECT_EQ(messages.Has(2, QStringLiteral("No reply from the controller")), !c.completes);
+        if (!c.completes) {
+            EXPECT_TRUE(messages.Has(1, QStringLiteral("On or near line 25: G1 X24 Y24")))
+                << messages.Dump().toStdString();
+            ASSERT_TRUE(FakeController::WaitFor([&] { return !protocol->IsBusy(); }, 5000));
+            PostJob(*protocol, {"G1 X1\nG1 X2\n"});
+            ASSERT_TRUE(WaitJobEnd(3000));
+            EXPECT_TRUE(protocol->lastJobComplete) << messages.Dump().toStdString();
+        }
+        Restart();
+    }
+}
+
+TEST_F(StreamFixture, AnUnansweredCommandTimesOutAndTheNextOneGoes)
+{
+    Start();
+    ASSERT_TRUE(WaitReady());
+    thread->replyTimeoutMs = 600;
+    protocol->pollIntervalMs = 10;
+    fake->answer = false;
+    ASSERT_TRUE(protocol->SendCommandWithTimeout("G1 X5\n", false));
+    ASSERT_TRUE(FakeController::WaitFor([&] { return !protocol->IsBusy() && protocol->commandSlotFree; }, 3000));
+    EXPECT_TRUE(messages.Has(2, QStringLiteral("No reply from the controller to G1 X5")));
+    EXPECT_FALSE(protocol->lastJobComplete);
+    fake->answer = true;
+    EXPECT_TRUE(protocol->SendCommandWithTimeout("G1 X6\n", true));
+    EXPECT_EQ(fake->CountLines("G1 X6"), 1);
+}
+
+// An error names the line by its number in the job: blank lines and the
+// directive lines the job was split at count.
+TEST_F(StreamFixture, ErrorNamesTheJobsOwnLineNumberAcrossASplit)
+{
+    const QByteArray job = "G21 G90\n\nG1 X1\n\n\nG1 X2\n@P Change\n\nG1 X3\nG1 X4\nG1 X5\n";
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        Start();
+        ASSERT_TRUE(WaitReady());
+        fake->errorOnLine = 5; // the fifth G line, "G1 X4", line 10 of the job
+        protocol->transferMode = mode;
+        QList<JobDirective> directives;
+        PostJob(*protocol, SplitJobAtDirectives(job, directives), directives);
+        ASSERT_TRUE(FakeController::WaitFor([&] { return protocol->chunkBreakPending.load(); }, 3000));
+        protocol->chunkBreakPending = false;
+        ASSERT_TRUE(WaitJobEnd(3000));
+        EXPECT_FALSE(protocol->lastJobComplete);
+        EXPECT_TRUE(messages.Has(1, QStringLiteral("On or near line 10: G1 X4"))) << messages.Dump().toStdString();
+        Restart();
+    }
+}
+
+// A stop while homing runs (no feed hold acts then) resets at once; the home
+// ends failed with its alarm shown, and the stop is spent: the next job streams.
+TEST_F(StreamFixture, StopDuringHomingResetsAtOnceAndIsSpent)
+{
+    configure = [](FakeController& f) {
+        f.extraSettings = {"$22=1"};
+        f.homeMs = 3000;
+    };
+    Start();
+    ASSERT_TRUE(WaitReady());
+    protocol->pause = "!";
+    protocol->pollIntervalMs = 10;
+    ASSERT_TRUE(protocol->SendCommandWithTimeout("$H\n", false));
+    ASSERT_TRUE(FakeController::WaitFor([&] { return fake->State() == "Home"; }, 1000));
+    QElapsedTimer sinceStop;
+    sinceStop.start();
+    ASSERT_TRUE(protocol->Stop(0));
+    ASSERT_TRUE(FakeController::WaitFor([&] { return fake->RealtimeCount('\x18') == 1; }, 2000));
+    EXPECT_LT(sinceStop.elapsed(), 1000);
+    ASSERT_TRUE(FakeController::WaitFor([&] { return !protocol->IsBusy() && protocol->commandSlotFree; }, 3000));
+    EXPECT_FALSE(protocol->lastJobComplete);
+    EXPECT_TRUE(messages.Has(1, QStringLiteral("Homing fail. Reset during active homing cycle.")))
+        << messages.Dump().toStdString();
+    EXPECT_EQ(fake->CountLines("$X"), 0);
+    const QByteArray afterStop = fake->RealtimeSequence();
+    EXPECT_TRUE(afterStop.endsWith('\x18'));
+
+    ASSERT_TRUE(protocol->Unlock());
+    ASSERT_TRUE(FakeController::WaitFor([&] { return fake->State() == "Idle" && !protocol->IsBusy(); }, 3000));
+    PostJob(*protocol, {MakeJob(10)});
+    ASSERT_TRUE(WaitJobEnd(3000));
+    EXPECT_TRUE(protocol->lastJobComplete) << messages.Dump().toStdString();
+    EXPECT_EQ(JobLinesSent(), 10);
+    EXPECT_EQ(fake->RealtimeSequence(), afterStop) << "no hold or reset of the old stop";
 }
 
 // Pulling the link mid-job must fail the job, whatever the transport.

@@ -9,6 +9,7 @@
 #include "ui/device/widgets/DeviceExtensionsTab.h"
 #include "ui/device/widgets/InitialDeviceDialog.h"
 #include "ui/device/widgets/PendantBindingPanel.h"
+#include "ui/device/widgets/PendantControlWidget.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -285,6 +286,10 @@ TEST_F(ExtensionsTabTest, TheCurrentDeviceRestartsItsServersAfterAChange)
     EXPECT_EQ(relayed, QList<UserDeviceDef*> { &device });
     EXPECT_EQ(device.RestAppApiPort, 20402);
     EXPECT_EQ(restarts.size(), 2);
+    // Binding again with nothing changed still reaches the owner, which pairs.
+    emit panel->bindRequested(&device);
+    ASSERT_EQ(restarts.size(), 3);
+    EXPECT_FALSE(restarts[2].second);
 }
 
 TEST_F(ExtensionsTabTest, FerryloftIsOfferedOnlyWhereAvailable)
@@ -300,4 +305,37 @@ TEST_F(ExtensionsTabTest, FerryloftIsOfferedOnlyWhereAvailable)
     EXPECT_FALSE(device.Settings.value(QStringLiteral("EnableFerryloft")).toBool());
     tab.SaveToDevice(nullptr);
     DeviceExtensionsTab::ferryloftAvailable = saved;
+}
+
+TEST_F(ExtensionsTabTest, ThePendantSwitchAndItsBindButton)
+{
+    auto* panel = qobject_cast<PendantControlWidget*>(tab.PendantPanel());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->objectName(), QStringLiteral("pPendantControl"));
+    auto* enable = child<QCheckBox>("cbEnablePendant");
+    auto* bind = child<QPushButton>("pbBindPendant");
+    ASSERT_TRUE(enable && bind);
+    EXPECT_EQ(bind->text(), QStringLiteral("Bind Pendant"));
+    EXPECT_EQ(bind->toolTip(), QStringLiteral("Show a QR code to pair a pendant with this device."));
+    EXPECT_FALSE(panel->Apply()); // no device
+    EXPECT_FALSE(bind->isEnabled());
+
+    device.RestPendantEnabled = true;
+    tab.SetDevice(&device);
+    EXPECT_TRUE(enable->isChecked());
+    EXPECT_TRUE(bind->isEnabled());
+    enable->toggle();
+    enable->toggle();
+    EXPECT_FALSE(panel->Apply()); // back where it was
+    enable->setChecked(false);
+    EXPECT_FALSE(bind->isEnabled());
+    EXPECT_TRUE(panel->Apply());
+    EXPECT_FALSE(device.RestPendantEnabled);
+
+    // The button asks the tab's owner to pair with this device.
+    enable->setChecked(true);
+    QList<UserDeviceDef*> asked;
+    QObject::connect(&tab, &DeviceExtensionsTab::bindRequested, [&](UserDeviceDef* d) { asked << d; });
+    bind->click();
+    EXPECT_EQ(asked, QList<UserDeviceDef*> { &device });
 }

@@ -6,6 +6,7 @@
 #include "core/AppContext.h"
 #include "core/JsonMembers.h"
 #include "ui/device/widgets/PendantBindingPanel.h"
+#include "ui/device/widgets/PendantControlWidget.h"
 
 #include <QGridLayout>
 #include <QHostAddress>
@@ -28,6 +29,7 @@ DeviceExtensionsTab::DeviceExtensionsTab(QWidget* parent)
     ui->setupUi(this);
     ui->lblNetworkStatus->clear();
     connect(ui->pPendantControl, &PendantBindingPanel::bindRequested, this, &DeviceExtensionsTab::OnBindRequested);
+    SetPendantPanel(new PendantControlWidget(this));
     UpdatePortControls();
     connect(ui->cbEnableFixedPort, &QCheckBox::toggled, this, [this] {
         UpdatePortControls();
@@ -131,9 +133,11 @@ void DeviceExtensionsTab::OnBindRequested(UserDeviceDef* pUserDevice)
     emit bindRequested(pUserDevice);
     // Binding a pendant to the current device needs the port it will use now,
     // before the dialog is accepted.
+    // Even without a change: the owner then asks the running pendant server
+    // for its pairing address.
     if (pUserDevice && pUserDevice == theApp.currentDevice && pUserDevice == device && restartApiServers) {
         const Changes changes = ApplyFixedPort();
-        if (changes.pendant || changes.api) restartApiServers(device, changes);
+        restartApiServers(device, changes);
         UpdatePortStatus();
     }
 }

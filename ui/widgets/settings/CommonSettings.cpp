@@ -5,10 +5,12 @@
 #include "app/Preferences.h"
 #include "app/SettingsPaths.h"
 #include "app/SettingsPrefBinding.h"
+#include "app/widgets/DialogFactory.h"
 #include "app/widgets/MessageBoxes.h"
 #include "core/AppContext.h"
 #include "core/LaserEventDelivery.h"
 #include "net/TelemetryStore.h"
+#include "net/widgets/RestSecurityDialog.h"
 #include "ui/widgets/settings/SettingRow.h"
 #include "ui/widgets/settings/SettingsBrowser.h"
 #include "ui/widgets/settings/SettingsHost.h"
@@ -22,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 
 #include <algorithm>
 #include <array>
@@ -508,6 +511,16 @@ QWidget* CommonSettings::RestRow(SettingRow& row)
     widget->setObjectName(QStringLiteral("RestExtensionsWidget"));
     auto* layout = new QHBoxLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
+    auto* manage = new QPushButton(QIcon(QStringLiteral(":/res/icons/padlock-3-128.png")),
+                                   tr("Manage API Authorizations"), widget);
+    manage->setObjectName(QStringLiteral("pbManageAuth"));
+    manage->setToolTip(tr("View, reveal or revoke API authorizations."));
+    layout->addWidget(manage);
+    QObject::connect(manage, &QPushButton::clicked, widget, [widget] {
+        RestSecurityDialog dialog(theApp.appApiManager, theApp.perDeviceAppApiManager, theApp.pendantApiManager,
+                                  widget);
+        DialogFactory::instance().runModal(dialog);
+    });
     auto* allowNetwork = new QCheckBox(tr("Allow API Access From Network"), widget);
     allowNetwork->setObjectName(QStringLiteral("cbAllowNetwork"));
     allowNetwork->setToolTip(tr("Let apps on other machines reach the API."));

@@ -13,7 +13,7 @@ G54
 G90;Restore absolute mode
 ;Profile 1 @ 20 mm/sec, 18000 RPMs
 M5
-; T{tool}
+; T1
 M3 S18000
 G0 Z5
 G0 X10Y10Z5
@@ -31,7 +31,7 @@ G1 Y10
 G0 Z5
 ;Drill 1 @ 5 mm/sec, 12000 RPMs
 M5
-; T{tool}
+; T2
 M3 S12000
 G0 Z5
 G0 X20Y25Z5

@@ -1,0 +1,153 @@
+// The REST bridge's machine over the real machine control and a recording
+// protocol, and the machine routes end to end: curl, server, bridge, machine
+// control, protocol.
+
+#include "machine/tests/MachineTestSupport.h"
+
+#include "machine/RestMachineControl.h"
+#include "net/rest/RestBridge.h"
+#include "net/tests/RestTestSupport.h"
+
+namespace {
+
+using Calls = QStringList;
+
+class ProgressProtocol : public RecordingProtocol
+{
+public:
+    bool IsPaused() override { return paused; }
+    float GetJobProgress() override { return progress; }
+    bool SupportsZ() override { return zAxis; }
+    bool paused = false;
+    float progress = 0.25f;
+};
+
+class RestMachineTest : public MachineFixture
+{
+protected:
+    void SetUp() override
+    {
+        MachineFixture::SetUp();
+        theApp.protocol = &progressProtocol;
+    }
+    ProgressProtocol progressProtocol;
+    RestMachineControl machine;
+};
+
+} // namespace
+
+TEST_F(RestMachineTest, ReportsTheProtocolsState)
+{
+    progressProtocol.busy = true;
+    progressProtocol.paused = true;
+    EXPECT_TRUE(machine.hasProtocol());
+    EXPECT_TRUE(machine.isConnected());
+    EXPECT_TRUE(machine.isBusy());
+    EXPECT_TRUE(machine.isPaused());
+    EXPECT_FLOAT_EQ(machine.jobProgress(), 0.25f);
+    EXPECT_TRUE(machine.supportsZ());
+    EXPECT_TRUE(machine.supportsOverrides());
+    EXPECT_TRUE(machine.hasMachineControl());
+
+    theApp.protocol = nullptr;
+    TheMachineControl = nullptr;
+    EXPECT_FALSE(machine.hasProtocol());
+    EXPECT_FALSE(machine.isConnected());
+    EXPECT_FALSE(machine.isBusy());
+    EXPECT_FALSE(machine.isPaused());
+    EXPECT_FLOAT_EQ(machine.jobProgress(), -1.0f);
+    EXPECT_FALSE(machine.supportsZ());
+    EXPECT_FALSE(machine.supportsOverrides());
+    EXPECT_FALSE(machine.hasMachineControl());
+    EXPECT_EQ(machine.speedOverridePercent(), 100);
+    // Nothing to act on: nothing happens.
+    machine.jogXY(1, 0);
+    machine.home(-1);
+    machine.stop();
+    machine.auxStop();
+    EXPECT_TRUE(progressProtocol.calls.isEmpty());
+}
+
+TEST_F(RestMachineTest, EachActionIsTheControlPanelsOwn)
+{
+    // A modifier held on this computer does not scale a REST jog.
+    modifiers = Qt::ShiftModifier;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> act;
+        Calls calls;
+    };
+    const QList<Case> cases {
+        { "diagonal", [&] { machine.jogXY(1, -1); }, { "JogXY 10 -10 25 0 0" } },
+        { "z down", [&] { machine.jogZ(-1); }, { "JogZ -2 5 0 0" } },
+        { "home all", [&] { machine.home(-1); }, { "Home 25" } },
+        { "home z", [&] { machine.home(2); }, { "HomeAxis 2 5" } },
+        { "zero all", [&] { machine.zero(-1); }, { "ZeroAll" } },
+        { "zero y", [&] { machine.zero(1); }, { "ZeroAxis 1" } },
+        { "work zero", [&] { machine.setWorkpieceZero(2, 1.5f); }, { "OverrideWorkpieceZero 2 1.5" } },
+        { "go to", [&] { machine.goTo(ToolPosition(3, 4), OT_WORKPIECE); }, { "JogXYZ 3 4 - 25 5 0 2" } },
+        { "spindle", [&] { machine.toggleSpindle(); }, { "Raw M3 S0" } },
+        { "coolant", [&] { machine.toggleCoolant(); }, { "Raw M8" } },
+        { "aux stop", [&] { machine.auxStop(); }, { "Raw M9", "Raw M11", "Raw M5" } },
+        { "speed", [&] { machine.overrideSpeed(2); }, { "OverrideFeed 2" } },
+        { "power", [&] { machine.overridePower(-1); }, { "OverridePower -1" } },
+        { "stop", [&] { machine.stop(); }, { "Stop" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        progressProtocol.calls.clear();
+        c.act();
+        EXPECT_EQ(progressProtocol.moves(), c.calls);
+    }
+}
+
+TEST_F(RestMachineTest, TheRoutesDriveTheMachineControl)
+{
+    RestBridge bridge;
+    bridge.setMachine(std::make_unique<RestMachineControl>());
+    const QString secret = QStringLiteral("pendant");
+    RunningServer server(RestServerKind::Pendant, &bridge, [&](RestServer& s) { s.setPendantSecret(secret); });
+    const auto post = [&](const char* path, const QByteArray& body) {
+        const CurlReply reply
+            = RunCurl({ "-X", "POST", "-H", MinuteAuth(secret), "--data-binary", body, server.url(path) });
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 100)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return reply.status;
+    };
+
+    // 195 % in nine large and five small steps.
+    for (int i = 0; i < 9; ++i)
+        control.OverrideSpeed_clicked(2);
+    for (int i = 0; i < 5; ++i)
+        control.OverrideSpeed_clicked(1);
+    ASSERT_EQ(control.speedOverridePercent(), 195);
+    progressProtocol.calls.clear();
+    // 205 % is out of range: the controller is not asked.
+    EXPECT_EQ(post("/api/override/speed", R"({"action":"increment_large"})"), 200);
+    EXPECT_EQ(control.speedOverridePercent(), 195);
+    EXPECT_TRUE(progressProtocol.calls.isEmpty());
+    EXPECT_EQ(post("/api/override/speed", R"({"action":"decrement"})"), 200);
+    EXPECT_EQ(control.speedOverridePercent(), 194);
+
+    progressProtocol.calls.clear();
+    EXPECT_EQ(post("/api/jog", R"({"axis":"x+y-"})"), 200);
+    EXPECT_EQ(post("/api/jog", R"({"axis":"z-","distance":3})"), 200);
+    EXPECT_EQ(progressProtocol.moves(), (Calls { "JogXY 10 -10 25 0 0", "JogZ -3 5 0 0" }));
+    EXPECT_FLOAT_EQ(settings().zJogDistance(), 3.0f);
+
+    // A machine without Z leaves the step alone.
+    progressProtocol.zAxis = false;
+    progressProtocol.calls.clear();
+    EXPECT_EQ(post("/api/jog", R"({"axis":"z+","distance":7})"), 200);
+    EXPECT_TRUE(progressProtocol.calls.isEmpty());
+    EXPECT_FLOAT_EQ(settings().zJogDistance(), 3.0f);
+
+    // A stop reaches the controller and drops the spindle request.
+    settings().setSpindleEnabled(true, nullptr);
+    EXPECT_EQ(post("/api/job/stop", ""), 200);
+    EXPECT_EQ(progressProtocol.moves().last(), "Stop");
+    EXPECT_FALSE(settings().spindleEnabled());
+}

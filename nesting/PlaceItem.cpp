@@ -1,0 +1,253 @@
+#include "nesting/PlaceItem.h"
+
+#include "geometry/Clipper64.h"
+#include "nesting/ContourHelpers.h"
+#include "nesting/NfpCache.h"
+#include "nesting/PolygonKernels.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace FullNest {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Growth of the inner fit's box within which placed parts' no-fit polygons count.
+constexpr std::int64_t ClipMargin = 64;
+
+std::uint64_t NanosecondsSince(Clock::time_point t0)
+{
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0).count());
+}
+
+// One side of the clip: keeps the points for which inside() holds.
+template<class Inside, class Cross>
+void ClipSide(const Path64& in, Path64& out, Inside inside, Cross cross)
+{
+    out.clear();
+    const std::size_t n = in.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point64& p = in[i];
+        const Point64& q = in[(i + 1) % n];
+        const bool pin = inside(p), qin = inside(q);
+        if (pin) out.push_back(p);
+        if (pin != qin) out.push_back(cross(p, q));
+    }
+}
+
+std::int64_t Lerp(std::int64_t a0, std::int64_t a1, std::int64_t b0, std::int64_t b1, std::int64_t b)
+{
+    const double t = static_cast<double>(b - b0) / static_cast<double>(b1 - b0);
+    return std::llround(static_cast<double>(a0) + t * static_cast<double>(a1 - a0));
+}
+
+// The candidate's box, merged with what is already placed.
+PlacedBox CandidateBox(const Box& offsets, std::int64_t x, std::int64_t y, const PlacedBox& placed)
+{
+    PlacedBox b{static_cast<double>(x + offsets.left), static_cast<double>(y + offsets.top),
+                static_cast<double>(x + offsets.right), static_cast<double>(y + offsets.bottom), true};
+    if (placed.valid) {
+        b.left = std::min(b.left, placed.left);
+        b.top = std::min(b.top, placed.top);
+        b.right = std::max(b.right, placed.right);
+        b.bottom = std::max(b.bottom, placed.bottom);
+    }
+    return b;
+}
+
+} // namespace
+
+Path64 ClipRingToRect(const Path64& ring, const Box& r)
+{
+    Path64 a = ring, b;
+    ClipSide(a, b, [&](const Point64& p) { return p.x >= r.left; },
+             [&](const Point64& p, const Point64& q) { return Point64(r.left, Lerp(p.y, q.y, p.x, q.x, r.left)); });
+    if (b.empty()) return b;
+    ClipSide(b, a, [&](const Point64& p) { return p.x <= r.right; },
+             [&](const Point64& p, const Point64& q) { return Point64(r.right, Lerp(p.y, q.y, p.x, q.x, r.right)); });
+    if (a.empty()) return a;
+    ClipSide(a, b, [&](const Point64& p) { return p.y >= r.top; },
+             [&](const Point64& p, const Point64& q) { return Point64(Lerp(p.x, q.x, p.y, q.y, r.top), r.top); });
+    if (b.empty()) return b;
+    ClipSide(b, a, [&](const Point64& p) { return p.y <= r.bottom; },
+             [&](const Point64& p, const Point64& q) { return Point64(Lerp(p.x, q.x, p.y, q.y, r.bottom), r.bottom); });
+    return a;
+}
+
+double BoxScore(int mode, const PlacedBox& b, const Box& c)
+{
+    const double w = b.right - b.left, h = b.bottom - b.top;
+    switch (mode) {
+    case 1: return h + 2 * (b.right - static_cast<double>(c.left));
+    case 2: return h + 2 * (static_cast<double>(c.right) - b.left);
+    case 3: return w + 2 * (static_cast<double>(c.bottom) - b.top);
+    case 4: return w + 2 * (b.bottom - static_cast<double>(c.top));
+    default: return w * h;
+    }
+}
+
+double NormalizedBoxScore(int mode, const Box& c, const PlacedBox& placed)
+{
+    const double cw = std::max<double>(static_cast<double>(c.right - c.left), 1);
+    const double ch = std::max<double>(static_cast<double>(c.bottom - c.top), 1);
+    double measure = cw * ch;
+    if (mode == 1 || mode == 2) measure = 2 * cw + ch;
+    if (mode == 3 || mode == 4) measure = 2 * ch + cw;
+    return BoxScore(mode, placed, c) / measure;
+}
+
+double LeftoverScore(const PreparedNest& problem, const PreparedContainer& container,
+                     const std::vector<Placement>& placements, const std::vector<int>* subset)
+{
+    const double area = ContoursArea(container.freeRegion);
+    if (!(area > 0)) return 0;
+    Paths64 rings;
+    const auto add = [&](const Placement& p) {
+        const Orientation& o = problem.geometries[static_cast<std::size_t>(p.geometry)]
+                                   .orientations[static_cast<std::size_t>(p.orientation)];
+        const Paths64 moved = ContoursToPaths(TranslateContours(o.contours, p.x, p.y));
+        rings.insert(rings.end(), moved.begin(), moved.end());
+    };
+    if (subset)
+        for (const int i : *subset) add(placements[static_cast<std::size_t>(i)]);
+    else
+        for (const Placement& p : placements) add(p);
+    const EngineOptions& o = problem.options;
+    const double t = (std::max(0.0, o.spacing) + o.tolerance) * o.scale;
+    const double arc = std::max(1.0, o.tolerance * o.scale);
+    // Growing and shrinking again closes the gaps between parts that no part could use.
+    const Contours closed = ClipContours(
+        OffsetContours(OffsetContours(UnionToContours(rings, FillRule::NonZero), t, arc, ClipperLib::Square), -t, arc,
+                       ClipperLib::Square),
+        1, container.freeRegion);
+    const Contours free = ClipContours(container.freeRegion, 3, closed);
+    double largest = 0;
+    for (const Contour& c : free) largest = std::max(largest, ContourArea(c));
+    return (ContoursArea(closed) - o.freeRegionWeight * largest) / area;
+}
+
+bool placeItem(NfpCacheLocal& cache, const PreparedNest& problem, int container, int geometry, int orientation,
+               const std::vector<Placement>& placements, const std::vector<int>* subset, const PlacedBox& placedBox,
+               PlacementBuffers& buf, EvaluationStats* stats, Point64& position)
+{
+    const PolygonPtr ifp = cache.innerFit(container, geometry, orientation);
+    if (ifp->contours.empty()) return false;
+    const EngineOptions& options = problem.options;
+
+    auto t0 = Clock::now();
+    Box clip;
+    bool any = false;
+    const auto extend = [&](const Path64& ring) {
+        for (const Point64& p : ring) {
+            if (!any) {
+                clip = {p.x, p.y, p.x, p.y};
+                any = true;
+            }
+            clip.left = std::min(clip.left, p.x);
+            clip.top = std::min(clip.top, p.y);
+            clip.right = std::max(clip.right, p.x);
+            clip.bottom = std::max(clip.bottom, p.y);
+        }
+    };
+    for (const Contour& c : ifp->contours) {
+        extend(c.outer);
+        for (const Path64& h : c.holes) extend(h);
+    }
+    clip.left -= ClipMargin;
+    clip.top -= ClipMargin;
+    clip.right += ClipMargin;
+    clip.bottom += ClipMargin;
+
+    buf.nfpPaths.clear();
+    buf.boundaries.clear();
+    const auto gather = [&](const Placement& placed) {
+        const PolygonPtr nfp = cache.noFit(placed.geometry, placed.orientation, geometry, orientation);
+        if (nfp->contours.empty()) return;
+        Box box = ContoursBox(nfp->contours);
+        box = {box.left + placed.x, box.top + placed.y, box.right + placed.x, box.bottom + placed.y};
+        if (box.right < clip.left || box.left > clip.right || box.bottom < clip.top || box.top > clip.bottom) return;
+        const auto append = [&](const Path64& ring) {
+            Path64 moved;
+            moved.reserve(ring.size());
+            for (const Point64& p : ring) moved.emplace_back(p.x + placed.x, p.y + placed.y);
+            if (options.trimNfps) {
+                moved = ClipRingToRect(moved, clip);
+                if (moved.size() < 3) return;
+            }
+            buf.nfpPaths.push_back(std::move(moved));
+        };
+        for (const Contour& c : nfp->contours) {
+            append(c.outer);
+            for (const Path64& h : c.holes) append(h);
+        }
+        buf.boundaries.push_back(buf.nfpPaths.size());
+    };
+    if (subset)
+        for (const int i : *subset) gather(placements[static_cast<std::size_t>(i)]);
+    else
+        for (const Placement& p : placements) gather(p);
+    if (stats) stats->gatherTime += NanosecondsSince(t0);
+
+    t0 = Clock::now();
+    const std::size_t batchSize = options.unionBatch >= 2 ? static_cast<std::size_t>(options.unionBatch) : 0;
+    if (batchSize > 0 && buf.boundaries.size() > batchSize) {
+        // Small unions are cheaper than one big one; the difference below takes the
+        // batches together.
+        buf.batched.clear();
+        std::size_t begin = 0;
+        for (std::size_t k = batchSize - 1; begin < buf.nfpPaths.size(); k += batchSize) {
+            const std::size_t end = k < buf.boundaries.size() ? buf.boundaries[k] : buf.boundaries.back();
+            buf.batch.assign(buf.nfpPaths.begin() + static_cast<std::ptrdiff_t>(begin),
+                             buf.nfpPaths.begin() + static_cast<std::ptrdiff_t>(end));
+            ClipperLib::Clipper64 u;
+            u.AddSubject(buf.batch);
+            Paths64 united;
+            u.Execute(ClipperLib::Union, FillRule::NonZero, united);
+            buf.batched.insert(buf.batched.end(), std::make_move_iterator(united.begin()),
+                               std::make_move_iterator(united.end()));
+            begin = end;
+        }
+        buf.nfpPaths.swap(buf.batched);
+    }
+    buf.ifpPaths = ContoursToPaths(ifp->contours);
+    if (buf.nfpPaths.empty()) {
+        buf.allowed = buf.ifpPaths;
+    } else {
+        ClipperLib::Clipper64 d;
+        d.AddSubject(buf.ifpPaths);
+        d.AddClip(buf.nfpPaths);
+        buf.allowed.clear();
+        d.Execute(ClipperLib::Difference, FillRule::NonZero, buf.allowed);
+    }
+    if (stats) stats->unionTime += NanosecondsSince(t0);
+
+    t0 = Clock::now();
+    const Orientation& o = problem.geometries[static_cast<std::size_t>(geometry)].orientations[static_cast<std::size_t>(orientation)];
+    const Box& cbox = problem.containers[static_cast<std::size_t>(container)].box;
+    bool found = false;
+    double kept = 0;
+    for (const Path64& path : buf.allowed) {
+        for (const Point64& p : path) {
+            const double score = BoxScore(options.density, CandidateBox(o.box, p.x, p.y, placedBox), cbox);
+            if (!found) {
+                found = true;
+                kept = score;
+                position = p;
+                continue;
+            }
+            const double tol = 1e-9 * std::max(std::fabs(kept), std::fabs(score));
+            if (score < kept - tol
+                || (score <= kept + tol && (p.x < position.x || (p.x == position.x && p.y < position.y)))) {
+                kept = score;
+                position = p;
+            }
+        }
+    }
+    if (stats) stats->scoreTime += NanosecondsSince(t0);
+    return found;
+}
+
+} // namespace FullNest

@@ -1,0 +1,3 @@
+#include "net/rest/RestConnectApprover.h"
+
+RestConnectApprover::~RestConnectApprover() = default;

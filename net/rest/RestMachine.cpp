@@ -1,0 +1,3 @@
+#include "net/rest/RestMachine.h"
+
+RestMachine::~RestMachine() = default;

@@ -1,0 +1,460 @@
+// How applications and pendants get their secrets, against real servers and
+// curl: "/api/connect" with a stand-in for the user's answer, the pendant's
+// pairing address, and the managers' grants, network access and port
+// takeover.
+
+#include "RestTestSupport.h"
+
+#include "app/Preferences.h"
+#include "app/RestAppAuth.h"
+#include "app/UserDeviceDef.h"
+#include "core/AppContext.h"
+#include "net/rest/AppApiManager.h"
+#include "net/rest/PendantApiManager.h"
+#include "net/rest/PerDeviceAppApiManager.h"
+#include "net/rest/RestBridge.h"
+#include "net/rest/RestConnectApprover.h"
+#include "net/rest/RestPairing.h"
+#include "net/rest/RestStandbyKey.h"
+
+#include <QNetworkInterface>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+namespace {
+
+// Answers at once with reply, or keeps the question open when it has none.
+class StubApprover : public RestConnectApprover
+{
+public:
+    void ask(const QObject* asker, const QString& appName, const QSet<QString>& capabilities, Answer answer) override
+    {
+        ++asked;
+        lastName = appName;
+        lastCaps = capabilities;
+        lastAsker = asker;
+        if (reply)
+            answer(*reply);
+        else
+            open.append(std::move(answer));
+    }
+    void declineAll(const QObject*) override
+    {
+        ++declines;
+        for (const Answer& answer : std::exchange(open, {}))
+            answer(false);
+    }
+    std::optional<bool> reply;
+    int asked = 0;
+    int declines = 0;
+    QString lastName;
+    QSet<QString> lastCaps;
+    const QObject* lastAsker = nullptr;
+    QList<Answer> open;
+};
+
+QStringList Connect(const RunningServer& server, const QByteArray& body, const QStringList& extra = {})
+{
+    return QStringList { QStringLiteral("-X"), QStringLiteral("POST"), QStringLiteral("--data-binary"),
+                         QString::fromUtf8(body), server.url(QStringLiteral("/api/connect")) }
+    + extra;
+}
+
+int FreePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+} // namespace
+
+TEST(RestConnect, EachBadRequestGetsItsAnswerAndNoQuestion)
+{
+    RestBridge bridge;
+    StubApprover approver;
+    approver.reply = true;
+    RunningServer server(RestServerKind::AppApi, &bridge, [&](RestServer& s) { s.setConnectApprover(&approver); });
+    struct Case
+    {
+        const char* body;
+        int status;
+        const char* error;
+    };
+    const Case cases[] = {
+        { R"({"application_name": "  ", "capabilities": ["state"]})", 400, "Missing 'application_name' parameter" },
+        { "not json at all", 400, "Missing 'application_name' parameter" },
+        { R"(["state"])", 400, "Missing 'application_name' parameter" },
+        { R"({"application_name": "Tool"})", 400, "'capabilities' required (array of strings)" },
+        { R"({"application_name": "Tool", "capabilities": "state"})", 400,
+          "'capabilities' required (array of strings)" },
+        { R"({"application_name": "Tool", "capabilities": []})", 400,
+          "'capabilities' must contain at least one capability" },
+        { R"({"application_name": "Tool", "capabilities": ["state", "control"]})", 400,
+          "Unknown capability: control" },
+        { R"({"application_name": "Tool", "capabilities": ["State"]})", 400, "Unknown capability: State" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        const CurlReply reply = RunCurl(Connect(server, c.body));
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.json().value(QStringLiteral("error")).toString(), QString::fromUtf8(c.error));
+    }
+    EXPECT_EQ(approver.asked, 0);
+}
+
+TEST(RestConnect, TheUsersAnswerDecidesAndAYesWorksAtOnce)
+{
+    RestBridge bridge;
+    StubApprover approver;
+    RunningServer server(RestServerKind::AppApi, &bridge, [&](RestServer& s) { s.setConnectApprover(&approver); });
+    QSignalSpy connected(server.get(), &RestServer::appConnected);
+    const QByteArray body = R"({"application_name": "  Nester  ", "capabilities": ["state", "project"]})";
+
+    approver.reply = false;
+    CurlReply reply = RunCurl(Connect(server, body));
+    EXPECT_EQ(reply.status, 403);
+    EXPECT_EQ(reply.json().value(QStringLiteral("error")).toString(), QStringLiteral("Connection rejected by user"));
+    EXPECT_EQ(approver.lastName, QStringLiteral("Nester"));
+    EXPECT_EQ(approver.lastCaps, (QSet<QString> { QStringLiteral("state"), QStringLiteral("project") }));
+    EXPECT_EQ(approver.lastAsker, server.get());
+
+    approver.reply = true;
+    reply = RunCurl(Connect(server, body));
+    ASSERT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.json().value(QStringLiteral("status")).toString(), QStringLiteral("ok"));
+    const QString secret = reply.json().value(QStringLiteral("secret")).toString();
+    EXPECT_EQ(secret.size(), 16);
+    ASSERT_TRUE(WaitUntil([&] { return connected.size() == 1; }, 2000));
+    EXPECT_EQ(connected.at(0).at(0).toString(), QStringLiteral("Nester"));
+    EXPECT_EQ(connected.at(0).at(1).toString(), secret);
+
+    // The grant holds exactly what was asked for.
+    EXPECT_EQ(RunCurl({ QStringLiteral("-H"), MinuteAuth(secret), server.url(QStringLiteral("/api/status")) }).status,
+              200);
+    EXPECT_EQ(RunCurl({ QStringLiteral("-X"), QStringLiteral("POST"), QStringLiteral("-H"), MinuteAuth(secret),
+                        server.url(QStringLiteral("/api/cuts/0")) })
+                  .status,
+              401);
+}
+
+TEST(RestConnect, NoApproverOrBridgeMeansNo)
+{
+    StubApprover approver;
+    approver.reply = true;
+    RunningServer withoutBridge(RestServerKind::AppApi, nullptr,
+                                [&](RestServer& s) { s.setConnectApprover(&approver); });
+    RestBridge bridge;
+    RunningServer withoutApprover(RestServerKind::PerDeviceApi, &bridge);
+    for (const RunningServer* server : { &withoutBridge, &withoutApprover }) {
+        const CurlReply reply = RunCurl(Connect(*server, R"({"application_name": "A", "capabilities": ["state"]})"));
+        EXPECT_EQ(reply.status, 403);
+        EXPECT_EQ(reply.json().value(QStringLiteral("error")).toString(),
+                  QStringLiteral("Connection rejected by user"));
+    }
+    EXPECT_EQ(approver.asked, 0);
+}
+
+TEST(RestConnect, OnlyProgramsOnThisComputerMayAskAndNotTooOften)
+{
+    RestBridge bridge;
+    StubApprover approver;
+    approver.reply = true;
+    bool local = true;
+    RunningServer server(RestServerKind::AppApi, &bridge, [&](RestServer& s) {
+        s.setConnectApprover(&approver);
+        s.isLocalClient = [&local](const QHostAddress&) { return local; };
+    });
+    const QByteArray body = R"({"application_name": "A", "capabilities": ["state"]})";
+    const QString forbidden = QStringLiteral("Forbidden: /api/connect is only available from localhost");
+
+    local = false;
+    CurlReply reply = RunCurl(Connect(server, body));
+    EXPECT_EQ(reply.status, 403);
+    EXPECT_EQ(reply.json().value(QStringLiteral("error")).toString(), forbidden);
+    local = true;
+    // A web page in a browser of this computer.
+    reply = RunCurl(Connect(server, body, { QStringLiteral("-H"), QStringLiteral("Origin: http://example.test") }));
+    EXPECT_EQ(reply.status, 403);
+    EXPECT_EQ(reply.json().value(QStringLiteral("error")).toString(), forbidden);
+    EXPECT_EQ(approver.asked, 0);
+
+    // Five requests in a minute are asked; the sixth is refused unasked.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(RunCurl(Connect(server, body)).status, 200);
+    EXPECT_EQ(approver.asked, 5);
+    EXPECT_EQ(RunCurl(Connect(server, body)).status, 429);
+    EXPECT_EQ(approver.asked, 5);
+}
+
+TEST(RestConnect, StoppingTheServerDeclinesTheOpenQuestionFirst)
+{
+    RestBridge bridge;
+    StubApprover approver; // never answers by itself
+    SetRestServerFactory(&MakeRestServer);
+    Preferences prefs;
+    Preferences* savedPrefs = std::exchange(theApp.preferences, &prefs);
+    {
+        AppApiManager manager(&bridge, nullptr);
+        manager.setConnectApprover(&approver);
+        const int port = FreePort();
+        ASSERT_TRUE(manager.start(port));
+        const QString url = QStringLiteral("http://127.0.0.1:%1/api/connect").arg(port);
+        const QString body = QStringLiteral(R"({"application_name": "A", "capabilities": ["state"]})");
+
+        // A question open while the manager stops is declined first, so the
+        // stop does not wait for the user.
+        CurlStream again({ QStringLiteral("-X"), QStringLiteral("POST"), QStringLiteral("-d"), body, url });
+        ASSERT_TRUE(WaitUntil([&] { return approver.asked == 1; }, 5000));
+        QElapsedTimer clock;
+        clock.start();
+        manager.stop();
+        EXPECT_LT(clock.elapsed(), 2000);
+        EXPECT_EQ(approver.declines, 1);
+        ASSERT_TRUE(again.waitForExit());
+        EXPECT_TRUE(again.output().contains("403"));
+        EXPECT_TRUE(again.output().contains("Connection rejected by user"));
+    }
+    theApp.preferences = savedPrefs;
+    SetRestServerFactory(nullptr);
+}
+
+TEST(RestPairing, SecretsAndTheAddress)
+{
+    QSet<QString> seen;
+    for (int i = 0; i < 200; ++i) {
+        const QString secret = GenerateRestSecret();
+        ASSERT_EQ(secret.size(), 16);
+        for (QChar c : secret)
+            ASSERT_TRUE(c.unicode() < 128 && c.isLetterOrNumber()) << secret.toStdString();
+        seen.insert(secret);
+    }
+    EXPECT_EQ(seen.size(), 200);
+
+    const QList<QHostAddress> onlyLoopback { QHostAddress::LocalHost, QHostAddress::LocalHostIPv6 };
+    EXPECT_EQ(PairingHostAddress(onlyLoopback), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(PairingHostAddress({ QHostAddress::LocalHost, QHostAddress(QStringLiteral("fe80::1")),
+                                   QHostAddress(QStringLiteral("192.168.4.7")),
+                                   QHostAddress(QStringLiteral("10.0.0.3")) }),
+              QStringLiteral("192.168.4.7"));
+    // The secret rides in the fragment, which the browser keeps to itself.
+    EXPECT_EQ(PairingUrl(QStringLiteral("192.168.4.7"), 20003, QStringLiteral("abc")),
+              QStringLiteral("http://192.168.4.7:20003/#secret=abc"));
+}
+
+TEST(RestPairing, ABindReportsThePendantsAddressAndKeepsItsSecret)
+{
+    RunningServer pendant(RestServerKind::Pendant, nullptr);
+    QSignalSpy bind(pendant.get(), &RestServer::bindRequested);
+    CurlReply reply = RunCurl({ QStringLiteral("-X"), QStringLiteral("POST"), pendant.url(QStringLiteral("/api/bind")) });
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.json().value(QStringLiteral("status")).toString(), QStringLiteral("ok"));
+    ASSERT_TRUE(WaitUntil([&] { return bind.size() == 1; }, 2000));
+    const QString secret = bind.at(0).at(0).toString();
+    EXPECT_EQ(secret.size(), 16);
+    EXPECT_EQ(bind.at(0).at(1).toString(), PairingUrl(PairingHostAddress(), pendant.port(), secret));
+    EXPECT_EQ(pendant.call([&] { return pendant->pendantSecret(); }), secret);
+
+    // The window's trigger does the same; the secret stays.
+    QMetaObject::invokeMethod(pendant.get(), &RestServer::triggerBind, Qt::QueuedConnection);
+    ASSERT_TRUE(WaitUntil([&] { return bind.size() == 2; }, 2000));
+    EXPECT_EQ(bind.at(1).at(0).toString(), secret);
+
+    // Elsewhere it only logs.
+    RunningServer app(RestServerKind::AppApi, nullptr);
+    LogCapture log;
+    app.call([&] { app->triggerBind(); });
+    EXPECT_TRUE(log.contains(QStringLiteral("RestServer::triggerBind called on non-pendant server — ignored")));
+}
+
+class RestManagersLiveTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetRestServerFactory(&MakeRestServer);
+        savedPrefs = std::exchange(theApp.preferences, &prefs);
+        savedDevice = std::exchange(theApp.currentDevice, nullptr);
+    }
+    void TearDown() override
+    {
+        SetRestServerFactory(nullptr);
+        theApp.preferences = savedPrefs;
+        theApp.currentDevice = savedDevice;
+    }
+
+    RestBridge bridge;
+    Preferences prefs;
+    Preferences* savedPrefs = nullptr;
+    UserDeviceDef* savedDevice = nullptr;
+};
+
+TEST_F(RestManagersLiveTest, StoredRecordsBecomeGrantsWithoutControl)
+{
+    RestAppAuth viewer { QStringLiteral("ViewerSecret0001"), QStringLiteral("Viewer"), QDateTime::currentDateTime(),
+                         { QStringLiteral("state"), QStringLiteral("control") }, {} };
+    RestAppAuth locked { QString(), QStringLiteral("Locked"), QDateTime::currentDateTime(),
+                         { QStringLiteral("state") }, QStringLiteral("xx") };
+    prefs.RestAppAuths = { viewer, locked };
+    AppApiManager manager(&bridge, nullptr);
+    const int port = FreePort();
+    ASSERT_TRUE(manager.start(port));
+    const auto get = [port](const QString& path, const QString& secret, const char* method = "GET") {
+        return RunCurl({ QStringLiteral("-X"), QString::fromLatin1(method), QStringLiteral("-H"), MinuteAuth(secret),
+                         QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path) })
+            .status;
+    };
+    EXPECT_EQ(get(QStringLiteral("/api/status"), viewer.secret), 200);
+    // "control" stays in the record but never reaches a server.
+    EXPECT_EQ(get(QStringLiteral("/api/jog/stop"), viewer.secret, "POST"), 401);
+    // An empty secret matches no token, not even one made from nothing.
+    EXPECT_EQ(get(QStringLiteral("/api/status"), QString()), 401);
+
+    // Revoked: the running server follows the records.
+    prefs.RestAppAuths.clear();
+    manager.refreshAppAuths();
+    EXPECT_TRUE(WaitUntil([&] { return get(QStringLiteral("/api/status"), viewer.secret) == 401; }, 3000));
+
+    // A device's server grants from the device's records.
+    UserDeviceDef device;
+    device.RestAppApiEnabled = true;
+    device.RestAppApiPort = FreePort();
+    device.RestAppApiAuths = { viewer };
+    theApp.currentDevice = &device;
+    PerDeviceAppApiManager perDevice(&bridge, nullptr);
+    ASSERT_TRUE(perDevice.restartForDevice());
+    EXPECT_EQ(RunCurl({ QStringLiteral("-H"), MinuteAuth(viewer.secret),
+                        QStringLiteral("http://127.0.0.1:%1/api/status").arg(device.RestAppApiPort) })
+                  .status,
+              200);
+}
+
+TEST_F(RestManagersLiveTest, NetworkAccessDecidesWhereTheServersListen)
+{
+    QString outside;
+    for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback()) {
+            outside = address.toString();
+            break;
+        }
+    }
+    if (outside.isEmpty()) GTEST_SKIP() << "this computer has no address but loopback";
+    AppApiManager manager(&bridge, nullptr);
+    const int port = FreePort();
+    for (const bool allowed : { false, true }) {
+        SCOPED_TRACE(allowed ? "allowed" : "not allowed");
+        prefs.RestAllowNetwork = allowed;
+        ASSERT_TRUE(manager.start(port));
+        const CurlReply reply = RunCurl(
+            { QStringLiteral("--max-time"), QStringLiteral("3"),
+              QStringLiteral("http://%1:%2/api/version").arg(outside).arg(port) });
+        EXPECT_EQ(reply.status, allowed ? 200 : 0);
+        EXPECT_EQ(RunCurl({ QStringLiteral("http://127.0.0.1:%1/api/version").arg(port) }).status, 200);
+    }
+}
+
+TEST_F(RestManagersLiveTest, TheLastActivatedInstanceTakesThePortOver)
+{
+    const int port = FreePort();
+    AppApiManager holder(&bridge, nullptr);
+    AppApiManager newcomer(&bridge, nullptr);
+    holder.fixedPort = newcomer.fixedPort = port;
+    QSignalSpy holderFailed(&holder, &RestApiManagerBase::startFailed);
+    QSignalSpy failed(&newcomer, &RestApiManagerBase::startFailed);
+    ASSERT_TRUE(holder.start(port));
+    // The holder's window yields when asked, as the program's does.
+    QObject::connect(&holder, &RestApiManagerBase::standbyRequested, &holder, [&] { holder.stop(); },
+                     Qt::QueuedConnection);
+
+    // The holder's own window being activated changes nothing.
+    LogCapture log;
+    holder.scheduleAcquire();
+    QTest::qWait(400);
+    EXPECT_TRUE(holderFailed.isEmpty());
+    EXPECT_TRUE(holder.isRunning());
+
+    newcomer.scheduleAcquire();
+    ASSERT_TRUE(WaitUntil([&] { return newcomer.isRunning(); }, 30000));
+    EXPECT_FALSE(holder.isRunning());
+    ASSERT_FALSE(failed.isEmpty());
+    EXPECT_EQ(failed.at(0).at(0).toString(),
+              QStringLiteral("Port %1 is already in use. The REST API could not be started.").arg(port));
+    EXPECT_TRUE(log.contains(QStringLiteral("App API: took over port %1 after sibling standby").arg(port)));
+    EXPECT_EQ(RunCurl({ QStringLiteral("http://127.0.0.1:%1/api/version").arg(port) }).status, 200);
+}
+
+TEST_F(RestManagersLiveTest, AHolderThatNeverYieldsIsGivenUpOn)
+{
+    const int port = FreePort();
+    AppApiManager holder(&bridge, nullptr);
+    AppApiManager newcomer(&bridge, nullptr);
+    holder.fixedPort = newcomer.fixedPort = port;
+    newcomer.retryIntervalMs = 10;
+    ASSERT_TRUE(holder.start(port));
+    QSignalSpy failed(&newcomer, &RestApiManagerBase::startFailed);
+    LogCapture log;
+    newcomer.scheduleAcquire();
+    ASSERT_TRUE(WaitUntil(
+        [&] { return log.contains(QStringLiteral("App API: gave up acquiring port %1").arg(port)); }, 10000));
+    // The first attempt and sixty retries.
+    EXPECT_EQ(failed.size(), 61);
+    EXPECT_TRUE(holder.isRunning());
+    EXPECT_FALSE(newcomer.isRunning());
+
+    // Nobody there to ask: the takeover ends after one failed request.
+    holder.stop();
+    QTcpServer foreign; // holds the port but speaks no HTTP
+    ASSERT_TRUE(foreign.listen(QHostAddress::LocalHost, quint16(port)));
+    QObject::connect(&foreign, &QTcpServer::newConnection, &foreign, [&] {
+        while (QTcpSocket* socket = foreign.nextPendingConnection())
+            socket->abort();
+    });
+    newcomer.scheduleAcquire();
+    EXPECT_TRUE(
+        WaitUntil([&] { return log.contains(QStringLiteral("App API: standby request failed —")); }, 10000));
+}
+
+TEST(RestStandbyKey, MadeOnceInAPrivateFileAndReadByTheOthers)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("quenmark-rest-standby.key"));
+    const QByteArray key = ReadOrMakeRestStandbyKey(folder.path());
+    ASSERT_EQ(key.size(), 64);
+    EXPECT_EQ(QByteArray::fromHex(key).toHex(), key); // lower-case hex
+    EXPECT_EQ(QFile(path).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+    EXPECT_EQ(ReadOrMakeRestStandbyKey(folder.path()), key);
+
+    // Damaged: made again.
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("short");
+    }
+    const QByteArray remade = ReadOrMakeRestStandbyKey(folder.path());
+    EXPECT_EQ(remade.size(), 64);
+    EXPECT_NE(remade, key);
+
+    // Readable by others: not trusted, and no request is accepted.
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    EXPECT_TRUE(ReadOrMakeRestStandbyKey(folder.path()).isEmpty());
+    // A link planted in its place is not followed.
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("elsewhere")), path));
+    EXPECT_TRUE(ReadOrMakeRestStandbyKey(folder.path()).isEmpty());
+}

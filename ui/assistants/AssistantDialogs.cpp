@@ -1,0 +1,62 @@
+#include "ui/assistants/AssistantDialogs.h"
+
+#include "app/widgets/DialogFactory.h"
+#include "app/widgets/DialogNames.h"
+#include "ui/assistants/AlignToolsHelper.h"
+#include "ui/assistants/BooleanHelper.h"
+#include "ui/assistants/CloseShapesWidget.h"
+#include "ui/assistants/CopyAlongPathDialog.h"
+#include "ui/assistants/OffsetDialog.h"
+#include "ui/assistants/OptimizeShapesDialog.h"
+#include "shapes/PathShape.h"
+#include "ui/widgets/GetTargetFilenameDialog.h"
+
+namespace {
+
+const char* const names[] = {
+    DialogNames::BooleanAssistant, DialogNames::AlignTools,     DialogNames::Offset,
+    DialogNames::OptimizeShapes,   DialogNames::TargetFilename, DialogNames::CloseShapes,
+    DialogNames::CopyAlongPath,
+};
+
+} // namespace
+
+void RegisterAssistantDialogs(AssistantHost& host)
+{
+    DialogFactory& dialogs = DialogFactory::instance();
+    dialogs.addDialog<>(QLatin1String(DialogNames::BooleanAssistant),
+                        [&host](QWidget* parent) { return new BooleanHelper(host, parent); });
+    dialogs.addDialog<>(QLatin1String(DialogNames::AlignTools),
+                        [&host](QWidget* parent) { return new AlignToolsHelper(host, parent); });
+    dialogs.addDialog<>(QLatin1String(DialogNames::Offset),
+                        [&host](QWidget* parent) { return new OffsetDialog(host, parent); });
+    dialogs.addDialog<>(QLatin1String(DialogNames::OptimizeShapes),
+                        [&host](QWidget* parent) { return new OptimizeShapesDialog(host, parent); });
+    dialogs.addDialog<>(QLatin1String(DialogNames::CloseShapes),
+                        [&host](QWidget* parent) { return new CloseShapesWidget(host, parent); });
+    // The first selected shape along the last one's outline.
+    dialogs.addDialog<Shape*, Shape*>(QLatin1String(DialogNames::CopyAlongPath),
+                                      [](QWidget* parent, Shape* copied, Shape* along) {
+                                          auto* dialog = new CopyAlongPathDialog(parent);
+                                          dialog->setShapes(copied, along ? along->GetPath() : nullptr);
+                                          return dialog;
+                                      });
+    dialogs.addDialog<QString, QString, QString, int, bool, bool, QString*>(
+        QLatin1String(DialogNames::TargetFilename),
+        [](QWidget* parent, QString title, QString label, QString proposed, int maximumLength, bool overwriteChecked,
+           bool overwriteEnabled, QString* entered) {
+            auto* dialog = new GetTargetFilenameDialog(parent);
+            dialog->configure(title, label, proposed, maximumLength, overwriteChecked, overwriteEnabled);
+            // The caller's variable outlives the modal run it reads it after.
+            QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, entered] {
+                if (entered) *entered = dialog->fileName;
+            });
+            return dialog;
+        });
+}
+
+void UnregisterAssistantDialogs()
+{
+    for (const char* name : names)
+        DialogFactory::instance().remove(QLatin1String(name));
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+class AssistantHost;
+
+// Puts the assistant dialogs and the target file name prompt into the dialog
+// factory under their DialogNames; the main window calls it once at start
+// and outlives every dialog made.
+void RegisterAssistantDialogs(AssistantHost& host);
+
+// Takes them out again, before the host goes.
+void UnregisterAssistantDialogs();
