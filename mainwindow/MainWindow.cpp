@@ -35,6 +35,7 @@
 #include "machine/widgets/CNCControlDock.h"
 #include "machine/widgets/CNCControlWidget.h"
 #include "machine/widgets/MachineMessageBoxes.h"
+#include "mainwindow/ActionIcons.h"
 #include "mainwindow/ArtLibraryPrompts.h"
 #include "mainwindow/ConstructionPieces.h"
 #include "mainwindow/DockPanels.h"
@@ -156,6 +157,7 @@ MainWindow::MainWindow(QWidget* parent)
     // In high-DPI mode the icon-size steps are offsets around the scaled default.
     UiStyle::global().setOffsetIconMode(m_preferences->envHighDpiScaling);
     ui->setupUi(this);
+    ActionIcons::apply(this);
     setStyleSheet(SwitchStyleSheet);
     InstrumentActions();
     LoadPalette();
