@@ -55,6 +55,11 @@ public:
     bool IsBusy() override;
     bool IsIdle() override;
     bool IsPaused() override { return statusText == QLatin1String("paused"); }
+    // The job panel's controller line: the device's own state name ("idle",
+    // "alarm", "processing"), shown while it answers. The machine keeps an
+    // alarm until it is dealt with there; nothing here clears it.
+    bool ControllerAnswered() override { return IsConnected(); }
+    QString MachineState() override { return IsConnected() ? statusText : QString(); }
     float GetJobProgress() override;
     float GetJobProgress2() override;
     float GetJobProgress3() override { return -1.0f; }

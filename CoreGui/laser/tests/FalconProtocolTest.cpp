@@ -833,6 +833,25 @@ TEST_F(Falcon, JobControlsAnswerWithTheDevicesResult)
     EXPECT_EQ(theApp.runType, 0);
 }
 
+TEST_F(Falcon, AnAlarmIsShownAsTheControllersStateAndBlocksJobs)
+{
+    Start(false);
+    EXPECT_FALSE(protocol.ControllerAnswered());
+    EXPECT_TRUE(protocol.MachineState().isEmpty());
+    connection.Connect();
+    ASSERT_TRUE(WaitFor([this] { return fake.Count("/work/state") >= 1 && protocol.currentState == 7; }));
+    EXPECT_TRUE(protocol.ControllerAnswered());
+    EXPECT_EQ(protocol.MachineState(), "idle");
+    fake.Script("/work/state", {State(4)});
+    ASSERT_TRUE(WaitFor([this] { return protocol.statusText == "alarm"; }));
+    EXPECT_EQ(protocol.MachineState(), "alarm");
+    EXPECT_EQ(protocol.SendJob("G1 X1\n", 0, 0), 1);
+    EXPECT_EQ(fake.Count("/work/upload"), 0);
+    // Still in alarm a while later: nothing asked the device to clear it.
+    QTest::qWait(1200);
+    EXPECT_EQ(protocol.MachineState(), "alarm");
+}
+
 TEST_F(Falcon, AutofocusIsRefusedWhileTheDeviceIsBusy)
 {
     StartIdle();
