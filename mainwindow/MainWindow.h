@@ -862,7 +862,7 @@ public:
     // console's lines and its "Verbose" box, the macro buttons, the job
     // panel's stop button, the static simulation's G-code lines, the
     // print-and-cut wizard.
-    std::function<void(const QString& line)> consoleLine;
+    std::function<void(const QString& line, int code)> consoleLine;
     std::function<bool()> consoleVerbose;
     std::function<void()> refreshMacroButtons;
     std::function<void()> stopJob;
@@ -891,6 +891,7 @@ public slots:
     void on_actionAlign_Output_to_Targets_no_scaling_triggered();
     void on_actionReset_Print_Cut_triggered();
     void on_actionPnCWizard_triggered();
+    void on_actionCenter_Finder_triggered();
     void recent_font_timer();
     void ListOperation_LineChanged(const QModelIndex& current, const QModelIndex& previous);
 
@@ -1396,6 +1397,8 @@ private:
     void BuildFoldedButtons();
     void BuildToolOptionField();
     void BuildDocks();
+    // The console, the macros dock and the machine-side dialogs (MainWindowMachineDocks.cpp).
+    void InstallMachineDocks();
     void BuildWindowMenu();
     void BuildViewShortcuts();
     void BuildNumericToolbar();
