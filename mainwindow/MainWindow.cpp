@@ -451,6 +451,7 @@ void MainWindow::BuildDocks()
                                static_cast<QDockWidget*>(m_operationsLibraryDock) })
         tabifyDockWidget(ui->dwTop, dock);
     add("DockState_LayersPanel", BuildLayersPanel(), true);
+    InstallMachineDocks();
     m_controlDock->show();
     ui->dwTop->raise();
     ui->dwBottom->raise();
@@ -472,6 +473,8 @@ void MainWindow::BuildWindowMenu()
     menu->addAction(ui->tbText->toggleViewAction());
     menu->addAction(ui->tbTools->toggleViewAction());
     menu->addAction(m_operationsLibraryDock->toggleViewAction());
+    for (const char* key : { "DockState_Console", "DockState_Macros" })
+        if (QDockWidget* dock = dockPanels.value(QLatin1String(key))) menu->addAction(dock->toggleViewAction());
 }
 
 void MainWindow::BuildViewShortcuts()

@@ -1066,6 +1066,13 @@ public:
 public slots:
     void on_actionReset_to_Default_Layout_triggered();
 
+    // ---- MainWindowMachineDocks.cpp: the console, the macros dock and the machine-side dialogs.
+public slots:
+    void on_actionCenter_Finder_triggered();
+
+private:
+    void InstallMachineDocks();
+
     // ---- MainWindowMessageQueue.cpp: the protocol's messages.
 public:
     // Any thread: queues one message for the next tick.
@@ -1864,7 +1871,7 @@ public:
     void SetLongOperation(bool on) { tickSuspended = on; }
 
     // The console's lines; called only while set.
-    std::function<void(const QString& line)> consoleLine;
+    std::function<void(const QString& line, int code)> consoleLine;
 
     // Panels and services still to come; called only while set. The job
     // panel refreshes its buttons from the protocol; the console shows and
