@@ -33,6 +33,14 @@ public:
 
     bool isPrepared() const { return preparedFlag.load(); }
 
+    // ---- Self-check (FullNestSessionChecks.cpp) -------------------------------
+    // The problems of a result, found without the engine's own geometry: pairs of
+    // copies on one sheet of one container that share more than 0.0001 of the
+    // smaller one's area, plus copies with more than 0.0001 of their area outside
+    // their container's outline. Each copy is its nest part's outline turned (mirror
+    // first) and moved as the placement says.
+    int CheckPlacements(const std::vector<FullNest::ResultPlacement>& placements) const;
+
     // ---- Nesting input ------------------------------------------------------
     std::vector<FullNest::NestPart> parts;
     std::vector<FullNest::Container> containers;
