@@ -170,7 +170,7 @@ double EdgeGrid::NearestPoint(double a, double b, double& nearestX, double& near
                 if (edgeRow || x == col - r || x == col + r) visit(x, y);
         }
         const double reach = static_cast<double>(r) * step;
-        if (best <= reach * reach || r + 1 > last) break;
+        if (best <= reach * reach || r + 1 >= last) break;
     }
     return best;
 }
