@@ -13,17 +13,26 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
+class FullNestJob;
 class QObject;
+class QString;
 class Shape;
+
+namespace FullNest {
+class FullNestEngine;
+}
 
 class FullNestSession
 {
 public:
-    FullNestSession() = default;
+    FullNestSession();
     FullNestSession(const FullNestSession&) = delete;
     FullNestSession& operator=(const FullNestSession&) = delete;
+    // Stops a running engine and joins its workers before the problem they read goes.
+    ~FullNestSession();
 
     // Marks every nest part that has the geometry of an earlier one, up to a turn
     // by a multiple of 90 degrees that its rotation step allows and a move, as a copy
@@ -49,6 +58,29 @@ public:
     // queues the caller's callback with the copy on the receiver's thread. A call
     // still queued when the receiver goes is dropped with it.
     static SnapshotCallback PostingCallback(QObject* receiver, SnapshotCallback callback);
+
+    // Takes the job's options, key settings and nesting input, and the outlines the
+    // wizard draws; an engine of an earlier run is stopped and destroyed first. False
+    // with the input builder's message in error (when given). GUI thread.
+    bool Setup(const FullNestJob& job, QString* error, std::int64_t* elapsedMs = nullptr);
+    // Builds a new engine over the prepared problem (the spare cache goes with it;
+    // an earlier engine is stopped and destroyed) and starts it; every snapshot
+    // reaches the callback on the receiver's thread. Does nothing unless the problem
+    // is prepared. A worker that cannot be created stops the run: the started ones
+    // are joined and the finished engine publishes one last snapshot.
+    void Start(QObject* receiver, SnapshotCallback callback);
+    // Stops the engine but keeps it, so that its result can still be applied.
+    void Stop();
+    // The engine runs and the running stage's best places something.
+    bool HasPlacements() const;
+    FullNest::FullNestEngine* currentEngine() const { return engine.get(); }
+
+    std::unique_ptr<FullNest::FullNestEngine> engine;
+    // The cache preparation made for clustering, kept until the next engine takes it.
+    std::unique_ptr<FullNest::NfpCache> spareCache;
+    // Applied to each new engine before it starts; tests set the hardware thread count
+    // or a thread starter that fails.
+    std::function<void(FullNest::FullNestEngine&)> configureEngine;
 
     // ---- Nesting input ------------------------------------------------------
     std::vector<FullNest::NestPart> parts;
@@ -76,4 +108,12 @@ public:
     std::vector<std::vector<FullNest::Contours>> lockedOutlines;
     std::atomic<bool> preparedFlag{false}; // the prepared problem is complete
     std::int64_t setupTime = 0; // milliseconds
+    std::int64_t preparationTime = 0; // milliseconds, the setup time included
 };
+
+// De-duplication, the prepared problem and clustering (with a spare cache) for a set
+// up session; the notification is called on this thread before clustering starts.
+// Runs off the GUI thread. False with PrepareProblem's message in error (when given);
+// the session then stays unprepared.
+bool PrepareNest(FullNestSession& session, QString* error, const std::function<void()>& clusteringStarts,
+                 std::int64_t* elapsedMs = nullptr);

@@ -1,0 +1,326 @@
+#include "NestingTestRings.h"
+
+#include "nesting/FullNestEngine.h"
+#include "nesting/FullNestJob.h"
+#include "nesting/FullNestSession.h"
+#include "nesting/NfpCache.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <limits>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+using FullNest::FullNestEngine;
+
+namespace {
+
+constexpr std::int64_t Mm = 10000;
+
+FullNest::Contours RectMm(double w, double h)
+{
+    return {{testrings::Rect(0, 0, std::llround(w * Mm), std::llround(h * Mm)), {}}};
+}
+
+// Counts the workers a run starts and how many of them have ended; can refuse to
+// start the worker of one index, as a system out of threads does.
+struct WorkerCounter
+{
+    std::atomic<int> started{0};
+    std::atomic<int> ended{0};
+    int failAt = -1;
+
+    FullNestEngine::ThreadStarter starter()
+    {
+        return [this](std::function<void()> body) {
+            if (started.load() == failAt)
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            ++started;
+            return std::thread([this, body = std::move(body)] {
+                body();
+                ++ended;
+            });
+        };
+    }
+};
+
+// A session over squares of the given side in one sheet, prepared for a run.
+class EngineRun : public ::testing::Test
+{
+protected:
+    EngineRun()
+    {
+        session = std::make_unique<FullNestSession>();
+        session->options.simplify = 0;
+        session->options.closeSlots = false;
+        session->options.clustering = false;
+        session->options.threads = 2;
+        session->options.seed = 7;
+        session->configureEngine = [this](FullNestEngine& e) {
+            e.setThreadStarter(workers.starter());
+            e.setHardwareThreads(hardwareThreads);
+        };
+    }
+
+    void AddSquares(double side, int count)
+    {
+        FullNest::NestPart p;
+        p.id = static_cast<int>(session->parts.size());
+        p.geometryId = static_cast<quint64>(100 + p.id);
+        p.contours = RectMm(side, side);
+        p.count = count;
+        p.rotationStep = 90;
+        session->parts.push_back(std::move(p));
+    }
+    void AddSheet(double w, double h, int copies = 1)
+    {
+        FullNest::Container c;
+        c.contours = RectMm(w, h);
+        c.copies = copies;
+        session->containers.push_back(std::move(c));
+    }
+    bool Prepare() { return PrepareNest(*session, &error, {}); }
+    void Start()
+    {
+        session->Start(&receiver, [this](const FullNest::EngineSnapshot& s) {
+            snapshots.push_back(s);
+            snapshotThreads.push_back(QThread::currentThread());
+        });
+    }
+    // Runs the receiver's queue until the predicate holds or the time is up.
+    template<class Predicate>
+    bool WaitFor(Predicate done, int ms = 20000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        QCoreApplication::processEvents();
+        return done();
+    }
+    bool AllPlaced() const { return !snapshots.empty() && snapshots.back().placed == snapshots.back().totalCopies; }
+
+    WorkerCounter workers;
+    unsigned hardwareThreads = 8;
+    QObject receiver;
+    std::unique_ptr<FullNestSession> session;
+    std::vector<FullNest::EngineSnapshot> snapshots;
+    std::vector<QThread*> snapshotThreads;
+    QString error;
+};
+
+TEST_F(EngineRun, TwelveSquaresFillTheSheetAndStopEndsTheRunUnfinished)
+{
+    // Squares a little under a quarter of the width: three rows of four.
+    AddSquares(99, 12);
+    AddSheet(400, 300);
+    ASSERT_TRUE(Prepare()) << error.toStdString();
+    Start();
+    ASSERT_TRUE(session->engine);
+    EXPECT_EQ(workers.started.load(), 2);
+    ASSERT_TRUE(WaitFor([&] { return AllPlaced(); })) << "the run never placed all twelve: "
+        << (snapshots.empty() ? -1 : snapshots.back().placed) << " of " << (snapshots.empty() ? -1 : snapshots.back().totalCopies);
+    EXPECT_TRUE(session->HasPlacements());
+    EXPECT_NEAR(snapshots.back().current.fill, 12 * 99.0 * 99.0 / (400.0 * 300.0), 1e-6);
+    for (QThread* t : snapshotThreads) EXPECT_EQ(t, receiver.thread());
+
+    QElapsedTimer t;
+    t.start();
+    session->Stop();
+    EXPECT_LT(t.elapsed(), 1000) << "Stop waits only for the workers to see the flag";
+    EXPECT_EQ(workers.ended.load(), workers.started.load());
+    FullNestEngine& engine = *session->engine;
+    EXPECT_TRUE(engine.isFinished());
+    EXPECT_EQ(engine.finishReason(), "stopped");
+    EXPECT_FALSE(engine.snapshot().done) << "a stopped run is not complete";
+    EXPECT_FALSE(session->HasPlacements());
+
+    const std::vector<FullNest::ResultPlacement> placements = engine.collectPlacements();
+    EXPECT_EQ(placements.size(), 12u);
+    EXPECT_EQ(session->CheckPlacements(placements), 0);
+}
+
+TEST_F(EngineRun, DeletingARunningSessionReturnsAfterEveryWorkerEnded)
+{
+    AddSquares(30, 40);
+    AddSheet(400, 300);
+    session->options.threads = 3;
+    ASSERT_TRUE(Prepare());
+    Start();
+    EXPECT_EQ(workers.started.load(), 3);
+    session.reset();
+    EXPECT_EQ(workers.ended.load(), 3);
+}
+
+TEST_F(EngineRun, ASecondSetupStopsAndDestroysTheRunningEngineFirst)
+{
+    AddSquares(30, 40);
+    AddSheet(400, 300);
+    ASSERT_TRUE(Prepare());
+    Start();
+    ASSERT_TRUE(session->engine);
+    session->Setup(FullNestJob{}, &error);
+    EXPECT_FALSE(session->engine);
+    EXPECT_FALSE(session->isPrepared());
+    EXPECT_EQ(workers.ended.load(), workers.started.load());
+}
+
+TEST_F(EngineRun, TheSpareCacheGoesWithTheFirstEngineAndASecondStartBuildsItsOwn)
+{
+    AddSquares(30, 4);
+    AddSquares(20, 4);
+    AddSheet(400, 300);
+    session->options.clustering = true;
+    ASSERT_TRUE(Prepare());
+    ASSERT_TRUE(session->spareCache) << "clustering keeps the cache it made";
+    const FullNest::NfpCache* spare = session->spareCache.get();
+    Start();
+    EXPECT_FALSE(session->spareCache);
+    EXPECT_EQ(&session->engine->cache(), spare);
+    const int firstRun = workers.started.load();
+    Start();
+    EXPECT_GE(workers.ended.load(), firstRun) << "the first engine was stopped before the second started";
+    ASSERT_TRUE(session->engine);
+    EXPECT_TRUE(session->engine->isRunning());
+}
+
+TEST_F(EngineRun, WithoutClusteringPreparationMakesNoCache)
+{
+    AddSquares(30, 4);
+    AddSheet(400, 300);
+    ASSERT_TRUE(Prepare());
+    EXPECT_FALSE(session->spareCache);
+}
+
+TEST_F(EngineRun, StartAfterAFailedPreparationDoesNothing)
+{
+    AddSquares(30, 4); // no container
+    EXPECT_FALSE(Prepare());
+    Start();
+    EXPECT_FALSE(session->engine);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(snapshots.empty());
+}
+
+TEST_F(EngineRun, NothingToNestFinishesAtOnceWithOneSnapshotOnTheReceiversThread)
+{
+    AddSquares(500, 2); // fits no orientation of the sheet: unplaceable, no items
+    AddSheet(100, 100);
+    ASSERT_TRUE(Prepare()) << error.toStdString();
+    ASSERT_TRUE(session->prepared.items.empty());
+    Start();
+    EXPECT_EQ(workers.started.load(), 0);
+    ASSERT_TRUE(session->engine);
+    EXPECT_TRUE(session->engine->isFinished());
+    EXPECT_EQ(session->engine->finishReason(), "nothing to nest");
+    EXPECT_TRUE(snapshots.empty()) << "the snapshot is queued, not called on the spot";
+    QCoreApplication::processEvents();
+    ASSERT_EQ(snapshots.size(), 1u);
+    EXPECT_EQ(snapshotThreads[0], receiver.thread());
+    EXPECT_TRUE(snapshots[0].done);
+    EXPECT_EQ(snapshots[0].placed, 0);
+    EXPECT_EQ(snapshots[0].totalCopies, 2);
+}
+
+TEST_F(EngineRun, ThreadCountComesFromTheHardwareWhenNotSet)
+{
+    AddSquares(30, 10);
+    AddSheet(400, 300);
+    session->options.threads = 0;
+    ASSERT_TRUE(Prepare());
+    Start();
+    EXPECT_EQ(workers.started.load(), 7);
+    EXPECT_EQ(session->engine->threadSplit().threads, 7);
+}
+
+TEST_F(EngineRun, AWorkerThatCannotStartStopsTheRunInsteadOfEscaping)
+{
+    AddSquares(30, 10);
+    AddSheet(400, 300);
+    session->options.threads = 4;
+    workers.failAt = 2;
+    ASSERT_TRUE(Prepare());
+    EXPECT_NO_THROW(Start());
+    EXPECT_EQ(workers.started.load(), 2);
+    EXPECT_EQ(workers.ended.load(), 2) << "the started workers are joined";
+    ASSERT_TRUE(session->engine);
+    EXPECT_TRUE(session->engine->isFinished());
+    EXPECT_FALSE(session->engine->isRunning());
+    ASSERT_TRUE(WaitFor([&] { return !snapshots.empty() && snapshots.back().stage == 1 && workers.ended == 2; }, 2000));
+    EXPECT_FALSE(snapshots.back().done) << "a run that lost its islands is not complete";
+}
+
+// An engine with a stage but idle workers, so that the test offers layouts itself.
+class EngineBest : public EngineRun
+{
+protected:
+    void SetUp() override
+    {
+        AddSquares(100, 3);
+        AddSheet(400, 300);
+        ASSERT_TRUE(Prepare());
+        session->configureEngine = [](FullNestEngine& e) {
+            e.setThreadStarter([](std::function<void()>) { return std::thread([] {}); });
+        };
+        Start();
+        engine = session->engine.get();
+        ASSERT_TRUE(engine && engine->currentStage());
+        stage = *engine->currentStage();
+    }
+    FullNestEngine::Individual Evaluated(std::vector<int> order, double threshold = 0)
+    {
+        FullNestEngine::Individual ind;
+        ind.orientations.assign(order.size(), 0);
+        ind.order = std::move(order);
+        FullNest::NfpCacheLocal local(engine->cache(), 1 << 20);
+        EXPECT_TRUE(engine->evaluate(ind, stage, local, nullptr, threshold));
+        return ind;
+    }
+
+    FullNestEngine* engine = nullptr;
+    FullNestEngine::Stage stage;
+};
+
+TEST_F(EngineBest, ATieKeepsTheFirstAndAStaleStageIsIgnored)
+{
+    const FullNestEngine::Individual two = Evaluated({0, 1});
+    const FullNestEngine::Individual twoOther = Evaluated({1, 0});
+    const FullNestEngine::Individual three = Evaluated({0, 1, 2});
+    EXPECT_EQ(engine->evaluations(), 3u);
+
+    engine->offerBest(two, stage);
+    engine->offerBest(twoOther, stage);
+    EXPECT_EQ(engine->snapshot().current.placements.front().item, two.layout.placements.front().item)
+        << "an equal layout does not replace the best";
+
+    FullNestEngine::Stage closed = stage;
+    closed.number = stage.number + 1;
+    engine->offerBest(three, closed);
+    EXPECT_EQ(engine->snapshot().placed, 2) << "a result of another stage is ignored, better or not";
+
+    engine->offerBest(three, stage);
+    EXPECT_EQ(engine->snapshot().placed, 3);
+    EXPECT_EQ(engine->collectPlacements().size(), 3u);
+}
+
+TEST_F(EngineBest, ALayoutBelowTheThresholdGetsTheLargestDensity)
+{
+    const FullNestEngine::Individual below = Evaluated({0, 1}, 1e12);
+    EXPECT_EQ(below.layout.density, std::numeric_limits<double>::max());
+    const FullNestEngine::Individual scored = Evaluated({0, 1}, 0);
+    EXPECT_LT(scored.layout.density, std::numeric_limits<double>::max());
+}
+
+} // namespace
