@@ -117,6 +117,7 @@ class QMimeData;
 class QNumEdit;
 class QNumEntry;
 class QRadioButton;
+class QTextOptions;
 class QShortcut;
 class QToolButton;
 class QXYControl;
@@ -1474,7 +1475,7 @@ private:
     QRadioButton* unitsMmButton = nullptr;
     QRadioButton* unitsInButton = nullptr;
     QNumEdit* rotateField = nullptr;
-    QWidget* textOptions = nullptr;
+    QTextOptions* textOptions = nullptr;
 
     bool initialising = true;
     bool tickSuspended = false;

@@ -64,6 +64,16 @@ TEST_F(FontCombo, ListHasTheSectionsOfTheModelUnderHeaders)
     box->setCurrentFont(QStringLiteral("DejaVu Serif"));
     EXPECT_GT(box->currentIndex(), 6);
     EXPECT_EQ(box->currentText(), QStringLiteral("DejaVu Serif"));
+
+    QSignalSpy popup(box.get(), &QKXFontComboBox::popupStateChanged);
+    box->show();
+    box->showPopup();
+    EXPECT_TRUE(box->view()->isVisible());
+    savePicture(box->view()->window(), "FontComboPopup.png");
+    box->hidePopup();
+    ASSERT_EQ(popup.count(), 2);
+    EXPECT_TRUE(popup.at(0).first().toBool());
+    EXPECT_FALSE(popup.at(1).first().toBool());
 }
 
 TEST_F(FontCombo, HeadersAndUnknownRowsFallBackToTheLastAcceptedRow)
@@ -185,6 +195,33 @@ TEST_F(FontCombo, HiddenRowsAreDarkRedOnTheButtonBackground)
         box->itemDelegate()->paint(&painter, option, box->model()->index(row, 0));
     }
     EXPECT_EQ(image.pixelColor(299, 1), option.palette.color(QPalette::Highlight));
+}
+
+TEST_F(FontCombo, ALargeListDrawsEveryNameInTheInterfaceFont)
+{
+    rebuild();
+    box->setFont(QFont(QStringLiteral("DejaVu Sans")));
+    const int row = box->findText(QStringLiteral("Liberation Mono"));
+    ASSERT_GT(row, 0);
+    const auto picture = [this, row] {
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 400, 30);
+        option.font = box->font();
+        option.palette = box->palette();
+        QImage image(400, 30, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        box->itemDelegate()->paint(&painter, option, box->model()->index(row, 0));
+        return image;
+    };
+    const QImage small = picture();
+    while (box->count() < QKXFontFamilyDelegate::OwnTypefaceLimit) box->addItem(QStringLiteral("filler"), 0);
+    const QImage large = picture();
+    EXPECT_NE(large, small); // the small list shows the name in its own face
+    FontRegistry* saved = TheFontRegistry;
+    TheFontRegistry = nullptr; // and the large one never asks the registry
+    EXPECT_EQ(picture(), large);
+    TheFontRegistry = saved;
 }
 
 } // namespace
