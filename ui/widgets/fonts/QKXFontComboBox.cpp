@@ -6,7 +6,9 @@
 #include "ui/widgets/fonts/FontStandardItemModel.h"
 #include "ui/widgets/fonts/QKXFontFamilyDelegate.h"
 
+#include <QAbstractItemView>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -231,6 +233,13 @@ void QKXFontComboBox::changeEvent(QEvent* event)
 void QKXFontComboBox::showPopup()
 {
     emit popupStateChanged(true);
+    // The box is narrow on its toolbar; the list is wide enough for the
+    // names, within reason.
+    const QFontMetrics metrics(QKXFontFamilyDelegate::baseFont(view()->font()));
+    int widest = 0;
+    for (int row = 0; row < count(); ++row) widest = std::max(widest, metrics.horizontalAdvance(itemText(row)));
+    constexpr int iconAndScrollBar = 48;
+    view()->setMinimumWidth(std::clamp(widest + iconAndScrollBar, width(), std::max(width(), 480)));
     QComboBox::showPopup();
 }
 
