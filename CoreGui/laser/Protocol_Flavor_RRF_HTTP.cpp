@@ -111,9 +111,10 @@ void Protocol_Flavor_RRF_HTTP::SetDevice(UserDeviceDef* d)
 
 bool Protocol_Flavor_RRF_HTTP::Init()
 {
-    // The stream side is the custom protocol's; whether it started changes
-    // nothing here.
-    Protocol_GCode_Custom::Init();
+    // Everything reaches the board over HTTP. A G-code stream on the same
+    // link would be a second way into the machine (its connect sequence
+    // homes on its own), so only the device's settings are taken.
+    LoadDeviceSettings();
     if (device) {
         QString error;
         password = DevicePassword(*device, &error);

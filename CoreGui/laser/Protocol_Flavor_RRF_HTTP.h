@@ -61,7 +61,7 @@ public:
     void SetDevice(UserDeviceDef* d) override;
     // Binds the web client (see NetworkFlavorClient) and the machine's
     // handlers; false without a client, or when the device description does
-    // not load, which is reported.
+    // not load, which is reported. No G-code stream is started.
     bool Init() override;
     void Shutdown() override;
     bool IsGrblFamily() override { return false; }
@@ -89,6 +89,7 @@ public:
     bool ListFiles(QList<QPair<QByteArray, QByteArray>>& files);
 
     bool IsConnected() override { return loggedIn; }
+    bool ControllerAnswered() override { return loggedIn; }
     bool IsBusy() override;
     bool IsIdle() override;
     bool IsPaused() override;

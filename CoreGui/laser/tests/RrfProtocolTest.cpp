@@ -140,6 +140,8 @@ TEST_F(RrfBoard, ASessionIsOpenedWithThePasswordAndEveryLaterRequestCarriesTheKe
     ASSERT_TRUE(Until([&] { return !board.Paths().isEmpty(); }));
     EXPECT_GE(clock.elapsed(), 90) << "authentication waits 100 ms after the link is up";
     Connect();
+    EXPECT_EQ(protocol.StreamThread(), nullptr) << "no second way into the machine";
+    EXPECT_TRUE(protocol.ControllerAnswered());
 
     const QList<FakeRrfBoard::Call> calls = board.With([](FakeRrfBoard::Board& b) { return b.calls; });
     ASSERT_GE(calls.size(), 17);
