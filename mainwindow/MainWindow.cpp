@@ -15,6 +15,7 @@
 #include "app/widgets/MessageBoxes.h"
 #include "CoreGui/laser/DeviceProfileBinding.h"
 #include "CoreGui/laser/ProtocolHooks.h"
+#include "CoreGui/laser/widgets/FirmwareDialogs.h"
 #include "cnc/builder/CutBuilder.h"
 #include "cnc/ProjectOperationsBinding.h"
 #include "ui/assistants/AssistantDialogs.h"
@@ -635,6 +636,7 @@ void MainWindow::SetupMachineControl()
     // A child of the window: it goes with it and clears its pointer then.
     TheMachineControl = new Core_MachineControl(this);
     UseMessageBoxes(*TheMachineControl, this);
+    UseFirmwareDialogs(this);
     m_controlDock = new CNCControlDock(this);
     addDockWidget(Qt::RightDockWidgetArea, m_controlDock);
     CNCControlWidget* panel = m_controlDock->controlWidget();
