@@ -4,6 +4,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "app/Preferences.h"
+#include "app/RestAppAuth.h"
 #include "app/UserDeviceDef.h"
 #include "app/widgets/DialogFactory.h"
 #include "core/AppContext.h"
@@ -24,6 +25,8 @@
 #include "ui/device/widgets/DeviceExtensionsTab.h"
 
 #include <QDebug>
+
+#include <algorithm>
 
 namespace {
 
@@ -141,8 +144,11 @@ void MainWindow::PairPendant(const QString& secret, const QString& url)
 {
     bool changed = false;
     if (UserDeviceDef* device = theApp.currentDevice) {
-        if (device->RestPendantSecret != secret) {
-            device->RestPendantSecret = secret;
+        // Each phone its own record, so that one can be revoked alone.
+        const auto& records = device->RestPendantAuths;
+        if (std::none_of(records.cbegin(), records.cend(), [&secret](const RestAppAuth& r) { return r.secret == secret; })) {
+            device->RestPendantAuths.append({ secret, RestAppAuth::PendantName(), QDateTime::currentDateTime(),
+                                              RestAppAuth::PendantCapabilities(), QString() });
             changed = true;
         }
         if (!device->RestAppApiEnabled) {
@@ -159,6 +165,7 @@ void MainWindow::PairPendant(const QString& secret, const QString& url)
     if (changed) sendLaserEvent(LE_UNITS_CHANGED);
     RestQRDialog dialog(url, this);
     DialogFactory::instance().runModal(dialog);
+    if (theApp.pendantApiManager) theApp.pendantApiManager->pairingFinished();
 }
 
 void MainWindow::restImportFile(const QString& filePath, bool groupShapes, const ToolPosition& position,
