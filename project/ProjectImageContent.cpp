@@ -185,7 +185,7 @@ Project::ContentRead Project::ReadBitmapContent(BitmapShape* b, const QXmlStream
         b->SetImage(image, false, true);
         return ContentRead::Read;
     }
-    if (!b->SetImageFromTable(key)) {
+    if (!b->SetImageKey(key)) {
         qDebug().noquote() << "Failed to load image from cache: " + key;
         return ContentRead::Failed;
     }

@@ -62,11 +62,11 @@ TEST_F(ProjectBitmapImagesTest, OneFileLoadedTwiceIsHeldOnce)
     EXPECT_EQ(static_cast<BitmapShape*>(copy.get())->ImageHash, hash);
     EXPECT_EQ(table().UseCount(hash), 3);
     BitmapShape fromTable;
-    EXPECT_TRUE(fromTable.SetImageFromTable(hash));
+    EXPECT_TRUE(fromTable.SetImageKey(hash));
     EXPECT_EQ(table().UseCount(hash), 4);
     EXPECT_FLOAT_EQ(fromTable.HalfWidth, a->HalfWidth);
     BitmapShape unknown;
-    EXPECT_FALSE(unknown.SetImageFromTable(QStringLiteral("0123456789abcdef0123456789abcdef")));
+    EXPECT_FALSE(unknown.SetImageKey(QStringLiteral("0123456789abcdef0123456789abcdef")));
     EXPECT_TRUE(unknown.SourceImage.isNull());
 
     copy.reset();

@@ -114,7 +114,7 @@ TEST_F(ShapesDocumentTest, CopyAndPasteCarriesShapesBetweenTwoProjects)
     ASSERT_TRUE(bitmap->LoadImageData(PngOf(image), false, true));
     bitmap->SetLayer(&layers[3]);
     auto* twin = new BitmapShape;
-    ASSERT_TRUE(twin->SetImageFromTable(bitmap->ImageHash));
+    ASSERT_TRUE(twin->SetImageKey(bitmap->ImageHash));
     twin->SetLayer(&layers[3]);
     auto* group = new GroupShape;
     group->AddChild(MakeSquare(50, 50, 3), false);

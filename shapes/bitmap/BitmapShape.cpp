@@ -285,7 +285,7 @@ bool BitmapShape::ReplaceImage(
     return true;
 }
 
-bool BitmapShape::SetImageFromTable(const QString& hash)
+bool BitmapShape::SetImageKey(const QString& hash)
 {
     DropImage();
     BitmapImageStore* store = Store();

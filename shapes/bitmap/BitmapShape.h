@@ -79,8 +79,10 @@ public:
     // What a save writes: the kept bytes, else the image encoded as PNG once
     // and kept for later saves.
     const QByteArray& EncodedDataForSave();
-    // Shows an image the project's table holds, with one more use of it.
-    bool SetImageFromTable(const QString& hash);
+    // Replaces the source image's key with one the project's table holds and
+    // shows that image, with one more use of it: key and picture never part.
+    // False, and no image kept, for a key the table does not hold.
+    bool SetImageKey(const QString& hash);
     // Moves a private image into the project's table.
     void RegisterImageWithProject();
     void SetOwnsImage(bool own, bool force);
