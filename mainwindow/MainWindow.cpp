@@ -658,16 +658,15 @@ MainWindow::~MainWindow()
 {
     UnregisterAssistantDialogs();
     // No command may reach the window while it comes apart.
-    delete m_commandPort;
-    m_commandPort = nullptr;
+    commandPorts.Close();
     if (m_webTools) m_webTools->rebuildMenu = nullptr;
     ReleaseDeviceServices();
     CutBuilder::makeDepthMapBitmap = nullptr;
     if (tickTimerId) killTimer(tickTimerId);
     StopAutoSaveTimer();
     // The tool goes first: its callback may still reach the window.
-    if (modelessTool) delete modelessTool.data();
-    modelessClosedCallback = nullptr;
+    if (modeless.tool) delete modeless.tool.data();
+    modeless.closed = nullptr;
     if (UndoSelectionHost::Current() == this) UndoSelectionHost::SetCurrent(nullptr);
     if (MainWindowPanelHost::instance() == this) MainWindowPanelHost::install(nullptr);
     if (SettingsHost::current() == this) SettingsHost::setCurrent(nullptr);

@@ -1,129 +1,118 @@
 #pragma once
 
 #include "app/WindowSizing.h"
+#include "controls/MainWindowPanelHost.h"
+#include "controls/QNumEditChange.h"
+#include "controls/QXYControlChange.h"
 #include "core/Alignment.h"
+#include "core/AxisPosition.h"
+#include "core/Matrix2.h"
+#include "core/Point2.h"
 #include "core/ShapeSelection.h"
 #include "editor/EditWindowHost.h"
 #include "editor/ToolMainWindow.h"
-#include "controls/MainWindowPanelHost.h"
+#include "mainwindow/ImportExportRules.h"
+#include "mainwindow/JobHelpers.h"
+#include "mainwindow/PreferencesImport.h"
+#include "mainwindow/ProjectAutoSave.h"
+#include "mainwindow/RecentFileMenus.h"
+#include "mainwindow/SelectionEditRules.h"
+#include "mainwindow/WindowCommandPort.h"
+#include "mainwindow/WindowRestServers.h"
+#include "shapes/text/KXFont.h"
 #include "ui/assistants/AssistantHost.h"
 #include "ui/operations/OperationsViewHost.h"
 #include "ui/widgets/OperationsLibraryHost.h"
 #include "ui/widgets/settings/SettingsHost.h"
 
 #include <QByteArray>
+#include <QColor>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
-#include <QTranslator>
+#include <QPair>
 #include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <QTranslator>
 #include <QUrl>
 
 #include <functional>
 #include <memory>
 
-// Import and export.
-#include "core/Alignment.h"
-#include "core/Point2.h"
-#include "mainwindow/ImportExportRules.h"
-
-// Selection edits, shape commands and the context menu.
-#include "core/Matrix2.h"
-#include "mainwindow/SelectionEditRules.h"
-#include "controls/QNumEditChange.h"
-#include "controls/QXYControlChange.h"
-#include <QColor>
-#include <QDialog>
-class ArrayShape;
-class FullNestTestSession;
 struct ArrangeContext;
-class ProgressSource;
-class CutSetting;
+class ArrayShape;
 class BitmapShape;
-class Layer;
-class ModelShape;
-class QImage;
-class QMimeData;
-class QProgressDialog;
-class PreviewDialog;
-class StaticSimulationWidget;
-class Translator;
-// Update check and framing.
 class CheckForUpdatesDialog;
-struct JobSettings;
-struct Rect2;
-
-// The current device and its services.
-#include "core/Matrix2.h"
-#include "mainwindow/JobHelpers.h"
-#include "shapes/text/KXFont.h"
-#include <QPair>
+class CNCControlDock;
 class Connection;
 class ConvexHull;
-class Protocol;
-class CutSetting;
-class QDockWidget;
-class QJsonObject;
-class QModelIndex;
-class QTimer;
-class QVariant;
-class UserDeviceDef;
-
-// Closing, first show and the command port.
-#include <QStringList>
-#include "core/AxisPosition.h"
-#include <QSet>
-class LocalCommandPort;
-class QCloseEvent;
-
-class CNCControlDock;
-// The job road.
+class Core_WebToolsLoader;
 class CutBuilder;
+class CutBuildReporter;
+class CutRegistry;
+class CutSetting;
+class DockOptionsPanel;
+class EditWindow;
+class FoldedButton;
+class FullNestTestSession;
 class JobControlHost;
 class JobControlWidget;
 class JobDispatchDialogs;
 class JobDispatcher;
 struct JobRequest;
-class Core_WebToolsLoader;
-class WebToolsMenu;
-class WebToolWindow;
-class QIcon;
-class CutRegistry;
-class DockOptionsPanel;
-class EditWindow;
-class FoldedButton;
+struct JobSettings;
+class Layer;
+class LayersPanel;
 class LayerTable;
+class LocalCommandPort;
+class ModelShape;
 class MultiActionButton;
 class OperationsLibrary;
 class OperationsView;
 class OriginWidget;
 class PlanarArrangementCache;
 class Preferences;
+class PreviewDialog;
+class ProgressSource;
 class Project;
 class ProjectOperationsBinding;
+class Protocol;
 class QAction;
 class QActionGroup;
 class QCheckBox;
-class QKeyEvent;
-class QDialog;
+class QCloseEvent;
+class QDockWidget;
 class QDragEnterEvent;
 class QDragLeaveEvent;
 class QDragMoveEvent;
 class QDropEvent;
+class QIcon;
+class QImage;
+class QJsonObject;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QMimeData;
+class QModelIndex;
 class QNumEdit;
 class QNumEntry;
+class QProgressDialog;
 class QRadioButton;
 class QShortcut;
+class QTimer;
 class QToolButton;
+class QVariant;
 class QXYControl;
+struct Rect2;
+class StaticSimulationWidget;
+class Translator;
 class UndoNode;
-// The design view's job checks and the layers dock.
-class CutBuildReporter;
-class LayersPanel;
+class UserDeviceDef;
+class WebToolsMenu;
+class WebToolWindow;
 namespace Ui {
 class MainWindow;
 }
@@ -146,85 +135,21 @@ class MainWindow : public QMainWindow,
                    public QNumEditChange
 {
     Q_OBJECT
+
+    // ---- MainWindow.cpp: construction, what the window owns and the widgets it adds to the form.
 public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
-
-    // ---- Project documents, auto-save, drops and recent lists.
-    // Opens a project (".qnpj"), a template (".qnt", as an untitled project)
-    // or imports a design file into a new project; remember records it among
-    // the recent files. Closes the open project first and reports its own
-    // errors; true when the file was read.
-    bool LoadProject(const QString& path, bool remember, bool showNotes);
-    // A new empty project in place of none; showSetup runs the setup.
-    void NewProject(bool showSetup);
-    // Writes the project, asking for a path when it has none or saveAs is
-    // set; a template leaves the project's path and modified flag alone.
-    bool SaveProject(bool saveAs, bool asTemplate);
-    // Asks to save a modified project; false when the user cancelled or the
-    // save failed. Afterwards no project exists until the next one is made.
-    bool CloseProject();
-    void CreateRecentMenus();
-    void UpdateRecentMenus();
-    QMenu* RecentProjectsMenu() const { return recentProjectsMenu; }
-    QMenu* RecentTemplatesMenu() const { return recentTemplatesMenu; }
-    // Projects, device profiles and design files handed over as URLs (drops,
-    // pasted file lists); design files are imported at the scene point.
-    void OpenDroppedUrls(const QMimeData* data, const Point2& at);
-    void DoAutoSave();
-    // The restore file, then the auto-save file.
-    void RemoveRestoreFiles();
-    static void RemoveRestoreFile();
-    QString AutoSaveFilePath() const { return autoSavePath; }
-    // Whole seconds since the epoch of the last save or auto-save.
-    qint64 LastSaveTime() const { return autoSaveStart; }
-    // Bundles dropped onto the window ("qnzip", "qnvendor"); the bundle
-    // import dialog is installed here. Unset, bundles are not opened.
-    std::function<void(const QString& path)> importBundle;
-
     Project* project() const { return m_project.get(); }
     EditWindow* editWindow() const;
+
     // The "Move" dock with the machine control panel.
     CNCControlDock* controlDock() const { return m_controlDock; }
     OperationsLibrary* operationsLibraryDock() const { return m_operationsLibraryDock; }
 
-    // A short message in the status bar; highlight draws attention to it.
-    void ShowHighlitMessage(const QString& text, bool highlight);
-
     // Clears the process-wide pointers to the window, so that nothing posts
     // to it any more; the window itself lives on until it is destroyed.
     static void ClearGlobalPointers();
-
-
-    // Tool modes (ToolMode numbers). SetToolMode is the only way the window
-    // changes the design view's tool; SyncToolActions checks the action of
-    // the current mode and unchecks every other tool action.
-    void SetToolMode(int mode) override;
-    void SyncToolActions();
-    int ToolMode() const { return currentToolMode; }
-    // Above 0 the tick returns to the selection tool after this idle time.
-    int ToolIdleTimeoutMs() const { return toolIdleTimeoutMs; }
-    void ShowToolOptionField(bool shown);
-
-    // Edit and control layouts; without a device both show the critical
-    // message "No device selected" and change nothing.
-    void SetControlMode(bool control);
-    bool ControlMode() const { return controlMode; }
-    void ApplySimpleMode(bool simple);
-
-    // A modeless tool dialog: the rest of the window's direct children are
-    // disabled until it closes, except those in allowed. Only the children
-    // this disabled are enabled again, and a second tool closes the first
-    // (its callback runs) before it opens.
-    void OpenModelessTool(QWidget* dialog, const QList<QWidget*>& allowed, std::function<void(int result)> closed);
-    QWidget* ModelessTool() const { return modelessTool; }
-    // Makes the measure (30) and troubleshooter (28) windows; null leaves
-    // the mode without its window.
-    std::function<QDialog*(int mode, QWidget* parent)> makeToolWindow;
-
-    void StartAutoSaveTimer();
-    void StopAutoSaveTimer();
-    bool AutoSaveTimerRunning() const { return autoSaveTimerId != 0; }
 
     // The widgets the construction adds to the form, by role.
     MultiActionButton* ShapeButton() const { return shapeButton; }
@@ -249,156 +174,133 @@ public:
     // current language; the user's hotkeys must be applied afterwards.
     void retranslateUi();
 
-    // Action enabling and toolbar read-outs; the application events call
-    // them (MainWindowEnabling.cpp, MainWindowReadouts.cpp; the rules
-    // themselves are in ActionEnablingRules.h and ToolbarReadouts.h).
-    void EnableDocumentActions(bool enable);
-    void UpdateSelectionActions();
-    void UpdateUndoRedoTexts();
-    void UpdateShortcutToolTips();
-    void UpdateWindowTitle();
-    // The text defaults and docking options of the preferences into the toolbars.
-    void SyncToolbarOptions();
-    // The design units on the unit switch and the unit-aware toolbar fields.
-    void SyncUnitControls();
-    DockOptionsPanel* DockOptions() const { return m_dockOptions; }
-
-    // Plays a sound of the resources once; tests replace it.
-    std::function<void(const QString& resource)> playSound;
-
     // The kept web-tools list (not owned); its downloads rebuild the Web
     // Tools menu while the window exists.
     void SetWebTools(Core_WebToolsLoader* loader);
-
-    // UndoSelectionHost.
     ShapeSelection& Selection() override { return selection; }
     void SetSelection(const QList<Shape*>& shapes) override;
-    void FinishViewEdit() override;
     void SetCurrentLayer(int index) override;
     void SetCurrentTextFont(const KXFont& font) override;
-
-    // AssistantHost (MainWindowAssistants.cpp); SetSelection is above.
-    QList<Shape*> SelectedShapes() const override;
-    bool BooleanOfSelection(int kind) override;
-    void Align(AlignCommand command) override;
-    void OpenDocumentation(const QString& topic) override;
-    // The assistant dialogs into the dialog factory, and the refit tool's
-    // window and the measure tool's window through their hooks.
-    void InstallAssistants();
-
-    // ToolMainWindow.
-    RefitShapesPanel* CreateRefitShapesPanel() override;
     Point2 ProjectOriginOffset() const override;
     qreal DevicePixelRatio() const override;
-    void ShowHighlitMessage(const QString& text, int style) override;
     void SetTextEditing(bool on) override;
-    bool ModelessToolOpen() const override { return modelessTool != nullptr; }
-    void ShowModelessTool(QWidget* dialog, QWidget* attachedTo, std::function<void()> closed) override;
-    void ShowToolOption(bool show) override { ShowToolOptionField(show); }
     float ToolOptionValue() const override;
     void AddToolToolBar(QToolBar* toolBar) override;
     void RefreshSelectionUi() override;
-
-    // What the settings window previews and asks (MainWindowSettings.cpp).
-    void ShowSettingsDialog();
-    void ApplyFontScale(float fontSize) override;
-    void ApplyToolButtonSize(int size) override;
-    void ReloadShxFonts() override;
-    void RestartRestServers() override;
-    void RequestRestart() override;
-    void OpenBarCodeEditor(BarCodeShape* shape) override;
-    void OpenBrailleEditor(BrailleShape* shape) override;
     TextShape* CreateTextShape() override;
     void SetTextOptionsShape(TextShape* text, bool undoable) override;
     void MarkFontRecent(const KXFont& font) override;
-    void ShowEditTextDialog() override;
-    void EditBraille() override;
     void RotateSelection(float radians) override;
     bool AskWarningQuestion(const QString& title, const QString& text) override;
-
-    // EditWindowHost.
-    void UpdateSelectionInfo() override;
-    void DeleteSelection(bool cut) override;
-    void FrameSelection() override;
     void ShowCursorReadout(const QString& text) override;
     void ApplyToolButtonSize(int size, QToolBar* toolBar) override;
-    bool TickSuspended() const override { return tickSuspended; }
     void SetBackgroundCaptureSaveEnabled(bool enabled) override;
-    CutSetting* FocusedOperation() const override;
-
-    // MainWindowPanelHost.
-    UserDeviceDef* lastLoadedProfileDevice() const override { return pendingDevice; }
     void EnableJobControls(bool enable) override;
-    // A device change: the next size mismatch is asked about again.
-    void ForgetSizeMismatchQuestion() { sizeMismatchAskedFor = nullptr; }
     void setJobPanelHoming(bool homing) override { jobPanelHoming = homing; }
-
-    // OperationsLibraryHost.
     QList<Shape*> selectedShapes() const override;
-    CutSetting* firstSelectedOperation() const override;
     bool editOperation(CutSetting* operation, QWidget* parent) override;
+    bool PrefsWereMissing() const { return prefsWereMissing; }
 
-    // The operations list dock and what it asks of the window
-    // (MainWindowOperationsView.cpp).
-    OperationsView* operationsView() const;
-    bool jobRequestAvailable(int mode) const override;
-    void requestJobRun(int mode) override;
-    bool toolModeAvailable(int mode) const override;
-    void switchToolMode(int mode, bool focusView) override;
-    bool tabWizardAvailable() const override;
-    void openTabWizard() override;
-    // The operations export's job (sink mode) and Save to Library.
-    bool runJobToSink(JobSink& sink) override;
-    void saveOperationToLibrary(CutSetting* operation, int library) override;
-    // Says in the status bar what an export wrote where.
-    void showStatusMessage(const QString& text) override;
-    // Runs a job of a mode (3 save, 4 preview); unset until the job
-    // dispatcher is wired in.
-    std::function<void(int mode)> requestJob;
-    // Whether the design view has the tool of a mode; unset, the toolpath
-    // viewer (37) and the troubleshooter (28) count as missing.
-    std::function<bool(int mode)> viewToolAvailable;
-    // Opens the tab wizard for the selection; unset until it exists.
-    std::function<void()> showTabWizard;
+    // Shuts the current protocol down and deletes protocol and connection;
+    // unset, the destructor leaves the device alone.
+    std::function<void()> closeCurrentDevice;
 
 public slots:
-    // ---- Project documents and recent lists.
-    void NewProjectSetup();
-    void OpenRecentProject();
-    void on_action_New_triggered();
-    bool on_action_Open_triggered();
-    void on_action_Save_triggered();
-    void on_actionSave_As_triggered();
-    void on_actionSave_As_Template_triggered();
-    void on_actionOnline_Documentation_triggered();
-    void on_actionOnline_Video_Tutorials_triggered();
-    void on_actionPDF_Documentation_Link_triggered();
-    void on_actionSupport_Forum_triggered();
-
     void SetupWebTools();
-    void ClearHighlitMessage_Slot() override;
-    void ToggleControlOrEditMode();
-    void SetUIToControl() { SetControlMode(true); }
-    void SetUIToEdit() { SetControlMode(false); }
 
-    // Commands the tools start; the selection commands come with the
-    // arrangement commands.
+    // Commands the tools start.
     void on_actionEditText_triggered() override;
     void on_actionEdit_BarCode_triggered() override;
-    void on_actionEdit_Model_3D_triggered() override;
+    void on_actionFlip_Horizontal_triggered() override;
+    void on_actionFlip_Vertical_triggered() override;
+
+private:
+    // Construction steps, in their order.
+    void BuildToolButtons();
+    void BuildFoldedButtons();
+    void BuildToolOptionField();
+    void BuildDocks();
+    void BuildWindowMenu();
+    void BuildViewShortcuts();
+    void BuildNumericToolbar();
+    void BuildStatusBar();
+    void UseTextForMissingIcons();
+
+    // The window's project replaced by another, its operations with it.
+    void AdoptProject(std::unique_ptr<Project> project);
+
+    // The machine-control object and the "Move" dock over it.
+    void SetupMachineControl();
+
+    // No preferences could be read at construction: the help page opens once.
+    bool prefsWereMissing = false;
+    std::unique_ptr<Ui::MainWindow> ui;
+    bool initialising = true;
+    bool jobPanelHoming = false;
+    bool ownsGlyphRenderer = false;
+    QByteArray defaultWindowState;
+    QAction* fullNestAction = nullptr;
+    ShapeSelection selection { 0 };
+
+    // The widgets the construction adds to the form.
+    QLabel* cursorReadout = nullptr;
+    QLabel* modeIndicator = nullptr;
+    QCheckBox* showMoveBox = nullptr;
+    QCheckBox* showRotateBox = nullptr;
+    QCheckBox* showSizeBox = nullptr;
+    QCheckBox* showShearBox = nullptr;
+    QXYControl* sizeFields = nullptr;
+    QXYControl* scaleFields = nullptr;
+    QXYControl* positionFields = nullptr;
+    OriginWidget* originWidget = nullptr;
+    QRadioButton* unitsMmButton = nullptr;
+    QRadioButton* unitsInButton = nullptr;
+    QNumEdit* rotateField = nullptr;
+    QWidget* textOptions = nullptr;
+    QLabel* toolOptionLabel = nullptr;
+    QNumEntry* toolOptionField = nullptr;
+    QAction* toolOptionLabelAction = nullptr;
+    QAction* toolOptionFieldAction = nullptr;
+    QShortcut* f1Shortcut = nullptr;
+    QShortcut* f3Shortcut = nullptr;
+    MultiActionButton* shapeButton = nullptr;
+    MultiActionButton* drawButton = nullptr;
+    MultiActionButton* booleanButton = nullptr;
+    MultiActionButton* cornerButton = nullptr;
+    QList<FoldedButton*> foldedButtons;
+    std::unique_ptr<Preferences> m_preferences;
+    std::unique_ptr<LayerTable> m_layers;
+    std::unique_ptr<CutRegistry> m_registry;
+    std::unique_ptr<Project> m_project;
+    std::unique_ptr<ProjectOperationsBinding> m_operations;
+    std::unique_ptr<PlanarArrangementCache> m_arrangementCache;
+    CNCControlDock* m_controlDock = nullptr;
+    OperationsLibrary* m_operationsLibraryDock = nullptr;
+    Core_WebToolsLoader* m_webTools = nullptr;
+
+    // ---- MainWindowArrange.cpp: the Arrange menu's commands.
+public:
+    // What the position and size fields show: the selected nodes' bounds
+    // while editable nodes are picked, else the whole selection's.
+    const Rect2& GetSelectionInfoBounds(Rect2& bounds) const;
+
+    // Docks the selection towards a direction (0 +x, 1 -x, 2 +y, 3 -y).
+    void DockSelectionShapes(int direction);
+
+    // The keyboard modifiers the commands read, the pop-up menus' modal run
+    // and the docking dialogs; unset, the real ones. Tests replace them.
+    std::function<Qt::KeyboardModifiers()> arrangeModifiers;
+    std::function<void(QMenu& menu)> runArrangeMenu;
+    ProgressSource* dockProgress = nullptr;
+
+public slots:
     void on_actionAlign_Bottom_triggered() override;
     void on_actionAlign_Vertical_Centers_triggered() override;
     void on_actionAlign_Horizontal_Centers_triggered() override;
-    void on_actionFlip_Horizontal_triggered() override;
     void on_actionAlign_Left_triggered() override;
     void on_actionMove_to_Page_Center_triggered() override;
     void on_actionAlign_Right_triggered() override;
     void on_actionAlign_Top_triggered() override;
-    void on_actionFlip_Vertical_triggered() override;
-
-    // ---- The Arrange menu's commands (MainWindowArrange.cpp); the align,
-    //      page-centre and rotation ones above belong here too.
-public slots:
     void on_actionAlign_Centers_triggered();
     void on_actionAlign_Vertically_triggered();
     void on_actionAlign_Horizontally_triggered();
@@ -443,35 +345,95 @@ public slots:
     void on_actionRotate_90_Clockwise_triggered();
     void on_actionRotate_90_Counter_Clockwise_triggered();
 
-public:
-    // What the position and size fields show: the selected nodes' bounds
-    // while editable nodes are picked, else the whole selection's.
-    const Rect2& GetSelectionInfoBounds(Rect2& bounds) const;
-    // Docks the selection towards a direction (0 +x, 1 -x, 2 +y, 3 -y).
-    void DockSelectionShapes(int direction);
-    // The keyboard modifiers the commands read, the pop-up menus' modal run
-    // and the docking dialogs; unset, the real ones. Tests replace them.
-    std::function<Qt::KeyboardModifiers()> arrangeModifiers;
-    std::function<void(QMenu& menu)> runArrangeMenu;
-    ProgressSource* dockProgress = nullptr;
-
 private:
     ArrangeContext CurrentArrangeContext() const;
     void AfterArrangeCommand();
     void RunActionMenu(const QList<QAction*>& actions);
     void MoveSelectionToAnchor(float h, float v, bool edge, bool head);
-    // ---- End of the Arrange menu's commands.
-public slots:
 
-    // ---- Pages, page tabs and the clipboard (MainWindowPages.cpp,
-    // MainWindowClipboard.cpp).
+    // ---- MainWindowAssistants.cpp: what the assistant dialogs reach of the window.
 public:
-    void RebuildPageTabs();
-    void UpdatePageTabsVisibility();
-    void UpdatePageTabIconSize();
-    void PromptRenamePage(int index);
-    // The page menu of the tab at index; PageTabMenu runs it at a position.
-    QMenu* MakePageTabMenu(int index, QWidget* parent);
+    QList<Shape*> SelectedShapes() const override;
+    bool BooleanOfSelection(int kind) override;
+    void Align(AlignCommand command) override;
+    void OpenDocumentation(const QString& topic) override;
+
+    // The assistant dialogs into the dialog factory, and the refit tool's
+    // window and the measure tool's window through their hooks.
+    void InstallAssistants();
+    RefitShapesPanel* CreateRefitShapesPanel() override;
+
+    // ---- MainWindowAutoSave.cpp: the auto-save, its backup and the restore file.
+public:
+    void DoAutoSave();
+
+    // The restore file, then the auto-save file.
+    void RemoveRestoreFiles();
+    static void RemoveRestoreFile();
+    QString AutoSaveFilePath() const { return autoSave.BackupPath(); }
+
+    // Whole seconds since the epoch of the last save or auto-save.
+    qint64 LastSaveTime() const { return autoSave.LastSave(); }
+    bool AutoSaveTimerRunning() const { return autoSaveTimerId != 0; }
+    int AutoSaveTimerId() const { return autoSaveTimerId; }
+
+private:
+    static ProjectAutoSave MakeAutoSave();
+    void AutoSaveTick();
+    ProjectAutoSave autoSave = MakeAutoSave();
+    int autoSaveTimerId = 0;
+
+    // ---- MainWindowCallbacks.cpp: what other code calls back into the window.
+public:
+    void SetFirstTarget();
+    void SetSecondTarget();
+    void ResetPrintAndCut();
+    void UpdatePrintAndCutTransform();
+
+    // Print and cut (1) becomes the only special output mode: rotary, split
+    // marking and cylinder correction go off. 0 ends print and cut with
+    // cylinder correction and split marking. Nothing without a protocol.
+    void SelectSpecialOutputMode(int kind);
+    void SetFirstTargetChecked(bool checked);
+    void SetSecondTargetChecked(bool checked);
+    void AlignOutputToTargetsUnscaled();
+    void AlignOutputToTargetsScaled();
+    const Matrix2& PrintAndCutTransform() const { return printAndCutTransform; }
+    void OnNestingPrefChanged(int which, const QVariant& value);
+
+    // A text property changed: the text's font becomes recent unless another change follows within 3 s.
+    void RecordRecentFont(const KXFont& font);
+    // The print-and-cut wizard; called only while set.
+    std::function<QDialog*(QWidget* parent)> makePnCWizard;
+
+    // Marks a font recently used in the shared font list.
+    std::function<void(const KXFont& font)> markFontRecent;
+
+    // The print-and-cut correction of the device's cylinder mode; called
+    // with false when the wizard ends, while set (the rotary set-up installs it).
+    std::function<void(bool on)> setCylinderCorrection;
+
+public slots:
+    void on_actionSet_First_Target_Position_triggered();
+    void on_actionSet_Second_Target_Position_triggered();
+    void on_actionAlign_Output_to_Targets_triggered();
+    void on_actionAlign_Output_to_Targets_no_scaling_triggered();
+    void on_actionReset_Print_Cut_triggered();
+    void on_actionPnCWizard_triggered();
+    void recent_font_timer();
+
+private:
+    void BuildDeviceServices();
+    void ReleaseDeviceServices();
+
+    // The print-and-cut wizard's end: 1 accepted, 0 rejected.
+    void actionPnCWizard_closed(int result);
+    Matrix2 printAndCutTransform;
+    KXFont recentFont;
+    QTimer* recentFontTimer = nullptr;
+
+    // ---- MainWindowClipboard.cpp: copy, cut, paste and duplicate.
+public:
     void CopySelection();
     void PasteClipboard(bool offset, bool useStoredPoint);
     void PasteMimeData(const QMimeData* data, const Point2& scenePoint, bool pointInView, bool offset,
@@ -479,25 +441,12 @@ public:
     void PasteShapeList(const QByteArray& document, bool offset, bool pointInView, float placement[2],
                         const Point2& scenePoint);
     void DuplicateSelection(bool withOperations);
+
     // Set by the design view's context menu while it is open: a Paste from
     // it places at the global point where the menu was opened.
     void SetPasteTargetPoint(bool use, const QPoint& globalPoint);
     ShapeSelection& InternalClipboard() { return clipboard; }
     const QList<Shape*>& ModelClipList() const { return modelClipList; }
-
-    // ---- Project setup dialogs (MainWindowProjectSetup.cpp). The edit
-    // dialog follows "SimpleProjectSetting"; pageMode edits the current
-    // page's setup. Tests replace the modal run of the dialogs.
-    static std::function<int(QDialog& dialog)> runProjectSetupDialog;
-public slots:
-    void OpenProjectEditDialog(bool pageMode = false);
-    void on_actionProject_Edit_triggered();
-
-signals:
-    // The pages panel follows these: a page's thumbnail was rendered, and the
-    // page tabs were turned off, so the panel must show.
-    void pageThumbnailChanged(int page);
-    void pagesPanelRequested();
 
 public slots:
     void on_actionCopy_triggered();
@@ -506,50 +455,675 @@ public slots:
     void on_actionPaste_in_place_triggered();
     void on_actionDuplicate_triggered();
     void on_actionDuplicateWithOperations_triggered();
-    void on_tbPages_currentChanged(int index);
-    void OnPageTabDoubleClicked(int index);
-    void OnPageTabContextMenu(const QPoint& position);
-    void OnPageTabMoved(int from, int to);
-    void on_btnAddPage_clicked();
-    void on_btnDuplicatePage_clicked();
-    void on_btnRemovePage_clicked();
-    void on_btnPageSetup_clicked();
-    void ScheduleThumbnailRefresh();
-    void ProcessNextThumbnail();
-    void RefreshLeavingPageThumbnail(int index);
 
 private:
-    void SetupPageTabs();
-    void PushPageStep(UndoNode* step);
-    bool AskRemovePage();
-    void InsertPageAfterCurrent();
-    void DuplicatePageAt(int index);
-    void RemovePageAt(int index);
-    void ScheduleStaleCurrentThumbnail();
     void ReleaseClipboards();
-
-    // Set once the form's page tabs are set up; events may come before.
-    bool pageTabsReady = false;
-    bool pageTabsRebuilding = false;
-    bool pageTabMoving = false;
-    bool thumbnailRefreshScheduled = false;
     ShapeSelection clipboard { 1 };
     QList<Shape*> modelClipList;
     bool pasteAtStoredPoint = false;
     QPoint storedPastePoint;
-    // ---- End of pages and clipboard.
 
+    // ---- MainWindowClose.cpp: closing the window.
+public:
+    // Shows again the side panels the window hid (true) or hides them.
+    std::function<void(bool show)> showSidePanels;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void StoreWindowGeometry();
+
+    // ---- MainWindowCommandPort.cpp: the local command port.
+public:
+    // Binds the command port and schedules the first-show work. The program
+    // calls it right after construction; windows of tests run without both.
+    void StartProgramServices();
+
+    // The loopback port other programs and a second start send commands to;
+    // false when another process holds it.
+    bool OpenCommandPort(quint16 port);
+    LocalCommandPort* commandPort() const { return commandPorts.Port(); }
+
+    // Runs the current job in start mode, without a toolpath builder; unset,
+    // "START" runs nothing.
+    std::function<void()> startCurrentJob;
+
+public slots:
+    void readCommandData();
+
+private:
+    WindowCommandPort::Actions CommandActions();
+    WindowCommandPort commandPorts { CommandActions(), this };
+
+    // ---- MainWindowContextHelp.cpp: F1 context help.
+public:
+    // Opens the topic when the widget is shown and the pointer is over it.
+    bool OpenHelpTopicIfUnderCursor(const QWidget* widget, const QString& topic);
+
+    // The pointer's global position and whether the design view is under it;
+    // unset, QCursor and QWidget::underMouse answer. Tests set both.
+    std::function<QPoint()> cursorPosition;
+    std::function<bool()> viewUnderMouse;
+
+public slots:
+    void help_action_triggered();
+    void f1_action_triggered();
+    void on_actionHelp_and_Notes_triggered();
+
+    // ---- MainWindowContextMenu.cpp: the selection commands and the design view's context menu.
+public:
+    void FrameSelection() override;
+    void SelectOpenShapes(bool pocketOnly);
+
+    // While the context menu runs, and where it was opened (global).
+    bool ContextMenuRunning() const { return contextMenuRunning; }
+    QPoint ContextMenuPoint() const { return contextMenuPoint; }
+
+    // Dialogs and panels that come with their own work; until they are set
+    // the commands that need them do nothing. The layers panel's selected
+    // layer.
+    std::function<Layer*()> selectedLayer;
+
+    // Runs the context menu at the global point; null runs it modally (tests
+    // look at the menu instead).
+    std::function<void(QMenu* menu, const QPoint& globalPoint)> execContextMenu;
+
+public slots:
+    void on_actionSelect_Contained_Shapes_triggered();
+    void on_actionSelect_layer_vectors_triggered();
+    void on_actionSelect_shapes_smaller_than_selected_triggered();
+    void on_actionSelect_open_vectors_triggered();
+    void on_actionSelect_open_shapes_set_to_scan_triggered();
+    void on_actionInvert_Selection_triggered();
+    void on_ewEdit_customContextMenuRequested(const QPoint& position);
+
+private:
+    // The shapes, taken out of their groups first when some are in one, as
+    // the new selection; name is the undo group's when one is needed.
+    void SelectTakingOutOfGroups(const QList<Shape*>& shapes, const QString& name);
+    bool contextMenuRunning = false;
+    QPoint contextMenuPoint;
+
+    // ---- MainWindowDevice.cpp: the current device, its protocol and connection.
+public:
+    // Tears the current protocol and connection down, then makes the pair
+    // for device (null: no device) and shapes the window after what the
+    // protocol can do. The settings read are those of the device current
+    // when the call begins; device becomes current at the end. Connects
+    // only with doConnect.
+    void SetCurrentDevice(UserDeviceDef* device, const QString& portText, bool doConnect);
+    void CloseCurrentDevice();
+
+    // True once the protocol of the current pair started; false after any teardown.
+    bool ProtocolReady() const { return protocolReady; }
+    void SetVerboseConsole(bool on);
+    void SetControlPanelDevice(UserDeviceDef* device);
+
+    // Shows or hides every registered dock by the current device's settings.
+    void RestorePanelVisibility();
+    // The console's "Verbose" box and the macro buttons; called only while set.
+    std::function<bool()> consoleVerbose;
+    std::function<void()> refreshMacroButtons;
+
+private:
+    void ApplyVendorMenu(const QJsonObject& deviceSettings, const UserDeviceDef* device);
+    void ConfigureConnection(Connection* connection, const UserDeviceDef* device, const QString& portText);
+    QDockWidget* RegisteredDock(const char* key) const;
+    bool protocolReady = false;
+
+    // The pair this window made, released with it.
+    QPointer<Protocol> madeProtocol;
+    QPointer<Connection> madeConnection;
+
+    // ---- MainWindowDeviceSettings.cpp: the device and machine settings commands.
+public:
+    // The device settings dialog on the current device and protocol, the
+    // custom G-code tab first when asked; true when accepted.
+    bool RunDeviceSettings(QWidget* parent, bool customPage);
+
+private slots:
+    void on_actionDevice_Settings_triggered();
+    void on_actionMachine_Settings_triggered();
+
+    // ---- MainWindowDialogs.cpp: commands that open one dialog.
+public:
+    // The actions of the dialog factory's commands: disabled while their
+    // dialog is not registered, by the rules otherwise.
+    void UpdateDialogActions();
+
+public slots:
+    void on_actionAlignment_Tools_triggered();
+    void on_actionBoolean_Tools_triggered();
+    void on_actionClose_selected_shapes_with_tolerance_triggered();
+    void on_actionOptimize_selected_shapes_triggered();
+    void on_actionReduce_Curves_and_Lines_triggered();
+    void on_actionPrint_and_Cut_triggered();
+    void on_actionTest_QNumEntry_triggered();
+    void on_actionUndo_History_triggered();
+    void on_action_ShowNotes_triggered();
+    void on_actionExport_Bundle_triggered();
+    void on_actionExport_Vendor_Bundle_triggered();
+    void on_actionImport_Bundle_triggered();
+    void EditVendorBundle();
+
+private:
+    // A modal dialog of the factory with the auto-save check paused.
+    int RunDialogPausingAutoSave(const char* name);
+
+    // ---- MainWindowDisplayChecks.cpp: the first show's placement, the display checks and restarts.
+public:
+    // Starts the program anew on the same command line after saving the
+    // preferences; asks first when ask is set, offers to save the project
+    // unless skipSavePrompt. Stays when the new process did not start.
+    void RequestRestart(bool ask, bool skipSavePrompt);
+    bool RestartRequested() const { return restartRequested; }
+
+    // Display checks (see DisplayCheckRules.h for the decisions).
+    bool CheckDpiAwareness();
+    void ApplyFontDpiFix();
+    bool ProposeSettingsChange(const QString& text, bool dpiAware, int fontValue, int buttonValue,
+                               bool applyDockLayout, QWidget* parent);
+    bool EstimateWindowScale(float& scale) const;
+    void PlaceMainWindowOnFirstShow();
+    bool FirstShowPending() const { return firstShowPending; }
+    bool WindowFitsScreen();
+    bool CheckLowResolution();
+    int FindScreenByHash(const QString& hash) const;
+    void FreezeDockWidths(float storedRatio, float currentRatio);
+    void UnfreezeDockWidths();
+    int CountDockStacks(Qt::DockWidgetArea area) const;
+
+    // The screens, the window's screen among them, its frame geometry and its
+    // device pixel ratio (offscreen has one screen and no frame).
+    std::function<QList<ScreenDescription>()> screenList;
+    std::function<int()> windowScreenIndex;
+    std::function<QRect()> windowFrameGeometry;
+    std::function<qreal()> windowPixelRatio;
+
+public slots:
+    void postShowSettingsChecks();
+
+private:
+    QList<ScreenDescription> Screens() const;
+    int CurrentScreenIndex() const;
+    QRect FrameGeometry() const;
+    qreal WindowRatio() const;
+    void MoveToScreen(int index);
+    bool firstShowPending = true;
+    bool restartRequested = false;
+
+    // ---- MainWindowDocuments.cpp: the open project's life cycle.
+public:
+    // Opens a project (".qnpj"), a template (".qnt", as an untitled project)
+    // or imports a design file into a new project; remember records it among
+    // the recent files. Closes the open project first and reports its own
+    // errors; true when the file was read.
+    bool LoadProject(const QString& path, bool remember, bool showNotes);
+
+    // A new empty project in place of none; showSetup runs the setup.
+    void NewProject(bool showSetup);
+
+    // Writes the project, asking for a path when it has none or saveAs is
+    // set; a template leaves the project's path and modified flag alone.
+    bool SaveProject(bool saveAs, bool asTemplate);
+
+    // Asks to save a modified project; false when the user cancelled or the
+    // save failed. Afterwards no project exists until the next one is made.
+    bool CloseProject();
+
+    // Projects, device profiles and design files handed over as URLs (drops,
+    // pasted file lists); design files are imported at the scene point.
+    void OpenDroppedUrls(const QMimeData* data, const Point2& at);
+    UserDeviceDef* lastLoadedProfileDevice() const override { return pendingDevice; }
+
+    // Bundles dropped onto the window ("qnzip", "qnvendor"); the bundle
+    // import dialog is installed here. Unset, bundles are not opened.
+    std::function<void(const QString& path)> importBundle;
+
+public slots:
+    void on_action_New_triggered();
+    bool on_action_Open_triggered();
+    void on_action_Save_triggered();
+    void on_actionSave_As_triggered();
+    void on_actionSave_As_Template_triggered();
+
+private:
+    void ResetProjectState();
+
+    // The device of the last profile opened from a file (owned by the
+    // preferences' device list).
+    UserDeviceDef* pendingDevice = nullptr;
+
+    // ---- MainWindowDrop.cpp: files dropped onto the window.
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    bool event(QEvent* event) override;
+
+    // ---- MainWindowEnabling.cpp: action enabling.
+public:
+    // The application events call these; the rules are in ActionEnablingRules.h.
+    void EnableDocumentActions(bool enable);
+    void UpdateSelectionActions();
+
+protected:
     void showEvent(QShowEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
 
 private slots:
-    // Tool slots.
+    void onSetPositionModeRequested(bool on);
+
+private:
+    // The design view is shown and its tool lets selection commands run.
+    bool SelectionActionsAllowed() const;
+    bool HasSelectedLayer() const;
+
+    // ---- MainWindowEvents.cpp: the application events.
+public:
+    // Plays a sound of the resources once; tests replace it.
+    std::function<void(const QString& resource)> playSound;
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    // True when the type has a row of the routing table, whatever it did.
+    bool RouteLaserEvent(QEvent* event);
+    void CheckClipboardOnActivation();
+    void MarkProjectModified(bool markPage);
+
+    // ---- MainWindowExport.cpp: export of design files and preferences.
+public:
+    // Writes a picture in the format its suffix names; asks for the path when empty.
+    void SaveImageFile(const QImage& image, QString path);
+
+    // A new bitmap of the model's depth map with the model's transform; null
+    // when the model has none. Installed as the toolpath builder's hook.
+    static BitmapShape* MakeDepthMapBitmap(ModelShape* model, Layer* layer, CutSetting* operation, bool attach);
+
+private slots:
+    void on_actionExport_triggered();
+    void on_actionExport_Prefs_triggered();
+
+    // ---- MainWindowFirstShow.cpp: the first-show work.
+public:
+    // The file the program was started with: the last positional argument
+    // when there are two or more (the program path is the first); empty
+    // otherwise. The options of the start-up are skipped.
+    static QString FileFromArguments(const QStringList& arguments);
+
+    // The first-show work with these arguments.
+    void RunFirstShow(const QStringList& arguments);
+
+    // After a crash: offers to load the backup the restore file names, then
+    // removes the restore file. Only the first instance looks at it. True
+    // when the backup was loaded.
+    bool OfferRestoreFromBackup();
+    bool ShxFolderMissing() const { return shxFolderMissing; }
+
+public slots:
+    void main_first_shown();
+
+private:
+    // The preferences named an SHX font folder that does not exist.
+    bool shxFolderMissing = false;
+
+    // ---- MainWindowFraming.cpp: framing a job on the material.
+public:
+    // The record a frame is traced with: the job position, the stock origin,
+    // the project's job anchors, the mirror flags and the Z start.
+    void MakeFrameSettings(JobSettings& settings, const Point2& position, float startZ) const;
+
+    // Traces the rectangle's corners (run type "frame") or an outline with
+    // the machine head; false without a protocol or when it refused.
+    bool FrameRectangle(const Rect2& rectangle, float value);
+    bool FrameOutline(const QList<QPointF>& points, const JobSettings& settings, float value);
+
+    // The control panel's XY jog speed in millimetres; 50 when it is not above 0.
+    float FrameSpeed() const;
+
+    // ---- MainWindowGCodeList.cpp: the control layout's G-code list.
+public:
+    void PromptFindInGCode();
+    void FindNextInGCode();
+    void FindPreviousInGCode();
+    void FindInGCode(bool forward);
+    QString GCodeFindPattern() const { return gcodeFindPattern; }
+
+    // The context menu's jump to the first line of an operation.
+    void JumpToOperationLine(const QString& operationKey);
+
+    // Follows the current row of the G-code list's model; again after every new model.
+    void ConnectGCodeListSelection();
+    // The static simulation's G-code lines; called only while set.
+    std::function<int()> simulationLineCount;
+    std::function<void(int line)> moveSimulationMarker;
+
+    // Asks for the G-code search pattern; tests replace it.
+    std::function<bool(QString& pattern)> askFindPattern;
+
+public slots:
+    void ListOperation_LineChanged(const QModelIndex& current, const QModelIndex& previous);
+
+private:
+    void BuildGCodeListFind();
+    QString gcodeFindPattern;
+    QAction* findAction = nullptr;
+    QAction* findNextAction = nullptr;
+    QAction* findPreviousAction = nullptr;
+
+    // ---- MainWindowHelpers.cpp: wiring of the window helpers.
+public:
+    // Every named action of the window records a usage event when triggered.
+    void InstrumentActions();
+
+private:
+    // Wires the usage events, the F1 key, the side-panel hook and the dialog
+    // factory's commands while the window is built.
+    void SetupWindowHelpers();
+
+    // The texts the form's retranslation resets, and the mnemonic check.
+    void AfterRetranslation();
+
+    // ---- MainWindowHotkeys.cpp: the hotkeys.
+public:
+    // The hotkey manager over this window's actions, the user's "hotkeys.json"
+    // applied. After a change of language the form's texts and default
+    // shortcuts come back first and this runs again.
+    void SetupHotkeys();
+
+private:
+    bool hotkeysBound = false;
+
+    // ---- MainWindowImport.cpp: import of design files and pictures.
+public:
+    // One file into the current page. undoable false adds without history
+    // (a design file opened as a project); noProjectQuestion skips the
+    // question for a project file into an empty project. False when nothing
+    // was imported.
+    bool ImportFile(const QString& path, const Point2& position, bool undoable, bool noProjectQuestion,
+                    ALIGN_H alignH, ALIGN_V alignV);
+
+    // One file read into one new shape that the caller owns; null when it
+    // failed (the user has been told).
+    Shape* ImportFileShapes(const QString& path, const Point2& position, bool place, ALIGN_H alignH, ALIGN_V alignV);
+
+    // The layers of one board; true when at least one file imported something.
+    bool ImportPcbFiles(const QStringList& paths, const Point2& position);
+
+    // True when the data held only local files forming one board, which were imported.
+    bool ImportDroppedPcbFiles(const QMimeData* data, const Point2& position);
+
+    // The pages of a project of two pages or more, added to this one.
+    bool ImportProjectPages(const QString& path, bool undoable);
+
+    // Offers to fit the stock to all shapes, with a margin the user gives.
+    void AskResizeStockToArt();
+
+    // Without asking: every shape moves to (margin, margin) and the stock fits them.
+    void ResizeStockToArt(float margin);
+
+    // One image file, empty when cancelled.
+    QString AskImageFile();
+
+    // Moves the shape's anchor onto the point, unless Shift is held.
+    void PlaceShapeAtAnchor(Shape* shape, const Point2& point, ALIGN_H h, ALIGN_V v);
+    Point2 ViewCentre() const;
+
+    // The 3-D model import wizard and the PCB import window are installed
+    // here; while they are null, those files are refused with a message.
+    // The wizard may set the grouping override: 1 keeps the group, 2 dissolves it.
+    std::function<Shape*(Translator& translator, const char* data, size_t size, int& groupingOverride)>
+        runModelImport;
+    std::function<bool(const QStringList& paths, QList<PcbImportFile>& files)> runPcbImport;
+
+    // Whether Shift is held; null asks the keyboard.
+    std::function<bool()> shiftHeld;
+
+private slots:
+    void on_actionImport_triggered();
+
+private:
+    Shape* ImportMeshFile(Translator& translator, const char* data, size_t size);
+    void ShowFormatNotYetImportable(const QString& kind);
+    void WarnIfOutsideWorkspace(Shape* shape, const QString& fileName);
+
+    // 0: the preference decides whether an imported group stays; 1 keeps, 2 dissolves.
+    int importGroupingOverride = 0;
+    struct ImportBatch
+    {
+        QProgressDialog* dialog = nullptr;
+        int index = 0;
+        int count = 0;
+        int layerOverride = -1;
+        // The file of the PCB import being read, its role among them.
+        const PcbImportFile* file = nullptr;
+    } importBatch;
+
+    // ---- MainWindowImportWindows.cpp: the 3-D model and PCB import windows.
+public:
+    // Installs the 3-D model import wizard and the PCB import window as
+    // runModelImport and runPcbImport; runImportWindow runs them modally
+    // (tests replace it).
+    void InstallImportWindows();
+    static std::function<int(QDialog& dialog)> runImportWindow;
+
+    // ---- MainWindowJobControl.cpp: the job-control dock.
+public:
+    JobControlWidget* jobControlDock() const;
+
+    // The start, send, save and frame buttons follow the page's shapes, the
+    // operations and the control mode.
+    void UpdateStartButton();
+
+    // The dock selects and connects the default device of the preferences.
+    void SelectStartupDevice();
+
+    // Dialogs of other panels the dock opens; unset, nothing opens. The
+    // device manager names the device whose settings the user asked for.
+    std::function<bool(QWidget* parent, QString& settingsDevice)> openDeviceManager;
+    std::function<bool(QWidget* parent)> openDeviceSettings;
+    std::function<void(QWidget* parent)> openOperationsExport;
+    std::function<void(QWidget* parent)> openCompanionSendWizard;
+    std::function<void()> foldConsoleNotice;
+
+private:
+    void SetupJobControl();
+
+    // Device events and the changes the start button follows; false lets
+    // the window's own routing handle the event too.
+    bool RouteJobControlEvent(QEvent* event);
+    std::unique_ptr<JobControlHost> m_jobControlHost;
+
+    // ---- MainWindowJobHelpers.cpp: services of the window for running jobs.
+public:
+    // The convex hull of everything the job cuts, as the tool centre runs:
+    // mode 0 operations with output on, 1 every operation, 2 those of the
+    // selection; boundsOnly leaves out shapes not wholly on the bed.
+    bool ComputeFrameHull(ConvexHull& hull, int mode, bool boundsOnly);
+    static bool AddShapeToFrameHull(ConvexHull& hull, Shape* shape, float offset, bool isDrill);
+    static void FlattenGroups(QList<Shape*>& out, Shape* shape);
+    static void AdjustBoundsForToolOffset(Rect2& bounds, const CutSetting* operation);
+
+    // The control layout is showing.
+    bool IsControlMode() const;
+
+    // Safe from the stream thread.
+    void ResetOverrides();
+    bool StopJobFromPanel();
+    void FocusMoveDock();
+    // The job panel's stop button; called only while set.
+    std::function<void()> stopJob;
+
+    // ---- MainWindowJobs.cpp: the job road.
+public:
+    bool RequestJob(int mode, CutBuilder* builder);
+    bool RunJob(JobRequest* request, CutBuilder* builder);
+    bool GenerateJob(const QList<Shape*>& shapes, const Rect2& bounds, JobRequest* request, int originKind,
+                     CutBuilder* builder);
+    void RunGCodeFile(QWidget* parent);
+    void AppendJobLog(const QString& sentFile);
+
+    // The preview, the simulation view and the operations list install
+    // their parts of the road in its hooks.
+    JobDispatcher* Jobs() const { return jobRoad.dispatcher.get(); }
+    QList<QPair<QString, int>> operationStartLines;
+
+private:
+    void SetupJobDispatch();
+    void ShowGCodeView();
+    void ShowGCodeListMenu(const QPoint& position);
+    // The job road's own state: requests run through the dispatcher, which
+    // keeps the G-code buffer, the generating flag and the start-from-here
+    // state; the dialogs are its message boxes, file chooser and progress
+    // dialogs and go before it; the G-code list's menu is connected once.
+    struct JobRoadState
+    {
+        std::unique_ptr<JobDispatcher> dispatcher;
+        std::unique_ptr<JobDispatchDialogs> dialogs;
+        bool gcodeMenuConnected = false;
+    };
+    JobRoadState jobRoad;
+
+    // ---- MainWindowKeyboard.cpp: the keyboard filter and the display state.
+public:
+    // The display's power state: 1 on, 0 off, 2 dimmed. Anything but on
+    // counts as the monitor being off.
+    void SetDisplayState(int state);
+    bool MonitorOff() const { return monitorOff; }
+
+    // The G-code search of the operations list: 0 find, 1 next, 2 previous.
+    std::function<void(int which)> findInGCode;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    bool KeypadMayJog() const;
+    bool HandleKeypad(QKeyEvent* event);
+    void RetranslateWindow();
+    bool monitorOff = false;
+
+    // ---- MainWindowLanguage.cpp: the interface language, font size and icon sizes.
+public:
+    void ApplyFontScale(float fontSize) override;
+    void ApplyToolButtonSize(int size) override;
+
+    // The "Quenmark_<code>.qm" files of the translations folder.
+    void BuildLanguageMenu();
+    void LoadLanguage(const QString& code);
+    void CheckLanguageAction(const QString& code);
+    QString CurrentLanguage() const { return currentLanguage; }
+    QString TranslationsFolder() const { return translationsFolder; }
+    void SetTranslationsFolder(const QString& folder) { translationsFolder = folder; }
+    const QMap<QString, QAction*>& LanguageActions() const { return languageActions; }
+    void ApplyToolButtonSize(int step, bool skipMain);
+
+    // The layer palette's icons, normal and wide, at the current icon size.
+    void RefreshCutPaletteIcons();
+    float BaseFontPixelSize() const { return baseFontPixelSize; }
+
+public slots:
+    void slotLanguageChanged(QAction* action);
+
+private:
+    QString translationsFolder;
+    QString currentLanguage;
+    std::unique_ptr<QTranslator> appTranslator;
+    std::unique_ptr<QTranslator> qtTranslator;
+    QMap<QString, QAction*> languageActions;
+    QActionGroup* languageGroup = nullptr;
+    float baseFontPixelSize = 0;
+    QString baseStyleSheet;
+
+    // ---- MainWindowLayerIcons.cpp: the layer icons.
+private:
+    void UpdateLayerIcons();
+
+    // ---- MainWindowLayersPanel.cpp: the layers dock.
+public:
+    LayersPanel* layersPanel() const { return m_layersPanel; }
+
+private:
+    // Made, tabbed with the library and registered among the docks.
+    QDockWidget* BuildLayersPanel();
+    void RefreshLayersPanel();
+    LayersPanel* m_layersPanel = nullptr;
+
+    // ---- MainWindowLayout.cpp: the default layout and the window-size check.
+public:
+    // The window at its minimum height, with its frame, would leave less than
+    // 50 pixels of the screen's available height.
+    bool IsWindowTooTall() const;
+    static bool IsWindowTooTall(int frameHeight, int minimumClientHeight, int availableHeight, qreal ratio);
+
+    // The dock layout recorded after construction; tabify stacks the two
+    // right-hand docks as tabs.
+    void RestoreDefaultDockLayout(bool tabify);
+
+public slots:
+    void on_actionReset_to_Default_Layout_triggered();
+
+    // ---- MainWindowMessageQueue.cpp: the protocol's messages.
+public:
+    // Any thread: queues one message for the next tick.
+    void OnProtocolMessage(qint32 code, const QString& text);
+
+    // What the protocol posts its messages to.
+    ProtocolMsgCallback* MessageCallback() { return &messageQueue; }
+
+private:
+    ProtocolMessageQueue messageQueue;
+
+    // ---- MainWindowMnemonics.cpp: menu mnemonics.
+public:
+    // Strips the mnemonic of each top-level menu whose Alt letter a hotkey
+    // takes, and gives it back once that hotkey has gone.
+    void fixMenuMnemonicConflicts();
+
+public slots:
+    void on_actionEdit_Hotkeys_triggered();
+
+    // ---- MainWindowModes.cpp: tool modes, layouts and the modeless tool.
+public:
+    // Tool modes (ToolMode numbers). SetToolMode is the only way the window
+    // changes the design view's tool; SyncToolActions checks the action of
+    // the current mode and unchecks every other tool action.
+    void SetToolMode(int mode) override;
+    void SyncToolActions();
+    int ToolMode() const { return currentToolMode; }
+    void ShowToolOptionField(bool shown);
+
+    // Edit and control layouts; without a device both show the critical
+    // message "No device selected" and change nothing.
+    void SetControlMode(bool control);
+    bool ControlMode() const { return controlMode; }
+    void ApplySimpleMode(bool simple);
+
+    // A modeless tool dialog: the rest of the window's direct children are
+    // disabled until it closes, except those in allowed. Only the children
+    // this disabled are enabled again, and a second tool closes the first
+    // (its callback runs) before it opens.
+    void OpenModelessTool(QWidget* dialog, const QList<QWidget*>& allowed, std::function<void(int result)> closed);
+    QWidget* ModelessTool() const { return modeless.tool; }
+    void StartAutoSaveTimer();
+    void StopAutoSaveTimer();
+    bool ModelessToolOpen() const override { return modeless.tool != nullptr; }
+    void ShowModelessTool(QWidget* dialog, QWidget* attachedTo, std::function<void()> closed) override;
+    void ShowToolOption(bool show) override { ShowToolOptionField(show); }
+
+    // Makes the measure (30) and troubleshooter (28) windows; null leaves
+    // the mode without its window.
+    std::function<QDialog*(int mode, QWidget* parent)> makeToolWindow;
+
+public slots:
+    void ToggleControlOrEditMode();
+    void SetUIToControl() { SetControlMode(true); }
+    void SetUIToEdit() { SetControlMode(false); }
+
+private slots:
     void on_actionSelect_triggered();
     void on_actionDraw_Lines_triggered();
     void on_actionRectangle_triggered();
@@ -576,143 +1150,565 @@ private slots:
     void on_actionAddTabs_triggered();
     void on_actionMeasure_triggered();
     void on_actionPathTree_Debug_triggered();
-
-    // View and print.
     void on_actionZoom_In_triggered();
     void on_actionZoom_Out_triggered();
     void on_actionZoom_to_Page_triggered();
     void on_actionFrame_Selection_triggered();
     void on_actionPrint_triggered();
     void on_actionPrint_Color_triggered();
-
     void on_actionTool_Library_triggered();
     void on_actionProbe_Settings_triggered();
     void on_actionProbing_Wizard_triggered();
-
-    // The settings window (MainWindowSettings.cpp).
-    void on_actionSettingsMenu_triggered();
-    void on_actionSettingsTool_triggered();
-
-    // The current device's settings and its controller's own settings
-    // (MainWindowDeviceSettings.cpp).
-    void on_actionDevice_Settings_triggered();
-    void on_actionMachine_Settings_triggered();
-
     void ShowMove_Clicked(bool checked);
     void ShowScale_Clicked(bool checked);
     void ShowRotate_Clicked(bool checked);
     void ShowShear_Clicked(bool checked);
-
     void modeless_closed(int result);
 
-    void on_EditOriginChanged(ALIGN_H AlignH, ALIGN_V AlignV);
-    void onSetPositionModeRequested(bool on);
-
-    // ---- Import and export of design files, pictures and preferences
-    //      (MainWindowImport.cpp, MainWindowExport.cpp).
-public:
-    // One file into the current page. undoable false adds without history
-    // (a design file opened as a project); noProjectQuestion skips the
-    // question for a project file into an empty project. False when nothing
-    // was imported.
-    bool ImportFile(const QString& path, const Point2& position, bool undoable, bool noProjectQuestion,
-                    ALIGN_H alignH, ALIGN_V alignV);
-    // One file read into one new shape that the caller owns; null when it
-    // failed (the user has been told).
-    Shape* ImportFileShapes(const QString& path, const Point2& position, bool place, ALIGN_H alignH, ALIGN_V alignV);
-    // The layers of one board; true when at least one file imported something.
-    bool ImportPcbFiles(const QStringList& paths, const Point2& position);
-    // True when the data held only local files forming one board, which were imported.
-    bool ImportDroppedPcbFiles(const QMimeData* data, const Point2& position);
-    // The pages of a project of two pages or more, added to this one.
-    bool ImportProjectPages(const QString& path, bool undoable);
-    // Offers to fit the stock to all shapes, with a margin the user gives.
-    void AskResizeStockToArt();
-    // Without asking: every shape moves to (margin, margin) and the stock fits them.
-    void ResizeStockToArt(float margin);
-    // One image file, empty when cancelled.
-    QString AskImageFile();
-    // Moves the shape's anchor onto the point, unless Shift is held.
-    void PlaceShapeAtAnchor(Shape* shape, const Point2& point, ALIGN_H h, ALIGN_V v);
-    // Writes a picture in the format its suffix names; asks for the path when empty.
-    void SaveImageFile(const QImage& image, QString path);
-    // A new bitmap of the model's depth map with the model's transform; null
-    // when the model has none. Installed as the toolpath builder's hook.
-    static BitmapShape* MakeDepthMapBitmap(ModelShape* model, Layer* layer, CutSetting* operation, bool attach);
-    Point2 ViewCentre() const;
-
-    // The 3-D model import wizard and the PCB import window are installed
-    // here; while they are null, those files are refused with a message.
-    // The wizard may set the grouping override: 1 keeps the group, 2 dissolves it.
-    std::function<Shape*(Translator& translator, const char* data, size_t size, int& groupingOverride)>
-        runModelImport;
-    std::function<bool(const QStringList& paths, QList<PcbImportFile>& files)> runPcbImport;
-    // Installs the 3-D model import wizard and the PCB import window as the
-    // two hooks above; runImportWindow runs them modally (tests replace it).
-    void InstallImportWindows();
-    static std::function<int(QDialog& dialog)> runImportWindow;
-    // Whether Shift is held; null asks the keyboard.
-    std::function<bool()> shiftHeld;
-
-private slots:
-    void on_actionImport_triggered();
-    void on_actionExport_triggered();
-    void on_actionExport_Prefs_triggered();
-
 private:
-    Shape* ImportMeshFile(Translator& translator, const char* data, size_t size);
-    void ShowFormatNotYetImportable(const QString& kind);
-    void WarnIfOutsideWorkspace(Shape* shape, const QString& fileName);
-    // 0: the preference decides whether an imported group stays; 1 keeps, 2 dissolves.
-    int importGroupingOverride = 0;
-    struct ImportBatch
-    {
-        QProgressDialog* dialog = nullptr;
-        int index = 0;
-        int count = 0;
-        int layerOverride = -1;
-        // The file of the PCB import being read, its role among them.
-        const PcbImportFile* file = nullptr;
-    } importBatch;
-    // ---- End of import and export.
+    // A tool slot: the action becomes the current one of its button first.
+    void SelectTool(int mode, MultiActionButton* button, QAction* action);
+    void EnableEditActions(bool enabled);
 
-    // ---- Update check, background capture and framing
-    //      (MainWindowUpdates.cpp, MainWindowFraming.cpp).
+    // Disables the window's direct children but the kept ones and those
+    // already disabled; returns the ones it disabled, for EnableAgain.
+    QList<QPointer<QWidget>> DisableChildrenExcept(const QList<QWidget*>& kept);
+    static void EnableAgain(QList<QPointer<QWidget>>& disabled);
+
+    // The open modeless tool, the children it disabled and its callback.
+    struct ModelessToolState
+    {
+        QPointer<QWidget> tool;
+        QList<QPointer<QWidget>> disabled;
+        std::function<void(int)> closed;
+    };
+    bool modeToggleWhileBusy = false;
+    bool controlMode = false;
+    QByteArray editModeState;
+    int currentToolMode = 1;
+    ModelessToolState modeless;
+
+    // ---- MainWindowNesting.cpp: the nesting commands.
 public:
-    // The update check dialog, kept until it closes; an automatic one stays
-    // hidden unless a build is offered.
-    void ShowUpdateDialog(bool automatic);
-    CheckForUpdatesDialog* UpdateDialog() const;
-    // The design view's camera picture, as the machine sees it, into a
-    // picture file the user chooses; nothing without one.
-    void SaveBackgroundCapture();
-    // The record a frame is traced with: the job position, the stock origin,
-    // the project's job anchors, the mirror flags and the Z start.
-    void MakeFrameSettings(JobSettings& settings, const Point2& position, float startZ) const;
-    // Traces the rectangle's corners (run type "frame") or an outline with
-    // the machine head; false without a protocol or when it refused.
-    bool FrameRectangle(const Rect2& rectangle, float value);
-    bool FrameOutline(const QList<QPointF>& points, const JobSettings& settings, float value);
-    // The control panel's XY jog speed in millimetres; 50 when it is not above 0.
-    float FrameSpeed() const;
+    // The nesting session of a test run (the nesting engine installs it);
+    // unset, a test run ends at once.
+    std::function<std::unique_ptr<FullNestTestSession>()> makeFullNestSession;
+
+    // How a test run ends the program; unset, the event loop quits with 0
+    // after the delay. Tests replace it.
+    std::function<void(int delayMs)> endFullNestTest;
 
 public slots:
-    void on_actionCheck_for_Updates_triggered();
-    void UpdateWebFiles();
-    void start_auto_update_check();
-    void update_dialog_closed(int result);
-    void on_actionSave_Background_Capture_triggered();
+    void onFullNestTriggered();
 
 private:
-    QPointer<CheckForUpdatesDialog> updateDialog;
-    // ---- End of update check, background capture and framing.
-    // ---- Slots that do their own work, and the hotkeys (MainWindowSlots.cpp,
-    //      MainWindowHotkeys.cpp).
+    // Invoked by name: a test start passes the run time and its arguments.
+    Q_INVOKABLE void runFullNestTest(int seconds, const QStringList& arguments);
+
+    // ---- MainWindowOperationsView.cpp: the operations list.
 public:
-    // The hotkey manager over this window's actions, the user's "hotkeys.json"
-    // applied. After a change of language the form's texts and default
-    // shortcuts come back first and this runs again.
-    void SetupHotkeys();
+    CutSetting* FocusedOperation() const override;
+    CutSetting* firstSelectedOperation() const override;
+
+    // The operations list dock and what it asks of the window.
+    OperationsView* operationsView() const;
+    bool jobRequestAvailable(int mode) const override;
+    void requestJobRun(int mode) override;
+    bool toolModeAvailable(int mode) const override;
+    void switchToolMode(int mode, bool focusView) override;
+    bool tabWizardAvailable() const override;
+    void openTabWizard() override;
+
+    // The operations export's job (sink mode) and Save to Library.
+    bool runJobToSink(JobSink& sink) override;
+    void saveOperationToLibrary(CutSetting* operation, int library) override;
+
+    // Says in the status bar what an export wrote where.
+    void showStatusMessage(const QString& text) override;
+
+    // Runs a job of a mode (3 save, 4 preview); unset until the job
+    // dispatcher is wired in.
+    std::function<void(int mode)> requestJob;
+
+    // Whether the design view has the tool of a mode; unset, the toolpath
+    // viewer (37) and the troubleshooter (28) count as missing.
+    std::function<bool(int mode)> viewToolAvailable;
+
+    // Opens the tab wizard for the selection; unset until it exists.
+    std::function<void()> showTabWizard;
+
+private:
+    void SetupOperationsView();
+    void ForwardToOperationsView(QEvent* event);
+    void ResetOperationsView();
+    void SyncOperationsViewToolMode();
+
+    // ---- MainWindowPages.cpp: pages, page tabs and thumbnails.
+public:
+    void RebuildPageTabs();
+    void UpdatePageTabsVisibility();
+    void UpdatePageTabIconSize();
+    void PromptRenamePage(int index);
+
+    // The page menu of the tab at index; PageTabMenu runs it at a position.
+    QMenu* MakePageTabMenu(int index, QWidget* parent);
+
+public slots:
+    void on_tbPages_currentChanged(int index);
+    void OnPageTabDoubleClicked(int index);
+    void OnPageTabContextMenu(const QPoint& position);
+    void OnPageTabMoved(int from, int to);
+    void on_btnAddPage_clicked();
+    void on_btnDuplicatePage_clicked();
+    void on_btnRemovePage_clicked();
+    void on_btnPageSetup_clicked();
+    void ScheduleThumbnailRefresh();
+    void ProcessNextThumbnail();
+    void RefreshLeavingPageThumbnail(int index);
+
+signals:
+    // The pages panel follows these: a page's thumbnail was rendered, and the
+    // page tabs were turned off, so the panel must show.
+    void pageThumbnailChanged(int page);
+    void pagesPanelRequested();
+
+private:
+    void SetupPageTabs();
+    void PushPageStep(UndoNode* step);
+    bool AskRemovePage();
+    void InsertPageAfterCurrent();
+    void DuplicatePageAt(int index);
+    void RemovePageAt(int index);
+    void ScheduleStaleCurrentThumbnail();
+
+    // Set once the form's page tabs are set up; events may come before.
+    bool pageTabsReady = false;
+    bool pageTabsRebuilding = false;
+    bool pageTabMoving = false;
+    bool thumbnailRefreshScheduled = false;
+
+    // ---- MainWindowPalette.cpp: the layer palette.
+public:
+    // The palette colours ("palette.json" of the settings folder), the 32
+    // layers and their palette buttons; the current layer's button is the
+    // only checked one.
+    void LoadPalette();
+    void BuildLayerTable();
+    void UpdatePaletteIcons();
+    void SetCurrentLayerIndex(int index);
+    QToolButton* PaletteButton(int index) const;
+    const QList<QAction*>& PaletteActions() const { return paletteActions; }
+    void AssignSelectionToLayer(int index);
+
+public slots:
+    void on_actionCut_0_triggered();
+    void on_actionCut_1_triggered();
+    void on_actionCut_2_triggered();
+    void on_actionCut_3_triggered();
+    void on_actionCut_4_triggered();
+    void on_actionCut_5_triggered();
+    void on_actionCut_6_triggered();
+    void on_actionCut_7_triggered();
+    void on_actionCut_8_triggered();
+    void on_actionCut_9_triggered();
+    void on_actionCut_10_triggered();
+    void on_actionCut_11_triggered();
+    void on_actionCut_12_triggered();
+    void on_actionCut_13_triggered();
+    void on_actionCut_14_triggered();
+    void on_actionCut_15_triggered();
+    void on_actionCut_16_triggered();
+    void on_actionCut_17_triggered();
+    void on_actionCut_18_triggered();
+    void on_actionCut_19_triggered();
+    void on_actionCut_20_triggered();
+    void on_actionCut_21_triggered();
+    void on_actionCut_22_triggered();
+    void on_actionCut_23_triggered();
+    void on_actionCut_24_triggered();
+    void on_actionCut_25_triggered();
+    void on_actionCut_26_triggered();
+    void on_actionCut_27_triggered();
+    void on_actionCut_28_triggered();
+    void on_actionCut_29_triggered();
+    void on_actionToolCut_1_triggered();
+    void on_actionToolCut_2_triggered();
+
+private:
+    void SetPaletteChecks(int uncheck);
+    bool paletteGuard = false;
+    QList<QAction*> paletteActions;
+
+    // ---- MainWindowPreferencesImport.cpp: preferences applied, stored and imported, and the SHX fonts.
+public:
+    // Loads the file unless skipLoad, then copies the record into the
+    // window's widgets; false when nothing could be loaded.
+    bool ApplyPreferences(bool skipLoad);
+
+    // SHX fonts, title, toolbars, recent menus, palette icons, simple mode.
+    void RefreshAfterPreferences();
+    void StorePreferences();
+
+    // A bundle goes to the bundle import; any other file replaces the
+    // preferences after the current ones were saved. An empty path still
+    // saves, reloads and applies the current preferences.
+    void ImportPreferencesFile(const QString& path);
+    void ImportPreferences(int confirm);
+    void LoadShxFonts();
+
+    // The system locale's name ("de_DE"); unset, QLocale's. Tests set it.
+    std::function<QString()> systemLocaleName;
+
+public slots:
+    void on_actionImport_Prefs_triggered();
+
+private:
+    PreferencesImport MakePreferencesImport();
+    QString SystemLanguageCode() const;
+    PreferencesImport preferencesImport = MakePreferencesImport();
+
+    // ---- MainWindowPreview.cpp: the job views.
+public:
+    // The job preview dialog and the control layout's job view. The preview
+    // runs modally through runPreviewDialog; tests replace it.
+    void SetupJobPreview();
+
+    // Entering control mode lists the job in the G-code view; leaving stops the view.
+    void ControlModeJobView(bool entering);
+    std::function<void(PreviewDialog& dialog)> runPreviewDialog;
+    StaticSimulationWidget* staticSimulation = nullptr;
+
+    // ---- MainWindowPreviewTools.cpp: the design view's job checks.
+public:
+    // What the operations list's "View Paths", "Troubleshooter" and
+    // "Add Tabs" run: the toolpath preview (mode 37), the troubleshooter
+    // (mode 28) and the tab wizard on the selection.
+    void StartToolpathPreview();
+    void StartTroubleshooter();
+    void StartTabWizard();
+
+    // ToolMainWindow: the operations list's selected operation, and the
+    // progress dialog and questions of the preview tool's build.
+    CutSetting* SelectedOperation() const override;
+    CutBuildReporter* BuildReporter() override;
+
+    // The operation selected in the operations list, asked without requiring
+    // the list's focus; the list installs it. Unset, the preview shows none.
+    std::function<CutSetting*()> selectedOperation;
+
+private:
+    void InstallDesignViewTools();
+
+    // Escape while the toolpath preview is the tool, enabled only then.
+    QShortcut* leavePreviewShortcut = nullptr;
+    std::shared_ptr<CutBuildReporter> m_toolBuildReporter;
+
+    // ---- MainWindowProfilesMenu.cpp: the Profiles menu.
+public:
+    void RebuildProfilesMenu();
+
+    // Starts the program on a profile (empty: the default one); tests stub it.
+    std::function<bool(const QString& name, bool keepArguments)> switchToProfile;
+
+public slots:
+    void ProfileSelect_Triggered();
+
+    // ---- MainWindowProjectSetup.cpp: the project setup dialogs.
+public:
+    // The edit dialog follows "SimpleProjectSetting"; pageMode edits the
+    // current page's setup. Tests replace the modal run of the dialogs.
+    static std::function<int(QDialog& dialog)> runProjectSetupDialog;
+
+public slots:
+    void NewProjectSetup();
+    void OpenProjectEditDialog(bool pageMode = false);
+    void on_actionProject_Edit_triggered();
+
+    // ---- MainWindowPrompts.cpp: the prompts the tick queues.
+public:
+    // A device change: the next size mismatch is asked about again.
+    void ForgetSizeMismatchQuestion() { sizeMismatchAskedFor = nullptr; }
+    QString PendingMachineStatus() const { return pendingMachineStatus; }
+
+    // Opens a documentation topic; unset, the documentation index does.
+    std::function<void(const QString& key)> openDoc;
+
+    // A help page for alarm 2 (a soft limit); nothing is shown while unset.
+    std::function<void()> alarm2Help;
+
+    // The port chosen in the job panel's port list, for a reconnection.
+    std::function<QString()> selectedPort;
+
+public slots:
+    bool ShowMachineStatusMsg();
+    void ShowMachineSizeMismatch();
+    void ShowConnectionLostHelp();
+    void ShowAlarm2Help();
+
+private:
+    void OpenDocTopic(const QString& key);
+    QString pendingMachineStatus;
+
+    // The device the size-mismatch question was asked for: once per device
+    // chosen, not on every reconnect.
+    const UserDeviceDef* sizeMismatchAskedFor = nullptr;
+
+    // ---- MainWindowReadouts.cpp: toolbar read-outs.
+public:
+    // The application events call these; the computations are in ToolbarReadouts.h.
+    void UpdateUndoRedoTexts();
+    void UpdateShortcutToolTips();
+
+    // The text defaults and docking options of the preferences into the toolbars.
+    void SyncToolbarOptions();
+
+    // The design units on the unit switch and the unit-aware toolbar fields.
+    void SyncUnitControls();
+    DockOptionsPanel* DockOptions() const { return m_dockOptions; }
+    void UpdateSelectionInfo() override;
+
+private slots:
+    void on_EditOriginChanged(ALIGN_H AlignH, ALIGN_V AlignV);
+
+private:
+    void BuildDockOptionsPanel();
+
+    // The position fields at the origin selector's anchor of the bounds.
+    void ShowSelectionPosition(const Rect2& bounds);
+
+    // The fields of a project without a selection: nothing of the shapes
+    // of a project that is gone.
+    void ClearSelectionReadouts();
+    DockOptionsPanel* m_dockOptions = nullptr;
+
+    // ---- MainWindowRecent.cpp: the recent-files menus and help links.
+public:
+    void CreateRecentMenus();
+    void UpdateRecentMenus();
+    QMenu* RecentProjectsMenu() const { return recentMenus ? recentMenus->Projects() : nullptr; }
+    QMenu* RecentTemplatesMenu() const { return recentMenus ? recentMenus->Templates() : nullptr; }
+
+public slots:
+    void OpenRecentProject();
+    void on_actionOnline_Documentation_triggered();
+    void on_actionOnline_Video_Tutorials_triggered();
+    void on_actionPDF_Documentation_Link_triggered();
+    void on_actionSupport_Forum_triggered();
+
+private:
+    RecentFileMenus* recentMenus = nullptr;
+
+    // ---- MainWindowRest.cpp: the local REST servers and commands.
+public:
+    // Asks for the network firewall rule once a run after the settings
+    // window closed, while the application API runs; the API installs it.
+    std::function<void()> checkFirewallPrompt;
+
+public slots:
+    // Creates the bridge and the three managers (kept in theApp, owned by
+    // the window) and starts the application API and the device's API.
+    void SetupRest();
+    void restImportFile(const QString& filePath, bool groupShapes, const ToolPosition& position,
+                        const QString& origin)
+    {
+        restServers.ImportFile(filePath, groupShapes, position, origin);
+    }
+    void restOpenFile(const QString& filePath) { restServers.OpenFile(filePath); }
+    void restStartJob() { restServers.StartJob(); }
+    void pendantRepairFirewall() { restServers.RepairFirewall(); }
+
+private:
+    void RestartRestForDevice() { restServers.RestartForDevice(); }
+    void RestartRestForNetworkAccess() { restServers.RestartForNetworkAccess(); }
+    WindowRestServers::Actions RestActions();
+    WindowRestServers restServers { RestActions(), this };
+
+    // ---- MainWindowSelectionEdits.cpp: the numeric toolbar's edits and the edit dialogs.
+public:
+    void FinishViewEdit() override;
+
+    // The numeric toolbar's size, scale and position fields and its rotation
+    // field; nodes selected in node editing take the edit instead of shapes.
+    void xyChanged(QXYControl* control, bool isX, float value) override;
+    void valueChanged(QNumEdit* edit, float value) override;
+
+    // The bar-code dialog closed with its result (1 accepted); the edit comes
+    // from barCodeEdit, which the bar-code editor sets while it is open.
+    void EditBarCode_CallBack(int result);
+
+    // Edits the model through the 3D model wizard; without one nothing happens.
+    void Edit3dModel(ModelShape* model);
+    std::function<BarCodeEdit()> barCodeEdit;
+
+    // The 3D model wizard: edits the copy in place; false when cancelled.
+    std::function<bool(ModelShape* copy, ModelEditOutcome& outcome)> runModelEditWizard;
+
+public slots:
+    void on_actionEdit_Model_3D_triggered() override;
+
+private:
+    // The node editor's share of a numeric edit: true when selected nodes
+    // took it.
+    bool ApplyFieldToNodes(QWidget* field, bool isX, float value);
+    Point2 FieldAnchor(const Rect2& bounds) const;
+
+    // ---- MainWindowSettings.cpp: the settings window.
+public:
+    // What the settings window previews and asks.
+    void ShowSettingsDialog();
+    void ReloadShxFonts() override;
+    void RestartRestServers() override;
+    void RequestRestart() override;
+
+private slots:
+    void on_actionSettingsMenu_triggered();
+    void on_actionSettingsTool_triggered();
+
+    // ---- MainWindowShapeCommands.cpp: the shape commands.
+public:
+    void DeleteSelection(bool cut) override;
+
+    // 0 subtract (first minus second), 1 intersect, 2 unite, 3 exclusive or;
+    // others subtract. True when a result replaced the two shapes.
+    bool BooleanSelection(int operation);
+    void AutoGroup();
+
+    // Unlocks the shapes (groups always, with their members) through the
+    // history, in an undo group of its own when ownGroup is set.
+    void UnlockShapes(const QList<Shape*>& shapes, bool ownGroup);
+
+    // A bitmap of a model's depth map, or a group of those for a group of
+    // models; null when any model has no depth map.
+    static Shape* ModelToBitmapShape(Shape* shape, Layer* layer, CutSetting* operation);
+    void ShowTabWizard();
+
+    // The wizard on its depth-map page with the stock size and a clone of
+    // the model: the shape it built (owned by the caller) and whether
+    // "Separate objects" was chosen; false when cancelled or nothing built.
+    std::function<bool(ModelShape* clone, Shape*& built, bool& separate)> runDepthMapWizard;
+
+    // The outline paths of every model of the model trees (owned by the caller).
+    std::function<QList<Shape*>(const QList<Shape*>& modelTrees)> makeModelOutlines;
+
+    // The grid array dialog in edit mode on the array, and the tab wizard on
+    // the shapes; each shown as a modeless tool.
+    std::function<QWidget*(ArrayShape* array, QWidget* parent)> makeArrayEditor;
+    std::function<QWidget*(const QList<Shape*>& shapes, QWidget* parent)> makeTabWizard;
+
+public slots:
+    void on_actionAuto_Group_triggered();
+    void on_actionAuto_Join_selected_shapes_triggered();
+    void on_actionConvert_to_Path_triggered();
+    void on_actionSubtract_triggered();
+    void on_actionIntersection_triggered();
+    void on_actionUnion_triggered();
+    void on_actionWeld_Shapes_triggered();
+    void on_actionCut_Shapes_triggered();
+    void on_actionDelete_Duplicate_Shapes_triggered();
+    void on_actionDelete_Overlapping_Lines_triggered();
+    void on_actionRubber_band_outline_from_selection_triggered();
+    void on_actionConvert_to_Bitmap_triggered();
+    void on_actionEdit_Model_DepthMap_triggered();
+    void on_actionGenerate_Model_Outline_triggered();
+    void on_actionFlatten_Image_Crop_triggered();
+    void on_actionRemove_Crop_from_Image_triggered();
+    void on_actionEdit_Array_triggered();
+    void on_actionFlatten_Array_triggered();
+    void on_actionLock_Selected_Shapes_triggered();
+    void on_actionUnlock_Selected_Shapes_triggered();
+    void on_actionDelete_triggered();
+
+private:
+    // A shape command's result in place of the shapes: one undo group
+    // "Weld shapes" that adds it, deletes the shapes and selects it.
+    void ReplaceByWeldResult(Shape* result, const QList<Shape*>& replaced);
+    QList<Shape*> CurrentPageShapes() const;
+
+    // The selection, or the whole current page without one.
+    QList<Shape*> SelectionOrPage() const;
+
+    // Long commands hold the tick and the auto-save check.
+    void SuspendForLongCommand();
+    void ResumeAfterLongCommand();
+    void ActionGridArrayClosed();
+
+    // ---- MainWindowShapeDialogs.cpp: the shape dialogs' commands.
+public:
+    // The dialogs come through the dialog factory and report through
+    // editor/ShapeToolDialogs.h; the headless parts are in commands/.
+    void OpenBarCodeEditor(BarCodeShape* shape) override;
+    void OpenBrailleEditor(BrailleShape* shape) override;
+    void ShowEditTextDialog() override;
+    void EditBraille() override;
+
+    // Offsets the selection with the stored offset settings.
+    void FinalizeOffset();
+
+    // Runs the trace dialog on the bitmap and records what it traced.
+    void TraceBitmap(BitmapShape* bitmap);
+
+    // The text options bar shows the selected texts again; unset until the
+    // bar exists.
+    std::function<void()> refreshTextOptions;
+
+public slots:
+    void InsertBraille();
+    void on_actInsertBraille_triggered();
+    void on_actEditBraille_triggered();
+    void on_actionEdit_Text_triggered();
+    void on_actionOffset_triggered();
+    void on_actionCircularArray_triggered();
+    void on_actionGrid_Array_triggered();
+    void on_actionCopy_Along_Path_triggered();
+    void on_actionResize_Slots_triggered();
+    void on_actionTrace_Image_triggered();
+
+private:
+    // A tool dialog: the auto-save check pauses, the tool mode is saved and
+    // switched (18 view drag, 31 slot resizer), the view locked; the close
+    // restores mode and lock and, with restartTimer, the check.
+    void OpenShapeToolDialog(QDialog* dialog, int toolMode, const QList<QWidget*>& allowed,
+                             void (MainWindow::*closed)(int));
+    void EndShapeToolDialog(bool restartTimer);
+    void OpenShapeEditorDialog(std::unique_ptr<QDialog> made, Shape* shape, void (MainWindow::*closed)(int));
+
+    // The circular or grid array dialog `name` over the selection.
+    void OpenArrayToolDialog(const char* name, void (MainWindow::*closed)(int));
+
+    // Closes the open modeless tool (its callback runs) before another opens.
+    void CloseOpenModelessTool();
+    void SetupShapeDialogCommands();
+    void CreateBarCode_CallBack(int result);
+    void InsertBraille_CallBack(int result);
+    void EditBraille_CallBack(int result);
+    void Edit_Text_closed_callback(int result);
+    void actionOffset_closed(int result);
+    void actionCircularArray_closed(int result);
+    void actionGrid_Array_closed(int result);
+    void actionResize_Slots_closed(int result);
+    int savedToolMode = 1;
+
+    // The open shape dialog and the shape it works on, for its close callback.
+    QPointer<QDialog> shapeToolDialog;
+    Shape* shapeToolShape = nullptr;
+
+    // ---- MainWindowSidePanels.cpp: hiding and showing the side panels.
+public:
+    // False hides every visible side panel, true shows again those it hid,
+    // docked ones at their former sizes.
+    void ShowSidePanels(bool show);
+    bool SidePanelsHidden() const { return panelsHidden; }
+
+public slots:
+    void on_actionToggle_Side_Panels_triggered();
+
+private:
+    bool panelsHidden = false;
+    QList<QPointer<QDockWidget>> hiddenPanels;
+    QList<QPair<QPointer<QDockWidget>, QSize>> hiddenPanelSizes;
+
+    // ---- MainWindowSlots.cpp: slots that do their own work.
+public:
     // The job-control panel's commands that the job shortcuts repeat.
     enum class JobCommand
     {
@@ -722,17 +1718,23 @@ public:
         RubberBandFrame,
         Home,
     };
-    // What other parts of the window carry out; unset, the slots do nothing.
-    std::function<void(JobCommand command)> runJobCommand;
-    // Docks the selection; direction 0 and 1 along X, 2 and 3 along Y.
-    std::function<void(int direction)> dockSelection = [this](int direction) { DockSelectionShapes(direction); };
-    std::function<void(const QString& path)> importPreferences;
-    // The window's own layout checks; tests put fakes in.
-    std::function<bool()> windowTooTall = [this] { return IsWindowTooTall(); };
-    std::function<void(bool tabify)> restoreDefaultDockLayout = [this](bool tabify) { RestoreDefaultDockLayout(tabify); };
+
     // A window too tall for its screen gets the default layout with the
     // operations and job docks tabbed, unless they already count as tabbed.
     void on_doWindowSizeCheck();
+
+    // What other parts of the window carry out; unset, the slots do nothing.
+    std::function<void(JobCommand command)> runJobCommand;
+
+    // Docks the selection; direction 0 and 1 along X, 2 and 3 along Y.
+    std::function<void(int direction)> dockSelection = [this](int direction) { DockSelectionShapes(direction); };
+    std::function<void(const QString& path)> importPreferences;
+
+    // The window's own layout checks; tests put fakes in.
+    std::function<bool()> windowTooTall = [this] { return IsWindowTooTall(); };
+    std::function<void(bool tabify)> restoreDefaultDockLayout = [this](bool tabify) { RestoreDefaultDockLayout(tabify); };
+    // The job panel's pause button; called only while set.
+    std::function<void()> pauseJob;
 
 public slots:
     void on_actionSelect_All_triggered();
@@ -782,352 +1784,16 @@ public slots:
 
 private:
     void ConnectOwnSlots();
+
     // The number field holding the keyboard focus in this window, if any.
     QWidget* FocusedNumberField() const;
     void DockSelectionTowards(int direction);
     void RunJobCommandIf(const char* button, bool mustBeEnabled, JobCommand command);
     BitmapShape* FirstSelectedBitmap() const;
     void SelectNeighbour(bool next);
-    bool hotkeysBound = false;
-    // ---- End of own slots and hotkeys.
-    // ---- The current device, protocol messages, job helpers, the G-code
-    //      list, print and cut and the window's callbacks
-    //      (MainWindowDevice.cpp, MainWindowMessageQueue.cpp,
-    //      MainWindowJobHelpers.cpp, MainWindowGCodeList.cpp,
-    //      MainWindowCallbacks.cpp).
+
+    // ---- MainWindowStartupChecks.cpp: the start-up checks.
 public:
-    // Tears the current protocol and connection down, then makes the pair
-    // for device (null: no device) and shapes the window after what the
-    // protocol can do. The settings read are those of the device current
-    // when the call begins; device becomes current at the end. Connects
-    // only with doConnect.
-    void SetCurrentDevice(UserDeviceDef* device, const QString& portText, bool doConnect);
-    void CloseCurrentDevice();
-    // True once the protocol of the current pair started; false after any teardown.
-    bool ProtocolReady() const { return protocolReady; }
-    void SetVerboseConsole(bool on);
-    void SetControlPanelDevice(UserDeviceDef* device);
-    // Shows or hides every registered dock by the current device's settings.
-    void RestorePanelVisibility();
-    // Any thread: queues one message for the next tick.
-    void OnProtocolMessage(qint32 code, const QString& text);
-    // GUI thread: -1 goes to the status label and the console, every other code to the console.
-    void DrainProtocolMessages();
-    QLabel* StatusLabel() const { return statusLabel; }
-
-    // The convex hull of everything the job cuts, as the tool centre runs:
-    // mode 0 operations with output on, 1 every operation, 2 those of the
-    // selection; boundsOnly leaves out shapes not wholly on the bed.
-    bool ComputeFrameHull(ConvexHull& hull, int mode, bool boundsOnly);
-    static bool AddShapeToFrameHull(ConvexHull& hull, Shape* shape, float offset, bool isDrill);
-    static void FlattenGroups(QList<Shape*>& out, Shape* shape);
-    static void AdjustBoundsForToolOffset(Rect2& bounds, const CutSetting* operation);
-    // The control layout is showing.
-    bool IsControlMode() const;
-    // Safe from the stream thread.
-    void ResetOverrides();
-    bool StopJobFromPanel();
-    void FocusMoveDock();
-
-    void PromptFindInGCode();
-    void FindNextInGCode();
-    void FindPreviousInGCode();
-    void FindInGCode(bool forward);
-    QString GCodeFindPattern() const { return gcodeFindPattern; }
-    // The context menu's jump to the first line of an operation.
-    void JumpToOperationLine(const QString& operationKey);
-    // Follows the current row of the G-code list's model; again after every new model.
-    void ConnectGCodeListSelection();
-    QList<QPair<QString, int>> operationStartLines;
-
-    void SetFirstTarget();
-    void SetSecondTarget();
-    void ResetPrintAndCut();
-    void UpdatePrintAndCutTransform();
-    // Print and cut (1) becomes the only special output mode: rotary, split
-    // marking and cylinder correction go off. 0 ends print and cut with
-    // cylinder correction and split marking. Nothing without a protocol.
-    void SelectSpecialOutputMode(int kind);
-    void SetFirstTargetChecked(bool checked);
-    void SetSecondTargetChecked(bool checked);
-    void AlignOutputToTargetsUnscaled();
-    void AlignOutputToTargetsScaled();
-    const Matrix2& PrintAndCutTransform() const { return printAndCutTransform; }
-
-    void OnNestingPrefChanged(int which, const QVariant& value);
-    // A text property changed: the text's font becomes recent unless another change follows within 3 s.
-    void RecordRecentFont(const KXFont& font);
-
-    // Installed by panels still to come, and called only while set: the
-    // console's lines and its "Verbose" box, the macro buttons, the job
-    // panel's stop button, the static simulation's G-code lines, the
-    // print-and-cut wizard.
-    std::function<void(const QString& line)> consoleLine;
-    std::function<bool()> consoleVerbose;
-    std::function<void()> refreshMacroButtons;
-    std::function<void()> stopJob;
-    std::function<void()> pauseJob;
-    std::function<int()> simulationLineCount;
-    std::function<void(int line)> moveSimulationMarker;
-    std::function<QDialog*(QWidget* parent)> makePnCWizard;
-    // Asks for the G-code search pattern; tests replace it.
-    std::function<bool(QString& pattern)> askFindPattern;
-    // Marks a font recently used in the shared font list.
-    std::function<void(const KXFont& font)> markFontRecent;
-
-    // The job preview dialog and the control layout's job view
-    // (MainWindowPreview.cpp). The preview runs modally through
-    // runPreviewDialog; tests replace it.
-    void SetupJobPreview();
-    std::function<void(PreviewDialog& dialog)> runPreviewDialog;
-    // Entering control mode lists the job in the G-code view; leaving stops the view.
-    void ControlModeJobView(bool entering);
-    StaticSimulationWidget* staticSimulation = nullptr;
-
-public slots:
-    void on_actionSet_First_Target_Position_triggered();
-    void on_actionSet_Second_Target_Position_triggered();
-    void on_actionAlign_Output_to_Targets_triggered();
-    void on_actionAlign_Output_to_Targets_no_scaling_triggered();
-    void on_actionReset_Print_Cut_triggered();
-    void on_actionPnCWizard_triggered();
-    void recent_font_timer();
-    void ListOperation_LineChanged(const QModelIndex& current, const QModelIndex& previous);
-
-private:
-    void BuildDeviceServices();
-    void ReleaseDeviceServices();
-    void BuildGCodeListFind();
-    void ApplyVendorMenu(const QJsonObject& deviceSettings, const UserDeviceDef* device);
-    void ConfigureConnection(Connection* connection, const UserDeviceDef* device, const QString& portText);
-    // The print-and-cut wizard's end: 1 accepted, 0 rejected.
-    void actionPnCWizard_closed(int result);
-    QDockWidget* RegisteredDock(const char* key) const;
-
-    ProtocolMessageQueue messageQueue;
-    bool protocolReady = false;
-    Matrix2 printAndCutTransform;
-    QString gcodeFindPattern;
-    QAction* findAction = nullptr;
-    QAction* findNextAction = nullptr;
-    QAction* findPreviousAction = nullptr;
-    KXFont recentFont;
-    QTimer* recentFontTimer = nullptr;
-    // The pair this window made, released with it.
-    QPointer<Protocol> madeProtocol;
-    QPointer<Connection> madeConnection;
-    // ---- End of the current device and its services.
-    // ---- Selection edits, shape commands, selection commands and the design
-    //      view's context menu (MainWindowSelectionEdits.cpp,
-    //      MainWindowShapeCommands.cpp, MainWindowContextMenu.cpp; their rules
-    //      in SelectionEditRules.h, ShapeCommandRules.h,
-    //      SelectionCommandRules.h and ContextMenuRules.h).
-public:
-    // The numeric toolbar's size, scale and position fields and its rotation
-    // field; nodes selected in node editing take the edit instead of shapes.
-    void xyChanged(QXYControl* control, bool isX, float value) override;
-    void valueChanged(QNumEdit* edit, float value) override;
-    // The bar-code dialog closed with its result (1 accepted); the edit comes
-    // from barCodeEdit, which the bar-code editor sets while it is open.
-    void EditBarCode_CallBack(int result);
-    std::function<BarCodeEdit()> barCodeEdit;
-    // Edits the model through the 3D model wizard; without one nothing happens.
-    void Edit3dModel(ModelShape* model);
-    // 0 subtract (first minus second), 1 intersect, 2 unite, 3 exclusive or;
-    // others subtract. True when a result replaced the two shapes.
-    bool BooleanSelection(int operation);
-    void AutoGroup();
-    void SelectOpenShapes(bool pocketOnly);
-    // Unlocks the shapes (groups always, with their members) through the
-    // history, in an undo group of its own when ownGroup is set.
-    void UnlockShapes(const QList<Shape*>& shapes, bool ownGroup);
-    // A bitmap of a model's depth map, or a group of those for a group of
-    // models; null when any model has no depth map.
-    static Shape* ModelToBitmapShape(Shape* shape, Layer* layer, CutSetting* operation);
-    void ShowTabWizard();
-    // While the context menu runs, and where it was opened (global).
-    bool ContextMenuRunning() const { return contextMenuRunning; }
-    QPoint ContextMenuPoint() const { return contextMenuPoint; }
-
-    // Dialogs and panels that come with their own work; until they are set
-    // the commands that need them do nothing. The layers panel's selected
-    // layer.
-    std::function<Layer*()> selectedLayer;
-    // The 3D model wizard: edits the copy in place; false when cancelled.
-    std::function<bool(ModelShape* copy, ModelEditOutcome& outcome)> runModelEditWizard;
-    // The wizard on its depth-map page with the stock size and a clone of
-    // the model: the shape it built (owned by the caller) and whether
-    // "Separate objects" was chosen; false when cancelled or nothing built.
-    std::function<bool(ModelShape* clone, Shape*& built, bool& separate)> runDepthMapWizard;
-    // The outline paths of every model of the model trees (owned by the caller).
-    std::function<QList<Shape*>(const QList<Shape*>& modelTrees)> makeModelOutlines;
-    // The grid array dialog in edit mode on the array, and the tab wizard on
-    // the shapes; each shown as a modeless tool.
-    std::function<QWidget*(ArrayShape* array, QWidget* parent)> makeArrayEditor;
-    std::function<QWidget*(const QList<Shape*>& shapes, QWidget* parent)> makeTabWizard;
-    // Runs the context menu at the global point; null runs it modally (tests
-    // look at the menu instead).
-    std::function<void(QMenu* menu, const QPoint& globalPoint)> execContextMenu;
-
-    // ---- The design view's job checks and the layers dock
-    //      (MainWindowPreviewTools.cpp, MainWindowLayersPanel.cpp).
-public:
-    // What the operations list's "View Paths", "Troubleshooter" and
-    // "Add Tabs" run: the toolpath preview (mode 37), the troubleshooter
-    // (mode 28) and the tab wizard on the selection.
-    void StartToolpathPreview();
-    void StartTroubleshooter();
-    void StartTabWizard();
-    LayersPanel* layersPanel() const { return m_layersPanel; }
-    // ToolMainWindow: the operations list's selected operation, and the
-    // progress dialog and questions of the preview tool's build.
-    CutSetting* SelectedOperation() const override;
-    CutBuildReporter* BuildReporter() override;
-    // The operation selected in the operations list, asked without requiring
-    // the list's focus; the list installs it. Unset, the preview shows none.
-    std::function<CutSetting*()> selectedOperation;
-
-private:
-    // Escape while the toolpath preview is the tool, enabled only then.
-    QShortcut* leavePreviewShortcut = nullptr;
-    // Made, tabbed with the library and registered among the docks.
-    QDockWidget* BuildLayersPanel();
-    void RefreshLayersPanel();
-    void InstallDesignViewTools();
-    LayersPanel* m_layersPanel = nullptr;
-    std::shared_ptr<CutBuildReporter> m_toolBuildReporter;
-
-public slots:
-    void on_actionAuto_Group_triggered();
-    void on_actionAuto_Join_selected_shapes_triggered();
-    void on_actionConvert_to_Path_triggered();
-    void on_actionSubtract_triggered();
-    void on_actionIntersection_triggered();
-    void on_actionUnion_triggered();
-    void on_actionWeld_Shapes_triggered();
-    void on_actionCut_Shapes_triggered();
-    void on_actionDelete_Duplicate_Shapes_triggered();
-    void on_actionDelete_Overlapping_Lines_triggered();
-    void on_actionRubber_band_outline_from_selection_triggered();
-    void on_actionSelect_Contained_Shapes_triggered();
-    void on_actionSelect_layer_vectors_triggered();
-    void on_actionSelect_shapes_smaller_than_selected_triggered();
-    void on_actionSelect_open_vectors_triggered();
-    void on_actionSelect_open_shapes_set_to_scan_triggered();
-    void on_actionInvert_Selection_triggered();
-    void on_actionConvert_to_Bitmap_triggered();
-    void on_actionEdit_Model_DepthMap_triggered();
-    void on_actionGenerate_Model_Outline_triggered();
-    void on_actionFlatten_Image_Crop_triggered();
-    void on_actionRemove_Crop_from_Image_triggered();
-    void on_actionEdit_Array_triggered();
-    void on_actionFlatten_Array_triggered();
-    void on_actionLock_Selected_Shapes_triggered();
-    void on_actionUnlock_Selected_Shapes_triggered();
-    void on_actionDelete_triggered();
-    void on_ewEdit_customContextMenuRequested(const QPoint& position);
-
-private:
-    // The node editor's share of a numeric edit: true when selected nodes
-    // took it.
-    bool ApplyFieldToNodes(QWidget* field, bool isX, float value);
-    Point2 FieldAnchor(const Rect2& bounds) const;
-    // A shape command's result in place of the shapes: one undo group
-    // "Weld shapes" that adds it, deletes the shapes and selects it.
-    void ReplaceByWeldResult(Shape* result, const QList<Shape*>& replaced);
-    // The shapes, taken out of their groups first when some are in one, as
-    // the new selection; name is the undo group's when one is needed.
-    void SelectTakingOutOfGroups(const QList<Shape*>& shapes, const QString& name);
-    QList<Shape*> CurrentPageShapes() const;
-    // The selection, or the whole current page without one.
-    QList<Shape*> SelectionOrPage() const;
-    // Long commands hold the tick and the auto-save check.
-    void SuspendForLongCommand();
-    void ResumeAfterLongCommand();
-    void ActionGridArrayClosed();
-    bool contextMenuRunning = false;
-    QPoint contextMenuPoint;
-    // ---- End of selection edits and shape commands.
-    // ---- Closing, first show, the command port and the default layout
-    //      (MainWindowClose.cpp, MainWindowFirstShow.cpp,
-    //      MainWindowCommandPort.cpp, MainWindowLayout.cpp).
-public:
-    // Binds the command port and schedules the first-show work. The program
-    // calls it right after construction; windows of tests run without both.
-    void StartProgramServices();
-    // The loopback port other programs and a second start send commands to;
-    // false when another process holds it.
-    bool OpenCommandPort(quint16 port);
-    LocalCommandPort* commandPort() const { return m_commandPort; }
-    // The file the program was started with: the last positional argument
-    // when there are two or more (the program path is the first); empty
-    // otherwise. The options of the start-up are skipped.
-    static QString FileFromArguments(const QStringList& arguments);
-    // The first-show work with these arguments.
-    void RunFirstShow(const QStringList& arguments);
-    // The window at its minimum height, with its frame, would leave less than
-    // 50 pixels of the screen's available height.
-    bool IsWindowTooTall() const;
-    static bool IsWindowTooTall(int frameHeight, int minimumClientHeight, int availableHeight, qreal ratio);
-    // The dock layout recorded after construction; tabify stacks the two
-    // right-hand docks as tabs.
-    void RestoreDefaultDockLayout(bool tabify);
-    // After a crash: offers to load the backup the restore file names, then
-    // removes the restore file. Only the first instance looks at it. True
-    // when the backup was loaded.
-    bool OfferRestoreFromBackup();
-
-    // Installed by the parts that own them; unset, "START" runs nothing and
-    // the destructor leaves the device alone.
-    // Runs the current job in start mode, without a toolpath builder.
-    std::function<void()> startCurrentJob;
-    // Shuts the current protocol down and deletes protocol and connection.
-    std::function<void()> closeCurrentDevice;
-    // Shows again the side panels the window hid (true) or hides them.
-    std::function<void(bool show)> showSidePanels;
-
-public slots:
-    void readCommandData();
-    void main_first_shown();
-    void runStartupChecks();
-    void on_actionReset_to_Default_Layout_triggered();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    void StoreWindowGeometry();
-    LocalCommandPort* m_commandPort = nullptr;
-    // No preferences could be read at construction: the help page opens once.
-    bool prefsWereMissing = false;
-    // The preferences named an SHX font folder that does not exist.
-    bool shxFolderMissing = false;
-    // ---- End of closing, first show, command port and layout.
-
-    // ---- Start-up checks, the display checks and placement of the first
-    //      show, and restarts (MainWindowStartupChecks.cpp,
-    //      MainWindowDisplayChecks.cpp).
-public:
-    // Starts the program anew on the same command line after saving the
-    // preferences; asks first when ask is set, offers to save the project
-    // unless skipSavePrompt. Stays when the new process did not start.
-    void RequestRestart(bool ask, bool skipSavePrompt);
-    bool RestartRequested() const { return restartRequested; }
-    // Display checks (see DisplayCheckRules.h for the decisions).
-    bool CheckDpiAwareness();
-    void ApplyFontDpiFix();
-    bool ProposeSettingsChange(const QString& text, bool dpiAware, int fontValue, int buttonValue,
-                               bool applyDockLayout, QWidget* parent);
-    bool EstimateWindowScale(float& scale) const;
-    void PlaceMainWindowOnFirstShow();
-    bool FirstShowPending() const { return firstShowPending; }
-    bool WindowFitsScreen();
-    bool CheckLowResolution();
-    int FindScreenByHash(const QString& hash) const;
-    void FreezeDockWidths(float storedRatio, float currentRatio);
-    void UnfreezeDockWidths();
-    int CountDockStacks(Qt::DockWidgetArea area) const;
-
     // Seams of the checks; unset, the real thing runs. Delayed work (timers),
     // the end of the program, whether usage data must be sent, how the
     // start-up's own dialogs run.
@@ -1135,15 +1801,11 @@ public:
     std::function<void(int code)> exitProgram;
     std::function<bool()> telemetryMandatory;
     std::function<int(QDialog& dialog)> runStartupDialog;
-    // The screens, the window's screen among them, its frame geometry and its
-    // device pixel ratio (offscreen has one screen and no frame).
-    std::function<QList<ScreenDescription>()> screenList;
-    std::function<int()> windowScreenIndex;
-    std::function<QRect()> windowFrameGeometry;
-    std::function<qreal()> windowPixelRatio;
+
     // The device list opened with its start-up flag when there is no device
     // (the device manager's own dialog); unset, openDeviceManager is used.
     std::function<void(QWidget* parent)> openStartupDeviceManager;
+
     // Vendor-bundle edit mode at start-up: its session, the removal of a
     // stale working folder, the current device's defaults for the project.
     std::function<void()> startVendorEditSession;
@@ -1151,8 +1813,8 @@ public:
     std::function<void()> applyDeviceProjectDefaults;
 
 public slots:
+    void runStartupChecks();
     void runUpdateCheck();
-    void postShowSettingsChecks();
 
 private:
     void ScheduleTask(int delayMs, std::function<void()> task);
@@ -1160,97 +1822,50 @@ private:
     bool CheckLicenceAgreement();
     void ProvideToolLibrary(bool vendorEdit);
     void AddDummyDevice();
-    QList<ScreenDescription> Screens() const;
-    int CurrentScreenIndex() const;
-    QRect FrameGeometry() const;
-    qreal WindowRatio() const;
-    void MoveToScreen(int index);
-    bool firstShowPending = true;
-    bool restartRequested = false;
-    // ---- End of start-up checks, display checks and restarts.
 
-    // ---- Preferences applied and stored, preference import, SHX fonts,
-    //      language, font scale and icon sizes, the profiles menu and the
-    //      keyboard filter (MainWindowPreferencesImport.cpp,
-    //      MainWindowLanguage.cpp, MainWindowProfilesMenu.cpp,
-    //      MainWindowKeyboard.cpp).
+    // ---- MainWindowStatusBar.cpp: status message, mode indicators, title and units.
 public:
-    // Loads the file unless skipLoad, then copies the record into the
-    // window's widgets; false when nothing could be loaded.
-    bool ApplyPreferences(bool skipLoad);
-    // SHX fonts, title, toolbars, recent menus, palette icons, simple mode.
-    void RefreshAfterPreferences();
-    void StorePreferences();
-    // A bundle goes to the bundle import; any other file replaces the
-    // preferences after the current ones were saved. An empty path still
-    // saves, reloads and applies the current preferences.
-    void ImportPreferencesFile(const QString& path);
-    void ImportPreferences(int confirm);
-    void LoadShxFonts();
-    bool PrefsWereMissing() const { return prefsWereMissing; }
-    bool ShxFolderMissing() const { return shxFolderMissing; }
-
-    // The "Quenmark_<code>.qm" files of the translations folder.
-    void BuildLanguageMenu();
-    void LoadLanguage(const QString& code);
-    void CheckLanguageAction(const QString& code);
-    QString CurrentLanguage() const { return currentLanguage; }
-    QString TranslationsFolder() const { return translationsFolder; }
-    void SetTranslationsFolder(const QString& folder) { translationsFolder = folder; }
-    const QMap<QString, QAction*>& LanguageActions() const { return languageActions; }
-    void ApplyToolButtonSize(int step, bool skipMain);
-    // The layer palette's icons, normal and wide, at the current icon size.
-    void RefreshCutPaletteIcons();
-    float BaseFontPixelSize() const { return baseFontPixelSize; }
-
-    void RebuildProfilesMenu();
-    // Starts the program on a profile (empty: the default one); tests stub it.
-    std::function<bool(const QString& name, bool keepArguments)> switchToProfile;
-
-    // The G-code search of the operations list: 0 find, 1 next, 2 previous.
-    std::function<void(int which)> findInGCode;
-    // The display's power state: 1 on, 0 off, 2 dimmed. Anything but on
-    // counts as the monitor being off.
-    void SetDisplayState(int state);
-    bool MonitorOff() const { return monitorOff; }
-    // The system locale's name ("de_DE"); unset, QLocale's. Tests set it.
-    std::function<QString()> systemLocaleName;
+    // A short message in the status bar; highlight draws attention to it.
+    void ShowHighlitMessage(const QString& text, bool highlight);
+    void UpdateWindowTitle();
+    void ShowHighlitMessage(const QString& text, int style) override;
+    QLabel* StatusLabel() const { return statusLabel; }
+    void UpdateModeIndicators();
+    void SetUnits(int units);
+    void SwitchUnits();
+    bool HighlitMessageShown() const { return highlitMessageShown; }
 
 public slots:
-    void on_actionImport_Prefs_triggered();
-    void slotLanguageChanged(QAction* action);
-    void ProfileSelect_Triggered();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    void ClearHighlitMessage_Slot() override;
 
 private:
-    bool KeypadMayJog() const;
-    bool HandleKeypad(QKeyEvent* event);
-    void RetranslateWindow();
-    QString SystemLanguageCode() const;
-    bool monitorOff = false;
-    QString translationsFolder;
-    QString currentLanguage;
-    std::unique_ptr<QTranslator> appTranslator;
-    std::unique_ptr<QTranslator> qtTranslator;
-    QMap<QString, QAction*> languageActions;
-    QActionGroup* languageGroup = nullptr;
-    float baseFontPixelSize = 0;
-    QString baseStyleSheet;
-    // ---- End of preferences, language, profiles and keyboard.
-    // ---- The tick, machine prompts, status bar, title, units and the layer
-    //      palette (MainWindowTick.cpp, MainWindowPrompts.cpp,
-    //      MainWindowStatusBar.cpp, MainWindowPalette.cpp).
+    bool highlitMessageShown = false;
+    QLabel* statusLabel = nullptr;
+
+    // ---- MainWindowSupport.cpp: the Help menu's support commands.
+public slots:
+    void on_actionEnd_User_License_Agreement_triggered();
+    void on_actionGenerate_Support_Data_triggered();
+    void on_actionReport_a_Bug_triggered();
+    void on_actionSubmit_Feature_Request_triggered();
+    void on_actionView_Usage_Data_triggered();
+
+    // ---- MainWindowTick.cpp: the tick.
 public:
+    // Above 0 the tick returns to the selection tool after this idle time.
+    int ToolIdleTimeoutMs() const { return toolIdleTimeoutMs; }
+    bool TickSuspended() const override { return tickSuspended; }
+
+    // GUI thread: -1 goes to the status label and the console, every other code to the console.
+    void DrainProtocolMessages();
+
     // Set while a job is generated or a long shape operation spins the event
     // loop: every timer event is ignored meanwhile.
     void SetLongOperation(bool on) { tickSuspended = on; }
-    QString PendingMachineStatus() const { return pendingMachineStatus; }
-    // What the protocol posts its messages to.
-    ProtocolMsgCallback* MessageCallback() { return &messageQueue; }
-    int AutoSaveTimerId() const { return autoSaveTimerId; }
+
+    // The console's lines; called only while set.
+    std::function<void(const QString& line)> consoleLine;
+
     // Panels and services still to come; called only while set. The job
     // panel refreshes its buttons from the protocol; the console shows and
     // raises its dock, shows its error banner (alarm style when alarm); the
@@ -1259,415 +1874,45 @@ public:
     std::function<void()> showConsole;
     std::function<void(const QString& headline, const QString& detail, bool alarm)> showDeviceError;
     std::function<void()> commandPortPoll = [this] { readCommandData(); };
-    // Opens a documentation topic; unset, the documentation index does.
-    std::function<void(const QString& key)> openDoc;
-    // A help page for alarm 2 (a soft limit); nothing is shown while unset.
-    std::function<void()> alarm2Help;
-    // The port chosen in the job panel's port list, for a reconnection.
-    std::function<QString()> selectedPort;
 
-    void UpdateModeIndicators();
-    void SetUnits(int units);
-    void SwitchUnits();
-    bool HighlitMessageShown() const { return highlitMessageShown; }
-
-    // The palette colours ("palette.json" of the settings folder), the 32
-    // layers and their palette buttons; the current layer's button is the
-    // only checked one.
-    void LoadPalette();
-    void BuildLayerTable();
-    void UpdatePaletteIcons();
-    void SetCurrentLayerIndex(int index);
-    QToolButton* PaletteButton(int index) const;
-    const QList<QAction*>& PaletteActions() const { return paletteActions; }
-    void AssignSelectionToLayer(int index);
-
-public slots:
-    bool ShowMachineStatusMsg();
-    void ShowMachineSizeMismatch();
-    void ShowConnectionLostHelp();
-    void ShowAlarm2Help();
-    void on_actionCut_0_triggered();
-    void on_actionCut_1_triggered();
-    void on_actionCut_2_triggered();
-    void on_actionCut_3_triggered();
-    void on_actionCut_4_triggered();
-    void on_actionCut_5_triggered();
-    void on_actionCut_6_triggered();
-    void on_actionCut_7_triggered();
-    void on_actionCut_8_triggered();
-    void on_actionCut_9_triggered();
-    void on_actionCut_10_triggered();
-    void on_actionCut_11_triggered();
-    void on_actionCut_12_triggered();
-    void on_actionCut_13_triggered();
-    void on_actionCut_14_triggered();
-    void on_actionCut_15_triggered();
-    void on_actionCut_16_triggered();
-    void on_actionCut_17_triggered();
-    void on_actionCut_18_triggered();
-    void on_actionCut_19_triggered();
-    void on_actionCut_20_triggered();
-    void on_actionCut_21_triggered();
-    void on_actionCut_22_triggered();
-    void on_actionCut_23_triggered();
-    void on_actionCut_24_triggered();
-    void on_actionCut_25_triggered();
-    void on_actionCut_26_triggered();
-    void on_actionCut_27_triggered();
-    void on_actionCut_28_triggered();
-    void on_actionCut_29_triggered();
-    void on_actionToolCut_1_triggered();
-    void on_actionToolCut_2_triggered();
+protected:
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     void TickProtocol();
     void HandleProtocolMessage(qint32 code, const QString& text);
-    void OpenDocTopic(const QString& key);
-    void SetPaletteChecks(int uncheck);
-    QString pendingMachineStatus;
     QString pendingDeviceError;
-    bool highlitMessageShown = false;
-    bool paletteGuard = false;
-    QList<QAction*> paletteActions;
-    // ---- End of the tick, prompts, status bar and palette.
-
-    // ---- Side panels, context help, menu mnemonics, the construction's
-    //      usage events and the commands that open one dialog
-    //      (MainWindowSidePanels.cpp, MainWindowContextHelp.cpp,
-    //      MainWindowMnemonics.cpp, MainWindowDialogs.cpp,
-    //      MainWindowHelpers.cpp; their rules in ContextHelpTopics.h and
-    //      MenuMnemonicRules.h).
-public:
-    // False hides every visible side panel, true shows again those it hid,
-    // docked ones at their former sizes.
-    void ShowSidePanels(bool show);
-    bool SidePanelsHidden() const { return panelsHidden; }
-    // Every named action of the window records a usage event when triggered.
-    void InstrumentActions();
-    // Strips the mnemonic of each top-level menu whose Alt letter a hotkey
-    // takes, and gives it back once that hotkey has gone.
-    void fixMenuMnemonicConflicts();
-    // Opens the topic when the widget is shown and the pointer is over it.
-    bool OpenHelpTopicIfUnderCursor(const QWidget* widget, const QString& topic);
-    // The pointer's global position and whether the design view is under it;
-    // unset, QCursor and QWidget::underMouse answer. Tests set both.
-    std::function<QPoint()> cursorPosition;
-    std::function<bool()> viewUnderMouse;
-    // The actions of the dialog factory's commands: disabled while their
-    // dialog is not registered, by the rules otherwise.
-    void UpdateDialogActions();
-
-public slots:
-    void on_actionToggle_Side_Panels_triggered();
-    void help_action_triggered();
-    void f1_action_triggered();
-    void on_actionHelp_and_Notes_triggered();
-    void on_actionEdit_Hotkeys_triggered();
-    void on_actionAlignment_Tools_triggered();
-    void on_actionBoolean_Tools_triggered();
-    void on_actionClose_selected_shapes_with_tolerance_triggered();
-    void on_actionOptimize_selected_shapes_triggered();
-    void on_actionReduce_Curves_and_Lines_triggered();
-    void on_actionPrint_and_Cut_triggered();
-    void on_actionTest_QNumEntry_triggered();
-    void on_actionUndo_History_triggered();
-    void on_action_ShowNotes_triggered();
-    void on_actionExport_Bundle_triggered();
-    void on_actionExport_Vendor_Bundle_triggered();
-    void on_actionImport_Bundle_triggered();
-    void EditVendorBundle();
-
-private:
-    // Wires the pieces above while the window is built.
-    void SetupWindowHelpers();
-    // The texts the form's retranslation resets, and the mnemonic check.
-    void AfterRetranslation();
-    // A modal dialog of the factory with the auto-save check paused.
-    int RunDialogPausingAutoSave(const char* name);
-    bool panelsHidden = false;
-    QList<QPointer<QDockWidget>> hiddenPanels;
-    QList<QPair<QPointer<QDockWidget>, QSize>> hiddenPanelSizes;
-    // ---- End of side panels, help, mnemonics and one-dialog commands.
-
-private:
-    // Construction steps, in their order.
-    void BuildToolButtons();
-    void BuildFoldedButtons();
-    void BuildToolOptionField();
-    void BuildDocks();
-    void BuildWindowMenu();
-    void BuildViewShortcuts();
-    void BuildNumericToolbar();
-    void BuildStatusBar();
-    void UseTextForMissingIcons();
-    // The layer icons of the panels and dialogs, from the theme's layer colours.
-    void UpdateLayerIcons();
-
-    // The window's project replaced by another, its operations with it.
-    void AdoptProject(std::unique_ptr<Project> project);
-    // The machine-control object and the "Move" dock over it.
-    void SetupMachineControl();
-    // A tool slot: the action becomes the current one of its button first.
-    void SelectTool(int mode, MultiActionButton* button, QAction* action);
-    void EnableEditActions(bool enabled);
-
-    // Application events (MainWindowEvents.cpp): true when the type has a
-    // row of the routing table, whatever it did.
-    bool RouteLaserEvent(QEvent* event);
-    // The operations list: its host and menu entry, the events it follows,
-    // its reset before the operations go, and its tool-mode buttons.
-    void SetupOperationsView();
-    void ForwardToOperationsView(QEvent* event);
-    void ResetOperationsView();
-    void SyncOperationsViewToolMode();
-    void CheckClipboardOnActivation();
-    void MarkProjectModified(bool markPage);
-    // The design view is shown and its tool lets selection commands run.
-    bool SelectionActionsAllowed() const;
-    bool HasSelectedLayer() const;
-    void BuildDockOptionsPanel();
-    // The position fields at the origin selector's anchor of the bounds.
-    void ShowSelectionPosition(const Rect2& bounds);
-    // The fields of a project without a selection: nothing of the shapes
-    // of a project that is gone.
-    void ClearSelectionReadouts();
-
-    std::unique_ptr<Ui::MainWindow> ui;
-
-    bool modeToggleWhileBusy = false;
-    bool controlMode = false;
-    QByteArray editModeState;
-    QAction* fullNestAction = nullptr;
-    int currentToolMode = 1;
     QElapsedTimer toolIdleTimer;
     int toolIdleTimeoutMs = 0;
     int tickTimerId = 0;
-    int autoSaveTimerId = 0;
-    qint64 autoSaveStart = 0;
-
-    // Project documents and auto-save.
-    void AutoSaveTick();
-    void ResetProjectState();
-    QMenu* recentProjectsMenu = nullptr;
-    QMenu* recentTemplatesMenu = nullptr;
-    QList<QAction*> recentProjectActions;
-    QList<QAction*> recentTemplateActions;
-    QString autoSavePath;
-    // The device of the last profile opened from a file (owned by the
-    // preferences' device list).
-    UserDeviceDef* pendingDevice = nullptr;
-
-    ShapeSelection selection { 0 };
-
-    QLabel* cursorReadout = nullptr;
-    QLabel* statusLabel = nullptr;
-    QLabel* modeIndicator = nullptr;
-    QCheckBox* showMoveBox = nullptr;
-    QCheckBox* showRotateBox = nullptr;
-    QCheckBox* showSizeBox = nullptr;
-    QCheckBox* showShearBox = nullptr;
-    QXYControl* sizeFields = nullptr;
-    QXYControl* scaleFields = nullptr;
-    QXYControl* positionFields = nullptr;
-    OriginWidget* originWidget = nullptr;
-    QRadioButton* unitsMmButton = nullptr;
-    QRadioButton* unitsInButton = nullptr;
-    QNumEdit* rotateField = nullptr;
-    QWidget* textOptions = nullptr;
-
-    bool initialising = true;
     bool tickSuspended = false;
-    bool jobPanelHoming = false;
-    // The device the size-mismatch question was asked for: once per device
-    // chosen, not on every reconnect.
-    const UserDeviceDef* sizeMismatchAskedFor = nullptr;
-    bool ownsGlyphRenderer = false;
-    QByteArray defaultWindowState;
 
-    QLabel* toolOptionLabel = nullptr;
-    QNumEntry* toolOptionField = nullptr;
-    QAction* toolOptionLabelAction = nullptr;
-    QAction* toolOptionFieldAction = nullptr;
-    QShortcut* f1Shortcut = nullptr;
-    QShortcut* f3Shortcut = nullptr;
-    MultiActionButton* shapeButton = nullptr;
-    MultiActionButton* drawButton = nullptr;
-    MultiActionButton* booleanButton = nullptr;
-    MultiActionButton* cornerButton = nullptr;
-    QList<FoldedButton*> foldedButtons;
-
-    // The open modeless tool, the children it disabled and its callback.
-    QPointer<QWidget> modelessTool;
-    QList<QPointer<QWidget>> modelessDisabled;
-    // Disables the window's direct children but the kept ones and those
-    // already disabled; returns the ones it disabled, for EnableAgain.
-    QList<QPointer<QWidget>> DisableChildrenExcept(const QList<QWidget*>& kept);
-    static void EnableAgain(QList<QPointer<QWidget>>& disabled);
-    std::function<void(int)> modelessClosedCallback;
-    int savedToolMode = 1;
-
-    std::unique_ptr<Preferences> m_preferences;
-    std::unique_ptr<LayerTable> m_layers;
-    std::unique_ptr<CutRegistry> m_registry;
-    std::unique_ptr<Project> m_project;
-    std::unique_ptr<ProjectOperationsBinding> m_operations;
-    std::unique_ptr<PlanarArrangementCache> m_arrangementCache;
-    CNCControlDock* m_controlDock = nullptr;
-    OperationsLibrary* m_operationsLibraryDock = nullptr;
-    Core_WebToolsLoader* m_webTools = nullptr;
-    DockOptionsPanel* m_dockOptions = nullptr;
-
-    // ---- The job road (MainWindowJobs.cpp): requests run through the job
-    //      dispatcher, which keeps the G-code buffer, the generating flag
-    //      and the start-from-here state; the window lists mode 6's lines.
+    // ---- MainWindowUpdates.cpp: the update check and the background capture.
 public:
-    bool RequestJob(int mode, CutBuilder* builder);
-    bool RunJob(JobRequest* request, CutBuilder* builder);
-    bool GenerateJob(const QList<Shape*>& shapes, const Rect2& bounds, JobRequest* request, int originKind,
-                     CutBuilder* builder);
-    void RunGCodeFile(QWidget* parent);
-    void AppendJobLog(const QString& sentFile);
-    // The preview, the simulation view and the operations list install
-    // their parts of the road in its hooks.
-    JobDispatcher* Jobs() const { return m_jobs.get(); }
+    // The update check dialog, kept until it closes; an automatic one stays
+    // hidden unless a build is offered.
+    void ShowUpdateDialog(bool automatic);
+    CheckForUpdatesDialog* UpdateDialog() const;
 
-private:
-    void SetupJobDispatch();
-    void ShowGCodeView();
-    void ShowGCodeListMenu(const QPoint& position);
-    std::unique_ptr<JobDispatcher> m_jobs;
-    std::unique_ptr<JobDispatchDialogs> m_jobDialogs;
-    bool gcodeMenuConnected = false;
-    // ---- End of the job road.
-
-    // ---- The job-control dock (MainWindowJobControl.cpp).
-public:
-    JobControlWidget* jobControlDock() const;
-    // The start, send, save and frame buttons follow the page's shapes, the
-    // operations and the control mode.
-    void UpdateStartButton();
-    // The dock selects and connects the default device of the preferences.
-    void SelectStartupDevice();
-    // Dialogs of other panels the dock opens; unset, nothing opens. The
-    // device manager names the device whose settings the user asked for.
-    std::function<bool(QWidget* parent, QString& settingsDevice)> openDeviceManager;
-    std::function<bool(QWidget* parent)> openDeviceSettings;
-    // The device settings dialog on the current device and protocol, the
-    // custom G-code tab first when asked; true when accepted.
-    bool RunDeviceSettings(QWidget* parent, bool customPage);
-    std::function<void(QWidget* parent)> openOperationsExport;
-    std::function<void(QWidget* parent)> openCompanionSendWizard;
-    std::function<void()> foldConsoleNotice;
-
-private:
-    void SetupJobControl();
-    // Device events and the changes the start button follows; false lets
-    // the window's own routing handle the event too.
-    bool RouteJobControlEvent(QEvent* event);
-    std::unique_ptr<JobControlHost> m_jobControlHost;
-    // ---- End of the job-control dock.
-
-    // ---- The local REST servers and the REST commands (MainWindowRest.cpp).
-public slots:
-    // Creates the bridge and the three managers (kept in theApp, owned by
-    // the window) and starts the application API and the device's API.
-    void SetupRest();
-    // Imports at the position's point, anchored by origin, when both X and Y
-    // are given; otherwise at the view centre. Answers the bridge.
-    void restImportFile(const QString& filePath, bool groupShapes, const ToolPosition& position,
-                        const QString& origin);
-    void restOpenFile(const QString& filePath);
-    void restStartJob();
-    void pendantRepairFirewall();
-
-private:
-    void RememberAppAuthorization(const QString& appName, const QString& secret, const QSet<QString>& capabilities);
-    void RememberDeviceAppAuthorization(const QString& appName, const QString& secret,
-                                        const QSet<QString>& capabilities);
-    void PairPendant(const QString& secret, const QString& url);
-    void YieldAppApiPort();
-    // After a device switch: the pendant server stops, the device's own API
-    // follows the new device.
-    void RestartRestForDevice();
-    // The running servers start again on their ports: network access was
-    // turned on or off.
-    void RestartRestForNetworkAccess();
-    bool restSetUp = false;
-    // ---- End of the local REST servers.
-
-    // ---- The shape dialogs' commands and the nesting commands
-    //      (MainWindowShapeDialogs.cpp, MainWindowNesting.cpp; the headless
-    //      parts in commands/ShapeDialogCommands.h and
-    //      commands/FullNestTestRun.h). The dialogs come through the dialog
-    //      factory and report through editor/ShapeToolDialogs.h.
-public:
-    // Offsets the selection with the stored offset settings.
-    void FinalizeOffset();
-    // Runs the trace dialog on the bitmap and records what it traced.
-    void TraceBitmap(BitmapShape* bitmap);
-    // The print-and-cut correction of the device's cylinder mode; called
-    // with false when the wizard ends, while set (the rotary set-up installs it).
-    std::function<void(bool on)> setCylinderCorrection;
-    // The nesting session of a test run (the nesting engine installs it);
-    // unset, a test run ends at once.
-    std::function<std::unique_ptr<FullNestTestSession>()> makeFullNestSession;
-    // How a test run ends the program; unset, the event loop quits with 0
-    // after the delay. Tests replace it.
-    std::function<void(int delayMs)> endFullNestTest;
-    // The text options bar shows the selected texts again; unset until the
-    // bar exists.
-    std::function<void()> refreshTextOptions;
+    // The design view's camera picture, as the machine sees it, into a
+    // picture file the user chooses; nothing without one.
+    void SaveBackgroundCapture();
 
 public slots:
-    void InsertBraille();
-    void on_actInsertBraille_triggered();
-    void on_actEditBraille_triggered();
-    void on_actionEdit_Text_triggered();
-    void on_actionOffset_triggered();
-    void on_actionCircularArray_triggered();
-    void on_actionGrid_Array_triggered();
-    void on_actionCopy_Along_Path_triggered();
-    void on_actionResize_Slots_triggered();
-    void on_actionTrace_Image_triggered();
-    void onFullNestTriggered();
+    void on_actionCheck_for_Updates_triggered();
+    void UpdateWebFiles();
+    void start_auto_update_check();
+    void update_dialog_closed(int result);
+    void on_actionSave_Background_Capture_triggered();
 
 private:
-    // Invoked by name: a test start passes the run time and its arguments.
-    Q_INVOKABLE void runFullNestTest(int seconds, const QStringList& arguments);
-    // A tool dialog: the auto-save check pauses, the tool mode is saved and
-    // switched (18 view drag, 31 slot resizer), the view locked; the close
-    // restores mode and lock and, with restartTimer, the check.
-    void OpenShapeToolDialog(QDialog* dialog, int toolMode, const QList<QWidget*>& allowed,
-                             void (MainWindow::*closed)(int));
-    void EndShapeToolDialog(bool restartTimer);
-    void OpenShapeEditorDialog(std::unique_ptr<QDialog> made, Shape* shape, void (MainWindow::*closed)(int));
-    // The circular or grid array dialog `name` over the selection.
-    void OpenArrayToolDialog(const char* name, void (MainWindow::*closed)(int));
-    // Closes the open modeless tool (its callback runs) before another opens.
-    void CloseOpenModelessTool();
-    void SetupShapeDialogCommands();
-    void CreateBarCode_CallBack(int result);
-    void InsertBraille_CallBack(int result);
-    void EditBraille_CallBack(int result);
-    void Edit_Text_closed_callback(int result);
-    void actionOffset_closed(int result);
-    void actionCircularArray_closed(int result);
-    void actionGrid_Array_closed(int result);
-    void actionResize_Slots_closed(int result);
-    // The open shape dialog and the shape it works on, for its close callback.
-    QPointer<QDialog> shapeToolDialog;
-    Shape* shapeToolShape = nullptr;
-    // ---- End of the shape dialogs' and nesting commands.
+    QPointer<CheckForUpdatesDialog> updateDialog;
 
-    // ---- Settings, help and vendor links (MainWindowVendorLinks.cpp).
+    // ---- MainWindowVendorLinks.cpp: help, about and vendor links.
 public:
     // The help dialog on a page (0 first), with the language actions for its
     // chooser; the help pages install it. Unset, the dialog opens as made.
     std::function<void(QDialog& dialog, int page, const QList<QAction*>& languages)> prepareHelpDialog;
-    // Asks for the network firewall rule once a run after the settings
-    // window closed, while the application API runs; the API installs it.
-    std::function<void()> checkFirewallPrompt;
 
 public slots:
     void on_actionAbout_Kestrix_triggered();
@@ -1675,29 +1920,27 @@ public slots:
     void on_actionSupport_URL_triggered();
     void on_actionCommunity_URL_triggered();
     void on_actionSupport_Email_triggered();
-    // The Help menu's support commands (MainWindowSupport.cpp).
-    void on_actionEnd_User_License_Agreement_triggered();
-    void on_actionGenerate_Support_Data_triggered();
-    void on_actionReport_a_Bug_triggered();
-    void on_actionSubmit_Feature_Request_triggered();
-    void on_actionView_Usage_Data_triggered();
 
+private:
+    void OpenHelpDialog(int page);
+
+    // ---- MainWindowWebTools.cpp: the web tool windows.
 public:
     const WebToolsMenu& webToolsMenu() const { return *m_webToolsMenu; }
 
-    // ---- Web tool windows, the manage dialog and the SVG nest command
-    //      (MainWindowWebTools.cpp).
-public:
     // Opens the tool of the menu by name, after the third-party notice when
     // the tool's window has not accepted the current one yet.
     void OpenWebTool(const QString& name);
+
     // The documentation in a browser window of its own (no notice, not
     // semi-modal); one window, reused while it exists.
     void OpenDocumentationTool(const QString& title);
+
     // A new tool window over this one whose downloads are imported; null
     // without makeWebTool.
     WebToolWindow* createWebTool(const QString& name, const QUrl& url, const QStringList& allowedDomains,
                                  const QString& userAgentSuffix, const QIcon& icon, bool allowAll);
+
     // Shows the window semi-modally: the rest of the main window but the
     // design view is disabled until it closes. Nothing while one shows.
     void ShowToolWindow(WebToolWindow* window);
@@ -1711,6 +1954,7 @@ public:
     std::function<WebToolWindow*(const QString& name, const QUrl& url, const QStringList& allowedDomains,
                                  const QString& userAgentSuffix, bool allowAll, QWidget* parent)>
         makeWebTool;
+
     // Hands the shapes to the external nesting page and brings the result
     // back; while null the command stays disabled (UpdateDialogActions after
     // setting it).
@@ -1726,17 +1970,17 @@ private:
     static bool AskThirdPartyNotice();
     std::unique_ptr<WebToolsMenu> m_webToolsMenu;
     QAction* webToolsDocumentation = nullptr;
+
     // The shown tool window; the plain pointer still names it while it is
     // destroyed, when the guarded one is already null.
     QPointer<QWidget> toolWindow;
     QObject* toolWindowObject = nullptr;
     QList<QPointer<QWidget>> toolWindowDisabled;
     QPointer<QWidget> documentationWindow;
+
     // The context of the tool windows' connections; declared last, it goes
     // first, before the windows that the members delete could still call.
     std::unique_ptr<QObject> toolWindowWatch = std::make_unique<QObject>();
-    void OpenHelpDialog(int page);
-    // ---- End of settings, help and vendor links.
 };
 
 extern MainWindow* MainWindowObject;

@@ -29,9 +29,9 @@ void MainWindow::closeEvent(QCloseEvent* event)
         return;
     }
 
-    if (modelessTool) {
+    if (modeless.tool) {
         // Its closing runs the tool's callback, which gives the window back.
-        modelessTool->close();
+        modeless.tool->close();
         QCoreApplication::processEvents();
     }
     if (controlMode && protocol) {

@@ -9,49 +9,27 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-namespace {
-
-class WindowCommands : public CommandPortHost
+WindowCommandPort::Actions MainWindow::CommandActions()
 {
-public:
-    explicit WindowCommands(MainWindow& window)
-        : window(window)
-    {
-    }
-
-    bool CommandsBlocked() override
-    {
-        return QApplication::activeModalWidget() != nullptr || window.ModelessToolOpen();
-    }
-
-    void OpenFile(const QString& path, bool isProject) override
-    {
-        window.activateWindow();
-        window.LoadProject(path, isProject, true);
-    }
-
-    void ForceOpenFile(const QString& path) override
-    {
-        if (Project* project = window.project()) project->modified = false;
-        window.activateWindow();
-        window.LoadProject(path, false, false);
-    }
-
-    void CloseAllWindows() override { QApplication::closeAllWindows(); }
-
+    WindowCommandPort::Actions actions;
+    actions.blocked = [this] { return QApplication::activeModalWidget() != nullptr || ModelessToolOpen(); };
+    actions.open = [this](const QString& path, bool isProject) {
+        activateWindow();
+        LoadProject(path, isProject, true);
+    };
+    actions.forceOpen = [this](const QString& path) {
+        if (m_project) m_project->modified = false;
+        activateWindow();
+        LoadProject(path, false, false);
+    };
+    actions.closeAllWindows = [] { QApplication::closeAllWindows(); };
     // Not quit(): that asks every window to close first, with its questions.
-    void QuitAtOnce() override { QCoreApplication::exit(0); }
-
-    void StartCurrentJob() override
-    {
-        if (window.startCurrentJob) window.startCurrentJob();
-    }
-
-private:
-    MainWindow& window;
-};
-
-} // namespace
+    actions.quitAtOnce = [] { QCoreApplication::exit(0); };
+    actions.startCurrentJob = [this] {
+        if (startCurrentJob) startCurrentJob();
+    };
+    return actions;
+}
 
 void MainWindow::StartProgramServices()
 {
@@ -63,16 +41,10 @@ void MainWindow::StartProgramServices()
 
 bool MainWindow::OpenCommandPort(quint16 port)
 {
-    delete m_commandPort;
-    m_commandPort = new LocalCommandPort(std::make_unique<WindowCommands>(*this), this);
-    if (m_commandPort->Bind(QHostAddress(QHostAddress::LocalHost), port)) return true;
-    // Another instance (or program) holds the port: this one runs without.
-    delete m_commandPort;
-    m_commandPort = nullptr;
-    return false;
+    return commandPorts.Open(port);
 }
 
 void MainWindow::readCommandData()
 {
-    if (m_commandPort) m_commandPort->ReadPending();
+    commandPorts.ReadPending();
 }

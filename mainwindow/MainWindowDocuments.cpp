@@ -58,11 +58,6 @@ bool IsNewerVersion(const QString& fileVersion, const QString& programVersion)
     return !Project::VersionAtLeast(programVersion, fileVersion);
 }
 
-qint64 nowSeconds()
-{
-    return QDateTime::currentSecsSinceEpoch();
-}
-
 // The device a project was saved for becomes current when the job panel lists
 // it: choosing its entry switches as the user's own choice would. Otherwise the
 // status line and the console say so, once for this load.
@@ -317,7 +312,7 @@ bool MainWindow::SaveProject(bool saveAs, bool asTemplate)
     }
     UpdateRecentMenus();
     RemoveRestoreFiles();
-    autoSaveStart = nowSeconds();
+    autoSave.MarkSaved();
     return true;
 }
 

@@ -22,9 +22,9 @@
 
 void MainWindow::SetupJobDispatch()
 {
-    m_jobs = std::make_unique<JobDispatcher>();
-    m_jobDialogs = std::make_unique<JobDispatchDialogs>(*m_jobs, this);
-    JobDispatcher& jobs = *m_jobs;
+    jobRoad.dispatcher = std::make_unique<JobDispatcher>();
+    jobRoad.dialogs = std::make_unique<JobDispatchDialogs>(*jobRoad.dispatcher, this);
+    JobDispatcher& jobs = *jobRoad.dispatcher;
     jobs.commitEdits = [this] {
         EditWindow* view = ui->ewEdit;
         if (!view) return;
@@ -56,35 +56,35 @@ void MainWindow::SetupJobDispatch()
 
 bool MainWindow::RequestJob(int mode, CutBuilder* builder)
 {
-    return m_jobs->RequestJob(mode, builder);
+    return jobRoad.dispatcher->RequestJob(mode, builder);
 }
 
 bool MainWindow::RunJob(JobRequest* request, CutBuilder* builder)
 {
-    return m_jobs->RunJob(request, builder);
+    return jobRoad.dispatcher->RunJob(request, builder);
 }
 
 bool MainWindow::GenerateJob(const QList<Shape*>& shapes, const Rect2& bounds, JobRequest* request, int originKind,
                              CutBuilder* builder)
 {
-    return m_jobs->GenerateJob(shapes, bounds, request, originKind, builder);
+    return jobRoad.dispatcher->GenerateJob(shapes, bounds, request, originKind, builder);
 }
 
 void MainWindow::RunGCodeFile(QWidget* parent)
 {
-    m_jobs->RunGCodeFile(parent ? parent : this);
+    jobRoad.dispatcher->RunGCodeFile(parent ? parent : this);
 }
 
 void MainWindow::AppendJobLog(const QString& sentFile)
 {
-    m_jobs->AppendJobLog(sentFile);
+    jobRoad.dispatcher->AppendJobLog(sentFile);
 }
 
 void MainWindow::ShowGCodeView()
 {
     QListView* list = ui->listOperations;
     QItemSelectionModel* previousRows = list->selectionModel();
-    auto* model = new QStringListModel(m_jobs->gcodeLines, list);
+    auto* model = new QStringListModel(jobRoad.dispatcher->gcodeLines, list);
     // A new model brings a new selection model; the old one is ours to free,
     // and so are the lines of earlier jobs.
     list->setModel(model);
@@ -97,13 +97,13 @@ void MainWindow::ShowGCodeView()
     // operations of one name keep their own lines.
     operationStartLines.clear();
     int number = 0;
-    for (const auto& [operation, line] : std::as_const(m_jobs->operationStarts))
+    for (const auto& [operation, line] : std::as_const(jobRoad.dispatcher->operationStarts))
         operationStartLines.append({ tr("%1. %2").arg(++number).arg(operation->name), line });
 
     list->setContextMenuPolicy(Qt::CustomContextMenu);
-    if (!gcodeMenuConnected) {
+    if (!jobRoad.gcodeMenuConnected) {
         connect(list, &QWidget::customContextMenuRequested, this, &MainWindow::ShowGCodeListMenu);
-        gcodeMenuConnected = true;
+        jobRoad.gcodeMenuConnected = true;
     }
     list->setFocus();
 }

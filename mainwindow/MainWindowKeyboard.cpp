@@ -82,7 +82,7 @@ bool MainWindow::KeypadMayJog() const
             if (!panelShown) return false;
         }
     }
-    return !(modelessTool && modelessTool->inherits("WebTool")) && !toolWindow;
+    return !(modeless.tool && modeless.tool->inherits("WebTool")) && !toolWindow;
 }
 
 bool MainWindow::HandleKeypad(QKeyEvent* event)
@@ -161,8 +161,7 @@ void MainWindow::changeEvent(QEvent* event)
 void MainWindow::RetranslateWindow()
 {
     retranslateUi();
-    recentProjectsMenu->setTitle(tr("&Recent Projects", "recent project files menu item name"));
-    recentTemplatesMenu->setTitle(tr("&Recent Templates", "recent template files menu item name"));
+    if (recentMenus) recentMenus->Retranslate();
     positionFields->setLabels(tr("XPos"), tr("YPos"));
     sizeFields->setLabels(tr("Width"), tr("Height"));
     scaleFields->setLabels(QStringLiteral(" "), QStringLiteral(" "));

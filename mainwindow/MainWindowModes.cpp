@@ -65,8 +65,8 @@ private:
 void MainWindow::SetToolMode(int mode)
 {
     // The measure and troubleshooter windows belong to their modes.
-    if ((currentToolMode == 30 || currentToolMode == 28) && modelessTool) {
-        if (auto* dialog = qobject_cast<QDialog*>(modelessTool.data()))
+    if ((currentToolMode == 30 || currentToolMode == 28) && modeless.tool) {
+        if (auto* dialog = qobject_cast<QDialog*>(modeless.tool.data()))
             dialog->done(QDialog::Rejected);
         else
             modeless_closed(QDialog::Rejected);
@@ -347,26 +347,26 @@ void MainWindow::OpenModelessTool(QWidget* dialog, const QList<QWidget*>& allowe
                                   std::function<void(int result)> closed)
 {
     if (!dialog) return;
-    if (dialog == modelessTool) {
+    if (dialog == modeless.tool) {
         dialog->raise();
         return;
     }
     // One tool at a time: the open one closes first, so that its callback
     // restores what it changed before the next tool starts.
-    if (modelessTool) {
-        if (auto* open = qobject_cast<QDialog*>(modelessTool.data()))
+    if (modeless.tool) {
+        if (auto* open = qobject_cast<QDialog*>(modeless.tool.data()))
             open->done(QDialog::Rejected);
         else
             modeless_closed(QDialog::Rejected);
     }
-    modelessTool = dialog;
-    modelessClosedCallback = std::move(closed);
+    modeless.tool = dialog;
+    modeless.closed = std::move(closed);
     if (auto* box = qobject_cast<QDialog*>(dialog))
         connect(box, &QDialog::finished, this, &MainWindow::modeless_closed);
     else
         new CloseWatcher(dialog, [this] { modeless_closed(QDialog::Rejected); });
 
-    modelessDisabled = DisableChildrenExcept(QList<QWidget*>(allowed) << dialog);
+    modeless.disabled = DisableChildrenExcept(QList<QWidget*>(allowed) << dialog);
     dialog->show();
 }
 
@@ -391,14 +391,14 @@ void MainWindow::EnableAgain(QList<QPointer<QWidget>>& disabled)
 
 void MainWindow::modeless_closed(int result)
 {
-    if (!modelessTool) return;
+    if (!modeless.tool) return;
     if (DebugLogEnabled) qDebug() << "Modeless Closed" << result;
-    QWidget* tool = modelessTool.data();
+    QWidget* tool = modeless.tool.data();
     tool->disconnect(this);
-    const auto callback = std::move(modelessClosedCallback);
-    modelessClosedCallback = nullptr;
-    modelessTool = nullptr;
-    EnableAgain(modelessDisabled);
+    const auto callback = std::move(modeless.closed);
+    modeless.closed = nullptr;
+    modeless.tool = nullptr;
+    EnableAgain(modeless.disabled);
     if (callback) callback(result);
     tool->deleteLater();
 }
@@ -409,7 +409,7 @@ void MainWindow::StartAutoSaveTimer()
 {
     if (autoSaveTimerId || m_preferences->AutoSaveSeconds <= 0) return;
     autoSaveTimerId = startTimer(10000, Qt::CoarseTimer);
-    autoSaveStart = QDateTime::currentMSecsSinceEpoch() / 1000;
+    autoSave.MarkSaved();
 }
 
 void MainWindow::StopAutoSaveTimer()

@@ -87,28 +87,33 @@ void MainWindow::StorePreferences()
     SavePreferences();
 }
 
+PreferencesImport MainWindow::MakePreferencesImport()
+{
+    PreferencesImport::Steps steps;
+    steps.importBundle = [this](const QString& path) {
+        if (importBundle) importBundle(path);
+    };
+    steps.storeCurrent = [this] { StorePreferences(); };
+    steps.replaceWith = [](const QString& path) { RestorePrefsFromFile(path); };
+    steps.applyNew = [this] {
+        ApplyPreferences(false);
+        RefreshAfterPreferences();
+    };
+    steps.choose = [this](bool askBeforeOverwrite, bool projectEmpty) {
+        return ChoosePreferencesImportFile(askBeforeOverwrite, projectEmpty, this);
+    };
+    steps.projectEmpty = [this] { return !m_project || m_project->IsEmpty(); };
+    return PreferencesImport(std::move(steps));
+}
+
 void MainWindow::ImportPreferencesFile(const QString& path)
 {
-    if (IsPreferencesBundlePath(path)) {
-        if (importBundle) importBundle(path);
-        return;
-    }
-    // The current state is saved, and so backed up, before it is replaced.
-    StorePreferences();
-    RestorePrefsFromFile(path);
-    ApplyPreferences(false);
-    RefreshAfterPreferences();
+    preferencesImport.ImportFile(path);
 }
 
 void MainWindow::ImportPreferences(int confirm)
 {
-    const bool projectEmpty = !m_project || m_project->IsEmpty();
-    // A refusal stores nothing; a cancelled question reloads what is there.
-    if (!projectEmpty) {
-        ChoosePreferencesImportFile(confirm != 0, false, this);
-        return;
-    }
-    ImportPreferencesFile(ChoosePreferencesImportFile(confirm != 0, true, this));
+    preferencesImport.Import(confirm != 0);
 }
 
 void MainWindow::on_actionImport_Prefs_triggered()

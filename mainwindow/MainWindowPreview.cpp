@@ -36,7 +36,7 @@ float StockTop(const CutBuilder& builder)
 
 void MainWindow::SetupJobPreview()
 {
-    m_jobs->runPreview = [this](CutBuilder& builder, const Point2& origin, bool) {
+    jobRoad.dispatcher->runPreview = [this](CutBuilder& builder, const Point2& origin, bool) {
         PreviewDialog dialog(this);
         dialog.setWindowFlag(Qt::Window);
         dialog.SetJob(&builder, origin);
@@ -63,13 +63,13 @@ void MainWindow::SetupJobPreview()
     view->hide();
     staticSimulation = view;
 
-    m_jobs->loadSimulation = [view](CutBuilder& builder, const Point2& origin) {
+    jobRoad.dispatcher->loadSimulation = [view](CutBuilder& builder, const Point2& origin) {
         view->SetJob(builder, Point3(origin.x, origin.y, StockTop(builder)), true);
     };
     auto* delegate = new GCodeLineItemDelegate(this);
-    m_jobs->gcodeViewReady = [this, view, delegate] {
+    jobRoad.dispatcher->gcodeViewReady = [this, view, delegate] {
         ShowGCodeView();
-        view->gcodeLines = m_jobs->gcodeLines;
+        view->gcodeLines = jobRoad.dispatcher->gcodeLines;
         ui->listOperations->setItemDelegate(delegate);
     };
     simulationLineCount = [view] { return int(view->coordinates.size()); };
@@ -89,7 +89,7 @@ void MainWindow::ControlModeJobView(bool entering)
     view->Start(ui->listOperations);
     // An empty project has nothing to list (and nothing to tell the user).
     if (!theApp.cutRegistry || theApp.cutRegistry->Cuts().isEmpty()) return;
-    if (!m_jobs->RequestJob(JOB_GCODE_VIEW, nullptr)) return;
+    if (!jobRoad.dispatcher->RequestJob(JOB_GCODE_VIEW, nullptr)) return;
     view->BuildCoordinateBuffer();
     qInfo().noquote() << QStringLiteral("Control Mode ready in %1 msecs").arg(timer.elapsed());
 }

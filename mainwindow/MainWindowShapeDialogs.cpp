@@ -88,8 +88,8 @@ void MainWindow::OpenShapeToolDialog(QDialog* dialog, int toolMode, const QList<
 void MainWindow::CloseOpenModelessTool()
 {
     // One tool at a time: the open one restores what it changed first.
-    if (!modelessTool) return;
-    if (auto* open = qobject_cast<QDialog*>(modelessTool.data()))
+    if (!modeless.tool) return;
+    if (auto* open = qobject_cast<QDialog*>(modeless.tool.data()))
         open->done(QDialog::Rejected);
     else
         modeless_closed(QDialog::Rejected);

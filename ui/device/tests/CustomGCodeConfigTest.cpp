@@ -231,7 +231,8 @@ TEST_F(CustomGCodePage, TwoEditsInQuickSuccessionAreCheckedOnce)
     QTest::qWait(330);
     EXPECT_EQ(page->CheckCount(), before) << "no check before 400 ms after the second edit";
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->CheckCount() == before + 1; }, 2000));
-    EXPECT_GE(since.elapsed(), 390);
+    // The page's timer is a coarse one, which may fire up to 5 % early.
+    EXPECT_GE(since.elapsed(), 380);
     QTest::qWait(500);
     EXPECT_EQ(page->CheckCount(), before + 1);
 }

@@ -1,0 +1,74 @@
+#include "mainwindow/ProjectAutoSave.h"
+
+#include "app/SafeFileWriter.h"
+#include "mainwindow/AutoSaveFiles.h"
+#include "project/Project.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QFile>
+#include <QSaveFile>
+
+ProjectAutoSave::ProjectAutoSave(
+    std::function<QString()> settingsDir, std::function<QString()> documentsDir, qint64 processId)
+    : settingsDir(std::move(settingsDir))
+    , documentsDir(std::move(documentsDir))
+    , processId(processId)
+{
+}
+
+void ProjectAutoSave::ChooseBackup(const QString& projectPath)
+{
+    if (AutoSaveFiles::IsUntitled(projectPath)) {
+        if (backupPath.isEmpty()) backupPath = AutoSaveFiles::UntitledBackupPath(processId, documentsDir());
+    } else {
+        backupPath = AutoSaveFiles::ProjectBackupPath(projectPath);
+    }
+}
+
+bool ProjectAutoSave::Write(Project& project, int saveVersion, QString* error)
+{
+    // The backup's write must not change the version the project was read in.
+    const qint32 version = project.formatVersion;
+    QString reason;
+    const SafeFileWriter::Outcome result = SafeFileWriter::replace(
+        backupPath, [&](QIODevice& device) { return project.Save(&device, saveVersion, QString()); },
+        &reason);
+    project.formatVersion = version;
+    if (result != SafeFileWriter::Outcome::Written) {
+        if (error) *error = reason;
+        return false;
+    }
+    MarkSaved();
+    // Only a backup that is whole on disk may be offered at the next start.
+    QSaveFile restore(AutoSaveFiles::RestoreFilePath(settingsDir()));
+    const QByteArray text = AutoSaveFiles::RestoreText(project.fileName, backupPath);
+    if (!restore.open(QIODevice::WriteOnly) || restore.write(text) != text.size() || !restore.commit())
+        qWarning() << "Restore file not written:" << restore.errorString();
+    return true;
+}
+
+void ProjectAutoSave::RemoveFiles()
+{
+    RemoveRestoreFile();
+    if (backupPath.isEmpty()) return;
+    QFile::remove(backupPath);
+    QFile::remove(backupPath + QStringLiteral(".old"));
+    backupPath.clear();
+}
+
+void ProjectAutoSave::RemoveRestoreFile() const
+{
+    RemoveRestoreFile(settingsDir());
+}
+
+void ProjectAutoSave::RemoveRestoreFile(const QString& settingsDir)
+{
+    QFile file(AutoSaveFiles::RestoreFilePath(settingsDir));
+    if (file.exists() && !file.remove()) qWarning() << "Failed to remove restore file!" << file.errorString();
+}
+
+void ProjectAutoSave::MarkSaved()
+{
+    lastSave = QDateTime::currentSecsSinceEpoch();
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+
+class LocalCommandPort;
+class QObject;
+
+// The window's side of the local command port: what each command does, as
+// callbacks the window fills in, and the port itself, bound on the loopback
+// address. Opening again replaces the port; when another program holds the
+// port number this instance runs without one.
+class WindowCommandPort
+{
+public:
+    struct Actions
+    {
+        // A modal dialog or a modeless tool window is open.
+        std::function<bool()> blocked;
+        // "LOADFILE:": the file opened as the user would open it.
+        std::function<void(const QString& path, bool isProject)> open;
+        // "FORCELOAD:": the same with unsaved changes dropped unasked.
+        std::function<void(const QString& path)> forceOpen;
+        std::function<void()> closeAllWindows;
+        std::function<void()> quitAtOnce;
+        std::function<void()> startCurrentJob;
+    };
+
+    WindowCommandPort(Actions actions, QObject* parent);
+    ~WindowCommandPort();
+    WindowCommandPort(const WindowCommandPort&) = delete;
+    WindowCommandPort& operator=(const WindowCommandPort&) = delete;
+
+    // False, and no port, when the port number is taken.
+    bool Open(quint16 port);
+    void Close();
+    // Reads and answers what is waiting; nothing without a port.
+    void ReadPending();
+    LocalCommandPort* Port() const { return port; }
+
+private:
+    Actions actions;
+    QObject* parent = nullptr;
+    LocalCommandPort* port = nullptr;
+};

@@ -1,0 +1,96 @@
+#include "mainwindow/ProjectAutoSave.h"
+
+#include "mainwindow/AutoSaveFiles.h"
+#include "project/Project.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ProjectAutoSaveTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("settings")));
+        ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("documents")));
+    }
+    QString In(const char* name) const { return QDir(root.path()).filePath(QLatin1String(name)); }
+    QString RestoreFile() const { return AutoSaveFiles::RestoreFilePath(In("settings")); }
+    QByteArray Read(const QString& path) const
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir root;
+    QString documents = In("documents");
+    ProjectAutoSave autoSave { [this] { return In("settings"); }, [this] { return documents; }, 0x2a };
+    Project project;
+};
+
+TEST_F(ProjectAutoSaveTest, UntitledBackupKeepsItsNameAndTheRestoreFileNamesIt)
+{
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    autoSave.ChooseBackup(QString());
+    const QString backup = QDir(documents).filePath(QStringLiteral("AutoSave_2a.qnpj"));
+    EXPECT_EQ(autoSave.BackupPath(), backup);
+    project.formatVersion = 7;
+    ASSERT_TRUE(autoSave.Write(project, 1));
+    EXPECT_EQ(project.formatVersion, 7) << "the backup leaves the version the project was read in";
+    EXPECT_TRUE(QFile::exists(backup));
+    EXPECT_GE(autoSave.LastSave(), before);
+    EXPECT_EQ(Read(RestoreFile()), ("<untitled>\n" + backup + "\n").toUtf8());
+
+    // The name stays for the life of the project, wherever the documents go.
+    documents = In("elsewhere");
+    autoSave.ChooseBackup(QStringLiteral("<untitled>"));
+    EXPECT_EQ(autoSave.BackupPath(), backup);
+}
+
+TEST_F(ProjectAutoSaveTest, SavedProjectBacksUpBesideItselfAndRemoveFilesTakesAllThree)
+{
+    project.fileName = In("work.qnpj");
+    autoSave.ChooseBackup(project.fileName);
+    const QString backup = In("work_backup.qnpj");
+    ASSERT_EQ(autoSave.BackupPath(), backup);
+    ASSERT_TRUE(autoSave.Write(project, 1));
+    ASSERT_TRUE(autoSave.Write(project, 1)) << "a second write keeps the first as the earlier backup";
+    ASSERT_TRUE(QFile::exists(backup + QStringLiteral(".old")));
+    EXPECT_EQ(Read(RestoreFile()), (project.fileName + "\n" + backup + "\n").toUtf8());
+
+    autoSave.RemoveFiles();
+    EXPECT_FALSE(QFile::exists(RestoreFile()));
+    EXPECT_FALSE(QFile::exists(backup));
+    EXPECT_FALSE(QFile::exists(backup + QStringLiteral(".old")));
+    EXPECT_TRUE(autoSave.BackupPath().isEmpty());
+}
+
+TEST_F(ProjectAutoSaveTest, FailedBackupWritesNoRestoreFileAndKeepsTheClock)
+{
+    documents = In("missing/folder");
+    autoSave.ChooseBackup(QString());
+    QString error;
+    EXPECT_FALSE(autoSave.Write(project, 1, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFile::exists(RestoreFile())) << "only a whole backup may be offered after a crash";
+    EXPECT_EQ(autoSave.LastSave(), 0);
+}
+
+TEST_F(ProjectAutoSaveTest, PostponeMovesTheLastSave)
+{
+    autoSave.MarkSaved();
+    const qint64 saved = autoSave.LastSave();
+    autoSave.Postpone(10);
+    EXPECT_EQ(autoSave.LastSave(), saved + 10);
+    ProjectAutoSave::RemoveRestoreFile(In("settings")); // nothing there: no complaint, nothing made
+    EXPECT_FALSE(QFile::exists(RestoreFile()));
+}
+
+} // namespace
