@@ -102,6 +102,7 @@ class QNumEntry;
 class QProgressDialog;
 class QRadioButton;
 class QShortcut;
+class QTextOptions;
 class QTimer;
 class QToolButton;
 class QVariant;
@@ -256,7 +257,7 @@ private:
     QRadioButton* unitsMmButton = nullptr;
     QRadioButton* unitsInButton = nullptr;
     QNumEdit* rotateField = nullptr;
-    QWidget* textOptions = nullptr;
+    QTextOptions* textOptions = nullptr;
     QLabel* toolOptionLabel = nullptr;
     QNumEntry* toolOptionField = nullptr;
     QAction* toolOptionLabelAction = nullptr;
