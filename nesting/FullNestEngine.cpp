@@ -261,8 +261,11 @@ void FullNestEngine::islandWorker(int index)
             }
             offerBest(child, *stage);
         }
-        if (index == 0 && std::chrono::steady_clock::now() >= nextProgress) {
-            nextProgress += ProgressInterval;
+        const auto now = std::chrono::steady_clock::now();
+        if (index == 0 && now >= nextProgress) {
+            // After a long evaluation the next report waits its full interval rather
+            // than catching up in a burst.
+            nextProgress = now + ProgressInterval;
             const EngineSnapshot s = snapshot();
             deliver(m_second, s);
         }

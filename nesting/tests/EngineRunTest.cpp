@@ -262,6 +262,48 @@ TEST_F(EngineRun, AWorkerThatCannotStartStopsTheRunInsteadOfEscaping)
     EXPECT_FALSE(snapshots.back().done) << "a run that lost its islands is not complete";
 }
 
+TEST_F(EngineRun, ProgressComesFromThreadZeroAndTheTwoCallbacksNeverOverlap)
+{
+    AddSquares(20, 60);
+    AddSheet(400, 300);
+    session->options.threads = 3;
+    ASSERT_TRUE(Prepare());
+    FullNestEngine engine(session->prepared, nullptr);
+    engine.setThreadStarter(workers.starter());
+    std::atomic<int> inside{0};
+    std::atomic<bool> overlapped{false};
+    std::atomic<int> best{0};
+    std::vector<std::chrono::steady_clock::time_point> progress; // written by one thread only
+    std::atomic<int> progressThreads{0};
+    std::thread::id progressThread;
+    auto enter = [&] {
+        if (inside.fetch_add(1) != 0) overlapped = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    engine.startEngineThreads(
+        [&](const FullNest::EngineSnapshot&) {
+            enter();
+            ++best;
+            --inside;
+        },
+        [&](const FullNest::EngineSnapshot&) {
+            enter();
+            if (progress.empty()) progressThread = std::this_thread::get_id();
+            else if (progressThread != std::this_thread::get_id()) ++progressThreads;
+            progress.push_back(std::chrono::steady_clock::now());
+            --inside;
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(650));
+    engine.Stop();
+    EXPECT_FALSE(overlapped.load());
+    EXPECT_GT(best.load(), 0);
+    EXPECT_EQ(progressThreads.load(), 0) << "only one worker reports progress";
+    ASSERT_GE(progress.size(), 3u);
+    EXPECT_LE(progress.size(), 7u);
+    for (std::size_t i = 1; i < progress.size(); ++i)
+        EXPECT_GE(progress[i] - progress[i - 1], std::chrono::milliseconds(50)) << "progress at most about every 100 ms";
+}
+
 // An engine with a stage but idle workers, so that the test offers layouts itself.
 class EngineBest : public EngineRun
 {
