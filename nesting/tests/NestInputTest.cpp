@@ -1,14 +1,20 @@
 #include "NestingTestShapes.h"
 
+#include "nesting/FullNestEngine.h"
 #include "nesting/FullNestJob.h"
 #include "nesting/FullNestSession.h"
 #include "nesting/NestInput.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QObject>
 #include <QString>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -260,4 +266,52 @@ TEST_F(TextInput, ATextPartIsOneMergedOutlineOnlyWithMergedOutlines)
         ASSERT_EQ(session.parts.size(), 1u);
         EXPECT_EQ(session.parts[0].contours.size(), merge ? 1u : 2u) << merge;
     }
+}
+
+TEST_F(NestInput, SetupTakesTheJobAndDrawsAnOutlinePerPartAndLockedPart)
+{
+    Shape* sheet = AddRect(0, 0, 400, 300);
+    Shape* a = AddRect(500, 0, 550, 40);
+    Shape* b = AddRect(600, 0, 620, 20);
+    Shape* locked = AddRect(10, 10, 60, 60);
+    FullNestJob job = Job({sheet, a, b, locked});
+    job.rows[3].locked = true;
+    job.options.partKey = true;
+    job.options.keyLayer = 4;
+    job.flipX = true;
+    std::int64_t ms = -1;
+    ASSERT_TRUE(session.Setup(job, &error, &ms)) << error.toStdString();
+    EXPECT_GE(ms, 0);
+    EXPECT_TRUE(session.partKey);
+    EXPECT_EQ(session.keyLayer, 4);
+    EXPECT_TRUE(session.flipX);
+    ASSERT_EQ(session.partOutlines.size(), session.parts.size());
+    for (const FullNest::Contours& outline : session.partOutlines) EXPECT_FALSE(outline.empty());
+    ASSERT_EQ(session.lockedOutlines.size(), session.containers.size());
+    std::size_t lockedCount = 0;
+    for (const auto& perContainer : session.lockedOutlines) lockedCount += perContainer.size();
+    EXPECT_EQ(lockedCount, 1u);
+
+    // The prepared run places both parts beside the locked one, without overlaps.
+    session.options.threads = 2;
+    session.options.seed = 3;
+    ASSERT_TRUE(PrepareNest(session, &error, {})) << error.toStdString();
+    QObject receiver;
+    int placed = 0;
+    session.Start(&receiver, [&](const FullNest::EngineSnapshot& s) { placed = s.placed; });
+    QElapsedTimer t;
+    t.start();
+    while (placed < 2 && t.elapsed() < 20000) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    session.Stop();
+    EXPECT_EQ(placed, 2);
+    ASSERT_TRUE(session.engine);
+    EXPECT_EQ(session.CheckPlacements(session.engine->collectPlacements()), 0);
+
+    job.simpleMode = true;
+    ASSERT_TRUE(session.Setup(job, &error));
+    EXPECT_FALSE(session.engine) << "a new setup ends the earlier run";
+    EXPECT_FALSE(session.partKey) << "simple mode never keys parts";
 }
