@@ -81,13 +81,21 @@ function(qm_tests label)
         PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=${ARG_PLATFORM}")
 endfunction()
 
-# qm_bench(NAME SOURCES DEPS) : Google Benchmark binaries, run by ./dev bench only
+# qm_bench(NAME [GUI|WIDGETS] SOURCES DEPS) : Google Benchmark binaries, run by
+# ./dev bench only. GUI (or WIDGETS, for widgets) gives the program a main that
+# owns one GUI application for the whole run, offscreen by default.
 function(qm_bench name)
     if(NOT QM_BENCH)
         return()
     endif()
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;WIDGETS" "" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark_main)
+    if(ARG_WIDGETS)
+        target_link_libraries(${name} PRIVATE ${ARG_DEPS} qm_benchmain_widgets)
+    elseif(ARG_GUI)
+        target_link_libraries(${name} PRIVATE ${ARG_DEPS} qm_benchmain_gui)
+    else()
+        target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark_main)
+    endif()
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()

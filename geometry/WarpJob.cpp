@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -97,6 +98,11 @@ Shape* WarpJob::WarpShape(Shape* s)
     return group;
 }
 
+void WarpJob::SetWorkerCount(int count)
+{
+    workerCount = std::clamp(count, 1, 32);
+}
+
 BitmapShape* WarpJob::WarpBitmap(BitmapShape* bitmap)
 {
     PathShape* outline = bitmap->GetPath();
@@ -145,14 +151,14 @@ BitmapShape* WarpJob::WarpBitmap(BitmapShape* bitmap)
 
     QElapsedTimer timer;
     timer.start();
-    std::array<std::unique_ptr<WarpMap_Worker>, 4> workers;
-    for (int i = 0; i < 4; ++i)
-        workers[std::size_t(i)] = std::make_unique<WarpMap_Worker>(argb, dst, i, corners);
-    for (int i = 1; i < 4; ++i)
-        workers[std::size_t(i)]->start(QThread::InheritPriority);
+    std::vector<std::unique_ptr<WarpMap_Worker>> workers;
+    for (int i = 0; i < workerCount; ++i)
+        workers.push_back(std::make_unique<WarpMap_Worker>(argb, dst, i, workerCount, corners));
+    for (std::size_t i = 1; i < workers.size(); ++i)
+        workers[i]->start(QThread::InheritPriority);
     workers[0]->run();
-    for (int i = 1; i < 4; ++i)
-        workers[std::size_t(i)]->wait();
+    for (std::size_t i = 1; i < workers.size(); ++i)
+        workers[i]->wait();
     if (log) qDebug() << "uSec:" << timer.nsecsElapsed() / 1000;
 
     dst.setDotsPerMeterX(int(std::lround(k / (bw / 1000.0))));
@@ -169,12 +175,14 @@ BitmapShape* WarpJob::WarpBitmap(BitmapShape* bitmap)
     return out;
 }
 
-WarpMap_Worker::WarpMap_Worker(const QImage& source, QImage& destination, int first, const Point2 (&corners)[4])
+WarpMap_Worker::WarpMap_Worker(
+    const QImage& source, QImage& destination, int first, int step, const Point2 (&corners)[4])
     : src(source)
     , dst(destination)
     , srcBits(source.constBits())
     , dstBits(destination.bits())
     , firstRow(first)
+    , rowStep(step)
     , a(corners[0])
     , b(corners[1])
     , c(corners[2])

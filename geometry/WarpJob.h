@@ -18,6 +18,13 @@ class Shape;
 class WarpJob
 {
 public:
+    static constexpr int DefaultWorkerCount = 4;
+
+    // Threads that resample one bitmap, the calling thread included; clamped
+    // to 1 .. 32. Every count gives the same image.
+    int WorkerCount() const { return workerCount; }
+    void SetWorkerCount(int count);
+
     // Takes every shape of shapes to a new warped copy in results (shapes
     // that do not warp, such as arrays, are left out).
     void Run(bool warpBitmaps);
@@ -38,9 +45,11 @@ public:
 
 private:
     PathShape* WarpRun(const PathShape& run, const Shape& from, const Matrix2& world) const;
+
+    int workerCount = DefaultWorkerCount;
 };
 
-// Fills every fourth row of the destination, from firstRow, by averaging
+// Fills every rowStep-th row of the destination, from firstRow, by averaging
 // four samples per pixel taken through the inverse of the bilinear map of
 // the destination quadrilateral a, b, c, d (the source raster's (0, 0),
 // (0, height), (width, height) and (width, 0) corners in destination pixels).
@@ -48,7 +57,8 @@ private:
 class WarpMap_Worker : public QThread
 {
 public:
-    WarpMap_Worker(const QImage& source, QImage& destination, int firstRow, const Point2 (&corners)[4]);
+    WarpMap_Worker(
+        const QImage& source, QImage& destination, int firstRow, int rowStep, const Point2 (&corners)[4]);
     void run() override;
 
 private:
@@ -59,6 +69,6 @@ private:
     const uchar* srcBits;
     uchar* dstBits;
     int firstRow;
-    int rowStep = 4;
+    int rowStep;
     Point2 a, b, c, d;
 };

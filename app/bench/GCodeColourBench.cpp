@@ -2,31 +2,26 @@
 #include "app/GCodeLineToHtml.h"
 #include "core/AppContext.h"
 
-#include <QGuiApplication>
 #include <QStringList>
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
 namespace {
 
-// The theme and the application it needs, made once for all runs.
-void ensureTheme()
+// The colours come from the theme; each run makes its own, so none outlives
+// the application.
+struct ThemeScope
 {
-    static int argc = 1;
-    static char name[] = "gcode_colour_bench";
-    static char* argv[] = { name, nullptr };
-    static std::unique_ptr<QGuiApplication> app;
-    static std::unique_ptr<Core_Theme> theme;
-    if (app)
-        return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    app = std::make_unique<QGuiApplication>(argc, argv);
-    theme = std::make_unique<Core_Theme>();
-    theme->loadBuiltIn(false);
-    theApp.theme = theme.get();
-}
+    ThemeScope()
+    {
+        theme.loadBuiltIn(false);
+        theApp.theme = &theme;
+    }
+    ~ThemeScope() { theApp.theme = nullptr; }
+    ThemeScope(const ThemeScope&) = delete;
+    ThemeScope& operator=(const ThemeScope&) = delete;
+    Core_Theme theme;
+};
 
 QStringList motionLines(int count)
 {
@@ -44,7 +39,7 @@ QStringList motionLines(int count)
 // The G-code list colours each visible line on its own: annotated token form.
 void BM_TokenFormPerLine(benchmark::State& state)
 {
-    ensureTheme();
+    const ThemeScope theme;
     const QStringList lines = motionLines(100000);
     for (auto _ : state) {
         for (const QString& line : lines)
@@ -58,7 +53,7 @@ BENCHMARK(BM_TokenFormPerLine)->Unit(benchmark::kMillisecond);
 // The same lines as one text.
 void BM_TokenFormWholeText(benchmark::State& state)
 {
-    ensureTheme();
+    const ThemeScope theme;
     const QString text = motionLines(100000).join(QLatin1Char('\n'));
     for (auto _ : state)
         benchmark::DoNotOptimize(GCodeLineToHtml(text, true, true));

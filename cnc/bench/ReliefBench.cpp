@@ -11,7 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include <cmath>
@@ -22,20 +21,8 @@ namespace {
 constexpr int Pixels = 2000;
 constexpr float SizeMm = 200.0f;
 
-// Bitmaps make display pixmaps, which need a GUI application.
-void EnsureApplication()
-{
-    if (QGuiApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "cnc_relief_bench";
-    static char* argv[] = { name, nullptr };
-    static QGuiApplication app(argc, argv);
-}
-
 BitmapShape* DomeField()
 {
-    EnsureApplication();
     QImage image(Pixels, Pixels, QImage::Format_Grayscale8);
     for (int r = 0; r < Pixels; ++r) {
         uchar* line = image.scanLine(r);

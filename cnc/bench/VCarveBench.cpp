@@ -9,27 +9,14 @@
 
 #include <QFont>
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <QPainterPath>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-// The text's outlines need a font database, which needs an application.
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "cnc_vcarve_bench";
-    static char* argv[] = { name, nullptr };
-    if (QCoreApplication::instance()) return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(argc, argv);
-}
-
 QList<Shape*> TextLine(const QString& text, float size, bool byHeight)
 {
-    EnsureApplication();
     const int id = QFontDatabase::addApplicationFont(
         QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
     const QStringList families = QFontDatabase::applicationFontFamilies(id);

@@ -16,7 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 
 #include <array>
 #include <cmath>
@@ -92,13 +91,6 @@ struct Page
 
 Page& SharedPage()
 {
-    // Text and pixmaps need an application object; the labels are text.
-    static int argc = 1;
-    static char name[] = "editor_frame_bench";
-    static char* argv[] = { name, nullptr };
-    static const bool platform = qputenv("QT_QPA_PLATFORM", "offscreen");
-    (void)platform;
-    static QGuiApplication app(argc, argv);
     static Page page;
     return page;
 }

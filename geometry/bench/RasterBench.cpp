@@ -1,7 +1,9 @@
-// Bitmap rasters: a 4000 x 3000 bitmap bent through the deform map by one
-// worker and by four (wall time, since the workers are threads), and 10 000
+// Bitmap rasters: a 4000 x 3000 bitmap bent through the deform map and
+// warped through a skewed quad, each by one worker and by four (wall time,
+// since the workers are threads), and 10 000
 // shapes on a 300 x 300 mm page converted to a bitmap at 254 dpi.
 #include "core/Matrix2.h"
+#include "geometry/WarpJob.h"
 #include "geometry/raster/BitmapRenderSettings.h"
 #include "geometry/raster/DeformMap.h"
 #include "geometry/raster/RenderShapesToImage.h"
@@ -10,27 +12,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 
 #include <memory>
 #include <vector>
 
 namespace {
 
-// Bitmaps make display pixmaps, which need a GUI application.
-void EnsureApplication()
-{
-    if (QGuiApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "geometry_raster_bench";
-    static char* argv[] = { name, nullptr };
-    static QGuiApplication app(argc, argv);
-}
-
 std::unique_ptr<BitmapShape> LargeBitmap()
 {
-    EnsureApplication();
     QImage image(4000, 3000, QImage::Format_ARGB32);
     for (int y = 0; y < image.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -57,6 +46,25 @@ void DeformBitmap(benchmark::State& state)
     map.SetWorkerCount(int(state.range(0)));
     for (auto _ : state) {
         std::unique_ptr<BitmapShape> out(map.DeformBitmap(bitmap.get()));
+        benchmark::DoNotOptimize(out.get());
+    }
+}
+
+// The corners moved by up to a tenth of the bitmap's size, the result about
+// as many pixels as the source.
+void WarpBitmap(benchmark::State& state)
+{
+    static const std::unique_ptr<BitmapShape> bitmap = LargeBitmap();
+    const Rect2 b = bitmap->GetBounds();
+    WarpJob job;
+    job.source = b;
+    job.corner0 = Point2(b.x + 20, b.y - 10);
+    job.corner1 = Point2(b.x - 30, b.Bottom());
+    job.corner2 = Point2(b.Right(), b.y + 25);
+    job.corner3 = Point2(b.Right() + 40, b.Bottom() - 20);
+    job.SetWorkerCount(int(state.range(0)));
+    for (auto _ : state) {
+        std::unique_ptr<BitmapShape> out(job.WarpBitmap(bitmap.get()));
         benchmark::DoNotOptimize(out.get());
     }
 }
@@ -94,7 +102,6 @@ void DeformWorkers(benchmark::State& state)
 // 100 x 100 shapes on a 3 mm pitch: squares and rings of four cubics.
 void ConvertShapes(benchmark::State& state)
 {
-    EnsureApplication();
     std::vector<std::unique_ptr<Shape>> shapes;
     QList<Shape*> list;
     for (int row = 0; row < 100; ++row)
@@ -131,4 +138,5 @@ void ConvertShapes(benchmark::State& state)
 
 BENCHMARK(ConvertShapes)->Unit(benchmark::kMillisecond);
 BENCHMARK(DeformBitmap)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WarpBitmap)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DeformWorkers)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();

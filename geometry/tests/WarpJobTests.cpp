@@ -184,6 +184,37 @@ TEST(WarpJob, PixelsOutsideTheQuadStayTransparent)
     EXPECT_EQ(qAlpha(img.pixel(1, 1)), 255);
 }
 
+// The workers share the rows between them: any count must cover every row
+// once, so a skewed quad resamples to the same image whatever the count.
+TEST(WarpJob, EveryWorkerCountResamplesTheSameImage)
+{
+    std::unique_ptr<BitmapShape> bitmap(Bitmap(37, 23));
+    const Rect2 b = bitmap->GetBounds();
+    WarpJob job = Identity(b);
+    job.corner1 = Point2(b.x - 6, b.Bottom() + 3);
+    job.corner3 = Point2(b.Right() + 9, b.Bottom() - 4);
+    job.SetWorkerCount(1);
+    std::unique_ptr<BitmapShape> single(job.WarpBitmap(bitmap.get()));
+    ASSERT_TRUE(single);
+    const QImage reference = single->SourceImage;
+    int opaque = 0;
+    for (int y = 0; y < reference.height(); ++y)
+        for (int x = 0; x < reference.width(); ++x)
+            opaque += qAlpha(reference.pixel(x, y)) == 255;
+    EXPECT_GT(opaque, reference.width() * reference.height() / 2);
+    for (int workers : { 2, 3, 4, 5, 8 }) {
+        job.SetWorkerCount(workers);
+        EXPECT_EQ(job.WorkerCount(), workers);
+        std::unique_ptr<BitmapShape> out(job.WarpBitmap(bitmap.get()));
+        ASSERT_TRUE(out) << workers;
+        EXPECT_EQ(out->SourceImage, reference) << workers;
+    }
+    job.SetWorkerCount(0);
+    EXPECT_EQ(job.WorkerCount(), 1);
+    job.SetWorkerCount(1000);
+    EXPECT_EQ(job.WorkerCount(), 32);
+}
+
 TEST(WarpJob, BowTieStillGetsAPositiveArea)
 {
     std::unique_ptr<BitmapShape> bitmap(Bitmap(20, 20));

@@ -5,7 +5,6 @@
 #include "cnc/ToolKind.h"
 #include "editor/previewtools/ToolPathViewerTool.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QThreadPool>
@@ -13,15 +12,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = { name, nullptr };
-    static QGuiApplication* app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
-    (void)app;
-}
 
 // A raster pocket 200 x 150 mm: rows 0.1 mm apart of many short segments,
 // three depth passes, a rapid between passes.
@@ -60,7 +50,6 @@ cncToolDef Tool(bool vbit)
 // Arg 0: threads (0 the pool as it is); arg 1: 1 variable width (V-bit).
 void PreviewCompute(benchmark::State& state)
 {
-    EnsureApplication();
     const int saved = QThreadPool::globalInstance()->maxThreadCount();
     if (state.range(0) > 0) QThreadPool::globalInstance()->setMaxThreadCount(int(state.range(0)));
     const bool variable = state.range(1) != 0;
@@ -75,7 +64,6 @@ void PreviewCompute(benchmark::State& state)
 
 void PreviewPaint(benchmark::State& state)
 {
-    EnsureApplication();
     ToolPathViewerTool::TOOLPATH record;
     ToolPathViewerTool::ComputeSequence(record, Pocket(), Tool(false), 3.0f, false);
     QImage image(1400, 900, QImage::Format_ARGB32_Premultiplied);

@@ -2,7 +2,6 @@
 // density screen, with one pool thread and with all.
 #include "ui/preview/cncFluteDraw.h"
 
-#include <QGuiApplication>
 #include <QThreadPool>
 
 #include <benchmark/benchmark.h>
@@ -11,11 +10,6 @@ namespace {
 
 void FluteDraw(benchmark::State& state)
 {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = { name, nullptr };
-    static QGuiApplication* app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
-    (void)app;
     const int saved = QThreadPool::globalInstance()->maxThreadCount();
     if (state.range(0) > 0) QThreadPool::globalInstance()->setMaxThreadCount(int(state.range(0)));
     cncToolDef tool;

@@ -11,7 +11,6 @@
 #include "cnc/OP_INFO.h"
 #include "cnc/Toolpath.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QWindow>
 
@@ -21,18 +20,6 @@
 #include <memory>
 
 namespace {
-
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "preview_widgets_bench";
-    static char* argv[] = { name, nullptr };
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
 
 // A zigzag over the stock: 100,000 cutting moves 2 mm deep.
 struct BenchJob
@@ -96,7 +83,6 @@ struct Views
 
 void BM_MoveListBuild(benchmark::State& state)
 {
-    App();
     BenchJob job;
     Views views;
     for (auto _ : state) {
@@ -111,7 +97,6 @@ BENCHMARK(BM_MoveListBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_FullReplay(benchmark::State& state)
 {
-    App();
     BenchJob job;
     Views views;
     views.sim->SetJob(&job.builder, Point3(0, 0, 1), true);
@@ -138,7 +123,6 @@ BENCHMARK(BM_FullReplay)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_MapFrameWhileDragging(benchmark::State& state)
 {
-    App();
     BenchJob job;
     Views views;
     views.sim->SetJob(&job.builder, Point3(0, 0, 1), true);
