@@ -18,21 +18,17 @@
 
 namespace {
 
-// The application, the preferences and a registry of count fixture SHX
+// The preferences and a registry of count fixture SHX
 // fonts besides the machine's families, made afresh for each count.
 FontStandardItemModel* fixtureModel(int count)
 {
-    static int argc = 1;
-    static char name[] = "font_list_bench";
-    static char* argv[] = { name, nullptr };
-    static std::unique_ptr<QApplication> app;
     static Preferences prefs;
-    if (!app) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QApplication>(argc, argv);
+    static const bool ready = [] {
         InitUiWidgetsResources();
         theApp.preferences = &prefs;
-    }
+        return true;
+    }();
+    (void)ready;
     FontRegistry& registry = FontRegistry::Instance();
     registry.removeShxFonts();
     TextFormat format;
