@@ -57,6 +57,8 @@
 #include "ui/widgets/MultiActionButton.h"
 #include "ui/widgets/OperationsLibrary.h"
 #include "ui/widgets/OriginWidget.h"
+#include "ui/widgets/docks/PagesPanel.h"
+#include "ui/widgets/docks/VariableTextWidget.h"
 #include "undo/UndoManager.h"
 #include "undo/UndoRotateShapes.h"
 #include "shapes/SelectionFacts.h"
@@ -449,6 +451,18 @@ void MainWindow::BuildDocks()
                                static_cast<QDockWidget*>(m_operationsLibraryDock) })
         tabifyDockWidget(ui->dwTop, dock);
     add("DockState_LayersPanel", BuildLayersPanel(), true);
+    m_pagesPanel = new PagesPanel(*this, this);
+    addDockWidget(Qt::RightDockWidgetArea, m_pagesPanel);
+    add("DockState_PagesPanel", m_pagesPanel, true);
+    m_variableTextDock = new VariableTextWidget(this);
+    addDockWidget(Qt::RightDockWidgetArea, m_variableTextDock);
+    add("DockState_VariableText", m_variableTextDock, true);
+    connect(this, &MainWindow::pageThumbnailChanged, m_pagesPanel, &PagesPanel::updateThumbnail);
+    // With the page tabs turned off the panel is the only way to the pages.
+    connect(this, &MainWindow::pagesPanelRequested, m_pagesPanel, [this] {
+        m_pagesPanel->show();
+        m_pagesPanel->raise();
+    });
     m_controlDock->show();
     ui->dwTop->raise();
     ui->dwBottom->raise();
@@ -470,6 +484,8 @@ void MainWindow::BuildWindowMenu()
     menu->addAction(ui->tbText->toggleViewAction());
     menu->addAction(ui->tbTools->toggleViewAction());
     menu->addAction(m_operationsLibraryDock->toggleViewAction());
+    menu->addAction(m_pagesPanel->toggleViewAction());
+    menu->addAction(m_variableTextDock->toggleViewAction());
 }
 
 void MainWindow::BuildViewShortcuts()
@@ -712,6 +728,7 @@ void MainWindow::retranslateUi()
 {
     ui->retranslateUi(this);
     originWidget->retranslate();
+    if (m_variableTextDock) m_variableTextDock->retranslate();
     UpdateUndoRedoTexts();
 }
 
