@@ -5,8 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QStandardPaths>
 #include <QStyleHints>
 #include <QtDebug>
 
@@ -393,7 +395,37 @@ void Core_Theme::apply()
     computeHash();
     QGuiApplication::setPalette(m_palette);
     IconTheme::publish(m_iconTheme);
+    applyIconTheme(m_palette);
     m_applied = true;
+}
+
+void Core_Theme::applyIconTheme(const QPalette& palette)
+{
+    // Platforms without a desktop theme of their own (offscreen, some embedded ones)
+    // search no system folder for icon themes.
+    QStringList paths = QIcon::themeSearchPaths();
+    const QStringList system = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                                         QStandardPaths::LocateDirectory);
+    bool added = false;
+    for (const QString& folder : system) {
+        if (!paths.contains(folder)) {
+            paths.append(folder);
+            added = true;
+        }
+    }
+    if (added)
+        QIcon::setThemeSearchPaths(paths);
+    // The program's own themes do not follow the desktop's, so neither do the theme icons:
+    // a desktop theme drawn for a light window would vanish on a dark one.
+    const QString icons = freedesktopThemeFor(palette);
+    QIcon::setFallbackThemeName(icons);
+    QIcon::setThemeName(icons);
+}
+
+QString Core_Theme::freedesktopThemeFor(const QPalette& palette)
+{
+    const bool dark = palette.color(QPalette::Active, QPalette::Window).lightness() < 128;
+    return dark ? QStringLiteral("breeze-dark") : QStringLiteral("breeze");
 }
 
 bool Core_Theme::sanitizeName(QString& name)

@@ -50,7 +50,12 @@ public:
 
     qint64 computeHash();
     qint64 hash();
+    // Publishes the palette and icon colours and applies the icon theme that suits them.
     void apply();
+    // Makes Breeze (Breeze Dark on a dark window colour) the icon theme and its
+    // fallback, so the standard commands look alike on every desktop.
+    static void applyIconTheme(const QPalette& palette);
+    static QString freedesktopThemeFor(const QPalette& palette);
     bool isApplied() const { return m_applied; }
 
     static bool sanitizeName(QString& name);

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -34,6 +35,7 @@ struct BuiltInCase
     int scheme;
     const char* criticalFill;
     QRgb windowActive;
+    const char* iconTheme;
 };
 
 class BuiltInTheme : public ::testing::TestWithParam<BuiltInCase>
@@ -60,11 +62,16 @@ TEST_P(BuiltInTheme, ReadsAppliesAndPublishes)
     ASSERT_TRUE(published.canConvert<IconTheme>());
     EXPECT_EQ(published.value<IconTheme>().hash(), theme.iconTheme().hash());
     EXPECT_EQ(qApp->property(IconTheme::PropertyHash).toLongLong(), theme.iconTheme().hash());
+    // The standard commands come from the installed Breeze variant that reads on this window colour.
+    EXPECT_EQ(QIcon::themeName(), QLatin1String(GetParam().iconTheme));
+    EXPECT_EQ(QIcon::fallbackThemeName(), QLatin1String(GetParam().iconTheme));
+    EXPECT_TRUE(QIcon::hasThemeIcon(QStringLiteral("document-save")));
+    EXPECT_FALSE(QIcon::fromTheme(QStringLiteral("edit-undo")).pixmap(16).isNull());
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, BuiltInTheme,
-                         ::testing::Values(BuiltInCase { false, "Classic Light", 0, "#FFE74C3C", 0xFFF0F0F0 },
-                                           BuiltInCase { true, "Classic Dark", 1, "#FFE74C3C", 0xFF1E1E1E }));
+                         ::testing::Values(BuiltInCase { false, "Classic Light", 0, "#FFE74C3C", 0xFFF0F0F0, "breeze" },
+                                           BuiltInCase { true, "Classic Dark", 1, "#FFE74C3C", 0xFF1E1E1E, "breeze-dark" }));
 
 TEST(ThemeFile, ColorSchemeIsLightOnlyForExactLowerCase)
 {

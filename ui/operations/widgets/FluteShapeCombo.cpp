@@ -6,7 +6,6 @@
 #include <QDebug>
 #include <QIcon>
 #include <QObject>
-#include <QPixmap>
 #include <QSignalBlocker>
 
 void FillFluteShapeCombo(QComboBox* combo, bool entry)
@@ -22,11 +21,12 @@ void FillFluteShapeCombo(QComboBox* combo, bool entry)
     combo->setCurrentIndex(1);
     const QString side = entry ? QStringLiteral("Entry") : QStringLiteral("Exit");
     for (int i = 0; i < 5; ++i) {
-        const QPixmap picture(QStringLiteral(":/res/icons/flute/") + side + QLatin1String(icons[i]) + ".png");
+        // Named, not read into a pixmap: the icon engine then gives the picture the theme's colours.
+        const QIcon picture(QStringLiteral(":/res/icons/flute/") + side + QLatin1String(icons[i]) + ".png");
         if (picture.isNull()) {
             qDebug() << "Flute icon failed to load";
             continue;
         }
-        combo->setItemIcon(i, QIcon(picture));
+        combo->setItemIcon(i, picture);
     }
 }

@@ -8,14 +8,17 @@
 #include "ui/preview/widgets/SimulationWidget.h"
 
 #include "cnc/ProjectOperationsBinding.h"
+#include "cnc/sim/MaterialTexture.h"
 #include "core/LaserEventDelivery.h"
 #include "project/Project.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
 
 #include <QDir>
+#include <QImage>
 #include <QMenu>
 #include <QTest>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -298,6 +301,25 @@ TEST_F(PreviewDialogTest, TexturesChangeTheProjectOnlyWhenTheNameChanges)
         ASSERT_FALSE(image.isNull()) << qPrintable(m.file);
         EXPECT_EQ(image.width() & (image.width() - 1), 0) << qPrintable(m.file);
         EXPECT_EQ(image.height() & (image.height() - 1), 0) << qPrintable(m.file);
+    }
+}
+
+// The texture resources are made at build time by the generator: each
+// material's picture is its generated texture, within what JPEG loses.
+TEST_F(PreviewDialogTest, EveryMaterialsResourceIsItsGeneratedTexture)
+{
+    PreviewDialog dialog;
+    ASSERT_EQ(dialog.materials.size(), MaterialTexture::names().size());
+    for (const PreviewMaterial& m : std::as_const(dialog.materials)) {
+        SCOPED_TRACE(m.file.toStdString());
+        const QImage stored = QImage(QStringLiteral(":/res/graphics/textures/") + m.file).convertToFormat(QImage::Format_RGB32);
+        const QImage made = MaterialTexture::generate(m.file);
+        ASSERT_EQ(stored.size(), made.size());
+        double difference = 0;
+        for (int y = 0; y < made.height(); y += 3)
+            for (int x = 0; x < made.width(); x += 3)
+                difference += std::abs(qGray(stored.pixel(x, y)) - qGray(made.pixel(x, y)));
+        EXPECT_LT(difference / ((made.width() / 3 + 1) * (made.height() / 3 + 1)), 6.0);
     }
 }
 
