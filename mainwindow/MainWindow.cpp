@@ -59,6 +59,8 @@
 #include "ui/widgets/MultiActionButton.h"
 #include "ui/widgets/OperationsLibrary.h"
 #include "ui/widgets/OriginWidget.h"
+#include "ui/widgets/docks/PagesPanel.h"
+#include "ui/widgets/docks/VariableTextWidget.h"
 #include "ui/widgets/fonts/FontDialogs.h"
 #include "ui/widgets/fonts/FontStandardItemModel.h"
 #include "ui/widgets/fonts/QTextOptions.h"
@@ -467,6 +469,18 @@ void MainWindow::BuildDocks()
                                static_cast<QDockWidget*>(m_operationsLibraryDock) })
         tabifyDockWidget(ui->dwTop, dock);
     add("DockState_LayersPanel", BuildLayersPanel(), true);
+    m_pagesPanel = new PagesPanel(*this, this);
+    addDockWidget(Qt::RightDockWidgetArea, m_pagesPanel);
+    add("DockState_PagesPanel", m_pagesPanel, true);
+    m_variableTextDock = new VariableTextWidget(this);
+    addDockWidget(Qt::RightDockWidgetArea, m_variableTextDock);
+    add("DockState_VariableText", m_variableTextDock, true);
+    connect(this, &MainWindow::pageThumbnailChanged, m_pagesPanel, &PagesPanel::updateThumbnail);
+    // With the page tabs turned off the panel is the only way to the pages.
+    connect(this, &MainWindow::pagesPanelRequested, m_pagesPanel, [this] {
+        m_pagesPanel->show();
+        m_pagesPanel->raise();
+    });
     InstallMachineDocks();
     m_controlDock->show();
     ui->dwTop->raise();
@@ -489,6 +503,8 @@ void MainWindow::BuildWindowMenu()
     menu->addAction(ui->tbText->toggleViewAction());
     menu->addAction(ui->tbTools->toggleViewAction());
     menu->addAction(m_operationsLibraryDock->toggleViewAction());
+    menu->addAction(m_pagesPanel->toggleViewAction());
+    menu->addAction(m_variableTextDock->toggleViewAction());
     for (const char* key : { "DockState_Console", "DockState_Macros" })
         if (QDockWidget* dock = dockPanels.value(QLatin1String(key))) menu->addAction(dock->toggleViewAction());
 }
@@ -736,6 +752,7 @@ void MainWindow::retranslateUi()
 {
     ui->retranslateUi(this);
     originWidget->retranslate();
+    if (m_variableTextDock) m_variableTextDock->retranslate();
     UpdateUndoRedoTexts();
 }
 

@@ -23,6 +23,7 @@
 #include "ui/assistants/AssistantHost.h"
 #include "ui/operations/OperationsViewHost.h"
 #include "ui/widgets/OperationsLibraryHost.h"
+#include "ui/widgets/docks/PagesPanelHost.h"
 #include "ui/widgets/settings/SettingsHost.h"
 
 #include <QByteArray>
@@ -71,6 +72,8 @@ class LocalCommandPort;
 class ModelShape;
 class MultiActionButton;
 class OperationsLibrary;
+class PagesPanel;
+class VariableTextWidget;
 class OperationsView;
 class OriginWidget;
 class PlanarArrangementCache;
@@ -129,6 +132,7 @@ class MainWindow : public QMainWindow,
                    public EditWindowHost,
                    public MainWindowPanelHost,
                    public OperationsLibraryHost,
+                   public PagesPanelHost,
                    public OperationsViewHost,
                    public SettingsHost,
                    public AssistantHost,
@@ -147,6 +151,8 @@ public:
     // The "Move" dock with the machine control panel.
     CNCControlDock* controlDock() const { return m_controlDock; }
     OperationsLibrary* operationsLibraryDock() const { return m_operationsLibraryDock; }
+    PagesPanel* pagesPanel() const { return m_pagesPanel; }
+    VariableTextWidget* variableTextDock() const { return m_variableTextDock; }
 
     // Clears the process-wide pointers to the window, so that nothing posts
     // to it any more; the window itself lives on until it is destroyed.
@@ -277,6 +283,8 @@ private:
     std::unique_ptr<PlanarArrangementCache> m_arrangementCache;
     CNCControlDock* m_controlDock = nullptr;
     OperationsLibrary* m_operationsLibraryDock = nullptr;
+    PagesPanel* m_pagesPanel = nullptr;
+    VariableTextWidget* m_variableTextDock = nullptr;
     Core_WebToolsLoader* m_webTools = nullptr;
 
     // ---- MainWindowArrange.cpp: the Arrange menu's commands.
@@ -1260,6 +1268,17 @@ public:
 
     // The page menu of the tab at index; PageTabMenu runs it at a position.
     QMenu* MakePageTabMenu(int index, QWidget* parent);
+
+    // PagesPanelHost: the pages panel's commands are the page tabs' own.
+    Project* pagesProject() const override { return m_project.get(); }
+    void changeToPage(int index) override;
+    void appendPage() override;
+    void insertPageAfterCurrent() override;
+    void duplicatePage(int index) override;
+    void removePage(int index) override;
+    void movePage(int from, int to) override;
+    void renamePage(int index) override;
+    void editPageSetup() override;
 
 public slots:
     void on_tbPages_currentChanged(int index);

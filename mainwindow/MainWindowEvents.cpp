@@ -20,6 +20,8 @@
 #include "net/rest/AppApiManager.h"
 #include "project/ArtLibraries.h"
 #include "project/Project.h"
+#include "ui/widgets/docks/PagesPanel.h"
+#include "ui/widgets/docks/VariableTextWidget.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -135,6 +137,8 @@ bool MainWindow::RouteLaserEvent(QEvent* event)
     case LE_PROJECT_REPLACED:
         if (view) view->update();
         RebuildPageTabs();
+        if (m_pagesPanel) m_pagesPanel->refreshPages();
+        if (m_variableTextDock) m_variableTextDock->refresh();
         UpdateWindowTitle();
         EnableDocumentActions(m_project != nullptr);
         // The greyed fields must not go on showing the sizes of shapes

@@ -11,6 +11,7 @@
 #include "machine/JobDispatcher.h"
 #include "machine/widgets/JobDispatchDialogs.h"
 #include "ui/operations/widgets/OperationsView.h"
+#include "ui/widgets/docks/VariableTextWidget.h"
 #include "mainwindow/JobHelpers.h"
 
 #include <QAction>
@@ -35,6 +36,10 @@ void MainWindow::SetupJobDispatch()
         if (focused && focused != view) focused->setFocus();
     };
     jobs.generatingChanged = [this](bool on) { SetLongOperation(on); };
+    // The sequence may have advanced after the job.
+    jobs.refreshVariableText = [this] {
+        if (m_variableTextDock) m_variableTextDock->refresh();
+    };
     jobs.autoSaveRunning = [this] { return AutoSaveTimerRunning(); };
     jobs.stopAutoSave = [this] { StopAutoSaveTimer(); };
     jobs.startAutoSave = [this] { StartAutoSaveTimer(); };

@@ -130,6 +130,49 @@ void MainWindow::OnPageTabMoved(int from, int to)
     pageTabMoving = false;
 }
 
+void MainWindow::changeToPage(int index)
+{
+    if (!m_project || index < 0 || index == m_project->currentPage) return;
+    RefreshLeavingPageThumbnail(m_project->currentPage);
+    PushPageStep(new UndoChangePage(index));
+}
+
+void MainWindow::appendPage()
+{
+    on_btnAddPage_clicked();
+}
+
+void MainWindow::insertPageAfterCurrent()
+{
+    InsertPageAfterCurrent();
+}
+
+void MainWindow::duplicatePage(int index)
+{
+    DuplicatePageAt(index);
+}
+
+void MainWindow::removePage(int index)
+{
+    RemovePageAt(index);
+}
+
+void MainWindow::movePage(int from, int to)
+{
+    if (!m_project || from < 0 || to < 0 || from == to || !m_project->Page(from) || !m_project->Page(to)) return;
+    PushPageStep(new UndoMovePage(from, to));
+}
+
+void MainWindow::renamePage(int index)
+{
+    PromptRenamePage(index);
+}
+
+void MainWindow::editPageSetup()
+{
+    OpenProjectEditDialog(true);
+}
+
 void MainWindow::InsertPageAfterCurrent()
 {
     if (!m_project) return;

@@ -337,7 +337,8 @@ TEST_F(MainWindowFormTest, MenusToolbarsAndDocksByNameAndTitle)
     EXPECT_EQ(child<QDockWidget>("dwTop")->windowTitle(), "Operations");
     EXPECT_EQ(child<QDockWidget>("dwBottom")->windowTitle(), "Job Control");
     EXPECT_EQ(child<QLabel>("labelOperationMode")->text(), "Control Mode");
-    EXPECT_EQ(child<QToolButton>("btnAddPage")->toolTip(), "Add Page");
+    // The pages panel has a button of the same name.
+    EXPECT_EQ(child<QWidget>("pageTabsContainer")->findChild<QToolButton*>("btnAddPage")->toolTip(), "Add Page");
 }
 
 TEST_F(MainWindowFormTest, TheFormTreeHoldsTheDesignView)

@@ -227,8 +227,9 @@ TEST_F(MainWindowHelpersTest, ToggleSidePanelsHidesEveryPanelAndBringsThemBackAs
     const PanelView before = ViewOfPanels();
     ASSERT_EQ(before.visible,
         (QStringList { "DockState_JobControl", "DockState_LayersPanel", "DockState_OperationsLibrary",
-            "DockState_OperationsView" }));
-    ASSERT_EQ(before.inFront, (QStringList { "DockState_JobControl", "DockState_OperationsLibrary" }));
+            "DockState_OperationsView", "DockState_PagesPanel", "DockState_VariableText" }));
+    ASSERT_EQ(before.inFront, (QStringList { "DockState_JobControl", "DockState_OperationsLibrary",
+                                  "DockState_PagesPanel", "DockState_VariableText" }));
 
     Action("actionToggle_Side_Panels")->trigger();
     QCoreApplication::processEvents();
@@ -696,7 +697,7 @@ TEST_F(MainWindowHelpersTest, TheWindowTidiesTheBackupsAndOwnsTheGlyphRendererWh
 TEST_F(MainWindowHelpersTest, EntriesWithoutTheirDialogStayDisabledUntilItIsRegistered)
 {
     const char* const entries[] = { "actionAlignment_Tools", "actionBoolean_Tools",
-        "actionClose_selected_shapes_with_tolerance", "actionOptimize_selected_shapes", "actionUndo_History",
+        "actionClose_selected_shapes_with_tolerance", "actionOptimize_selected_shapes",
         "actionExport_Bundle", "actionExport_Vendor_Bundle", "actionImport_Bundle", "actEditVendorBundle",
         "actionTest_QNumEntry", "actionHelp_and_Notes" };
     Open();
@@ -709,11 +710,13 @@ TEST_F(MainWindowHelpersTest, EntriesWithoutTheirDialogStayDisabledUntilItIsRegi
     EXPECT_TRUE(Action("actionEdit_Hotkeys")->isEnabled());
     EXPECT_TRUE(Action("action_ShowNotes")->isEnabled());
     // Triggered anyway (a shortcut, a direct call), they open nothing.
-    for (const char* slot : { "on_actionUndo_History_triggered", "on_actionHelp_and_Notes_triggered" })
+    for (const char* slot : { "on_actionHelp_and_Notes_triggered" })
         QMetaObject::invokeMethod(window.get(), slot);
     EXPECT_TRUE(runs.isEmpty());
 
     // Registered later, the rules decide again; gone again, disabled again.
+    // The undo history is registered with the assistant dialogs.
+    EXPECT_TRUE(Action("actionUndo_History")->isEnabled());
     Stub(DialogNames::UndoHistory);
     Stub(DialogNames::HotkeyEditor);
     EXPECT_TRUE(Action("actionUndo_History")->isEnabled());

@@ -536,3 +536,60 @@ TEST_F(ArtLibraryTest, ALibraryChangedByAnotherProgramIsReloaded)
     EXPECT_EQ(open->Pending().size(), 1);
     EXPECT_FALSE(ArtLibraries::reloadChanged());
 }
+
+TEST_F(ArtLibraryTest, AHandWrittenTwoEntryFileKeepsItsLayoutThroughASave)
+{
+    // Two graphics: thumbnails of 100 and 200 bytes, shape blocks of 300 and
+    // 400, each thumbnail followed by its shapes, the directory behind them.
+    const struct
+    {
+        const char* name;
+        qint32 thumbnailOffset, thumbnailSize, dataOffset, dataSize;
+        char fill;
+    } rows[] = {
+        { "Item 2", 8, 100, 108, 300, 'a' },
+        { "Item 10", 408, 200, 608, 400, 'b' },
+    };
+    QByteArray file;
+    {
+        QDataStream out(&file, QIODevice::WriteOnly);
+        out << qint32(1008) << qint32(2);
+        for (const auto& row : rows) {
+            out.writeRawData(QByteArray(row.thumbnailSize, row.fill).constData(), row.thumbnailSize);
+            out.writeRawData(QByteArray(row.dataSize, char(row.fill + 1)).constData(), row.dataSize);
+        }
+        for (const auto& row : rows) {
+            QString name = QString::fromLatin1(row.name);
+            name.resize(ArtLibrary::MaxNameLength, QChar(0));
+            for (const QChar c : name)
+                out << quint16(c.unicode());
+            out << row.thumbnailOffset << row.thumbnailSize << row.dataOffset << row.dataSize << 10.0 << 20.0;
+        }
+    }
+    ASSERT_EQ(file.size(), 1008 + 2 * 136);
+    QFile written(PathOf("Hand.kxart"));
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write(file);
+    written.close();
+
+    ArtLibrary library;
+    ASSERT_TRUE(library.Load(PathOf("Hand.kxart")));
+    EXPECT_EQ(Names(library), (QStringList { "Item 2", "Item 10" })) << "numbers sort by value";
+    EXPECT_EQ(library.FindEntry(QStringLiteral("item 2")), 0) << "letters without case";
+    // A rename forces a save that rewrites the file from the directory.
+    ASSERT_TRUE(library.RenameEntry(0, QStringLiteral("ITEM 2")));
+    ASSERT_TRUE(library.Save());
+    const QByteArray saved = FileBytes(PathOf("Hand.kxart"));
+    EXPECT_EQ(Int32At(saved, 0), 1008);
+    EXPECT_EQ(Int32At(saved, 4), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const ArtLibraryEntry& e = library.Entries()[i];
+        EXPECT_EQ(e.thumbnailOffset, rows[i].thumbnailOffset);
+        EXPECT_EQ(e.dataOffset, rows[i].dataOffset);
+        QByteArray data;
+        ASSERT_TRUE(library.ReadData(i, data, false));
+        EXPECT_EQ(data, QByteArray(rows[i].dataSize, char(rows[i].fill + 1)));
+    }
+    EXPECT_EQ(saved.size(), 1008 + 2 * 136);
+}

@@ -10,13 +10,14 @@
 #include "ui/assistants/OptimizeShapesDialog.h"
 #include "shapes/PathShape.h"
 #include "ui/widgets/GetTargetFilenameDialog.h"
+#include "ui/widgets/UndoHistoryDialog.h"
 
 namespace {
 
 const char* const names[] = {
     DialogNames::BooleanAssistant, DialogNames::AlignTools,     DialogNames::Offset,
     DialogNames::OptimizeShapes,   DialogNames::TargetFilename, DialogNames::CloseShapes,
-    DialogNames::CopyAlongPath,
+    DialogNames::CopyAlongPath,    DialogNames::UndoHistory,
 };
 
 } // namespace
@@ -41,6 +42,8 @@ void RegisterAssistantDialogs(AssistantHost& host)
                                           dialog->setShapes(copied, along ? along->GetPath() : nullptr);
                                           return dialog;
                                       });
+    dialogs.addDialog<>(QLatin1String(DialogNames::UndoHistory),
+                        [](QWidget* parent) { return new UndoHistoryDialog(parent); });
     dialogs.addDialog<QString, QString, QString, int, bool, bool, QString*>(
         QLatin1String(DialogNames::TargetFilename),
         [](QWidget* parent, QString title, QString label, QString proposed, int maximumLength, bool overwriteChecked,
