@@ -27,7 +27,7 @@ const QSet<QString>& knownKeys()
                "MirrorY", "HomeOnStartup", "ProcessOffsetX", "ProcessOffsetY", "Laser2OffsetX", "Laser2OffsetY",
                "EnableProcessOffset", "EnableLaser2Offset", "MoveJogDistance", "MoveJogSpeed", "MoveJogZDistance",
                "MoveJogZSpeed", "ToolPower", "MoveJogFromOrigin", "JogContinuous", "PositionTimerEnable",
-               "RestPendantEnabled", "RestPendantPort", "RestPendantSecret", "RestAppApiEnabled", "RestAppApiPort",
+               "RestPendantEnabled", "RestPendantPort", "RestPendantSecret", "RestPendantAuths", "RestAppApiEnabled", "RestAppApiPort",
                "RestAppApiAuths", "CustomErrorCodes", "CustomAlarmCodes", "XYOrigin", "ZOrigin", "XDir", "YDir",
                "ZDir", "UserCoords", "LastCamera", "LastCameraName", "LastDevLibraryPath", "LastMachineExportPath",
                "LastMachineExportFormat", "ReverseIntervalCompensation", "Checklist", "ReverseIntervals",
@@ -266,9 +266,16 @@ bool FromJson(UserDeviceDef& d, const QJsonObject& o)
 
     ReadJsonBool(o, key("RestPendantEnabled"), d.RestPendantEnabled);
     ReadJsonInt(o, key("RestPendantPort"), d.RestPendantPort);
+    d.RestPendantAuths = readAuths(o.value(key("RestPendantAuths")));
+    // Earlier versions shared one secret between every phone: it becomes the
+    // first phone's record, and is written as such from now on.
     QString pendantSecret;
-    if (ReadJsonString(o, key("RestPendantSecret"), pendantSecret))
-        readSecret(pendantSecret, d.RestPendantSecret, d.RestPendantLockedSecret);
+    if (ReadJsonString(o, key("RestPendantSecret"), pendantSecret) && !pendantSecret.isEmpty()) {
+        RestAppAuth first { QString(), RestAppAuth::PendantName(), QDateTime(), RestAppAuth::PendantCapabilities(),
+                            QString() };
+        readSecret(pendantSecret, first.secret, first.lockedSecret);
+        d.RestPendantAuths.prepend(first);
+    }
     ReadJsonBool(o, key("RestAppApiEnabled"), d.RestAppApiEnabled);
     ReadJsonInt(o, key("RestAppApiPort"), d.RestAppApiPort);
     d.RestAppApiAuths = readAuths(o.value(key("RestAppApiAuths")));
@@ -366,8 +373,7 @@ bool ToJson(UserDeviceDef& d, QJsonObject& o)
         o.insert(QStringLiteral("PositionTimerEnable"), d.PositionTimerEnable);
         o.insert(QStringLiteral("RestPendantEnabled"), d.RestPendantEnabled);
         o.insert(QStringLiteral("RestPendantPort"), d.RestPendantPort);
-        o.insert(QStringLiteral("RestPendantSecret"),
-                 storedSecret(d.RestPendantSecret, d.RestPendantLockedSecret, d.DisplayName));
+        o.insert(QStringLiteral("RestPendantAuths"), writeAuths(d.RestPendantAuths));
         o.insert(QStringLiteral("RestAppApiEnabled"), d.RestAppApiEnabled);
         o.insert(QStringLiteral("RestAppApiPort"), d.RestAppApiPort);
 
@@ -424,8 +430,7 @@ void DropRestAccess(UserDeviceDef& device)
     device.RestAppApiEnabled = false;
     device.RestPendantEnabled = false;
     device.RestAppApiAuths.clear();
-    device.RestPendantSecret.clear();
-    device.RestPendantLockedSecret.clear();
+    device.RestPendantAuths.clear();
 }
 
 } // namespace DeviceProfile

@@ -170,6 +170,7 @@
     P(QString, TelemetryLastMsgVersion, "TelemetryLastMsgVersion", {}) \
     R(QString, telemetryInstallId, "", {}) \
     P(QString, BugReportContactEmail, "BugReportContactEmail", {}) \
+    P(QString, RRFDefaultPassword, "RRFDefaultPassword", QStringLiteral("quilmo")) \
     P(bool, AskToSendCrashReports, "AskToSendCrashReports", true) \
     P(bool, SaveJobLog, "SaveJobLog", false) \
     P(bool, IgnoreStartIfMonitorOff, "IgnoreStartIfMonitorOff", false) \

@@ -138,6 +138,9 @@ public:
     void SetFontFavorites(const QList<PreferenceFont>& fonts);
     void SetFontRecents(const QList<PreferenceFont>& fonts);
     void SetFontsHidden(const QList<PreferenceFont>& fonts);
+    // Whether the hidden list (kept in font order) holds an entry of exactly
+    // this name of the same kind (SHX or system).
+    bool IsFontHidden(const PreferenceFont& font) const;
 
     // Themes.
     QStringList RefreshThemeList();

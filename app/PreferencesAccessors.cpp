@@ -216,3 +216,19 @@ void Preferences::SetFontsHidden(const QList<PreferenceFont>& fonts)
     FontsHidden = fonts;
     std::stable_sort(FontsHidden.begin(), FontsHidden.end(), PreferenceFont::lessThan);
 }
+
+bool Preferences::IsFontHidden(const PreferenceFont& font) const
+{
+    constexpr int shx = 0x002;
+    const auto first = std::lower_bound(FontsHidden.cbegin(), FontsHidden.cend(), font.name,
+        [](const PreferenceFont& entry, const QString& name) {
+            return QString::compare(entry.name, name, Qt::CaseInsensitive) < 0;
+        });
+    // Names that differ only in case share one run of the list; every entry
+    // of the run is looked at, so that "arial" does not hide "Arial".
+    for (auto it = first; it != FontsHidden.cend(); ++it) {
+        if (QString::compare(it->name, font.name, Qt::CaseInsensitive) != 0) break;
+        if (it->name == font.name && (it->flags & shx) == (font.flags & shx)) return true;
+    }
+    return false;
+}

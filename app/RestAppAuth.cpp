@@ -11,3 +11,9 @@ bool RestAppAuth::IsCapabilityName(const QString& name)
 {
     return CapabilityNames().contains(name, Qt::CaseSensitive);
 }
+
+const QSet<QString>& RestAppAuth::PendantCapabilities()
+{
+    static const QSet<QString> caps { QStringLiteral("state"), QStringLiteral("control"), QStringLiteral("upload") };
+    return caps;
+}

@@ -26,4 +26,8 @@ struct RestAppAuth
     // The capability names the REST interface knows ("state", "control", ...).
     static const QStringList& CapabilityNames();
     static bool IsCapabilityName(const QString& name);
+    // What a paired pendant may do: follow the machine, drive it and send files.
+    static const QSet<QString>& PendantCapabilities();
+    // The name of a pendant's record.
+    static QString PendantName() { return QStringLiteral("Pendant"); }
 };

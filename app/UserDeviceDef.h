@@ -118,7 +118,9 @@ public:
     bool PositionTimerEnable = true;
     bool RestPendantEnabled = false;
     int RestPendantPort = 0;
-    QString RestPendantSecret;
+    // One record per paired phone, each with a secret of its own, so that one
+    // phone can be revoked without the others.
+    QList<RestAppAuth> RestPendantAuths;
     bool RestAppApiEnabled = false;
     int RestAppApiPort = 0;
     QList<RestAppAuth> RestAppApiAuths;
@@ -136,9 +138,6 @@ public:
     int YDir = 1;
     int ZDir = 1;
 
-    // The stored pendant secret when it could not be opened with this user's
-    // key; written back unchanged so the pairing survives.
-    QString RestPendantLockedSecret;
     // Profile members this version does not know, kept so that they travel
     // through a load and save unchanged.
     QJsonObject OtherKeys;

@@ -111,6 +111,11 @@ public:
     QList<CutSetting*> LinkedOperations() const;
     bool LinksShareShapes() const;
     static bool LinkOrderAllows(const CutSetting* first, const CutSetting* second);
+    // Gives op the values of edited (taken over) as one undo group "Change
+    // cut settings"; for a chain member that is not the primary, the chain's
+    // shared values are applied again and a changed chain order is a step of
+    // the group too.
+    static void ReplaceWithUndo(CutSetting* op, CutSetting* edited);
 
     QString TypeKey() const;
     static QString TypeKeyOf(int type);

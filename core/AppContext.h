@@ -17,7 +17,7 @@ class Core_Theme;
 class CutRegistry;
 class CutSetting;
 class Layer;
-class OperationsLibrary;
+class OperationsLibraryFile;
 class PendantApiManager;
 class PerDeviceAppApiManager;
 class Preferences;
@@ -137,7 +137,9 @@ public:
     DrawingDebug drawingDebug;
     bool mainWindowClosing = false;
     cncToolLibrary* toolLibrary = nullptr; // published by its library
-    QList<OperationsLibrary*> operationsLibraries;
+    // The libraries open in the Operations Library dock, in its order; the
+    // dock owns them and keeps this list in step.
+    QList<OperationsLibraryFile*> operationsLibraries;
 };
 
 class Core_Docs;

@@ -15,6 +15,7 @@
 #include "app/widgets/MessageBoxes.h"
 #include "CoreGui/laser/DeviceProfileBinding.h"
 #include "CoreGui/laser/ProtocolHooks.h"
+#include "CoreGui/laser/widgets/FirmwareDialogs.h"
 #include "cnc/builder/CutBuilder.h"
 #include "cnc/ProjectOperationsBinding.h"
 #include "ui/assistants/AssistantDialogs.h"
@@ -58,6 +59,9 @@
 #include "ui/widgets/MultiActionButton.h"
 #include "ui/widgets/OperationsLibrary.h"
 #include "ui/widgets/OriginWidget.h"
+#include "ui/widgets/fonts/FontDialogs.h"
+#include "ui/widgets/fonts/FontStandardItemModel.h"
+#include "ui/widgets/fonts/QTextOptions.h"
 #include "undo/UndoManager.h"
 #include "undo/UndoRotateShapes.h"
 #include "shapes/SelectionFacts.h"
@@ -225,10 +229,22 @@ MainWindow::MainWindow(QWidget* parent)
 
     BuildViewShortcuts();
     BuildNumericToolbar();
-    textOptions = new QWidget(ui->tbText);
+    RegisterFontDialogs();
+    textOptions = new QTextOptions(ui->tbText);
     textOptions->setObjectName(QStringLiteral("textOptions"));
     textOptions->setEnabled(false);
     ui->tbText->addWidget(textOptions);
+    // The text tool drives the panel while it is current.
+    refreshTextOptions = [this] {
+        if (currentToolMode == 11) return;
+        const bool allText = !selection.shapes.isEmpty()
+            && std::all_of(selection.shapes.cbegin(), selection.shapes.cend(),
+                           [](const Shape* s) { return s->GetType() == ShapeType::Text; });
+        if (allText)
+            textOptions->setTextShapes(selection.shapes);
+        else
+            textOptions->setTextShape(nullptr, false);
+    };
     BuildStatusBar();
 
     currentToolMode = 1;
@@ -451,6 +467,7 @@ void MainWindow::BuildDocks()
                                static_cast<QDockWidget*>(m_operationsLibraryDock) })
         tabifyDockWidget(ui->dwTop, dock);
     add("DockState_LayersPanel", BuildLayersPanel(), true);
+    InstallMachineDocks();
     m_controlDock->show();
     ui->dwTop->raise();
     ui->dwBottom->raise();
@@ -472,6 +489,8 @@ void MainWindow::BuildWindowMenu()
     menu->addAction(ui->tbText->toggleViewAction());
     menu->addAction(ui->tbTools->toggleViewAction());
     menu->addAction(m_operationsLibraryDock->toggleViewAction());
+    for (const char* key : { "DockState_Console", "DockState_Macros" })
+        if (QDockWidget* dock = dockPanels.value(QLatin1String(key))) menu->addAction(dock->toggleViewAction());
 }
 
 void MainWindow::BuildViewShortcuts()
@@ -617,6 +636,7 @@ void MainWindow::SetupMachineControl()
     // A child of the window: it goes with it and clears its pointer then.
     TheMachineControl = new Core_MachineControl(this);
     UseMessageBoxes(*TheMachineControl, this);
+    UseFirmwareDialogs(this);
     m_controlDock = new CNCControlDock(this);
     addDockWidget(Qt::RightDockWidgetArea, m_controlDock);
     CNCControlWidget* panel = m_controlDock->controlWidget();
@@ -659,6 +679,8 @@ void MainWindow::SetupWebTools()
 MainWindow::~MainWindow()
 {
     UnregisterAssistantDialogs();
+    UnregisterFontDialogs();
+    refreshTextOptions = nullptr;
     // No command may reach the window while it comes apart.
     commandPorts.Close();
     if (m_webTools) m_webTools->rebuildMenu = nullptr;
@@ -823,23 +845,23 @@ bool MainWindow::AskWarningQuestion(const QString& title, const QString& text)
     return ShowWarning(title, text, true, false, this);
 }
 
-// The text options panel comes with its dialogs; until then texts take
-// the default font. The bar code and Braille editors open in
-// MainWindowShapeDialogs.cpp.
+// The bar code and Braille editors open in MainWindowShapeDialogs.cpp.
 TextShape* MainWindow::CreateTextShape()
 {
-    return nullptr;
+    return textOptions ? textOptions->createTextShape() : nullptr;
 }
 
 void MainWindow::SetTextOptionsShape(TextShape* text, bool undoable)
 {
-    Q_UNUSED(text);
-    Q_UNUSED(undoable);
+    if (!textOptions) return;
+    textOptions->setTextShape(text, undoable);
+    // Unbound, the panel still sets up the next text while the text tool is current.
+    if (!text && currentToolMode == 11) textOptions->setEnabled(true);
 }
 
 void MainWindow::MarkFontRecent(const KXFont& font)
 {
-    Q_UNUSED(font);
+    if (FontStandardItemModel* model = FontStandardItemModel::shared()) model->addRecentFont(font);
 }
 
 void MainWindow::on_actionEditText_triggered()

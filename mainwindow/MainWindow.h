@@ -102,6 +102,7 @@ class QNumEntry;
 class QProgressDialog;
 class QRadioButton;
 class QShortcut;
+class QTextOptions;
 class QTimer;
 class QToolButton;
 class QVariant;
@@ -255,7 +256,7 @@ private:
     QRadioButton* unitsMmButton = nullptr;
     QRadioButton* unitsInButton = nullptr;
     QNumEdit* rotateField = nullptr;
-    QWidget* textOptions = nullptr;
+    QTextOptions* textOptions = nullptr;
     QLabel* toolOptionLabel = nullptr;
     QNumEntry* toolOptionField = nullptr;
     QAction* toolOptionLabelAction = nullptr;
@@ -1069,6 +1070,13 @@ public:
 public slots:
     void on_actionReset_to_Default_Layout_triggered();
 
+    // ---- MainWindowMachineDocks.cpp: the console, the macros dock and the machine-side dialogs.
+public slots:
+    void on_actionCenter_Finder_triggered();
+
+private:
+    void InstallMachineDocks();
+
     // ---- MainWindowMessageQueue.cpp: the protocol's messages.
 public:
     // Any thread: queues one message for the next tick.
@@ -1871,7 +1879,7 @@ public:
     void SetLongOperation(bool on) { tickSuspended = on; }
 
     // The console's lines; called only while set.
-    std::function<void(const QString& line)> consoleLine;
+    std::function<void(const QString& line, int code)> consoleLine;
 
     // Panels and services still to come; called only while set. The job
     // panel refreshes its buttons from the protocol; the console shows and

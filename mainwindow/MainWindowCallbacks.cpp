@@ -239,7 +239,8 @@ void MainWindow::on_actionPnCWizard_triggered()
     savedToolMode = currentToolMode;
     SetToolMode(1);
     ui->ewEdit->SetDialogOpen(true);
-    QList<QWidget*> allowed { centralWidget() };
+    // The wizard jogs the machine: the job panel keeps its Stop and Pause.
+    QList<QWidget*> allowed { centralWidget(), ui->dwBottom };
     if (m_controlDock) {
         m_controlDock->show();
         m_controlDock->raise();

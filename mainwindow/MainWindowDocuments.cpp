@@ -143,7 +143,6 @@ bool MainWindow::on_action_Open_triggered()
 
 bool MainWindow::LoadProject(const QString& path, bool remember, bool showNotes)
 {
-    Q_UNUSED(showNotes); // the notes dialog shows them once it exists
     if (!CloseProject()) return false;
     ProjectLoadWarnings.clear();
 
@@ -237,6 +236,7 @@ bool MainWindow::LoadProject(const QString& path, bool remember, bool showNotes)
     ApplySimpleMode(m_preferences->SimpleMode);
     if (loaded) ui->ewEdit->ZoomToFit();
     ui->ewEdit->RequestRepaint();
+    if (loaded && showNotes && m_project && m_project->showNotesOnLoad == 1) on_action_ShowNotes_triggered();
     return loaded;
 }
 

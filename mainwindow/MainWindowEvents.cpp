@@ -159,6 +159,7 @@ bool MainWindow::RouteLaserEvent(QEvent* event)
         if (view) view->NotifyDocumentChanged();
         UpdateSelectionActions();
         UpdateSelectionInfo();
+        if (refreshTextOptions) refreshTextOptions();
         return true;
     case LE_SHAPES_CHANGED:
         MarkProjectModified(true);

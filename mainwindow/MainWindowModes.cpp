@@ -7,6 +7,7 @@
 #include "app/DebugLog.h"
 #include "app/Preferences.h"
 #include "app/widgets/MessageBoxes.h"
+#include "ui/widgets/fonts/QTextOptions.h"
 #include "CoreGui/laser/Protocol.h"
 #include "core/AppContext.h"
 #include "core/LaserEventDelivery.h"

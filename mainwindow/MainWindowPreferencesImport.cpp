@@ -15,6 +15,7 @@
 #include "shapes/text/FontRegistry.h"
 #include "shapes/text/ShxFontLibrary.h"
 #include "ui/widgets/OriginWidget.h"
+#include "ui/widgets/fonts/QTextOptions.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -66,6 +67,8 @@ void MainWindow::RefreshAfterPreferences()
 {
     LoadShxFonts();
     qDebug() << "SHX fonts loaded";
+    // The panel was made before the fonts were known: the preferred font now.
+    if (textOptions) textOptions->setFontFamily(m_preferences->DefaultFontName);
     UpdateWindowTitle();
     SyncToolbarOptions();
     SyncUnitControls();

@@ -2,6 +2,7 @@
 // history; the computations are in ToolbarReadouts.
 
 #include "mainwindow/MainWindow.h"
+#include "ui/widgets/fonts/QTextOptions.h"
 
 #include "ui_MainWindow.h"
 
@@ -52,6 +53,7 @@ void MainWindow::SyncUnitControls()
     m_dockOptions->setInches(inches);
     sizeFields->setUnits(mode);
     positionFields->setUnits(mode);
+    if (textOptions) textOptions->updateUnits();
 }
 
 void MainWindow::ShowSelectionPosition(const Rect2& bounds)

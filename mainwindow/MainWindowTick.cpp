@@ -101,7 +101,7 @@ void MainWindow::HandleProtocolMessage(qint32 code, const QString& text)
         pendingDeviceError.clear();
     }
 
-    if (consoleLine) consoleLine(text);
+    if (consoleLine) consoleLine(text, code);
 
     if (!m_preferences) return;
     if (m_preferences->ShowAlarm2Helper && text == QLatin1String("ALARM:2")) {

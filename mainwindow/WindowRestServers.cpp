@@ -1,6 +1,7 @@
 #include "mainwindow/WindowRestServers.h"
 
 #include "app/Preferences.h"
+#include "app/RestAppAuth.h"
 #include "app/UserDeviceDef.h"
 #include "app/widgets/DialogFactory.h"
 #include "core/AppContext.h"
@@ -20,6 +21,8 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -128,8 +131,11 @@ void WindowRestServers::PairPendant(const QString& secret, const QString& url)
 {
     bool changed = false;
     if (UserDeviceDef* device = theApp.currentDevice) {
-        if (device->RestPendantSecret != secret) {
-            device->RestPendantSecret = secret;
+        // Each phone its own record, so that one can be revoked alone.
+        const auto& records = device->RestPendantAuths;
+        if (std::none_of(records.cbegin(), records.cend(), [&secret](const RestAppAuth& r) { return r.secret == secret; })) {
+            device->RestPendantAuths.append({ secret, RestAppAuth::PendantName(), QDateTime::currentDateTime(),
+                                              RestAppAuth::PendantCapabilities(), QString() });
             changed = true;
         }
         if (!device->RestAppApiEnabled) {
@@ -146,6 +152,7 @@ void WindowRestServers::PairPendant(const QString& secret, const QString& url)
     if (changed) sendLaserEvent(LE_UNITS_CHANGED);
     RestQRDialog dialog(url, window);
     DialogFactory::instance().runModal(dialog);
+    if (theApp.pendantApiManager) theApp.pendantApiManager->pairingFinished();
 }
 
 void WindowRestServers::RepairFirewall()

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace FullNest {
 
@@ -134,6 +135,50 @@ int EdgeGrid::Locate(const Point64& p) const
         if ((qSide > 0) != (pSide > 0)) result = 1 - result;
     }
     return result;
+}
+
+double EdgeGrid::NearestPoint(double a, double b, double& nearestX, double& nearestY) const
+{
+    double best = std::numeric_limits<double>::max();
+    if (m_edges.empty()) return best;
+    const int col = ColumnOf(a), row = RowOf(b);
+    const double step = std::min(m_cellWidth, m_cellHeight);
+    const int last = std::max(m_columns, m_rows);
+    const auto visit = [&](int c, int r) {
+        const std::size_t cell = static_cast<std::size_t>(r * m_columns + c);
+        for (int k = m_cellStarts[cell]; k < m_cellStarts[cell + 1]; ++k) {
+            const Edge& e = m_edges[static_cast<std::size_t>(m_edgeIndices[static_cast<std::size_t>(k)])];
+            const double ax = static_cast<double>(e.x1), ay = static_cast<double>(e.y1);
+            const double ex = static_cast<double>(e.x2) - ax, ey = static_cast<double>(e.y2) - ay;
+            const double len2 = ex * ex + ey * ey;
+            const double t = len2 > 0 ? std::clamp(((a - ax) * ex + (b - ay) * ey) / len2, 0.0, 1.0) : 0.0;
+            const double qx = ax + t * ex, qy = ay + t * ey;
+            const double d = (a - qx) * (a - qx) + (b - qy) * (b - qy);
+            if (d < best) {
+                best = d;
+                nearestX = qx;
+                nearestY = qy;
+            }
+        }
+    };
+    for (int r = 0;; ++r) {
+        const int c0 = std::max(col - r, 0), c1 = std::min(col + r, m_columns - 1);
+        const int r0 = std::max(row - r, 0), r1 = std::min(row + r, m_rows - 1);
+        for (int y = r0; y <= r1; ++y) {
+            const bool edgeRow = y == row - r || y == row + r;
+            for (int x = c0; x <= c1; ++x)
+                if (edgeRow || x == col - r || x == col + r) visit(x, y);
+        }
+        const double reach = static_cast<double>(r) * step;
+        if (best <= reach * reach || r + 1 >= last) break;
+    }
+    return best;
+}
+
+std::uint64_t EdgeGrid::SizeBytes() const
+{
+    return sizeof(EdgeGrid) + m_edges.size() * sizeof(Edge) + (m_cellStarts.size() + m_edgeIndices.size()) * sizeof(int)
+           + m_inside.size();
 }
 
 } // namespace FullNest

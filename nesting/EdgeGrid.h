@@ -24,8 +24,16 @@ public:
     // 1 inside, 0 outside, -1 on an edge or vertex; even-odd over all rings.
     int Locate(const Point64& p) const;
 
+    // The point of the rings nearest to (a, b), searched cell ring by cell ring
+    // outwards from the point's cell until nothing nearer can lie further out; the
+    // squared distance, or the largest double when the grid has no edge.
+    double NearestPoint(double a, double b, double& nearestX, double& nearestY) const;
+
     int Columns() const { return m_columns; }
     int Rows() const { return m_rows; }
+    const std::vector<Edge>& Edges() const { return m_edges; }
+    // Bytes held by the grid's own arrays.
+    std::uint64_t SizeBytes() const;
 
 private:
     void Build(const Contours& contours);

@@ -12,8 +12,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+class QObject;
 class Shape;
 
 class FullNestSession
@@ -32,6 +34,21 @@ public:
     void DeduplicateParts(std::int64_t tolerance);
 
     bool isPrepared() const { return preparedFlag.load(); }
+
+    // ---- Self-check (FullNestSessionChecks.cpp) -------------------------------
+    // The problems of a result, found without the engine's own geometry: pairs of
+    // copies on one sheet of one container that share more than 0.0001 of the
+    // smaller one's area, plus copies with more than 0.0001 of their area outside
+    // their container's outline. Each copy is its nest part's outline turned (mirror
+    // first) and moved as the placement says.
+    int CheckPlacements(const std::vector<FullNest::ResultPlacement>& placements) const;
+
+    // ---- Run (FullNestSessionRun.cpp) -----------------------------------------
+    using SnapshotCallback = std::function<void(const FullNest::EngineSnapshot&)>;
+    // A callback for the engine's threads: every call copies the snapshot and
+    // queues the caller's callback with the copy on the receiver's thread. A call
+    // still queued when the receiver goes is dropped with it.
+    static SnapshotCallback PostingCallback(QObject* receiver, SnapshotCallback callback);
 
     // ---- Nesting input ------------------------------------------------------
     std::vector<FullNest::NestPart> parts;

@@ -39,6 +39,9 @@ public:
     qint64 totalTimeMs() const;
 
     bool isEmpty() const { return !state; }
+    // The same call: copies of one handle, or the handle a finished signal
+    // carries for it. Two calls merged into one request stay different.
+    bool operator==(const RequestHandle& other) const { return state == other.state; }
 
 private:
     std::shared_ptr<RequestState> root() const;

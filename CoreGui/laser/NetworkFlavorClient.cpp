@@ -10,7 +10,7 @@
 namespace {
 
 NetworkFlavorClient SetUpNetworkFlavorClient(QObject* owner, Connection* connection, const QString& descriptorPath,
-                                             quint16 port)
+                                             quint16 port, const std::function<void(WebAPI::ApiClient&)>& configure)
 {
     NetworkFlavorClient out;
     if (!connection)
@@ -34,6 +34,8 @@ NetworkFlavorClient SetUpNetworkFlavorClient(QObject* owner, Connection* connect
                         .arg(descriptorPath);
         return out;
     }
+    if (configure)
+        configure(*out.client);
     if (out.webApi) {
         out.webApi->SetClientReady(true);
         out.webApi->ApplyEndpoint();
@@ -44,9 +46,10 @@ NetworkFlavorClient SetUpNetworkFlavorClient(QObject* owner, Connection* connect
 } // namespace
 
 NetworkFlavorClient StartNetworkFlavorClient(QObject* owner, Connection* connection, const QString& descriptorPath,
-                                             quint16 port, const QString& host, ProtocolMsgCallback* messages)
+                                             quint16 port, const QString& host, ProtocolMsgCallback* messages,
+                                             const std::function<void(WebAPI::ApiClient&)>& configure)
 {
-    NetworkFlavorClient setup = SetUpNetworkFlavorClient(owner, connection, descriptorPath, port);
+    NetworkFlavorClient setup = SetUpNetworkFlavorClient(owner, connection, descriptorPath, port, configure);
     if (!setup.client)
         return setup;
     if (!setup.error.isEmpty()) {

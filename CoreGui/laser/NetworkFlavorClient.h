@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class Connection;
 class Connection_WebApi;
 class ProtocolMsgCallback;
@@ -28,5 +30,7 @@ struct NetworkFlavorClient {
 // marked ready and makes any connect it was asked for earlier); a
 // description that did not load is posted to messages (code 1) and the
 // client left out; a client of its own connects over http to host at port.
+// configure, when set, sees the loaded client before it connects.
 NetworkFlavorClient StartNetworkFlavorClient(QObject* owner, Connection* connection, const QString& descriptorPath,
-                                             quint16 port, const QString& host, ProtocolMsgCallback* messages);
+                                             quint16 port, const QString& host, ProtocolMsgCallback* messages,
+                                             const std::function<void(WebAPI::ApiClient&)>& configure = {});

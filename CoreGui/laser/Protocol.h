@@ -87,6 +87,10 @@ public:
     virtual void SetRotaryParkPosition(int axis, std::optional<float> value);
     // The device is described by vendor model and laser source tables.
     virtual bool HasDeviceClasses() { return false; }
+    // The models and, per model key, the laser sources offered to the user,
+    // as (key, display name) pairs; empty without device classes.
+    virtual QList<QPair<QString, QString>> GetDeviceClassModels() { return {}; }
+    virtual QList<QPair<QString, QString>> GetDeviceClassSources(const QString& /*model*/) { return {}; }
     virtual QString GetDeviceClassModel();
     // Both write the device's settings when a device is bound; notify is for
     // flavours that tell the main window about a new source.

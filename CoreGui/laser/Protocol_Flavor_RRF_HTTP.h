@@ -4,8 +4,12 @@
 #include "net/RequestHandle.h"
 
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QPointer>
 #include <QTimer>
+#include <QVariantMap>
 
 #include <functional>
 #include <optional>
@@ -16,17 +20,48 @@ namespace WebAPI {
 class ApiClient;
 }
 
-// RepRapFirmware controllers over their HTTP interface. Commands are not
-// streamed: they wait in gcodeQueue until the device layer's state machine,
-// in its ready state, sends them in order.
+// RepRapFirmware controllers over their HTTP interface. One state machine on
+// the GUI thread opens a session, reads the board's object model, polls it,
+// sends queued G-code in batches that fit the board's input buffer, fetches
+// the board's replies and uploads files; it has at most one request of its
+// own in flight. Commands are not streamed: they wait in gcodeQueue until the
+// machine, idle, sends them in order.
 class Protocol_Flavor_RRF_HTTP : public Protocol_GCode_Custom {
     Q_OBJECT
 public:
+    // The machine's states; the numbers are the ones the firmware tooling
+    // of this flavour logs.
+    enum State {
+        Disconnected = 1,
+        Authenticating = 2,
+        AuthRetryWait = 3,
+        ReadStaticFromStart = 4,
+        ReadStaticNext = 5,
+        SessionEstablished = 6,
+        Idle = 7,
+        Uploading = 8,
+        SendingGCode = 9,
+        GCodeRetryWait = 10,
+        ReadingSeqs = 11,
+        RepliesAfterBatch = 12,
+        PollingLive = 13,
+        ReadingMove = 14,
+        ReadingJob = 15,
+        ReadingState = 16,
+        ReadingReplies = 17,
+        ReadingRepliesFirst = 18,
+        Restart = 19,
+    };
+    // Sections whose sequence numbers the machine follows.
+    enum Section { SeqReply = 0, SeqState = 1, SeqMove = 2, SeqJob = 3 };
+
     Protocol_Flavor_RRF_HTTP();
     ~Protocol_Flavor_RRF_HTTP() override;
 
-    // Binds the web client (see NetworkFlavorClient); false without one, or
-    // when the device description does not load, which is reported.
+    void SetDevice(UserDeviceDef* d) override;
+    // Binds the web client (see NetworkFlavorClient) and the machine's
+    // handlers; false without a client, or when the device description does
+    // not load, which is reported. No G-code stream is started.
     bool Init() override;
     void Shutdown() override;
     bool IsGrblFamily() override { return false; }
@@ -44,11 +79,46 @@ public:
     // Queues "M32" for a file of gcodeFolder whatever the firmware is doing;
     // false for a name holding CR, LF or NUL.
     bool StartFile(const QByteArray& name) override;
+    // Queues "M30" for a file of gcodeFolder; false as StartFile.
+    bool DeleteFile(const QByteArray& name) override;
+    // Lists the folder, then queues the removal of each file in order; false
+    // when the list cannot be read or a removal is refused.
+    bool DeleteAllFiles();
+    // The board's files in the job folder (directories left out) as name and
+    // size; false when the board did not answer with a list.
+    bool ListFiles(QList<QPair<QByteArray, QByteArray>>& files);
+
+    bool IsConnected() override { return loggedIn; }
+    bool ControllerAnswered() override { return loggedIn; }
+    bool IsBusy() override;
+    bool IsIdle() override;
+    bool IsPaused() override;
+    // Progress 0..1, and the elapsed and remaining seconds, of the job the
+    // board runs; otherwise the upload's progress.
+    float GetJobProgress() override;
+    float GetJobProgress2() override;
+    float GetJobProgress3() override;
+    // Pause and resume go out at once, beside the queue, and hold or release
+    // the lines still queued; Stop cancels a running upload, or sends the
+    // abort block and drops the queued lines.
+    bool Pause() override;
+    bool Resume() override;
+    bool Stop(int arg) override;
+    bool GetPosition(float& x, float& y, float& z, bool& zValid, float& a, bool& aValid) override;
+    // mode 1 queues the lines, mode 0 uploads and starts; 1 while the board
+    // is busy or an upload runs, 2 for any other mode.
+    int SendJob(const QByteArray& gcode, int unused, int mode) override;
+    // Uploads under the project's job name (asked for when the project says
+    // so) and starts it when start is set. 0 queued, 1 not now (cancelled,
+    // or an upload is already waiting), 2 never.
+    int UploadLaserFile(QByteArray& data, bool flag, bool start) override;
+    // Speeds and accelerations of the board's X, Y and Z axes.
+    bool ReadSimSettings(SimMotionLimits& limits) override;
 
     // Seconds since the running upload started; -1 when none runs.
     double SecondsSinceStart() const;
     // Every non-empty LF-separated line goes to the end of gcodeQueue (a CR
-    // stays with its line).
+    // stays with its line); an idle machine starts sending.
     bool QueueGCode(const QByteArray& text);
     // Enclosed in double quotes, each double quote inside doubled.
     static QByteArray QuotePath(const QByteArray& path);
@@ -57,12 +127,43 @@ public:
     // client down; apiClient keeps its value.
     void StopWebApi();
 
+    // The device password: the device setting PasswordKey, kept protected
+    // with the user's key; the application's default password when the
+    // device has none. StorePassword is false (nothing stored) when it
+    // cannot be protected.
+    static constexpr const char* PasswordKey = "RRFPassword";
+    static QString DevicePassword(const UserDeviceDef& device, QString* error = nullptr);
+    static bool StorePassword(UserDeviceDef& device, const QString& password);
+
+    // The state machine.
+    void enter_state(int s);
+    void OnTimer();
+    void OnRequestFinished(const WebAPI::RequestHandle& handle);
+    bool CheckSessionExpired(const WebAPI::RequestHandle& handle);
+    static bool IsUnavailableReply(const WebAPI::RequestHandle& handle);
+    void UpdateUploadProgress();
+    // Calls endpoint with the line attempts times at most, waiting for each
+    // while the GUI keeps handling events; true once the board took it.
+    bool SendGCodeNow(const QString& endpoint, const QByteArray& gcode, int attempts);
+    bool QueryAxesNow();
+
+    // The object model.
+    static void MergeModel(QJsonObject& target, const QJsonObject& patch);
+    static void MergeModelArray(QJsonArray& target, const QJsonArray& patch);
+    void TrackSeqs(const QJsonObject& seqs);
+    void ReadState(const QJsonObject& state);
+    void ReadAxes(const QJsonArray& axes);
+    void ReadJob(const QJsonObject& job);
+    void ReadStaticModel();
+
     // The web-API transport the device is attached through; null over TCP.
     Connection_WebApi* webApiConnection = nullptr;
     // The connection's client, or one of our own (a child) over plain TCP;
     // null until Init.
     WebAPI::ApiClient* apiClient = nullptr;
     static constexpr quint16 DevicePort = 80;
+    // Tests point it at a stand-in on loopback.
+    quint16 devicePort = DevicePort;
     // Tests load a stand-in description instead.
     QString descriptorPath = QStringLiteral(":/res/webapi/webapi_rrf_v1.json");
     QTimer pollTimer;
@@ -70,14 +171,84 @@ public:
     std::function<void(const WebAPI::RequestHandle&)> currentCallback;
     QDateTime uploadStartTime;
     std::optional<WebAPI::RequestHandle> uploadRequest;
+    float uploadProgress = 1.0f;
     QString firmwareStatus = QStringLiteral("unknown");
+    // A session is established.
     bool loggedIn = false;
-    // The firmware's message box on screen; a widget, reached through its
-    // slots so that this class stays free of widgets.
+    QString password;
+    double laserPwm = -1.0;
+    qint64 lastUpTime = 0;
+    int staticKeyIndex = 0;
+    QJsonObject objectModel;
+    int lastSeq[4] = {-1, -1, -1, -1};
+    int pendingSeq[4] = {0, 0, 0, 0};
+    int lastMessageBoxSeq = -1;
+    // The firmware's message box on screen; a widget made by the installed
+    // maker, reached through its slots so that this class stays free of
+    // widgets.
     QPointer<QObject> messageBox;
+    QString jobFolder = QStringLiteral("0:/gcodes");
     QString gcodeFolder = QStringLiteral("0:/gcodes/");
+    QString defaultExtension = QStringLiteral("gc");
     QList<QByteArray> gcodeQueue;
+    // Set by Pause, cleared by Resume: queued lines wait meanwhile.
+    bool queueHeld = false;
+    int bufferSpace = 0;
+    int state = Disconnected;
+    int timedState = Disconnected;
+    int resumeState = SessionEstablished;
+    int stateAfterReplies = Disconnected;
+    int retryCount = 0;
+    struct PendingUpload {
+        QString path;
+        QByteArray data;
+        std::function<void(bool)> done;
+    } pendingUpload;
+    float jobProgress = 0.0f;
+    float jobElapsed = 0.0f;
+    float jobRemaining = 0.0f;
+
+    // The intervals the state machine waits (ms); tests shorten them.
+    int connectDelayMs = 100;
+    int authRetryMs = 5000;
+    int sessionDelayMs = 100;
+    int idlePollMs = 500;
+    int gcodeRetryMs = 250;
+    static constexpr int GCodeRetries = 10;
+    static constexpr int NowAttempts = 5;
+    // Static object-model keys, read one per request in this order.
+    static const QStringList& StaticKeys();
+
+signals:
+    void updateMessageBox(const QJsonValue& message);
+
+public slots:
+    void onTransportReady();
+    void onMessageBox(const QJsonValue& message);
 
 private:
     bool MayCommand() const;
+    void Report(int code, const QString& text);
+    void Call(const QString& endpoint, const QVariantMap& params, std::function<void(const WebAPI::RequestHandle&)> then,
+              const QByteArray& payload = QByteArray());
+    bool WaitNow(WebAPI::RequestHandle& request);
+    void CloseMessageBox();
+    void IdleDispatch();
+    void request_auth();
+    void request_static_model();
+    void request_live();
+    void request_seqs(int next);
+    void request_movestate(int next);
+    void request_jobstate(int next);
+    void request_state(int next);
+    void request_section(const QString& key, int section, int next);
+    void request_replies(int next, int unused);
+    void request_upload(const QString& path, QByteArray& data, std::function<void(bool)> done);
+    void send_next_gcode();
+    void StartPendingUpload();
+    int JobSign() const { return negativeWorkspace ? -1 : 1; }
+
+    QVariantMap clientDefaults;
+    int batchLines = 0;
+    int batchBytes = 0;
 };

@@ -201,7 +201,7 @@ public:
     // Pause of the waits on the GUI thread; tests shorten it.
     int probePollMs = 100;
 
-private:
+protected:
     void LoadOptions();
     void ReadFlavorFromDevice();
     QByteArray ExpandBlock(const char* name);

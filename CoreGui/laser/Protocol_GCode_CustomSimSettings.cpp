@@ -25,9 +25,10 @@ bool Reported(const FirmwareSettingValues& values, int id, float& out, bool posi
 
 bool Protocol_GCode_Custom::ReadSimSettings(SimMotionLimits& limits)
 {
-    // FluidNC lists its configuration by name, without the numbered settings.
+    // FluidNC lists its configuration by name, without the numbered settings;
+    // a Falcon has the numbered ones in its settings text.
     const int flavor = Flavor();
-    if (flavor < Flavor_Grbl || flavor > Flavor_GrblHal)
+    if ((flavor < Flavor_Grbl || flavor > Flavor_GrblHal) && flavor != Flavor_CrealityFalcon)
         return false;
     FirmwareSettingValues values;
     if (!ReadFirmwareSettings(values))

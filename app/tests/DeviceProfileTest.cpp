@@ -82,7 +82,9 @@ UserDeviceDef distinctDevice()
     d.PositionTimerEnable = false;
     d.RestPendantEnabled = true;
     d.RestPendantPort = 20123;
-    d.RestPendantSecret = QStringLiteral("pendant-plain-secret");
+    d.RestPendantAuths = { { QStringLiteral("pendant-plain-secret"), QStringLiteral("Pendant"),
+                             QDateTime::fromString(QStringLiteral("2026-03-04T05:06:08Z"), Qt::ISODate),
+                             RestAppAuth::PendantCapabilities(), QString() } };
     d.RestAppApiEnabled = true;
     d.RestAppApiPort = 20001;
     RestAppAuth auth;
@@ -387,7 +389,7 @@ TEST_F(DeviceProfileWrite, ReadBackGivesTheSameRecord)
     expected.ZOrigin = 0;
     expected.Depth = 0.0f;
     EXPECT_EQ(read, expected);
-    EXPECT_EQ(read.RestPendantSecret, QStringLiteral("pendant-plain-secret"));
+    EXPECT_EQ(read.RestPendantAuths.value(0).secret, QStringLiteral("pendant-plain-secret"));
     EXPECT_EQ(read.RestAppApiAuths.value(0).secret, QStringLiteral("app-plain-secret"));
 }
 
@@ -395,24 +397,33 @@ using DeviceSecrets = PreferencesTest;
 
 TEST_F(DeviceSecrets, StoredProtectedAndOldPlainValuesUpgraded)
 {
-    // An older profile holds both secrets in the clear.
+    // An older profile holds both secrets in the clear, and one pendant secret for every phone.
     UserDeviceDef d;
     ASSERT_TRUE(DeviceProfile::FromJson(d, parse(R"({"Type": "Serial", "RestPendantSecret": "old-pendant",
+        "RestPendantAuths": [{"secret": "second-phone", "appName": "Pendant", "capabilities": ["state"]}],
         "RestAppApiAuths": [{"secret": "old-app", "appName": "A", "capabilities": ["state"]}]})")));
-    EXPECT_EQ(d.RestPendantSecret, QStringLiteral("old-pendant"));
+    ASSERT_EQ(d.RestPendantAuths.size(), 2);
+    EXPECT_EQ(d.RestPendantAuths[0].secret, QStringLiteral("old-pendant")) << "the shared secret is the first phone";
+    EXPECT_EQ(d.RestPendantAuths[0].appName, QStringLiteral("Pendant"));
+    EXPECT_EQ(d.RestPendantAuths[0].capabilities, RestAppAuth::PendantCapabilities());
+    EXPECT_EQ(d.RestPendantAuths[1].secret, QStringLiteral("second-phone"));
     EXPECT_EQ(d.RestAppApiAuths.value(0).secret, QStringLiteral("old-app"));
 
     const QJsonObject o = written(d);
     const QByteArray bytes = QJsonDocument(o).toJson();
-    EXPECT_FALSE(bytes.contains("old-pendant"));
-    EXPECT_FALSE(bytes.contains("old-app"));
-    EXPECT_TRUE(o.value(QStringLiteral("RestPendantSecret")).toString().startsWith(QLatin1String(SecretBox::Prefix)));
-    const QString appSecret = o.value(QStringLiteral("RestAppApiAuths")).toArray().first().toObject().value(QStringLiteral("secret")).toString();
-    EXPECT_TRUE(appSecret.startsWith(QLatin1String(SecretBox::Prefix)));
+    for (const char* secret : { "old-pendant", "second-phone", "old-app" })
+        EXPECT_FALSE(bytes.contains(secret)) << secret;
+    EXPECT_FALSE(o.contains(QStringLiteral("RestPendantSecret")));
+    for (const char* list : { "RestPendantAuths", "RestAppApiAuths" }) {
+        const QString stored = o.value(QLatin1String(list)).toArray().first().toObject().value(QStringLiteral("secret")).toString();
+        EXPECT_TRUE(stored.startsWith(QLatin1String(SecretBox::Prefix))) << list;
+    }
 
     UserDeviceDef back;
     ASSERT_TRUE(DeviceProfile::FromJson(back, o));
-    EXPECT_EQ(back.RestPendantSecret, QStringLiteral("old-pendant"));
+    ASSERT_EQ(back.RestPendantAuths.size(), 2) << "the old secret is not read twice";
+    EXPECT_EQ(back.RestPendantAuths[0].secret, QStringLiteral("old-pendant"));
+    EXPECT_EQ(back.RestPendantAuths[1].secret, QStringLiteral("second-phone"));
     EXPECT_EQ(back.RestAppApiAuths.value(0).secret, QStringLiteral("old-app"));
 }
 
@@ -431,12 +442,13 @@ TEST_F(DeviceSecrets, SecretsOfAnotherKeyAreKeptAsTheyCame)
 
     UserDeviceDef d;
     ASSERT_TRUE(DeviceProfile::FromJson(d, profile));
-    EXPECT_TRUE(d.RestPendantSecret.isEmpty());
+    ASSERT_EQ(d.RestPendantAuths.size(), 1);
+    EXPECT_TRUE(d.RestPendantAuths[0].secret.isEmpty());
     ASSERT_EQ(d.RestAppApiAuths.size(), 1);
     EXPECT_TRUE(d.RestAppApiAuths[0].secret.isEmpty()) << "a locked secret matches no request";
 
     const QJsonObject o = written(d);
-    EXPECT_EQ(o.value(QStringLiteral("RestPendantSecret")).toString(), pendant);
+    EXPECT_EQ(o.value(QStringLiteral("RestPendantAuths")).toArray().first().toObject().value(QStringLiteral("secret")).toString(), pendant);
     EXPECT_EQ(o.value(QStringLiteral("RestAppApiAuths")).toArray().first().toObject().value(QStringLiteral("secret")).toString(), app);
 }
 
@@ -459,7 +471,7 @@ TEST_F(DeviceListFiles, ImportedProfilesBringNoRestAccessButOwnPreferencesKeepIt
     EXPECT_FALSE(imported->RestAppApiEnabled);
     EXPECT_FALSE(imported->RestPendantEnabled);
     EXPECT_TRUE(imported->RestAppApiAuths.isEmpty());
-    EXPECT_TRUE(imported->RestPendantSecret.isEmpty());
+    EXPECT_TRUE(imported->RestPendantAuths.isEmpty());
     EXPECT_EQ(imported->RestAppApiPort, 20005);
     EXPECT_EQ(imported->ConnectionType, 3);
 
@@ -467,7 +479,7 @@ TEST_F(DeviceListFiles, ImportedProfilesBringNoRestAccessButOwnPreferencesKeepIt
     own.FromJson(file);
     ASSERT_EQ(own.DeviceList.size(), 1);
     EXPECT_TRUE(own.DeviceList[0]->RestAppApiEnabled);
-    EXPECT_EQ(own.DeviceList[0]->RestPendantSecret, QStringLiteral("shared"));
+    EXPECT_EQ(own.DeviceList[0]->RestPendantAuths.value(0).secret, QStringLiteral("shared"));
     ASSERT_EQ(own.DeviceList[0]->RestAppApiAuths.size(), 1);
     EXPECT_EQ(own.DeviceList[0]->RestAppApiAuths[0].secret, QStringLiteral("stranger"));
 }

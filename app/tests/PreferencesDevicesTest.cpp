@@ -161,6 +161,26 @@ TEST_F(DeviceAccessors, RecentEntriesAndFontOrder)
     EXPECT_EQ(p.FontFavorites[2].name, QStringLiteral("b"));
 }
 
+TEST_F(DeviceAccessors, HiddenFontsMatchExactNameAndKind)
+{
+    Preferences p;
+    // "arial" sorts before "Arial" here (lower flags), in the same run.
+    p.SetFontsHidden({ { 0, QStringLiteral("arial") }, { 2, QStringLiteral("Arial") }, { 0, QStringLiteral("Zeta") },
+        { 0x82, QStringLiteral("romans") } });
+    const struct
+    {
+        int flags;
+        const char* name;
+        bool hidden;
+    } cases[] = {
+        { 0, "arial", true },   { 2, "Arial", true },  { 0, "Arial", false }, { 0, "ARIAL", false },
+        { 0, "Zeta", true },    { 2, "Zeta", false },  { 0x80, "Zeta", true }, { 2, "romans", true },
+        { 0, "romans", false }, { 0, "Beta", false },  { 0, "", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(p.IsFontHidden({ c.flags, QString::fromLatin1(c.name) }), c.hidden) << c.name << " " << c.flags;
+}
+
 using DeviceImport = PreferencesTest;
 
 TEST_F(DeviceImport, DuplicateNamesAreNumbered)

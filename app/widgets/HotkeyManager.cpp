@@ -151,7 +151,7 @@ void HotkeyManager::SyncShortcuts()
     }
 }
 
-bool HotkeyManager::SaveShortcuts(const QString& path) const
+bool HotkeyManager::SaveShortcuts(const QString& path, QString* error) const
 {
     QVariantMap members;
     for (QAction* action : registeredActions) {
@@ -166,7 +166,9 @@ bool HotkeyManager::SaveShortcuts(const QString& path) const
     }
     JsonDocumentFile file;
     file.SetRoot(members);
-    return file.Save(path);
+    if (file.Save(path)) return true;
+    if (error) *error = file.ErrorText();
+    return false;
 }
 
 void HotkeyManager::UpdateToolTip(QAction* action)

@@ -66,8 +66,8 @@ public:
     // Every registered action gets its default shortcut back.
     void SyncShortcuts();
     // Writes the actions whose shortcut differs from their default; false
-    // when the file cannot be written.
-    bool SaveShortcuts(const QString& path) const;
+    // when the file cannot be written, with the reason in error.
+    bool SaveShortcuts(const QString& path, QString* error = nullptr) const;
     void UpdateToolTip(QAction* action);
 
     // The tool tip the action had before the manager first rewrote it.

@@ -659,7 +659,7 @@ TEST_F(MainWindowDeviceTest, TheVendorMenuFollowsTheDevicesVendorInfo)
 TEST_F(MainWindowDeviceTest, QueuedMessagesReachTheStatusLabelAndTheConsoleOnTheTick)
 {
     QStringList lines;
-    window->consoleLine = [&lines](const QString& line) { lines << line; };
+    window->consoleLine = [&lines](const QString& line, int) { lines << line; };
     window->OnProtocolMessage(-1, QStringLiteral("Ready \r\n"));
     window->OnProtocolMessage(0, QStringLiteral("console only\n"));
     window->OnProtocolMessage(0, QStringLiteral(" \t \n"));

@@ -1,4 +1,5 @@
 #include "mainwindow/MainWindow.h"
+#include "app/widgets/DialogFactory.h"
 
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
@@ -220,6 +221,48 @@ TEST_F(MainWindowDocumentsTest, SaveAsNewAndReopenFromRecentProjectsGiveTheSameP
     EXPECT_EQ(theApp.cutRegistry->Cuts().first()->name, QStringLiteral("outline"));
     EXPECT_EQ(theApp.cutRegistry->ShapesOf(theApp.cutRegistry->Cuts().first()).size(), 1);
     EXPECT_TRUE(answers.requests.isEmpty()) << asked().join(u',').toStdString();
+}
+
+TEST_F(MainWindowDocumentsTest, TheNotesShowOnLoadOnlyWhenTheProjectAndTheLoadAskForThem)
+{
+    QStringList shown;
+    DialogFactory& dialogs = DialogFactory::instance();
+    const auto savedRun = dialogs.runModal;
+    dialogs.runModal = [&shown](QDialog& dialog) {
+        shown << dialog.objectName();
+        return int(QDialog::Rejected);
+    };
+    project()->AddShape(Square(0, 10), true);
+    project()->SetNotes(QStringLiteral("first line\nsecond line"));
+    project()->SetShowNotesOnLoad(1);
+    const QString path = file(QStringLiteral("notes.qnpj"));
+    chooser.replies << path;
+    ASSERT_TRUE(window->SaveProject(true, false));
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    saved.close();
+    ASSERT_TRUE(bytes.contains("ShowOnLoad=\"1\""));
+
+    const struct
+    {
+        const char* showOnLoad;
+        bool askNotes;
+        bool expected;
+    } cases[] = { { "1", true, true }, { "1", false, false }, { "0", true, false }, { "2", true, false },
+        { "one", true, false } };
+    for (const auto& c : cases) {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(QByteArray(bytes).replace("ShowOnLoad=\"1\"", QByteArray("ShowOnLoad=\"") + c.showOnLoad + "\""));
+        out.close();
+        shown.clear();
+        ASSERT_TRUE(window->LoadProject(path, true, c.askNotes)) << c.showOnLoad;
+        EXPECT_EQ(shown, c.expected ? QStringList { QStringLiteral("NotesDialog") } : QStringList())
+            << c.showOnLoad << " " << c.askNotes;
+        EXPECT_EQ(project()->notes, QStringLiteral("first line\nsecond line"));
+    }
+    dialogs.runModal = savedRun;
 }
 
 TEST_F(MainWindowDocumentsTest, AnUntitledProjectAsksForAPathEvenWithoutSaveAs)

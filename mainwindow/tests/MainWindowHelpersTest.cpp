@@ -697,17 +697,19 @@ TEST_F(MainWindowHelpersTest, EntriesWithoutTheirDialogStayDisabledUntilItIsRegi
 {
     const char* const entries[] = { "actionAlignment_Tools", "actionBoolean_Tools",
         "actionClose_selected_shapes_with_tolerance", "actionOptimize_selected_shapes", "actionUndo_History",
-        "action_ShowNotes", "actionExport_Bundle", "actionExport_Vendor_Bundle", "actionImport_Bundle",
-        "actEditVendorBundle", "actionTest_QNumEntry", "actionEdit_Hotkeys", "actionHelp_and_Notes" };
+        "actionExport_Bundle", "actionExport_Vendor_Bundle", "actionImport_Bundle", "actEditVendorBundle",
+        "actionTest_QNumEntry", "actionHelp_and_Notes" };
     Open();
     Show();
     window->EnableDocumentActions(true);
     window->UpdateSelectionActions();
     for (const char* name : entries)
         EXPECT_FALSE(Action(name)->isEnabled()) << name;
+    // The window registers its own hotkey editor and notes dialog.
+    EXPECT_TRUE(Action("actionEdit_Hotkeys")->isEnabled());
+    EXPECT_TRUE(Action("action_ShowNotes")->isEnabled());
     // Triggered anyway (a shortcut, a direct call), they open nothing.
-    for (const char* slot : { "on_actionUndo_History_triggered", "on_action_ShowNotes_triggered",
-             "on_actionHelp_and_Notes_triggered", "on_actionEdit_Hotkeys_triggered" })
+    for (const char* slot : { "on_actionUndo_History_triggered", "on_actionHelp_and_Notes_triggered" })
         QMetaObject::invokeMethod(window.get(), slot);
     EXPECT_TRUE(runs.isEmpty());
 

@@ -446,10 +446,17 @@ TEST_F(MainWindowRestTest, BindingFromTheExtensionsTabShowsThePairingCode)
     ASSERT_TRUE(theApp.pendantApiManager->isRunning());
     DeviceExtensionsTab::restartApiServers(&device, DeviceExtensionsTab::Changes {});
     ASSERT_TRUE(QTest::qWaitFor([this] { return !shownUrls.isEmpty(); }, 3000));
-    // The first pairing makes the secret and the device keeps it.
-    EXPECT_EQ(device.RestPendantSecret.size(), 16);
-    EXPECT_TRUE(shownUrls.first().endsWith(QStringLiteral("/#secret=") + device.RestPendantSecret))
+    // The pairing makes the phone's secret and the device keeps it.
+    ASSERT_EQ(device.RestPendantAuths.size(), 1);
+    EXPECT_EQ(device.RestPendantAuths[0].secret.size(), 16);
+    EXPECT_TRUE(shownUrls.first().endsWith(QStringLiteral("/#secret=") + device.RestPendantAuths[0].secret))
         << shownUrls.first().toStdString();
+
+    // The code was closed, so the next Bind Pendant pairs a second phone.
+    DeviceExtensionsTab::restartApiServers(&device, DeviceExtensionsTab::Changes {});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return shownUrls.size() == 2; }, 3000));
+    ASSERT_EQ(device.RestPendantAuths.size(), 2);
+    EXPECT_NE(device.RestPendantAuths[1].secret, device.RestPendantAuths[0].secret);
 }
 
 TEST_F(MainWindowRestTest, ChangingNetworkAccessRestartsTheRunningServers)
@@ -484,24 +491,30 @@ TEST_F(MainWindowRestTest, PendantPairingStoresWhatChangedAndShowsTheCode)
     UserDeviceDef& device = useDevice();
     pair(QStringLiteral("abc"));
     EXPECT_TRUE(events.types.contains(LE_UNITS_CHANGED));
-    EXPECT_EQ(device.RestPendantSecret, QStringLiteral("abc"));
+    ASSERT_EQ(device.RestPendantAuths.size(), 1);
+    EXPECT_EQ(device.RestPendantAuths[0].secret, QStringLiteral("abc"));
+    EXPECT_EQ(device.RestPendantAuths[0].appName, QStringLiteral("Pendant"));
+    EXPECT_EQ(device.RestPendantAuths[0].capabilities, RestAppAuth::PendantCapabilities());
+    EXPECT_TRUE(device.RestPendantAuths[0].authorizedAt.isValid());
     EXPECT_TRUE(device.RestAppApiEnabled);
     EXPECT_GE(device.RestAppApiPort, 20000);
     ASSERT_TRUE(theApp.perDeviceAppApiManager->isRunning());
     EXPECT_EQ(theApp.perDeviceAppApiManager->currentPort(), device.RestAppApiPort);
 
-    // Nothing new: no event, but the API is restarted and the code shown.
+    // The same secret again: no event, but the API is restarted and the code shown.
     const int starts = int(servers.starts.size());
     pair(QStringLiteral("abc"));
     EXPECT_FALSE(events.types.contains(LE_UNITS_CHANGED));
+    EXPECT_EQ(device.RestPendantAuths.size(), 1);
     EXPECT_EQ(servers.starts.size(), starts + 1);
     EXPECT_EQ(shownUrls.size(), 3);
 
-    // Only the secret differs (by letter case): stored, with an event.
+    // Another phone (a secret differing by letter case only): a record of its own, with an event.
     const int port = device.RestAppApiPort;
     pair(QStringLiteral("ABC"));
     EXPECT_TRUE(events.types.contains(LE_UNITS_CHANGED));
-    EXPECT_EQ(device.RestPendantSecret, QStringLiteral("ABC"));
+    ASSERT_EQ(device.RestPendantAuths.size(), 2);
+    EXPECT_EQ(device.RestPendantAuths[1].secret, QStringLiteral("ABC"));
     EXPECT_EQ(device.RestAppApiPort, port);
 }
 

@@ -17,14 +17,17 @@
 #include "shapes/bitmap/BitmapShape.h"
 #include "shapes/text/BrailleShape.h"
 #include "shapes/text/TextShape.h"
+#include "ui/widgets/fonts/QTextOptions.h"
 #include "undo/UndoImportShape.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
+#include <QTextEdit>
 #include <QMetaObject>
 #include <QVBoxLayout>
 
@@ -301,14 +304,14 @@ TEST_F(MainWindowShapeDialogsTest, CtrlOffsetsAtOnceWithTheStoredSettings)
 
 TEST_F(MainWindowShapeDialogsTest, EntriesWaitForTheirDialogs)
 {
-    const char* entries[] = { "actionEdit_Text", "actionTrace_Image" };
+    const char* entries[] = { "actionTrace_Image" };
     for (const char* entry : entries) EXPECT_TRUE(Action(entry)->property("dialogMissing").toBool()) << entry;
     // Offset has its Ctrl form, the arrays run Edit Array on an array, and
-    // the window registers copy along path, the bar code and Braille
+    // the window registers copy along path, the text, bar code and Braille
     // editors, the slot resizer and the circle selector itself.
     for (const char* entry : { "actionOffset", "actionCircularArray", "actionGrid_Array", "actionCopy_Along_Path",
-                               "actionCreate_BarCode", "actionEdit_BarCode", "actInsertBraille", "actEditBraille",
-                               "actionResize_Slots", "actionSelect_Circles" })
+                               "actionEdit_Text", "actionCreate_BarCode", "actionEdit_BarCode", "actInsertBraille",
+                               "actEditBraille", "actionResize_Slots", "actionSelect_Circles" })
         EXPECT_FALSE(Action(entry)->property("dialogMissing").toBool()) << entry;
     DialogFactory::instance().addDialog<BitmapShape*>(QLatin1String(DialogNames::TraceImage),
                                                       [](QWidget*, BitmapShape*) { return nullptr; });
@@ -503,6 +506,54 @@ TEST_F(MainWindowShapeDialogsTest, BrailleCreationAndEdit)
     EXPECT_TRUE(Has(LE_SHAPES_EDITED));
     history().Undo();
     EXPECT_EQ(braille->Text, QStringLiteral("Exit"));
+}
+
+TEST_F(MainWindowShapeDialogsTest, TheTextToolbarFollowsTheSelectedTexts)
+{
+    auto* panel = window->findChild<QTextOptions*>(QStringLiteral("textOptions"));
+    ASSERT_NE(panel, nullptr);
+    auto* a = Add(new TextShape);
+    a->Height = 10.0f;
+    a->SetText(QStringLiteral("A"));
+    auto* b = Add(new TextShape);
+    b->Height = 20.0f;
+    b->SetText(QStringLiteral("B"));
+    PathShape* box = Add(Box(0, 0, 10, 10));
+
+    Select({ a, b });
+    EXPECT_TRUE(panel->isEnabled());
+    EXPECT_EQ(panel->boundShapes(), (QList<TextShape*> { a, b }));
+    // A selection with another kind of shape binds nothing.
+    Select({ box, a });
+    EXPECT_TRUE(panel->boundShapes().isEmpty());
+    EXPECT_FALSE(panel->isEnabled());
+
+    // New texts take the panel's settings, never its variable-text kind.
+    panel->findChild<QComboBox*>(QStringLiteral("cbEvalType"))->setCurrentIndex(3);
+    const std::unique_ptr<TextShape> made(window->CreateTextShape());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->VariableType, 0);
+    EXPECT_EQ(made->font, panel->currentFont());
+}
+
+TEST_F(MainWindowShapeDialogsTest, TheWindowsOwnTextDialogEditsLiveAndClosesIntoOneStep)
+{
+    auto* text = Add(new TextShape);
+    text->Height = 10.0f;
+    text->SetText(QStringLiteral("Hello"));
+    Select({ text });
+    window->ShowEditTextDialog();
+    auto* dialog = qobject_cast<QDialog*>(window->ModelessTool());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->objectName(), QStringLiteral("EditTextDialog"));
+    auto* editor = dialog->findChild<QTextEdit*>(QStringLiteral("textEdit"));
+    ASSERT_NE(editor, nullptr);
+    editor->setPlainText(QStringLiteral("Hello\nagain"));
+    EXPECT_EQ(text->Text, QStringLiteral("Hello\nagain")); // live, before the dialog closes
+    Finish(QDialog::Accepted);
+    EXPECT_EQ(Steps(), 1);
+    history().Undo();
+    EXPECT_EQ(text->Text, QStringLiteral("Hello"));
 }
 
 TEST_F(MainWindowShapeDialogsTest, TextDialogClosesIntoOneStepOrRestoresTheText)

@@ -77,7 +77,7 @@ protected:
         protocol = new TickProtocol;
         protocol->msgCallback = window->MessageCallback();
         theApp.protocol = protocol;
-        window->consoleLine = [this](const QString& line) { console << line; };
+        window->consoleLine = [this](const QString& line, int) { console << line; };
         window->showConsole = [this] { ++consoleRaised; };
         window->showDeviceError = [this](const QString& headline, const QString& detail, bool alarm) {
             banners << Banner { headline, detail, alarm };

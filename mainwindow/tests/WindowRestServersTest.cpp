@@ -270,7 +270,8 @@ TEST_F(WindowRestServersTest, APendantPairingEnablesTheDevicesApiAndShowsItsCode
     emit theApp.pendantApiManager->bindRequested(QStringLiteral("s3cret"), QStringLiteral("http://host:1/p"));
     EXPECT_TRUE(shownUrls.isEmpty()) << "queued to the event loop";
     QCoreApplication::processEvents();
-    EXPECT_EQ(device.RestPendantSecret, QStringLiteral("s3cret"));
+    ASSERT_EQ(device.RestPendantAuths.size(), 1);
+    EXPECT_EQ(device.RestPendantAuths[0].secret, QStringLiteral("s3cret"));
     EXPECT_TRUE(device.RestAppApiEnabled);
     EXPECT_GE(device.RestAppApiPort, 20000);
     EXPECT_LT(device.RestAppApiPort, 20100);

@@ -13,6 +13,7 @@
 #include "nesting/EngineOperations.h"
 #include "nesting/GeneticOperators.h"
 #include "nesting/NfpCache.h"
+#include "nesting/bench/BenchProblem.h"
 #include "nesting/bench/BottomLeftFill.h"
 #include "nesting/bench/NestingSets.h"
 
@@ -47,62 +48,10 @@ double ThreadSeconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// The instance as a prepared problem: one geometry per piece at its allowed turns,
-// one item per copy, on a strip twice as long as the pieces need, pushed left.
+// The instance on a strip twice as long as the pieces need, pushed left.
 FullNest::PreparedNest Prepare(const NestingInstance& instance)
 {
-    FullNest::PreparedNest p;
-    p.options.scale = instance.scale;
-    p.options.density = 1;
-    const double squareUnits = instance.scale * instance.scale;
-    for (std::size_t k = 0; k < instance.pieces.size(); ++k) {
-        const PieceType& piece = instance.pieces[k];
-        FullNest::Geometry g;
-        g.ownerPart = g.part = static_cast<int>(k);
-        g.contours = piece.contours;
-        g.area = std::fabs(FullNest::ContoursArea(g.contours));
-        g.sourceArea = g.area / squareUnits;
-        g.vertexCount = FullNest::CountVertices(g.contours);
-        for (const double a : piece.angles) {
-            FullNest::Orientation o;
-            o.angle = a;
-            o.angleKey = static_cast<int>(std::lround(a * 1000) % 360000);
-            o.contours = FullNest::RotateContours(g.contours, a, false);
-            o.box = FullNest::ContoursBox(o.contours);
-            g.orientations.push_back(o);
-        }
-        g.BuildLevels();
-        p.geometries.push_back(g);
-        FullNest::NestPart part;
-        part.id = static_cast<int>(k);
-        part.count = piece.demand;
-        part.rotationStep = piece.angles.size() > 1 ? 360.0 / static_cast<double>(piece.angles.size()) : 0;
-        part.geometryOwner = static_cast<int>(k);
-        p.parts.push_back(part);
-        for (int c = 0; c < piece.demand; ++c) p.items.push_back({static_cast<int>(k), c, static_cast<int>(k), -1, -1});
-    }
-    p.singleItemCount = static_cast<int>(p.items.size());
-    const std::int64_t length = std::llround(2 * instance.PieceArea() / static_cast<double>(instance.height));
-    FullNest::PreparedContainer c;
-    c.freeRegion = {{{{0, 0}, {length, 0}, {length, instance.height}, {0, instance.height}}, {}}};
-    c.box = FullNest::ContoursBox(c.freeRegion);
-    c.area = static_cast<double>(length) * static_cast<double>(instance.height) / squareUnits;
-    c.copies = 1;
-    p.containers.push_back(c);
-    return p;
-}
-
-// Placed area over the strip height times the used length.
-double StripDensity(const FullNest::PreparedNest& p, const FullNest::Layout& layout, std::int64_t height)
-{
-    double area = 0;
-    std::int64_t used = 0;
-    for (const FullNest::Placement& q : layout.placements) {
-        const FullNest::Geometry& g = p.geometries[static_cast<std::size_t>(q.geometry)];
-        area += g.area;
-        used = std::max(used, q.x + g.orientations[static_cast<std::size_t>(q.orientation)].box.right);
-    }
-    return used > 0 ? area / (static_cast<double>(height) * static_cast<double>(used)) : 0;
+    return PrepareInstance(instance, {std::llround(2 * instance.PieceArea() / static_cast<double>(instance.height))});
 }
 
 struct Search

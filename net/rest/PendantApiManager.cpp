@@ -1,9 +1,11 @@
 #include "net/rest/PendantApiManager.h"
 
 #include "app/Preferences.h"
+#include "app/RestAppAuth.h"
 #include "app/UserDeviceDef.h"
 #include "core/AppContext.h"
 #include "net/rest/FindFreeTcpPort.h"
+#include "net/rest/RestCap.h"
 
 PendantApiManager::PendantApiManager(RestBridge* bridge, QObject* parent)
     : RestApiManagerBase(RestServerKind::Pendant, bridge, parent)
@@ -25,17 +27,35 @@ bool PendantApiManager::restartForDevice()
     return start(device->RestPendantPort);
 }
 
+namespace {
+
+// A phone may do what a pendant does, whatever else its record holds.
+QList<RestAppGrant> PendantGrantsOfCurrentDevice()
+{
+    QList<RestAppGrant> grants;
+    if (const UserDeviceDef* device = theApp.currentDevice) {
+        for (const RestAppAuth& record : device->RestPendantAuths)
+            grants.append(RestAppGrant { record.secret, record.capabilities & PendantCaps() });
+    }
+    return grants;
+}
+
+} // namespace
+
 void PendantApiManager::configureServer(RestServer& server)
 {
     // A phone on the local network is what the pendant server is for.
     server.setNetworkAccess(true);
-    const UserDeviceDef* device = theApp.currentDevice;
-    if (device && !device->RestPendantSecret.isEmpty()) server.setPendantSecret(device->RestPendantSecret);
+    server.setAppAuths(PendantGrantsOfCurrentDevice());
 }
 
-void PendantApiManager::setPendantSecret(const QString& secret)
+void PendantApiManager::refreshPendantAuths()
+{
+    pushGrants(PendantGrantsOfCurrentDevice());
+}
+
+void PendantApiManager::pairingFinished()
 {
     if (RestServer* running = runningServer())
-        QMetaObject::invokeMethod(
-            running, [running, secret] { running->setPendantSecret(secret); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(running, &RestServer::pairingFinished, Qt::QueuedConnection);
 }

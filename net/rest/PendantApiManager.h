@@ -4,7 +4,8 @@
 
 // The pendant server of the current device: it runs while the device has the
 // pendant enabled, on the device's pendant port, reachable from the local
-// network (a phone), and pairs with the device's pendant secret.
+// network (a phone), and admits the phones paired with the device, each by
+// its own secret.
 class PendantApiManager : public RestApiManagerBase
 {
     Q_OBJECT
@@ -18,9 +19,11 @@ public:
     // free port the first time and (re)starts the server on it. Otherwise
     // stops the server. True when the server runs.
     bool restartForDevice();
-    // The running server accepts tokens of this secret only from now on
-    // (none when empty).
-    void setPendantSecret(const QString& secret);
+    // The running server accepts the tokens of the current device's paired
+    // phones only from now on (none without a device).
+    void refreshPendantAuths();
+    // The pairing the server reported has been shown; it may start another.
+    void pairingFinished();
 
 protected:
     void configureServer(RestServer& server) override;

@@ -46,10 +46,15 @@ void RestApiManagerBase::configureAppServer(RestServer& server, const QList<Rest
 
 void RestApiManagerBase::refreshGrants(const QList<RestAppAuth>& records)
 {
+    pushGrants(GrantsOf(records));
+}
+
+void RestApiManagerBase::pushGrants(const QList<RestAppGrant>& grants)
+{
     if (!server) return;
     RestServer* running = server.get();
     QMetaObject::invokeMethod(
-        running, [running, grants = GrantsOf(records)] { running->setAppAuths(grants); }, Qt::QueuedConnection);
+        running, [running, grants] { running->setAppAuths(grants); }, Qt::QueuedConnection);
 }
 
 void RestApiManagerBase::triggerBind()

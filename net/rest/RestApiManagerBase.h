@@ -57,6 +57,7 @@ protected:
     void configureAppServer(RestServer& server, const QList<RestAppAuth>& records);
     // The running server checks tokens against these records from now on.
     void refreshGrants(const QList<RestAppAuth>& records);
+    void pushGrants(const QList<RestAppGrant>& grants);
     RestServer* runningServer() const { return server.get(); }
 
 private:

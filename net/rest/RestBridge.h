@@ -78,6 +78,19 @@ signals:
     void startJobFromRest();
 
 public slots:
+    // The project documents; GUI thread, read at the moment of the call.
+    QJsonObject buildProject() const;
+    QJsonObject buildLayers() const;
+    QJsonObject buildCuts() const;
+    // Empty for an index outside the operation list or an empty slot.
+    QJsonObject buildCut(int index) const;
+    QJsonObject buildMaterialLibrary() const;
+    // Changes one operation as a client asked: validated member by member
+    // (nothing applied on the first problem), then one undo step when
+    // anything differs. The HTTP status, with the updated entry or the error
+    // in result. GUI thread.
+    int applyCutUpdate(int index, const QJsonObject& body, QJsonObject& result);
+
     void reportImportResult(bool success, const QString& error);
     // Builds the state documents and emits position and job always, the
     // others when they changed.

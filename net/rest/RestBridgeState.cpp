@@ -5,6 +5,7 @@
 #include "app/UserDeviceDef.h"
 #include "core/AppContext.h"
 #include "net/rest/RestMachine.h"
+#include "net/rest/RestNumbers.h"
 
 #include <cmath>
 
@@ -12,8 +13,7 @@ namespace {
 
 double Rounded(double value, int decimals)
 {
-    const double scale = std::pow(10.0, decimals);
-    return std::round(value * scale) / scale;
+    return RestRounded(value, decimals);
 }
 
 QJsonObject PositionObject(const AxisPosition& position)
@@ -25,20 +25,9 @@ QJsonObject PositionObject(const AxisPosition& position)
     return object;
 }
 
-// Types 4 and 5 are inch distances with metric speeds.
 QString SpeedUnitName(int type)
 {
-    switch (type) {
-    case 1:
-    case 5:
-        return QStringLiteral("mm/min");
-    case 2:
-        return QStringLiteral("in/s");
-    case 3:
-        return QStringLiteral("in/min");
-    default:
-        return QStringLiteral("mm/s");
-    }
+    return RestSpeedUnitName(type);
 }
 
 QString DistanceUnitName(int type)

@@ -4,6 +4,7 @@
 #include "core/ResourceBundles.h"
 #include "net/rest/RestBridge.h"
 #include "net/rest/RestHttpFront.h"
+#include "net/rest/RestPendingConnect.h"
 #include "net/rest/RestResponses.h"
 #include "net/rest/RestTokens.h"
 
@@ -48,6 +49,8 @@ RestServer::RestServer(RestServerKind kind, RestBridge* bridge)
     : serverKind(kind)
     , restBridge(bridge)
 {
+    approvalLink = std::make_shared<RestApprovalLink>();
+    approvalLink->server = this;
     http = new RestHttpFront(
         [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
             handle(request, std::move(responder));
@@ -63,24 +66,15 @@ RestServer::RestServer(RestServerKind kind, RestBridge* bridge)
 
 RestServer::~RestServer()
 {
-    close();
-}
-
-void RestServer::setPendantSecret(const QString& secret)
-{
-    if (serverKind != RestServerKind::Pendant) {
-        qDebug().noquote() << "RestServer::setPendantSecret called on non-pendant server — ignored";
-        return;
+    {
+        QMutexLocker lock(&approvalLink->mutex);
+        approvalLink->server = nullptr;
     }
-    pendantSecretText = secret;
+    close();
 }
 
 void RestServer::setAppAuths(const QList<RestAppGrant>& newGrants)
 {
-    if (serverKind == RestServerKind::Pendant) {
-        qDebug().noquote() << "RestServer::setAppAuths called on pendant server — ignored";
-        return;
-    }
     grants = newGrants;
 }
 
@@ -115,6 +109,8 @@ void RestServer::close()
         if (const int left = uploadsInFlight.load(); left > 0)
             qDebug().noquote() << "RestServer::stop: aborting" << left << "in-flight upload(s) after 5 s drain timeout";
     }
+    // The question still open is answered no, so its client is not left waiting.
+    finishConnect(false);
     for (EventClient& client : eventClients) {
         if (client.socket && client.socket->state() == QAbstractSocket::ConnectedState) {
             // The last chunk: the client sees the stream end, not a broken connection.
@@ -164,8 +160,11 @@ void RestServer::registerRoutes()
         route(QStringLiteral("/api/bind"), Method::Post,
               [this](const QHttpServerRequest& request) { return bindPendant(request); });
     else
-        route(QStringLiteral("/api/connect"), Method::Post,
-              [this](const QHttpServerRequest& request) { return connectApp(request); });
+        routes.append(Route { QStringLiteral("/api/connect"), Method::Post, Gate::None, RestCap::State, {},
+                              [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                                  connectApp(request, std::move(responder));
+                              },
+                              {} });
     if (appApi)
         route(QStringLiteral("/api/_internal/standby"), Method::Post,
               [this](const QHttpServerRequest& request) { return standby(request); });
@@ -180,26 +179,10 @@ void RestServer::registerRoutes()
     if (!pendant)
         gatedRoute(QStringLiteral("/api/file/open"), Method::Post, RestCap::Upload,
                    [this](const QHttpServerRequest& request) { return uploadFile(request, true); });
-    for (const char* path : { "/api/project", "/api/layers", "/api/cuts" })
-        gatedRoute(QString::fromLatin1(path), Method::Get, RestCap::Project,
-                   [this](const QHttpServerRequest&) { return notAvailable(); });
-    routes.append(Route { QStringLiteral("/api/cuts"), Method::Get, Gate::InHandler, RestCap::Project, {}, {},
-                          [this](const QHttpServerRequest& request, int) {
-                              if (!passesNetworkRule(request) || !checkBearer(request, RestCap::Project))
-                                  return JsonErrorResponse(QStringLiteral("Unauthorized"), Status::Unauthorized);
-                              return notAvailable();
-                          } });
-    routes.append(Route { QStringLiteral("/api/cuts"), Method::Post, Gate::InHandler, RestCap::ProjectWrite, {}, {},
-                          [this](const QHttpServerRequest& request, int) {
-                              if (!passesNetworkRule(request) || !checkBearer(request, RestCap::ProjectWrite))
-                                  return JsonErrorResponse(QStringLiteral("Unauthorized"), Status::Unauthorized);
-                              return notAvailable();
-                          } });
+    registerProjectRoutes();
     for (const char* path : { "/api/overlay", "/api/overlay/metadata" })
         gatedRoute(QString::fromLatin1(path), Method::Get, RestCap::Project,
                    [this](const QHttpServerRequest&) { return noOverlay(); });
-    gatedRoute(QStringLiteral("/api/material-library"), Method::Get, RestCap::Project,
-               [this](const QHttpServerRequest&) { return notAvailable(); });
 
     routes.append(Route { QStringLiteral("/api/events"), Method::Get, Gate::InHandler, RestCap::State, {},
                           [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
@@ -302,11 +285,6 @@ QHttpServerResponse RestServer::standby(const QHttpServerRequest& request)
         return JsonErrorResponse(QStringLiteral("Not Found"), Status::NotFound);
     emit standbyRequested();
     return OkResponse();
-}
-
-QHttpServerResponse RestServer::notAvailable() const
-{
-    return JsonErrorResponse(QStringLiteral("Not available in this build"), Status::NotImplemented);
 }
 
 void SetRestServerFactory(RestServerFactory factory)

@@ -29,6 +29,8 @@ class QTcpSocket;
 class RestBridge;
 class RestConnectApprover;
 class RestHttpFront;
+struct RestApprovalLink;
+struct RestPendingConnect;
 
 // The three local servers a manager can run.
 enum class RestServerKind : int
@@ -64,10 +66,8 @@ public:
     RestServerKind kind() const { return serverKind; }
     RestBridge* bridge() const { return restBridge; }
 
-    // Credentials: the pendant secret on a pendant server, the application
-    // grants on the others; the other setter of a kind changes nothing.
-    void setPendantSecret(const QString& secret);
-    const QString& pendantSecret() const { return pendantSecretText; }
+    // Credentials: the paired phones' grants on a pendant server, the
+    // approved applications' on the others.
     void setAppAuths(const QList<RestAppGrant>& grants);
     const QList<RestAppGrant>& appAuths() const { return grants; }
 
@@ -83,9 +83,13 @@ public:
     // server only); empty refuses every such request.
     void setStandbyKey(const QByteArray& key) { standbyKey = key; }
 
-    // A pendant server makes its pairing address and reports it
-    // (bindRequested), as "/api/bind" does; other kinds only log.
+    // A pendant server makes a new phone's secret, grants it and reports the
+    // pairing address (bindRequested), as "/api/bind" does; other kinds only
+    // log. While one pairing is being shown no other starts.
     Q_INVOKABLE void triggerBind();
+    // The pairing reported last has been shown and closed.
+    Q_INVOKABLE void pairingFinished() { pairingPending = false; }
+    bool isPairingPending() const { return pairingPending; }
 
     // Starts listening on the port; false with the reason when it cannot.
     virtual bool listen(int port, QString* reason);
@@ -173,7 +177,6 @@ private:
     QHttpServerResponse rootPage() const;
     QHttpServerResponse version(const QHttpServerRequest& request) const;
     QHttpServerResponse standby(const QHttpServerRequest& request);
-    QHttpServerResponse notAvailable() const;
 
     // RestServerAuth.cpp: the network rule and the bearer check.
     bool isLocal(const QHttpServerRequest& request) const;
@@ -190,16 +193,26 @@ private:
     QHttpServerResponse pollEvents() const;
 
     // RestServerPairing.cpp: "/api/connect" and "/api/bind".
-    QHttpServerResponse connectApp(const QHttpServerRequest& request);
+    // The request waits for the user's answer without holding the server's
+    // thread, so other requests are served meanwhile.
+    void connectApp(const QHttpServerRequest& request, QHttpServerResponder&& responder);
     QHttpServerResponse bindPendant(const QHttpServerRequest& request);
     // Counts the request; true when its address asked too often this minute.
     bool tooManyRequests(const QHostAddress& address);
-    // The user's answer, or no when the server stops first.
-    bool askApproval(const QString& appName, const QSet<QString>& capabilities);
+    // Puts the pending request's question to the user on the bridge's thread.
+    void askApproval(const QString& appName, const QSet<QString>& capabilities);
+    // Answers the pending request: a new grant on yes.
+    void finishConnect(bool allowed);
 
     // RestServerFiles.cpp: uploads and the overlay.
     QHttpServerResponse uploadFile(const QHttpServerRequest& request, bool openAsProject);
     QHttpServerResponse noOverlay() const;
+
+    // RestServerProject.cpp: the project documents and the cut update, run
+    // on the bridge's thread while this one waits.
+    void registerProjectRoutes();
+    QHttpServerResponse projectDocument(const std::function<QJsonObject(const RestBridge& bridge)>& build);
+    QHttpServerResponse updateCut(const QHttpServerRequest& request, int index);
 
     // RestServerMachine.cpp: the machine-control routes.
     void registerMachineRoutes();
@@ -208,7 +221,6 @@ private:
     QTcpServer* tcpServer = nullptr;
     int listenPort = 0;
     RestServerKind serverKind;
-    QString pendantSecretText;
     QList<RestAppGrant> grants;
     RestNonceStore nonces;
     std::vector<EventClient> eventClients;
@@ -216,7 +228,11 @@ private:
     bool networkAllowed = false;
     QByteArray standbyKey;
     RestConnectApprover* connectApprover = nullptr;
-    bool approvalPending = false;
+    // The one "/api/connect" waiting for the user, and the way the answer
+    // finds this server while it lives.
+    std::unique_ptr<RestPendingConnect> pendingConnect;
+    std::shared_ptr<RestApprovalLink> approvalLink;
+    bool pairingPending = false;
     // Per client address, the times of its recent connect and bind requests.
     QHash<QString, QList<qint64>> pairingRequests;
     RestBridge* restBridge;

@@ -66,12 +66,8 @@ std::optional<QSet<QString>> RestServer::credentialOf(const QByteArray& token, c
 {
     QList<Credential> credentials;
     // An empty secret would let anyone make valid tokens: it matches nothing.
-    if (serverKind == RestServerKind::Pendant) {
-        if (!pendantSecretText.isEmpty()) credentials.append({ &pendantSecretText, &PendantCaps() });
-    } else {
-        for (const RestAppGrant& grant : grants) {
-            if (!grant.secret.isEmpty()) credentials.append({ &grant.secret, &grant.capabilities });
-        }
+    for (const RestAppGrant& grant : grants) {
+        if (!grant.secret.isEmpty()) credentials.append({ &grant.secret, &grant.capabilities });
     }
     const qint64 now = QDateTime::currentSecsSinceEpoch();
 

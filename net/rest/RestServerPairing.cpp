@@ -4,17 +4,15 @@
 
 #include "net/rest/RestBridge.h"
 #include "net/rest/RestConnectApprover.h"
-#include "net/rest/RestGuiCall.h"
 #include "net/rest/RestPairing.h"
+#include "net/rest/RestPendingConnect.h"
 #include "net/rest/RestResponses.h"
 
 #include <QDateTime>
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutex>
-#include <QWaitCondition>
 
 #include <memory>
 
@@ -25,20 +23,15 @@ using Status = QHttpServerResponse::StatusCode;
 // More connect or bind requests than this from one address within a minute
 // are refused without asking the user.
 constexpr int RequestsPerMinute = 5;
-// The dialog declines by itself after 30 s; a little more for it to answer.
-constexpr int ApprovalWaitMs = 40000;
-
-struct Approval
-{
-    QMutex mutex;
-    QWaitCondition answered;
-    bool done = false;
-    bool allowed = false;
-};
 
 QHttpServerResponse TooMany()
 {
     return JsonErrorResponse(QStringLiteral("Too many requests"), Status::TooManyRequests);
+}
+
+QHttpServerResponse Rejected()
+{
+    return JsonErrorResponse(QStringLiteral("Connection rejected by user"), Status::Forbidden);
 }
 
 } // namespace
@@ -57,80 +50,97 @@ bool RestServer::tooManyRequests(const QHostAddress& address)
     return times.size() > RequestsPerMinute;
 }
 
-bool RestServer::askApproval(const QString& appName, const QSet<QString>& capabilities)
+void RestServer::askApproval(const QString& appName, const QSet<QString>& capabilities)
 {
     RestConnectApprover* approver = connectApprover;
-    if (!approver || !restBridge) return false;
-    auto approval = std::make_shared<Approval>();
-    const bool asked = RunOnThreadOf(
+    if (!approver || !restBridge) {
+        finishConnect(false);
+        return;
+    }
+    // The answer comes back queued; until then this thread serves other
+    // requests. The manager declines the question before it stops the server.
+    QMetaObject::invokeMethod(
         restBridge,
-        [approver, approval, appName, capabilities, asker = static_cast<const QObject*>(this)] {
-            approver->ask(asker, appName, capabilities, [approval](bool allowed) {
-                QMutexLocker lock(&approval->mutex);
-                if (approval->done) return;
-                approval->done = true;
-                approval->allowed = allowed;
-                approval->answered.wakeAll();
+        [approver, link = approvalLink, appName, capabilities] {
+            const QObject* asker = nullptr;
+            {
+                QMutexLocker lock(&link->mutex);
+                if (!link->server || link->server->stopRequested()) return; // answered no already
+                asker = link->server;
+            }
+            approver->ask(asker, appName, capabilities, [link](bool allowed) {
+                QMutexLocker lock(&link->mutex);
+                if (RestServer* server = link->server)
+                    QMetaObject::invokeMethod(
+                        server, [server, allowed] { server->finishConnect(allowed); }, Qt::QueuedConnection);
             });
         },
-        [this] { return stopRequested(); });
-    if (!asked) return false;
-    QElapsedTimer waited;
-    waited.start();
-    QMutexLocker lock(&approval->mutex);
-    // The manager declines the question before it stops the server; the
-    // stop flag is the last resort, so that stop never waits for the user.
-    while (!approval->done && !stopRequested() && waited.elapsed() < ApprovalWaitMs)
-        approval->answered.wait(&approval->mutex, 50);
-    return approval->done && approval->allowed;
+        Qt::QueuedConnection);
 }
 
-QHttpServerResponse RestServer::connectApp(const QHttpServerRequest& request)
+void RestServer::finishConnect(bool allowed)
 {
+    if (!pendingConnect) return;
+    const std::unique_ptr<RestPendingConnect> pending = std::move(pendingConnect);
+    // A client that gave up gets no secret.
+    if (!pending->socket || pending->socket->state() != QAbstractSocket::ConnectedState) return;
+    if (!allowed) {
+        Rejected().write(std::move(*pending->responder));
+        // A stopping server ends its thread next: the answer must be out before.
+        pending->socket->flush();
+        return;
+    }
+    const QString secret = GenerateRestSecret();
+    // Usable at once; the program stores the record for the next start.
+    grants.append(RestAppGrant { secret, pending->capabilities });
+    emit appConnected(pending->appName, secret, pending->capabilities);
+    JsonResponse(QJsonObject { { QStringLiteral("status"), QStringLiteral("ok") },
+                               { QStringLiteral("secret"), secret } })
+        .write(std::move(*pending->responder));
+}
+
+void RestServer::connectApp(const QHttpServerRequest& request, QHttpServerResponder&& responder)
+{
+    const auto answer = [&responder](const QString& message, Status status) {
+        JsonErrorResponse(message, status).write(std::move(responder));
+    };
     // A page in a browser sends "Origin": it may not pair itself with the
     // user's program any more than a client on another computer may.
     if (!isLocal(request) || !request.value(QByteArrayLiteral("Origin")).isEmpty())
-        return JsonErrorResponse(QStringLiteral("Forbidden: /api/connect is only available from localhost"),
-                                 Status::Forbidden);
+        return answer(QStringLiteral("Forbidden: /api/connect is only available from localhost"), Status::Forbidden);
     const QJsonDocument document = QJsonDocument::fromJson(request.body());
     const QJsonObject body = document.isObject() ? document.object() : QJsonObject();
     const QString appName = body.value(QStringLiteral("application_name")).toString().trimmed();
-    if (appName.isEmpty())
-        return JsonErrorResponse(QStringLiteral("Missing 'application_name' parameter"), Status::BadRequest);
+    if (appName.isEmpty()) return answer(QStringLiteral("Missing 'application_name' parameter"), Status::BadRequest);
     const QJsonValue capsValue = body.value(QStringLiteral("capabilities"));
     if (!capsValue.isArray())
-        return JsonErrorResponse(QStringLiteral("'capabilities' required (array of strings)"), Status::BadRequest);
+        return answer(QStringLiteral("'capabilities' required (array of strings)"), Status::BadRequest);
     const QJsonArray caps = capsValue.toArray();
     if (caps.isEmpty())
-        return JsonErrorResponse(QStringLiteral("'capabilities' must contain at least one capability"),
-                                 Status::BadRequest);
+        return answer(QStringLiteral("'capabilities' must contain at least one capability"), Status::BadRequest);
     QSet<QString> requested;
     for (const QJsonValue& value : caps) {
         const QString name = value.toString();
         const std::optional<RestCap> cap = FindRestCap(name);
         if (!cap || !RestCapInfoOf(*cap).grantable)
-            return JsonErrorResponse(QStringLiteral("Unknown capability: %1").arg(name), Status::BadRequest);
+            return answer(QStringLiteral("Unknown capability: %1").arg(name), Status::BadRequest);
         requested.insert(name);
     }
 
-    // Only requests that would put a question to the user count.
-    if (approvalPending || tooManyRequests(request.remoteAddress())) return TooMany();
-    approvalPending = true;
-    const bool allowed = askApproval(appName, requested);
-    approvalPending = false;
-    if (!allowed) return JsonErrorResponse(QStringLiteral("Connection rejected by user"), Status::Forbidden);
-
-    const QString secret = GenerateRestSecret();
-    // Usable at once; the program stores the record for the next start.
-    grants.append(RestAppGrant { secret, requested });
-    emit appConnected(appName, secret, requested);
-    return JsonResponse(QJsonObject { { QStringLiteral("status"), QStringLiteral("ok") },
-                                      { QStringLiteral("secret"), secret } });
+    // One question at a time; only requests that would ask count.
+    if (pendingConnect || tooManyRequests(request.remoteAddress())) return TooMany().write(std::move(responder));
+    auto pending = std::make_unique<RestPendingConnect>();
+    pending->responder = std::make_unique<QHttpServerResponder>(std::move(responder));
+    pending->socket = pending->responder->socket();
+    pending->appName = appName;
+    pending->capabilities = requested;
+    pendingConnect = std::move(pending);
+    askApproval(appName, requested);
 }
 
 QHttpServerResponse RestServer::bindPendant(const QHttpServerRequest& request)
 {
-    if (tooManyRequests(request.remoteAddress())) return TooMany();
+    if (pairingPending || tooManyRequests(request.remoteAddress())) return TooMany();
     triggerBind();
     return OkResponse();
 }
@@ -141,6 +151,10 @@ void RestServer::triggerBind()
         qDebug().noquote() << "RestServer::triggerBind called on non-pendant server — ignored";
         return;
     }
-    if (pendantSecretText.isEmpty()) pendantSecretText = GenerateRestSecret();
-    emit bindRequested(pendantSecretText, PairingUrl(PairingHostAddress(), listenPort, pendantSecretText));
+    if (pairingPending) return;
+    // Every phone its own secret, so that each can be revoked alone.
+    const QString secret = GenerateRestSecret();
+    grants.append(RestAppGrant { secret, PendantCaps() });
+    pairingPending = true;
+    emit bindRequested(secret, PairingUrl(PairingHostAddress(), listenPort, secret));
 }

@@ -256,29 +256,75 @@ TEST(RestPairing, SecretsAndTheAddress)
               QStringLiteral("http://192.168.4.7:20003/#secret=abc"));
 }
 
-TEST(RestPairing, ABindReportsThePendantsAddressAndKeepsItsSecret)
+TEST(RestPairing, EachPairingMakesAPhoneSecretOfItsOwnOneAtATime)
 {
     RunningServer pendant(RestServerKind::Pendant, nullptr);
     QSignalSpy bind(pendant.get(), &RestServer::bindRequested);
-    CurlReply reply = RunCurl({ QStringLiteral("-X"), QStringLiteral("POST"), pendant.url(QStringLiteral("/api/bind")) });
+    const QStringList bindRequest { QStringLiteral("-X"), QStringLiteral("POST"), pendant.url(QStringLiteral("/api/bind")) };
+    CurlReply reply = RunCurl(bindRequest);
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(reply.json().value(QStringLiteral("status")).toString(), QStringLiteral("ok"));
     ASSERT_TRUE(WaitUntil([&] { return bind.size() == 1; }, 2000));
-    const QString secret = bind.at(0).at(0).toString();
-    EXPECT_EQ(secret.size(), 16);
-    EXPECT_EQ(bind.at(0).at(1).toString(), PairingUrl(PairingHostAddress(), pendant.port(), secret));
-    EXPECT_EQ(pendant.call([&] { return pendant->pendantSecret(); }), secret);
+    const QString first = bind.at(0).at(0).toString();
+    EXPECT_EQ(first.size(), 16);
+    EXPECT_EQ(bind.at(0).at(1).toString(), PairingUrl(PairingHostAddress(), pendant.port(), first));
+    EXPECT_EQ(RunCurl({ QStringLiteral("-H"), MinuteAuth(first), pendant.url(QStringLiteral("/api/status")) }).status,
+              200)
+        << "usable before the program stores it";
 
-    // The window's trigger does the same; the secret stays.
+    // While that pairing is shown no other starts, from the network or the window.
+    EXPECT_EQ(RunCurl(bindRequest).status, 429);
+    pendant.call([&] { pendant->triggerBind(); });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bind.size(), 1);
+
+    // Shown and closed: the window's trigger pairs the next phone with a new secret.
+    pendant.call([&] { pendant->pairingFinished(); });
     QMetaObject::invokeMethod(pendant.get(), &RestServer::triggerBind, Qt::QueuedConnection);
     ASSERT_TRUE(WaitUntil([&] { return bind.size() == 2; }, 2000));
-    EXPECT_EQ(bind.at(1).at(0).toString(), secret);
+    const QString second = bind.at(1).at(0).toString();
+    EXPECT_NE(second, first);
+    for (const QString& secret : { first, second })
+        EXPECT_EQ(RunCurl({ QStringLiteral("-H"), MinuteAuth(secret), pendant.url(QStringLiteral("/api/status")) }).status,
+                  200);
+
+    // Revoking one phone leaves the other.
+    pendant.call([&] { pendant->setAppAuths(PendantGrant(second)); });
+    EXPECT_EQ(RunCurl({ QStringLiteral("-H"), MinuteAuth(first), pendant.url(QStringLiteral("/api/status")) }).status, 401);
+    EXPECT_EQ(RunCurl({ QStringLiteral("-H"), MinuteAuth(second), pendant.url(QStringLiteral("/api/status")) }).status, 200);
 
     // Elsewhere it only logs.
     RunningServer app(RestServerKind::AppApi, nullptr);
     LogCapture log;
     app.call([&] { app->triggerBind(); });
     EXPECT_TRUE(log.contains(QStringLiteral("RestServer::triggerBind called on non-pendant server — ignored")));
+}
+
+TEST(RestConnect, OneQuestionAtATimeAndTheServerKeepsServingMeanwhile)
+{
+    RestBridge bridge;
+    StubApprover approver; // keeps the question open
+    RunningServer server(RestServerKind::AppApi, &bridge, [&](RestServer& s) { s.setConnectApprover(&approver); });
+    const QByteArray body = R"({"application_name": "A", "capabilities": ["state"]})";
+    CurlStream waiting({ QStringLiteral("-X"), QStringLiteral("POST"), QStringLiteral("--data-binary"),
+                         QString::fromUtf8(body), server.url(QStringLiteral("/api/connect")) });
+    ASSERT_TRUE(WaitUntil([&] { return approver.asked == 1; }, 5000));
+
+    const CurlReply second = RunCurl(Connect(server, body));
+    EXPECT_EQ(second.status, 429);
+    EXPECT_EQ(approver.asked, 1) << "no second dialog";
+    EXPECT_EQ(RunCurl({ server.url(QStringLiteral("/api/version")) }).status, 200);
+
+    ASSERT_EQ(approver.open.size(), 1);
+    approver.open.takeFirst()(true);
+    ASSERT_TRUE(waiting.waitForExit());
+    EXPECT_TRUE(waiting.output().startsWith("HTTP/1.1 200")) << waiting.output().toStdString();
+    EXPECT_TRUE(waiting.body().contains("\"secret\""));
+
+    // Answered: the next request is asked again.
+    approver.reply = false;
+    EXPECT_EQ(RunCurl(Connect(server, body)).status, 403);
+    EXPECT_EQ(approver.asked, 2);
 }
 
 class RestManagersLiveTest : public ::testing::Test

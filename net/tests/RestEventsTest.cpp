@@ -10,7 +10,7 @@ const QString Secret = QStringLiteral("pendant");
 
 void Paired(RestServer& server)
 {
-    server.setPendantSecret(Secret);
+    server.setAppAuths(PendantGrant(Secret));
 }
 
 } // namespace

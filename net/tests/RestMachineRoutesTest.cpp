@@ -37,7 +37,7 @@ TEST_F(RestMachineRoutesTest, EachBodyIsCheckedBeforeItsCommandIsPosted)
 {
     RestBridge bridge;
     FakeMachine& machine = InstallFakeMachine(bridge);
-    RunningServer server(RestServerKind::Pendant, &bridge, [](RestServer& s) { s.setPendantSecret(Secret); });
+    RunningServer server(RestServerKind::Pendant, &bridge, [](RestServer& s) { s.setAppAuths(PendantGrant(Secret)); });
     // Two saved positions for the index checks.
     server.call([&] {
         server->onSavedPositionsChanged(QJsonArray { QJsonObject { { "index", 0 } }, QJsonObject { { "index", 1 } } });

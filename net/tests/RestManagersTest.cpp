@@ -59,7 +59,10 @@ public:
     {
         QMutexLocker lock(&log.mutex);
         log.listened << port;
-        log.secrets << pendantSecret();
+        QStringList secrets;
+        for (const RestAppGrant& grant : appAuths())
+            secrets << grant.secret;
+        log.secrets << secrets.join(u',');
         log.network << networkAccess();
         if (QThread::currentThread() == QCoreApplication::instance()->thread()) log.listenedOnGuiThread = true;
         if (!log.failWith.isEmpty()) {
@@ -188,16 +191,21 @@ TEST_F(RestManagersTest, TheServersNotificationsArriveOnTheManagersThread)
     EXPECT_EQ(bind.at(0).at(1).toString(), QStringLiteral("http://10.0.0.2:20000/pair"));
 }
 
-TEST_F(RestManagersTest, ThePendantServerGetsTheCurrentDevicesSecret)
+TEST_F(RestManagersTest, ThePendantServerGetsTheCurrentDevicesPhones)
 {
     PendantApiManager manager(&bridge, nullptr);
     UserDeviceDef device;
     manager.start(20010); // no device
     theApp.currentDevice = &device;
-    manager.start(20010); // empty secret
-    device.RestPendantSecret = QStringLiteral("pendant-secret");
+    manager.start(20010); // no phone paired
+    const auto phone = [](const char* secret) {
+        return RestAppAuth { QString::fromLatin1(secret), QStringLiteral("Pendant"), QDateTime(),
+                             RestAppAuth::PendantCapabilities(), QString() };
+    };
+    device.RestPendantAuths = { phone("first-phone"), phone("second-phone") };
     manager.start(20010);
-    EXPECT_EQ(log.secrets, (QStringList { QString(), QString(), QStringLiteral("pendant-secret") }));
+    EXPECT_EQ(log.secrets,
+              (QStringList { QString(), QString(), QStringLiteral("first-phone,second-phone") }));
 }
 
 TEST_F(RestManagersTest, ThePendantRunsOnTheNetworkExactlyWhileTheDeviceHasItOn)
@@ -213,7 +221,8 @@ TEST_F(RestManagersTest, ThePendantRunsOnTheNetworkExactlyWhileTheDeviceHasItOn)
     other.RestAppApiPort = 20000;
     prefs.DeviceList = { &other, &device };
     device.RestPendantEnabled = true;
-    device.RestPendantSecret = QStringLiteral("pendant-secret");
+    device.RestPendantAuths = { { QStringLiteral("pendant-secret"), QStringLiteral("Pendant"), QDateTime(),
+                                  RestAppAuth::PendantCapabilities(), QString() } };
     ASSERT_TRUE(manager.restartForDevice());
     const int chosen = device.RestPendantPort;
     EXPECT_GE(chosen, 20001);

@@ -17,7 +17,7 @@ const QString Secret = QStringLiteral("pendant-secret");
 void Credentials(RestServer& server)
 {
     if (server.kind() == RestServerKind::Pendant) {
-        server.setPendantSecret(Secret);
+        server.setAppAuths(PendantGrant(Secret));
         return;
     }
     server.setAppAuths({ { Secret, { "state", "project", "upload", "project_write" } } });

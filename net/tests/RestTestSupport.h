@@ -212,6 +212,12 @@ private:
     QThread thread;
 };
 
+// What a pendant server holds for one paired phone.
+inline QList<RestAppGrant> PendantGrant(const QString& secret)
+{
+    return { RestAppGrant { secret, PendantCaps() } };
+}
+
 inline QString MinuteAuth(const QString& secret, qint64 at = QDateTime::currentSecsSinceEpoch())
 {
     return QStringLiteral("Authorization: Bearer ") + QString::fromLatin1(RestMinuteToken(secret, at));

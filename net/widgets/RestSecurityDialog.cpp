@@ -114,8 +114,15 @@ void RestSecurityDialog::reload()
         }
     };
     const UserDeviceDef* device = theApp.currentDevice;
-    if (device && !device->RestPendantSecret.isEmpty())
-        addRow(PendantRow, 0, tr("Pendant"), QStringLiteral("—"), tr("LAN"), QString());
+    if (device) {
+        // One row per paired phone; a pairing from before phones had secrets of their own has no date.
+        for (int i = 0; i < device->RestPendantAuths.size(); ++i) {
+            const QDateTime& at = device->RestPendantAuths.at(i).authorizedAt;
+            addRow(PendantRow, i, tr("Pendant"),
+                   at.isValid() ? at.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : QStringLiteral("—"), tr("LAN"),
+                   QString());
+        }
+    }
     if (theApp.preferences) addRecords(AppRow, theApp.preferences->RestAppAuths);
     if (device) addRecords(DeviceAppRow, device->RestAppApiAuths);
     ui->pbRevoke->setEnabled(false);
@@ -133,7 +140,8 @@ bool RestSecurityDialog::selectedSecret(QString& name, QString& secret) const
     QString found;
     switch (first->data(KindRole).toInt()) {
     case PendantRow:
-        if (device) found = device->RestPendantSecret;
+        if (device && index >= 0 && index < device->RestPendantAuths.size())
+            found = device->RestPendantAuths.at(index).secret;
         break;
     case AppRow:
         if (theApp.preferences && index >= 0 && index < theApp.preferences->RestAppAuths.size())
@@ -173,7 +181,7 @@ void RestSecurityDialog::onRevokeSelected()
 {
     const QModelIndexList rows = ui->tableAuths->selectionModel()->selectedRows();
     if (rows.isEmpty()) return;
-    bool pendantRow = false;
+    QList<int> pendantIndexes;
     QList<int> appIndexes;
     QList<int> deviceIndexes;
     for (const QModelIndex& row : rows) {
@@ -182,7 +190,7 @@ void RestSecurityDialog::onRevokeSelected()
         const int index = first->data(IndexRole).toInt();
         switch (first->data(KindRole).toInt()) {
         case PendantRow:
-            pendantRow = true;
+            pendantIndexes << index;
             break;
         case AppRow:
             appIndexes << index;
@@ -196,11 +204,10 @@ void RestSecurityDialog::onRevokeSelected()
     }
     UserDeviceDef* device = theApp.currentDevice;
     bool changed = false;
-    if (pendantRow && device) {
-        device->RestPendantSecret.clear();
-        // The phone's tokens stop working now; the next pairing makes a new secret.
-        if (pendant) pendant->setPendantSecret(QString());
-        changed = true;
+    if (!pendantIndexes.isEmpty() && device) {
+        // Those phones' tokens stop working now; the others keep theirs.
+        changed = RemoveRecords(device->RestPendantAuths, pendantIndexes) || changed;
+        if (pendant) pendant->refreshPendantAuths();
     }
     if (!appIndexes.isEmpty() && theApp.preferences) {
         changed = RemoveRecords(theApp.preferences->RestAppAuths, appIndexes) || changed;

@@ -182,6 +182,33 @@ TEST_F(DocumentFileTest, EmptyGroupsStayAsTheyAreThroughSuccessiveSaves)
     }
 }
 
+TEST_F(DocumentFileTest, NotesKeepTheirLinesAndTheShowFlagReadsOnlyNumbers)
+{
+    Project original;
+    original.baseSetup.device = "Router";
+    const QString notes = QStringLiteral("Use the 6 mm bit.\n\n\tClamp  the corners.\r\nlast line ");
+    original.SetNotes(notes);
+    original.SetShowNotesOnLoad(1);
+    const QByteArray saved = SaveProjectBytes(original);
+    Project loaded;
+    ASSERT_TRUE(LoadProjectBytes(loaded, saved));
+    EXPECT_EQ(loaded.notes, notes);
+    EXPECT_EQ(loaded.showNotesOnLoad, 1);
+
+    const struct
+    {
+        const char* attribute;
+        int read;
+    } cases[] = { { "1", 1 }, { "0", 0 }, { "2", 2 }, { "yes", 0 }, { "", 0 }, { "1.5", 0 } };
+    for (const auto& c : cases) {
+        QByteArray bytes = saved;
+        bytes.replace("ShowOnLoad=\"1\"", QByteArray("ShowOnLoad=\"") + c.attribute + "\"");
+        Project p;
+        ASSERT_TRUE(LoadProjectBytes(p, bytes)) << c.attribute;
+        EXPECT_EQ(p.showNotesOnLoad, c.read) << c.attribute;
+    }
+}
+
 TEST_F(DocumentFileTest, LoadedPagesKeepTheirSetupsAndInheritance)
 {
     Project original;

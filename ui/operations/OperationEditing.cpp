@@ -4,8 +4,6 @@
 #include "cnc/Cut_Cnc.h"
 #include "cnc/undo/UndoChangeCutOperationShapes.h"
 #include "cnc/undo/UndoDeleteCutOperation.h"
-#include "cnc/undo/UndoReorderLinkedOps.h"
-#include "cnc/undo/UndoReplaceCutSetting_CNC.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
 #include "core/ShapeServices.h"
@@ -22,53 +20,12 @@ namespace OperationEditing {
 
 namespace {
 
-// The chain from its front to its back.
-QList<CutSetting*> ChainOf(CutSetting* op)
-{
-    CutSetting* front = op;
-    while (front->frontLink) front = front->frontLink;
-    QList<CutSetting*> chain;
-    for (CutSetting* member = front; member; member = member->backLink) chain.append(member);
-    return chain;
-}
-
-QList<int> PositionsOf(const QList<CutSetting*>& chain)
-{
-    const QList<CutSetting*> cuts = theApp.cutRegistry ? theApp.cutRegistry->Cuts() : QList<CutSetting*>();
-    QList<int> positions;
-    for (CutSetting* member : chain) positions.append(int(cuts.indexOf(member)));
-    return positions;
-}
-
 bool IsGroupShape(Shape* shape)
 {
     return shape && shape->GetType() == ShapeType::Group;
 }
 
 } // namespace
-
-void ApplyOperationEdit(CutSetting* op, CutSetting* edited)
-{
-    std::unique_ptr<CutSetting> owned(edited);
-    auto* cnc = dynamic_cast<Cut_Cnc*>(op);
-    if (!cnc || !edited) return;
-    const bool chainMember = op->LinkPrimary() && !op->isLinkPrimary;
-    QList<CutSetting*> before;
-    QList<int> positions;
-    if (chainMember) {
-        before = ChainOf(op);
-        positions = PositionsOf(before);
-    }
-    UndoManager& history = UndoManager::Instance();
-    history.BeginGroup();
-    history.Push(new UndoReplaceCutSetting_CNC(cnc, owned.release()));
-    if (chainMember) {
-        op->SyncLinkedValues();
-        const QList<CutSetting*> after = ChainOf(op);
-        if (after != before) history.Push(new UndoReorderLinkedOps(positions, before, after));
-    }
-    history.EndGroup();
-}
 
 bool CanOrderBefore(const CutSetting* first, const CutSetting* second)
 {

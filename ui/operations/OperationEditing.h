@@ -12,11 +12,6 @@ class Shape;
 // history.
 namespace OperationEditing {
 
-// Applies the values of edited (taken) to op as one undo group: the values,
-// and for a chain member that is not the primary the chain's shared values
-// and, when these changed the chain's order, the new order.
-void ApplyOperationEdit(CutSetting* op, CutSetting* edited);
-
 // Whether first may run before second: false only when both are in one
 // chain and second does not follow first in it; false when either is null.
 bool CanOrderBefore(const CutSetting* first, const CutSetting* second);

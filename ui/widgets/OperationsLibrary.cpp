@@ -152,6 +152,7 @@ void OperationsLibrary::addLibrary(std::shared_ptr<OperationsLibraryFile> librar
 {
     OperationsLibraryFile* file = library.get();
     openOperationsLibraries.append(std::move(library));
+    theApp.operationsLibraries.append(file);
     m_model->appendLibrary(file);
     expand(file->root);
     if (store) {
@@ -164,6 +165,7 @@ void OperationsLibrary::removeLibrary(OperationsLibraryFile* library, bool store
 {
     const auto open = std::find_if(openOperationsLibraries.begin(), openOperationsLibraries.end(),
         [library](const std::shared_ptr<OperationsLibraryFile>& handle) { return handle.get() == library; });
+    theApp.operationsLibraries.removeAll(library);
     if (open != openOperationsLibraries.end()) openOperationsLibraries.erase(open);
     if (store) {
         storeLibraryList(theApp.currentDevice);
@@ -174,6 +176,7 @@ void OperationsLibrary::removeLibrary(OperationsLibraryFile* library, bool store
 void OperationsLibrary::closeAllLibraries()
 {
     m_model->removeAllLibraries();
+    for (const auto& library : std::as_const(openOperationsLibraries)) theApp.operationsLibraries.removeAll(library.get());
     openOperationsLibraries.clear();
 }
 

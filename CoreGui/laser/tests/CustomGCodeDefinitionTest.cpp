@@ -53,7 +53,9 @@ TEST(CustomGCodeDefinition, EveryFlavourWithEntryLoadsTheBaseBlockNames)
 {
     for (int id = 0; id < Flavor_Count; ++id) {
         Loaded l(id);
-        const bool hasEntry = id != 6 && id != 7 && id != 14;
+        // A Falcon needs move blocks of its own to send jobs and frames:
+        // it takes Grbl's.
+        const bool hasEntry = id != 6 && id != 7;
         EXPECT_EQ(l.engine.blocks.size(), hasEntry ? 46 : 0) << id;
         for (auto it = l.engine.blocks.cbegin(); it != l.engine.blocks.cend(); ++it)
             EXPECT_TRUE(it->valid) << id << " " << it.key().toStdString() << " " << it->error.toStdString();
@@ -82,7 +84,7 @@ TEST(CustomGCodeDefinition, ProfileTableResolvesExactly)
         {11, false, false, false, false, true, 1, 115200, 0, 128, "nc"},
         {12, true, true, false, true, true, 1, 9600, 0, 128, "gcode"},
         {13, true, true, false, true, true, 1, 9600, 0, 128, "gcode"},
-        {14, false, false, false, false, false, 0, 0, 0, 0, ""},
+        {14, true, false, false, false, true, 1000, 115200, 0, 127, "nc"},
         {15, false, false, false, false, true, 1, 115200, 0, 128, "nc"},
         {16, false, false, false, false, true, 1, 115200, 0, 128, ""},
         {17, false, false, false, false, true, 1, 115200, 0, 128, "tap"},

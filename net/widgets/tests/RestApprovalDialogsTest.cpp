@@ -135,7 +135,12 @@ protected:
               { QStringLiteral("state"), QStringLiteral("control") }, {} },
             { QStringLiteral("SecretOfBare0003"), QStringLiteral("Bare"), at, {}, {} },
         };
-        device.RestPendantSecret = QStringLiteral("PendantSecret004");
+        device.RestPendantAuths = {
+            { QStringLiteral("PendantSecret004"), QStringLiteral("Pendant"), QDateTime(),
+              RestAppAuth::PendantCapabilities(), {} },
+            { QStringLiteral("PendantSecret007"), QStringLiteral("Pendant"), at.addSecs(60),
+              RestAppAuth::PendantCapabilities(), {} },
+        };
         device.RestAppApiAuths = {
             { QStringLiteral("SecretOfCam00005"), QStringLiteral("Cam"), at, { QStringLiteral("upload") }, {} },
             { QStringLiteral("SecretOfCam00006"), QStringLiteral("Cam"), at, { QStringLiteral("state") }, {} },
@@ -167,19 +172,19 @@ TEST_F(RestSecurityDialogTest, ListsThePendantAndBothListsOfApplications)
     EXPECT_EQ(dialog.size(), QSize(500, 300));
     auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("tableAuths"));
     ASSERT_TRUE(table);
-    EXPECT_EQ(Column(*table, 0), (QStringList { QStringLiteral("Pendant"), QStringLiteral("Nester"),
-                                                QStringLiteral("Old tool"), QStringLiteral("Bare"),
-                                                QStringLiteral("Cam"), QStringLiteral("Cam") }));
-    EXPECT_EQ(table->item(1, 1)->text(), QStringLiteral("2026-03-04 05:06:07"));
-    EXPECT_EQ(table->item(0, 1)->text(), QStringLiteral("—"));
+    EXPECT_EQ(Column(*table, 0), (QStringList { QStringLiteral("Pendant"), QStringLiteral("Pendant"),
+                                                QStringLiteral("Nester"), QStringLiteral("Old tool"),
+                                                QStringLiteral("Bare"), QStringLiteral("Cam"), QStringLiteral("Cam") }));
+    EXPECT_EQ(Column(*table, 1).mid(0, 3), (QStringList { QStringLiteral("—"), QStringLiteral("2026-03-04 05:07:07"),
+                                                          QStringLiteral("2026-03-04 05:06:07") }));
     EXPECT_EQ(Column(*table, 2),
-              (QStringList { QStringLiteral("LAN"), QStringLiteral("Local App (state, project)"),
+              (QStringList { QStringLiteral("LAN"), QStringLiteral("LAN"), QStringLiteral("Local App (state, project)"),
                              QStringLiteral("Local App (state, control)"), QStringLiteral("Local App (no capabilities)"),
                              QStringLiteral("Device App (upload)"), QStringLiteral("Device App (state)") }));
-    EXPECT_EQ(table->item(1, 2)->toolTip(),
+    EXPECT_EQ(table->item(2, 2)->toolTip(),
               QStringLiteral("• State — View read-only machine and job state.\n"
                              "• Project — Read project data (layers, cut settings, material library)."));
-    EXPECT_TRUE(table->item(3, 0)->toolTip().isEmpty());
+    EXPECT_TRUE(table->item(4, 0)->toolTip().isEmpty());
     SaveScreenshot(dialog, QStringLiteral("rest-security-dialog.png"));
 }
 
@@ -198,7 +203,7 @@ TEST_F(RestSecurityDialogTest, ShowSecretOnlyWithNetworkAccessAndOneRow)
         EXPECT_FALSE(show->isEnabled());
         EXPECT_FALSE(revoke->isEnabled());
 
-        table->selectRow(4);
+        table->selectRow(5);
         EXPECT_TRUE(show->isEnabled());
         EXPECT_TRUE(revoke->isEnabled());
         QString name;
@@ -206,6 +211,9 @@ TEST_F(RestSecurityDialogTest, ShowSecretOnlyWithNetworkAccessAndOneRow)
         ASSERT_TRUE(dialog.selectedSecret(name, secret));
         EXPECT_EQ(name, QStringLiteral("Cam"));
         EXPECT_EQ(secret, QStringLiteral("SecretOfCam00005"));
+        table->selectRow(1);
+        ASSERT_TRUE(dialog.selectedSecret(name, secret));
+        EXPECT_EQ(secret, QStringLiteral("PendantSecret007")) << "each phone's own";
         table->setSelectionMode(QAbstractItemView::MultiSelection);
         table->selectRow(0);
         EXPECT_FALSE(show->isEnabled());
@@ -222,9 +230,9 @@ TEST_F(RestSecurityDialogTest, RevokingRowsOfBothListsRemovesExactlyThose)
     auto* revoke = dialog.findChild<QPushButton*>(QStringLiteral("pbRevoke"));
     ASSERT_TRUE(table && revoke);
     table->setSelectionMode(QAbstractItemView::MultiSelection);
-    table->selectRow(1); // Nester
-    table->selectRow(3); // Bare
-    table->selectRow(5); // the second Cam
+    table->selectRow(2); // Nester
+    table->selectRow(4); // Bare
+    table->selectRow(6); // the second Cam
     revoke->click();
     QCoreApplication::processEvents();
 
@@ -232,17 +240,19 @@ TEST_F(RestSecurityDialogTest, RevokingRowsOfBothListsRemovesExactlyThose)
     EXPECT_EQ(prefs.RestAppAuths.at(0).appName, QStringLiteral("Old tool"));
     ASSERT_EQ(device.RestAppApiAuths.size(), 1);
     EXPECT_EQ(device.RestAppApiAuths.at(0).secret, QStringLiteral("SecretOfCam00005"));
-    EXPECT_EQ(device.RestPendantSecret, QStringLiteral("PendantSecret004"));
+    EXPECT_EQ(device.RestPendantAuths.size(), 2);
     EXPECT_EQ(events.types().count(LE_UNITS_CHANGED), 1);
-    EXPECT_EQ(Column(*table, 0), (QStringList { QStringLiteral("Pendant"), QStringLiteral("Old tool"),
-                                                QStringLiteral("Cam") }));
+    EXPECT_EQ(Column(*table, 0), (QStringList { QStringLiteral("Pendant"), QStringLiteral("Pendant"),
+                                                QStringLiteral("Old tool"), QStringLiteral("Cam") }));
     EXPECT_FALSE(revoke->isEnabled());
 
-    // The pendant row: its secret goes, so the next pairing makes a new one.
+    // One phone goes; the other keeps its secret.
     table->selectRow(0);
     revoke->click();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(device.RestPendantSecret.isEmpty());
-    EXPECT_EQ(Column(*table, 0), (QStringList { QStringLiteral("Old tool"), QStringLiteral("Cam") }));
+    ASSERT_EQ(device.RestPendantAuths.size(), 1);
+    EXPECT_EQ(device.RestPendantAuths.at(0).secret, QStringLiteral("PendantSecret007"));
+    EXPECT_EQ(Column(*table, 0), (QStringList { QStringLiteral("Pendant"), QStringLiteral("Old tool"),
+                                                QStringLiteral("Cam") }));
     EXPECT_EQ(events.types().count(LE_UNITS_CHANGED), 2);
 }

@@ -446,7 +446,7 @@ TEST_F(DevicesDialogTest, DuplicateJoinsOnlyAcceptedAndWithoutTheRestAccess)
     UserDeviceDef* original = prefs.DeviceList[0];
     original->Info = QStringLiteral("shop.local");
     original->RestPendantEnabled = true;
-    original->RestPendantSecret = QStringLiteral("pendant-secret");
+    original->RestPendantAuths = { { QStringLiteral("pendant-secret"), QStringLiteral("Pendant"), QDateTime(), RestAppAuth::PendantCapabilities(), QString() } };
     original->RestAppApiEnabled = true;
     original->RestAppApiAuths.append(RestAppAuth { QStringLiteral("app-secret"), QStringLiteral("Phone"), {}, {}, {} });
     DevicesDialog dialog;
@@ -470,7 +470,7 @@ TEST_F(DevicesDialogTest, DuplicateJoinsOnlyAcceptedAndWithoutTheRestAccess)
     EXPECT_EQ(copy->GUID.size(), 10);
     EXPECT_NE(copy->GUID, original->GUID);
     EXPECT_EQ(copy->Info, QStringLiteral("shop.local"));
-    EXPECT_TRUE(copy->RestPendantSecret.isEmpty());
+    EXPECT_TRUE(copy->RestPendantAuths.isEmpty());
     EXPECT_TRUE(copy->RestAppApiAuths.isEmpty());
     EXPECT_FALSE(copy->RestPendantEnabled);
     EXPECT_FALSE(copy->RestAppApiEnabled);

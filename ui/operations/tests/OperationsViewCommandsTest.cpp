@@ -395,7 +395,7 @@ TEST_F(OperationsViewTest, AnEditThatReordersTheChainIsUndoneWithItInOneStep)
     // The narrow tool becomes the wider one: the chain sorts it first.
     CutSetting* edited = narrow->Clone();
     edited->ToolDef.diameter = 5.0f;
-    OperationEditing::ApplyOperationEdit(narrow, edited);
+    CutSetting::ReplaceWithUndo(narrow, edited);
     EXPECT_EQ(registryNames(), (QStringList { "Pocket", "Narrow", "Wide", "Edge" }));
     EXPECT_EQ(rowNames(), registryNames());
     EXPECT_EQ(pocket->backLink, narrow);

@@ -753,7 +753,7 @@ void OperationsView::on_tvOperations_itemDoubleClicked(QTreeWidgetItem* item, in
     if (result != QDialog::Accepted) return;
     CutSetting* edited = op->Clone();
     dialog.storeToOperation(edited);
-    OperationEditing::ApplyOperationEdit(op, edited);
+    CutSetting::ReplaceWithUndo(op, edited);
 }
 
 void OperationsView::on_pbDuplicate_clicked()

@@ -183,8 +183,12 @@ TEST_F(OperationsLibraryDockTest, DeviceSwitchKeepsOpensAndCloses)
         << "the device's list is not rewritten";
     EXPECT_TRUE(window.events.isEmpty());
 
+    // What the REST interface lists follows the dock.
+    EXPECT_EQ(theApp.operationsLibraries, (QList<OperationsLibraryFile*> { library(0), library(1) }));
+
     dock->setDevice(nullptr);
     EXPECT_TRUE(openOperationsLibraries.isEmpty());
+    EXPECT_TRUE(theApp.operationsLibraries.isEmpty());
     EXPECT_EQ(dock->libraryModel()->rowCount(), 0);
 }
 
@@ -204,6 +208,7 @@ TEST_F(OperationsLibraryDockTest, AMissingFileIsAGreyRowThatCanBeRemoved)
     EXPECT_EQ(theApp.currentDevice->OperationsLibraries, QStringList({ file("A.qnops") }));
     EXPECT_EQ(window.events, QList<int>({ LE_UNITS_CHANGED }));
     EXPECT_EQ(openOperationsLibraries.size(), 1);
+    EXPECT_EQ(theApp.operationsLibraries, QList<OperationsLibraryFile*> { library(0) });
     EXPECT_TRUE(QFileInfo::exists(file("A.qnops")));
 }
 

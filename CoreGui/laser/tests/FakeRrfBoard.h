@@ -1,0 +1,82 @@
+#pragma once
+
+#include "LoopbackHttpServer.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QMutex>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// A RepRapFirmware board on 127.0.0.1 as far as the HTTP flavour needs one:
+// sessions with a password and a key, G-code with a free-buffer count,
+// replies, the object model by key and flags, uploads and the file list. It
+// answers on the server's thread; everything it holds is behind its mutex.
+// A line it executes at once, so its buffer is always empty again.
+class FakeRrfBoard {
+public:
+    using Request = LoopbackHttpServer::Request;
+    using Reply = LoopbackHttpServer::Reply;
+
+    struct Call {
+        QByteArray path;
+        QHash<QByteArray, QByteArray> query; // decoded as a board decodes it
+        QByteArray sessionHeader;
+        int status = 200;
+    };
+
+    explicit FakeRrfBoard(bool keepBodies = true);
+
+    quint16 port() const { return server.port(); }
+
+    // Settings (take the lock through With).
+    struct Board {
+        QString password = QStringLiteral("secret-pw");
+        QByteArray sessionKey = "key-one";
+        std::optional<int> connectErr;   // answered instead of checking the password
+        int buffer = 1024;               // free space reported after every batch
+        int omitBuffNext = 0;            // that many batch replies leave "buff" out
+        int err1Next = 0;                // that many non-empty batches answer err 1
+        int failGCode = 0;               // that many batches answer HTTP 500
+        int unavailableGCode = 0;        // that many batches answer HTTP 503
+        int unavailableConnect = 0;      // that many connects answer HTTP 503
+        int failModelKey = 0;            // that many reads of failKey answer HTTP 500
+        QString failKey;
+        int expireNext = 0;              // that many keyed requests answer 401, and the key changes
+        int failEstop = 0;               // that many pause/resume/stop lines answer HTTP 500
+        QJsonObject model;               // the static model by key
+        QJsonObject live;                // the live model ("d99fn")
+        QJsonObject seqs;
+        QStringList replies;             // rr_reply texts, oldest first
+        QJsonArray files;
+        int fileListErr = 0;
+        int uploadErr = 0;
+        bool holdUploads = false;        // never answer an upload
+        // Everything received, in order.
+        QList<Call> calls;
+        QList<QByteArray> batches;       // "gcode" of every rr_gcode, estop lines included
+        QList<QPair<QByteArray, QByteArray>> uploads; // name, body
+    };
+    template<typename F> auto With(F f)
+    {
+        QMutexLocker lock(&mutex);
+        return f(board);
+    }
+    // The non-empty batches, split into lines.
+    QList<QByteArray> Lines();
+    QStringList Paths();
+    QList<QByteArray> StaticKeysRead();
+
+    // A static model of a three-axis board.
+    static QJsonObject TypicalModel();
+
+private:
+    Reply Answer(const Request& r);
+
+    QMutex mutex;
+    Board board;
+    LoopbackHttpServer server;
+};

@@ -1,0 +1,764 @@
+#include "FakeRrfBoard.h"
+#include "StreamTestSupport.h"
+
+#include "CoreGui/laser/Connection_TCP.h"
+#include "CoreGui/laser/FirmwareDialogHooks.h"
+#include "CoreGui/laser/Protocol_Flavor_RRF_HTTP.h"
+#include "app/Preferences.h"
+#include "app/SecretBox.h"
+#include "app/UserDeviceDef.h"
+#include "cnc/sim/SimMotionLimits.h"
+#include "core/AppContext.h"
+#include "net/ApiClient.h"
+#include "project/Project.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+bool Until(const std::function<bool()>& done, int ms = 8000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Every text the protocol wrote: its messages and the debug log.
+class LogCapture {
+public:
+    LogCapture() { previous = qInstallMessageHandler(&LogCapture::Handler); Active() = this; }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(previous);
+        Active() = nullptr;
+    }
+    QStringList lines;
+
+private:
+    static LogCapture*& Active()
+    {
+        static LogCapture* active = nullptr;
+        return active;
+    }
+    static void Handler(QtMsgType, const QMessageLogContext&, const QString& text)
+    {
+        if (Active())
+            Active()->lines.append(text);
+    }
+    QtMessageHandler previous = nullptr;
+};
+
+// A protocol bound to a fake board as a TCP-attached "Duet / RepRap HTTP"
+// device, its waits shortened.
+struct RrfBoard : ::testing::Test {
+    RrfBoard()
+    {
+        SecretBox::SetDefaultKeyPath(keys.filePath(QStringLiteral("secret.key")));
+        board.With([](FakeRrfBoard::Board& b) {
+            b.model = FakeRrfBoard::TypicalModel();
+            b.live = QJsonObject{{"state", QJsonObject{{"status", "idle"}, {"upTime", 100}}}};
+            b.seqs = QJsonObject{{"reply", 0}, {"state", 0}, {"move", 0}, {"job", 0}};
+        });
+        device.Info = QStringLiteral("127.0.0.1");
+        device.Width = 300;
+        device.Height = 200;
+        device.Settings = QJsonObject{{"GCodeFlavor", "rrf_http"}};
+        EXPECT_TRUE(Protocol_Flavor_RRF_HTTP::StorePassword(device, QStringLiteral("secret-pw")));
+        protocol.SetDevice(&device);
+        protocol.SetConnection(&connection);
+        protocol.msgCallback = &messages;
+        protocol.devicePort = board.port();
+        protocol.connectDelayMs = 5;
+        protocol.authRetryMs = 40;
+        protocol.sessionDelayMs = 5;
+        protocol.idlePollMs = 20;
+        protocol.gcodeRetryMs = 5;
+        keptProject = theApp.project;
+        theApp.project = &project;
+        project.askForSendName = false;
+    }
+    ~RrfBoard() override
+    {
+        protocol.Shutdown();
+        theApp.project = keptProject;
+        FirmwareDialogHooks::nameAsker() = nullptr;
+        FirmwareDialogHooks::messageBoxMaker() = nullptr;
+        SecretBox::SetDefaultKeyPath(QString());
+    }
+
+    // Init unless done, then until the static model is read and the machine idles.
+    void Connect()
+    {
+        if (!protocol.apiClient) {
+            ASSERT_TRUE(protocol.Init()) << messages.Dump().toStdString();
+        }
+        ASSERT_TRUE(Until([&] { return protocol.loggedIn && protocol.staticKeyIndex >= 16; }))
+            << messages.Dump().toStdString();
+        ASSERT_TRUE(Until([&] { return protocol.IsMachineIdle(); }));
+    }
+    bool LinesArrive(const QList<QByteArray>& lines)
+    {
+        return Until([&] { return board.Lines() == lines; });
+    }
+
+    FakeRrfBoard board;
+    QTemporaryDir keys;
+    UserDeviceDef device;
+    Connection_TCP connection;
+    RecordingCallback messages;
+    Project project;
+    Project* keptProject = nullptr;
+    Protocol_Flavor_RRF_HTTP protocol;
+};
+
+} // namespace
+
+// --- Session ---------------------------------------------------------------
+
+TEST_F(RrfBoard, ASessionIsOpenedWithThePasswordAndEveryLaterRequestCarriesTheKey)
+{
+    LogCapture log;
+    protocol.showAllCommands = true; // the console's verbose option
+    protocol.connectDelayMs = 100;
+    QElapsedTimer clock;
+    ASSERT_TRUE(protocol.Init());
+    clock.start();
+    ASSERT_TRUE(Until([&] { return messages.Has(0, "Connecting..."); }));
+    ASSERT_TRUE(Until([&] { return !board.Paths().isEmpty(); }));
+    EXPECT_GE(clock.elapsed(), 90) << "authentication waits 100 ms after the link is up";
+    Connect();
+    EXPECT_EQ(protocol.StreamThread(), nullptr) << "no second way into the machine";
+    EXPECT_TRUE(protocol.ControllerAnswered());
+
+    const QList<FakeRrfBoard::Call> calls = board.With([](FakeRrfBoard::Board& b) { return b.calls; });
+    ASSERT_GE(calls.size(), 17);
+    EXPECT_EQ(calls[0].path, "/rr_connect");
+    EXPECT_EQ(calls[0].query.value("password"), "secret-pw");
+    EXPECT_TRUE(calls[0].sessionHeader.isEmpty()) << "no key before the session";
+    for (int i = 1; i < calls.size(); ++i)
+        EXPECT_EQ(calls[i].sessionHeader, "key-one") << calls[i].path.toStdString();
+
+    QList<QByteArray> expected;
+    for (const QString& key : Protocol_Flavor_RRF_HTTP::StaticKeys())
+        expected.append(key.toUtf8());
+    EXPECT_EQ(board.StaticKeysRead(), expected);
+    EXPECT_TRUE(messages.Has(-10, "Session opened (time-out 8 s)")) << messages.Dump().toStdString();
+
+    // Neither the key nor the password reach the console or the log.
+    for (const auto& m : messages.Messages()) {
+        EXPECT_FALSE(m.second.contains("key-one")) << m.second.toStdString();
+        EXPECT_FALSE(m.second.contains("secret-pw")) << m.second.toStdString();
+    }
+    for (const QString& line : log.lines) {
+        EXPECT_FALSE(line.contains("key-one")) << line.toStdString();
+        EXPECT_FALSE(line.contains("secret-pw")) << line.toStdString();
+    }
+}
+
+TEST_F(RrfBoard, AFailedStaticKeyIsReadAgainBeforeTheNext)
+{
+    board.With([](FakeRrfBoard::Board& b) {
+        b.failKey = QStringLiteral("heat");
+        b.failModelKey = 2;
+    });
+    Connect();
+    const QList<QByteArray> keys = board.StaticKeysRead();
+    ASSERT_EQ(keys.size(), 18);
+    EXPECT_EQ(keys.mid(2, 5), (QList<QByteArray>{"global", "heat", "heat", "heat", "inputs"}));
+}
+
+TEST_F(RrfBoard, ARefusedSessionIsReportedAndTriedAgainLater)
+{
+    struct Case {
+        int err;
+        const char* message;
+    } cases[] = {
+        {1, "Invalid password"},
+        {2, "No more sessions available"},
+        {7, "The board refused the connection (error 7)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.err);
+        Protocol_Flavor_RRF_HTTP p;
+        RecordingCallback seen;
+        p.SetDevice(&device);
+        Connection_TCP link;
+        p.SetConnection(&link);
+        p.msgCallback = &seen;
+        p.devicePort = board.port();
+        p.connectDelayMs = 5;
+        board.With([&](FakeRrfBoard::Board& b) { b.connectErr = c.err; });
+        ASSERT_TRUE(p.Init());
+        ASSERT_TRUE(Until([&] { return seen.Has(1, c.message); })) << seen.Dump().toStdString();
+        EXPECT_EQ(p.state, Protocol_Flavor_RRF_HTTP::AuthRetryWait);
+        EXPECT_EQ(p.pollTimer.interval(), 5000) << "the next attempt in 5 s";
+        EXPECT_TRUE(p.pollTimer.isActive());
+        EXPECT_FALSE(p.IsConnected());
+        p.Shutdown();
+    }
+
+    // Repeated until the board takes the password.
+    board.With([](FakeRrfBoard::Board& b) { b.connectErr = 1; });
+    ASSERT_TRUE(protocol.Init());
+    ASSERT_TRUE(Until([&] { return messages.Count(1, "Invalid password") >= 3; }));
+    board.With([](FakeRrfBoard::Board& b) { b.connectErr.reset(); });
+    ASSERT_TRUE(Until([&] { return protocol.IsConnected(); }));
+}
+
+TEST_F(RrfBoard, ABoardAnswering503ToConnectIsAskedForItsRepliesFirst)
+{
+    board.With([](FakeRrfBoard::Board& b) {
+        b.unavailableConnect = 1;
+        b.replies = QStringList{QStringLiteral("Warning: busy starting")};
+    });
+    Connect();
+    const QStringList paths = board.Paths();
+    ASSERT_GE(paths.size(), 3);
+    EXPECT_EQ(paths.mid(0, 3), (QStringList{"/rr_connect", "/rr_reply", "/rr_connect"}));
+    EXPECT_TRUE(messages.Has(1, "Warning: busy starting"));
+}
+
+TEST_F(RrfBoard, ARejectedKeyOpensANewSessionAndTheInterruptedBatchFollows)
+{
+    Connect();
+    board.With([](FakeRrfBoard::Board& b) { b.expireNext = 1; });
+    protocol.QueueGCode("G1 X5");
+    ASSERT_TRUE(LinesArrive({"G1 X5"})) << messages.Dump().toStdString();
+    const QList<FakeRrfBoard::Call> calls = board.With([](FakeRrfBoard::Board& b) { return b.calls; });
+    int connects = 0;
+    for (const auto& c : calls)
+        connects += c.path == "/rr_connect";
+    EXPECT_EQ(connects, 2);
+    EXPECT_EQ(calls.last().sessionHeader, "key-one-renewed");
+}
+
+TEST_F(RrfBoard, ALowerUpTimeMeansTheBoardRestartedAndANewSessionStarts)
+{
+    Connect();
+    ASSERT_TRUE(Until([&] { return protocol.lastUpTime == 100; }));
+    board.With([](FakeRrfBoard::Board& b) {
+        b.live = QJsonObject{{"state", QJsonObject{{"status", "idle"}, {"upTime", 3}}}};
+    });
+    ASSERT_TRUE(Until([&] { return messages.Has(1, "Firmware reboot detected. Reconnecting..."); }));
+    ASSERT_TRUE(Until([&] { return board.Paths().count("/rr_connect") == 2; }));
+    ASSERT_TRUE(Until([&] { return protocol.IsConnected() && protocol.staticKeyIndex == 16; }));
+}
+
+// --- Board report ----------------------------------------------------------
+
+TEST_F(RrfBoard, TheStaticModelIsReportedOnceConnected)
+{
+    Connect();
+    EXPECT_TRUE(messages.Has(-10, "Connected to 'bench' (bench.local)")) << messages.Dump().toStdString();
+    EXPECT_TRUE(messages.Has(-10, "Fake 3, 3.5 2026-01-02, CNC"));
+    EXPECT_TRUE(messages.Has(-10, "SD card: 1.00 GB free of 4.00 GB (25%)"));
+    EXPECT_TRUE(messages.Has(-10, "Workspace Size X:300.00 Y:200.00 Z:50.00"));
+    EXPECT_FLOAT_EQ(device.Depth, 50.0f);
+    EXPECT_FALSE(messages.Has(-3, "Machine size mismatch"));
+}
+
+TEST(RrfStaticModel, WhatTheBoardReportIsMadeOf)
+{
+    const auto model = [](const QJsonValue& xOffsets, const QJsonObject& volume) {
+        QJsonObject m = FakeRrfBoard::TypicalModel();
+        QJsonObject move = m.value("move").toObject();
+        QJsonArray axes = move.value("axes").toArray();
+        QJsonObject x = axes[0].toObject();
+        x["workplaceOffsets"] = xOffsets;
+        axes[0] = x;
+        move["axes"] = axes;
+        m["move"] = move;
+        m["volumes"] = QJsonArray{volume};
+        return m;
+    };
+    const QJsonObject mounted{{"mounted", true}, {"freeSpace", 536870912.0}, {"capacity", 2147483648.0}};
+    const QJsonObject unmounted{{"mounted", false}};
+    struct Case {
+        const char* name;
+        QJsonObject model;
+        float width;
+        QList<QPair<int, QString>> has;
+        QList<QPair<int, QString>> hasNot;
+    } cases[] = {
+        {"offsets of 0.2", model(QJsonArray{0.2}, mounted), 300,
+         {{-4, "G54 Offset values not 0"}, {-10, "SD card: 0.50 GB free of 2.00 GB (25%)"}},
+         {{1, "SD card: not available"}}},
+        {"offsets within 0.0001", model(QJsonArray{0.00005}, mounted), 300, {},
+         {{-4, "G54 Offset values not 0"}}},
+        {"an unmounted card", model(QJsonArray{0}, unmounted), 300, {{1, "SD card: not available"}},
+         {{-10, "SD card: "}}},
+        {"a profile wider than the board", model(QJsonArray{0}, mounted), 400,
+         {{-3, "Machine size mismatch"}, {-10, "Workspace Size X:300.00 Y:200.00 Z:50.00"}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Protocol_Flavor_RRF_HTTP p;
+        RecordingCallback seen;
+        UserDeviceDef device;
+        device.Width = c.width;
+        device.Height = 200;
+        device.Depth = 10;
+        p.SetDevice(&device);
+        p.msgCallback = &seen;
+        p.objectModel = c.model;
+        p.ReadStaticModel();
+        for (const auto& m : c.has)
+            EXPECT_TRUE(seen.Has(m.first, m.second)) << m.second.toStdString() << "\n" << seen.Dump().toStdString();
+        for (const auto& m : c.hasNot)
+            EXPECT_FALSE(seen.Has(m.first, m.second)) << m.second.toStdString();
+        EXPECT_FLOAT_EQ(device.Depth, 50.0f);
+        EXPECT_EQ(p.firmwareStatus, "idle");
+    }
+
+    // A startup error is an error line; a board without axes reports no size.
+    Protocol_Flavor_RRF_HTTP p;
+    RecordingCallback seen;
+    p.msgCallback = &seen;
+    p.objectModel = QJsonObject{{"state", QJsonObject{{"startupError", QJsonObject{{"message", "config.g line 3"}}}}}};
+    p.ReadStaticModel();
+    EXPECT_TRUE(seen.Has(1, "config.g line 3"));
+    EXPECT_FALSE(seen.Has(-10, "Workspace Size"));
+    EXPECT_EQ(p.firmwareStatus, "unknown");
+}
+
+// --- G-code batches ----------------------------------------------------------
+
+TEST_F(RrfBoard, BatchesTakeTheWholeLinesThatFitTheBoardsFreeSpace)
+{
+    struct Case {
+        const char* name;
+        int buffer;
+        QList<QByteArray> lines;
+        QList<QByteArray> batches; // after the first, empty one
+    } cases[] = {
+        {"all fit", 100, {"G1 X1", "G1 X2"}, {"G1 X1\nG1 X2\n"}},
+        // 8 + 1 < 10 fits and leaves 1; "B" + 1 is not below 1.
+        {"a line that no longer fits waits", 10, {"12345678", "B"}, {"12345678\n", "B\n"}},
+    };
+    Connect();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        board.With([&](FakeRrfBoard::Board& b) {
+            b.buffer = c.buffer;
+            b.batches.clear();
+        });
+        protocol.bufferSpace = 0;
+        for (const QByteArray& line : c.lines)
+            protocol.QueueGCode(line);
+        ASSERT_TRUE(LinesArrive(c.lines)) << messages.Dump().toStdString();
+        ASSERT_TRUE(Until([&] { return protocol.gcodeQueue.isEmpty() && protocol.state == Protocol_Flavor_RRF_HTTP::Idle; }));
+        const QList<QByteArray> batches = board.With([](FakeRrfBoard::Board& b) { return b.batches; });
+        ASSERT_EQ(batches.size(), c.batches.size() + 1);
+        EXPECT_EQ(batches[0], "") << "space 0: the first batch only reads the space";
+        EXPECT_EQ(batches.mid(1), c.batches);
+    }
+}
+
+TEST_F(RrfBoard, ALineTooLongForTheSpaceHoldsBackTheLinesBehindIt)
+{
+    Connect();
+    board.With([](FakeRrfBoard::Board& b) { b.buffer = 10; });
+    protocol.QueueGCode("123456789\nB");
+    ASSERT_TRUE(Until([&] { return board.With([](FakeRrfBoard::Board& b) { return b.batches.size(); }) >= 4; }));
+    EXPECT_TRUE(board.Lines().isEmpty()) << "9 + 1 is not below 10, and B waits behind it";
+    EXPECT_EQ(protocol.gcodeQueue, (QList<QByteArray>{"123456789", "B"}));
+    EXPECT_TRUE(protocol.IsBusy());
+    protocol.Stop(0);
+}
+
+TEST_F(RrfBoard, AnswersWithoutSpaceOrWithErr1KeepWhatIsNotTaken)
+{
+    Connect();
+    protocol.QueueGCode("G0 X0");
+    ASSERT_TRUE(LinesArrive({"G0 X0"}));
+    const auto batches = [&] { return board.With([](FakeRrfBoard::Board& b) { return b.batches; }); };
+
+    // No "buff": the space is 0, so the next batch is empty again.
+    board.With([](FakeRrfBoard::Board& b) {
+        b.batches.clear();
+        b.omitBuffNext = 1;
+    });
+    protocol.QueueGCode("G0 X1");
+    ASSERT_TRUE(LinesArrive({"G0 X1"}));
+    ASSERT_TRUE(Until([&] { return protocol.state == Protocol_Flavor_RRF_HTTP::Idle; }));
+    EXPECT_EQ(protocol.bufferSpace, 0);
+    protocol.QueueGCode("G0 X2");
+    ASSERT_TRUE(LinesArrive({"G0 X1", "G0 X2"}));
+    EXPECT_EQ(batches(), (QList<QByteArray>{"G0 X1\n", "", "G0 X2\n"}));
+
+    // err 1: the batch stays queued and goes again after an empty one.
+    board.With([](FakeRrfBoard::Board& b) {
+        b.batches.clear();
+        b.err1Next = 1;
+    });
+    protocol.QueueGCode("G0 X3");
+    ASSERT_TRUE(Until([&] { return batches().size() >= 3; }));
+    EXPECT_EQ(batches().mid(0, 3), (QList<QByteArray>{"G0 X3\n", "", "G0 X3\n"}));
+    ASSERT_TRUE(Until([&] { return protocol.gcodeQueue.isEmpty(); }));
+}
+
+TEST_F(RrfBoard, FailingBatchesAreRetriedTenTimesThenTheConnectionRestarts)
+{
+    Connect();
+    board.With([](FakeRrfBoard::Board& b) {
+        b.failGCode = 1000;
+        b.batches.clear();
+    });
+    protocol.QueueGCode("G1 X1\nG1 X2");
+    ASSERT_TRUE(Until([&] {
+        return messages.Has(1, "Failed to send command after 10 retries, restarting connection.");
+    })) << messages.Dump().toStdString();
+    EXPECT_EQ(board.With([](FakeRrfBoard::Board& b) { return b.batches.size(); }), 11);
+    EXPECT_TRUE(protocol.gcodeQueue.isEmpty()) << "the queue is dropped";
+    ASSERT_TRUE(Until([&] { return board.Paths().count("/rr_connect") == 2; }));
+}
+
+TEST_F(RrfBoard, ABoardAnswering503IsRetriedWithoutLimit)
+{
+    Connect();
+    board.With([](FakeRrfBoard::Board& b) { b.unavailableGCode = 25; });
+    protocol.QueueGCode("G1 X1");
+    ASSERT_TRUE(LinesArrive({"G1 X1"}));
+    EXPECT_FALSE(messages.Has(1, "Failed to send command"));
+    EXPECT_EQ(board.Paths().count("/rr_connect"), 1);
+}
+
+TEST_F(RrfBoard, TheBoardsRepliesAreShownLineByLine)
+{
+    Connect();
+    board.With([](FakeRrfBoard::Board& b) {
+        b.replies = QStringList{QStringLiteral("Error: G1 out of range\nok then\n"), QStringLiteral("Warning: hot\r\n")};
+    });
+    protocol.QueueGCode("G1 X9999");
+    ASSERT_TRUE(Until([&] { return messages.Has(0, "ok then"); }));
+    EXPECT_TRUE(messages.Has(1, "Error: G1 out of range"));
+    EXPECT_FALSE(messages.Has(0, "Error:"));
+    protocol.QueueGCode("M105");
+    ASSERT_TRUE(Until([&] { return messages.Has(1, "Warning: hot"); }));
+}
+
+TEST_F(RrfBoard, LinesReachTheBoardByteExact)
+{
+    Connect();
+    const QList<QByteArray> lines{R"(M117 "a&b#c+d=e")", "M118 S\"100% ; done\"", "G1 X1+2"};
+    for (const QByteArray& line : lines)
+        protocol.QueueGCode(line);
+    ASSERT_TRUE(LinesArrive(lines));
+}
+
+// --- Uploads -----------------------------------------------------------------
+
+TEST_F(RrfBoard, AnUploadGoesToTheJobFolderAndStartsWhenAsked)
+{
+    struct Case {
+        const char* name;
+        QByteArray jobName;
+        QString extension;
+        bool start;
+        int uploadErr;
+        QByteArray path;
+        QByteArray startLine; // empty: nothing started
+        const char* message;
+        int code;
+    } cases[] = {
+        {"no job name", "", QString(), true, 0, "0:/gcodes/job1.gc", R"(M32 "0:/gcodes/job1.gc")",
+         "Upload Complete. Starting job.", -10},
+        {"a quote in the name", "say\"hi", QStringLiteral("nc"), true, 0, "0:/gcodes/say\"hi.nc",
+         R"(M32 "0:/gcodes/say""hi.nc")", "Upload Complete. Starting job.", -10},
+        {"without starting", "plate", QString(), false, 0, "0:/gcodes/plate.gc", "", "Upload Complete.", -10},
+        {"refused by the board", "plate", QString(), true, 1, "0:/gcodes/plate.gc", "", "Upload Failed.", 1},
+        {"a long name", QByteArray(40, 'n'), QString(), false, 0, "0:/gcodes/" + QByteArray(32, 'n') + ".gc", "",
+         "Upload Complete.", -10},
+    };
+    Connect();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        board.With([&](FakeRrfBoard::Board& b) {
+            b.uploads.clear();
+            b.batches.clear();
+            b.uploadErr = c.uploadErr;
+        });
+        messages.Clear();
+        project.lastSendName = c.jobName;
+        if (c.extension.isEmpty())
+            device.Settings.remove("SaveFileExtension");
+        else
+            device.Settings.insert("SaveFileExtension", c.extension);
+        QByteArray job("G21\nG1 X1 Y1\n");
+        EXPECT_EQ(protocol.UploadLaserFile(job, false, c.start), 0);
+        ASSERT_TRUE(Until([&] { return messages.Has(c.code, c.message); })) << messages.Dump().toStdString();
+        const auto uploads = board.With([](FakeRrfBoard::Board& b) { return b.uploads; });
+        ASSERT_EQ(uploads.size(), 1);
+        EXPECT_EQ(uploads[0].first, c.path);
+        EXPECT_EQ(uploads[0].second, job);
+        EXPECT_TRUE(messages.Has(0, QString("Uploading 13 bytes to ") + QString::fromUtf8(c.path)));
+        if (!c.startLine.isEmpty()) {
+            ASSERT_TRUE(LinesArrive({c.startLine}));
+        } else {
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(board.Lines().isEmpty());
+        }
+        EXPECT_EQ(project.lastSendName, c.path.mid(10, c.path.lastIndexOf('.') - 10));
+        EXPECT_FLOAT_EQ(protocol.GetJobProgress(), 1.0f);
+    }
+}
+
+TEST_F(RrfBoard, TheTargetNameIsAskedForWhenTheProjectSaysSo)
+{
+    struct Asked {
+        QString title, prompt, proposed;
+        int maxLength = 0;
+    } asked;
+    std::optional<QByteArray> answer;
+    FirmwareDialogHooks::nameAsker() = [&](const QString& title, const QString& prompt, const QString& proposed,
+                                           int maxLength) {
+        asked = {title, prompt, proposed, maxLength};
+        return answer;
+    };
+    Connect();
+    device.Settings.remove("SaveFileExtension");
+    project.askForSendName = true;
+    project.lastSendName = "first";
+    QByteArray job("G0 X0\n");
+
+    EXPECT_EQ(protocol.UploadLaserFile(job, false, true), 1) << "cancelled";
+    EXPECT_EQ(asked.title, "Enter a name for the target file");
+    EXPECT_EQ(asked.prompt, "Filename: ");
+    EXPECT_EQ(asked.proposed, "first");
+    EXPECT_EQ(asked.maxLength, 32);
+    EXPECT_TRUE(protocol.pendingUpload.path.isEmpty());
+
+    answer = QByteArray("chosen");
+    EXPECT_EQ(protocol.UploadLaserFile(job, false, false), 0);
+    ASSERT_TRUE(Until([&] { return messages.Has(-10, "Upload Complete."); }));
+    EXPECT_EQ(board.With([](FakeRrfBoard::Board& b) { return b.uploads.value(0).first; }), "0:/gcodes/chosen.gc");
+    EXPECT_EQ(project.lastSendName, "chosen");
+}
+
+TEST_F(RrfBoard, ASecondUploadWhileOneWaitsIsRefusedNotLost)
+{
+    // Not connected yet: the first upload waits for the session.
+    QByteArray first("G0 X1\n"), second("G0 X2\n");
+    device.Settings.remove("SaveFileExtension");
+    project.lastSendName = "one";
+    EXPECT_EQ(protocol.UploadLaserFile(first, false, false), 0);
+    project.lastSendName = "two";
+    EXPECT_EQ(protocol.UploadLaserFile(second, false, false), 1);
+    EXPECT_TRUE(messages.Has(1, "An upload to the board is still waiting; 0:/gcodes/two.gc was not sent."));
+    Connect();
+    ASSERT_TRUE(Until([&] { return messages.Has(-10, "Upload Complete."); }));
+    const auto uploads = board.With([](FakeRrfBoard::Board& b) { return b.uploads; });
+    ASSERT_EQ(uploads.size(), 1);
+    EXPECT_EQ(uploads[0].first, "0:/gcodes/one.gc");
+}
+
+TEST_F(RrfBoard, StopDuringAnUploadCancelsItAndSendsNoGCode)
+{
+    Connect();
+    board.With([](FakeRrfBoard::Board& b) { b.holdUploads = true; });
+    QByteArray job(200000, 'G');
+    EXPECT_EQ(protocol.UploadLaserFile(job, false, true), 0);
+    ASSERT_TRUE(Until([&] { return !board.With([](FakeRrfBoard::Board& b) { return b.uploads; }).isEmpty(); }));
+    EXPECT_EQ(protocol.state, Protocol_Flavor_RRF_HTTP::Uploading);
+    EXPECT_TRUE(protocol.IsBusy());
+    EXPECT_GE(protocol.GetJobProgress2(), 0.0f) << "seconds since the upload started";
+    theApp.runType = 3;
+    EXPECT_TRUE(protocol.Stop(0));
+    EXPECT_EQ(theApp.runType, 0);
+    ASSERT_TRUE(Until([&] { return messages.Has(1, "Upload Failed."); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(board.With([](FakeRrfBoard::Board& b) { return b.batches; }).isEmpty());
+    EXPECT_FALSE(messages.Has(-10, "Upload Complete"));
+}
+
+TEST_F(RrfBoard, JobsAndCommandsAreTakenOnlyFromAnIdleOrHaltedBoard)
+{
+    Connect();
+    struct Case {
+        const char* status;
+        bool accepted;
+    } cases[] = {{"idle", true}, {"halted", true}, {"busy", false}, {"processing", false}, {"paused", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        protocol.firmwareStatus = QString::fromLatin1(c.status);
+        const int expected = c.accepted ? 0 : 1;
+        EXPECT_EQ(protocol.SendJob("G0 X1", 0, 1), expected);
+        EXPECT_EQ(protocol.SendCommandWithTimeout("M114", false), c.accepted);
+        EXPECT_EQ(protocol.IsIdle(), c.accepted && protocol.gcodeQueue.isEmpty());
+        protocol.gcodeQueue.clear();
+    }
+    protocol.firmwareStatus = QStringLiteral("idle");
+    EXPECT_EQ(protocol.SendJob("G0 X1", 0, 7), 2);
+}
+
+TEST_F(RrfBoard, SendJobQueuesLinesInMode1AndUploadsAndStartsInMode0)
+{
+    Connect();
+    board.With([](FakeRrfBoard::Board& b) { b.live = QJsonObject(); }); // the status stays idle
+    EXPECT_EQ(protocol.SendJob("G0 X1\nG0 X2\n", 0, 1), 0);
+    ASSERT_TRUE(LinesArrive({"G0 X1", "G0 X2"}));
+    project.lastSendName = "whole";
+    device.Settings.remove("SaveFileExtension");
+    EXPECT_EQ(protocol.SendJob("G0 X3\n", 0, 0), 0);
+    ASSERT_TRUE(LinesArrive({"G0 X1", "G0 X2", R"(M32 "0:/gcodes/whole.gc")"}));
+    EXPECT_EQ(board.With([](FakeRrfBoard::Board& b) { return b.uploads.value(0).second; }), "G0 X3\n");
+}
+
+// --- Files and control ----------------------------------------------------
+
+TEST_F(RrfBoard, TheFileListHoldsTheJobFoldersFilesAndRemovalQueuesM30)
+{
+    board.With([](FakeRrfBoard::Board& b) {
+        b.files = QJsonArray{QJsonObject{{"type", "f"}, {"name", "a.gc"}, {"size", 12}},
+                             QJsonObject{{"type", "d"}, {"name", "old"}, {"size", 0}},
+                             QJsonObject{{"type", "f"}, {"name", "b \"x\".gc"}, {"size", 3}}};
+    });
+    Connect();
+    QList<QPair<QByteArray, QByteArray>> files;
+    ASSERT_TRUE(protocol.ListFiles(files));
+    EXPECT_EQ(files, (QList<QPair<QByteArray, QByteArray>>{{"a.gc", "12"}, {"b \"x\".gc", "3"}}));
+    const auto calls = board.With([](FakeRrfBoard::Board& b) { return b.calls; });
+    bool listed = false;
+    for (const auto& c : calls)
+        listed |= c.path == "/rr_filelist" && c.query.value("dir") == "0:/gcodes";
+    EXPECT_TRUE(listed);
+
+    ASSERT_TRUE(protocol.DeleteAllFiles());
+    ASSERT_TRUE(LinesArrive({R"(M30 "0:/gcodes/a.gc")", R"(M30 "0:/gcodes/b ""x"".gc")"}));
+    EXPECT_FALSE(protocol.DeleteFile("x.gc\nM112"));
+
+    board.With([](FakeRrfBoard::Board& b) { b.fileListErr = 2; });
+    files.clear();
+    EXPECT_FALSE(protocol.ListFiles(files));
+    EXPECT_FALSE(protocol.DeleteAllFiles());
+}
+
+TEST_F(RrfBoard, PauseResumeAndStopGoOutAtOnce)
+{
+    Connect();
+    struct Case {
+        const char* name;
+        std::function<bool(Protocol_Flavor_RRF_HTTP&)> run;
+        QByteArray line;
+        const char* done;
+        const char* failed;
+    } cases[] = {
+        {"pause", [](Protocol_Flavor_RRF_HTTP& p) { return p.Pause(); }, "M25", "Paused.", "Pause Failed."},
+        {"resume", [](Protocol_Flavor_RRF_HTTP& p) { return p.Resume(); }, "M24", "Resumed.", "Resume Failed."},
+        {"stop", [](Protocol_Flavor_RRF_HTTP& p) { return p.Stop(0); }, "M25 M0", "Stopped.", "Stop Failed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        board.With([](FakeRrfBoard::Board& b) { b.batches.clear(); });
+        EXPECT_TRUE(c.run(protocol));
+        EXPECT_TRUE(messages.Has(1, c.done));
+        EXPECT_EQ(board.With([](FakeRrfBoard::Board& b) { return b.batches; }).value(0), c.line);
+
+        // Five attempts, then the failure.
+        board.With([](FakeRrfBoard::Board& b) {
+            b.batches.clear();
+            b.failEstop = 5;
+        });
+        EXPECT_FALSE(c.run(protocol));
+        EXPECT_TRUE(messages.Has(1, c.failed));
+        EXPECT_EQ(board.With([&c](FakeRrfBoard::Board& b) { return b.batches.count(c.line); }), 5);
+    }
+}
+
+TEST_F(RrfBoard, PausedLinesWaitAndStopDropsThem)
+{
+    Connect();
+    ASSERT_TRUE(protocol.Pause());
+    EXPECT_TRUE(protocol.IsPaused());
+    board.With([](FakeRrfBoard::Board& b) { b.batches.clear(); });
+    protocol.QueueGCode("G1 X10\nG1 X20");
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(5);
+    }
+    EXPECT_TRUE(board.Lines().isEmpty()) << "nothing moves while paused";
+    ASSERT_TRUE(protocol.Resume());
+    ASSERT_TRUE(LinesArrive({"M24", "G1 X10", "G1 X20"}));
+
+    // Lines still queued when the user stops are never sent.
+    board.With([](FakeRrfBoard::Board& b) {
+        b.batches.clear();
+        b.buffer = 10;
+    });
+    protocol.bufferSpace = 0;
+    protocol.QueueGCode("123456789\nG1 X30");
+    ASSERT_TRUE(protocol.Stop(0));
+    EXPECT_TRUE(protocol.gcodeQueue.isEmpty());
+    board.With([](FakeRrfBoard::Board& b) { b.buffer = 1024; });
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(5);
+    }
+    EXPECT_EQ(board.Lines(), (QList<QByteArray>{"M25 M0"}));
+}
+
+TEST_F(RrfBoard, PositionsComeFromAnAxesQueryAndLimitsFromTheModel)
+{
+    Connect();
+    float x = 0, y = 0, z = 0, a = 0;
+    bool zValid = false, aValid = true;
+    ASSERT_TRUE(protocol.GetPosition(x, y, z, zValid, a, aValid));
+    EXPECT_FLOAT_EQ(x, 10);
+    EXPECT_FLOAT_EQ(y, 20);
+    EXPECT_TRUE(zValid);
+    EXPECT_FLOAT_EQ(z, 1);
+
+    SimMotionLimits limits;
+    limits.CornerTolerance = 0.5f;
+    ASSERT_TRUE(protocol.ReadSimSettings(limits));
+    EXPECT_FLOAT_EQ(limits.MaxSpeedX, 100);
+    EXPECT_FLOAT_EQ(limits.MaxSpeedZ, 100);
+    EXPECT_FLOAT_EQ(limits.MaxAccelY, 1000);
+    EXPECT_FLOAT_EQ(limits.ScanAccelX, 1000);
+    EXPECT_FLOAT_EQ(limits.RapidSpeed, 100);
+    EXPECT_FLOAT_EQ(limits.CornerTolerance, SimMotionLimits().CornerTolerance) << "the rest are defaults";
+}
+
+// --- Password ---------------------------------------------------------------
+
+TEST(RrfPassword, KeptProtectedAndTheDefaultIsASetting)
+{
+    QTemporaryDir dir;
+    SecretBox::SetDefaultKeyPath(dir.filePath(QStringLiteral("k")));
+    Preferences prefs;
+    Preferences* kept = theApp.preferences;
+    theApp.preferences = &prefs;
+
+    UserDeviceDef device;
+    EXPECT_EQ(Protocol_Flavor_RRF_HTTP::DevicePassword(device), "quilmo");
+    prefs.RRFDefaultPassword = QStringLiteral("site-wide");
+    EXPECT_EQ(Protocol_Flavor_RRF_HTTP::DevicePassword(device), "site-wide");
+
+    ASSERT_TRUE(Protocol_Flavor_RRF_HTTP::StorePassword(device, QStringLiteral("hunter2")));
+    const QString stored = device.Settings.value(QLatin1String(Protocol_Flavor_RRF_HTTP::PasswordKey)).toString();
+    EXPECT_TRUE(SecretBox::IsProtected(stored));
+    EXPECT_FALSE(stored.contains("hunter2"));
+    EXPECT_EQ(Protocol_Flavor_RRF_HTTP::DevicePassword(device), "hunter2");
+
+    // A value this user's key does not open is reported; the default is used.
+    device.Settings.insert(QLatin1String(Protocol_Flavor_RRF_HTTP::PasswordKey), QStringLiteral("qmenc1:AAAAbroken"));
+    QString error;
+    EXPECT_EQ(Protocol_Flavor_RRF_HTTP::DevicePassword(device, &error), "site-wide");
+    EXPECT_FALSE(error.isEmpty());
+
+    theApp.preferences = kept;
+    SecretBox::SetDefaultKeyPath(QString());
+}

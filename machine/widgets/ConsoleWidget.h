@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QDockWidget>
+#include <QString>
+
+#include <memory>
+
+class MachineDocksHost;
+class QPoint;
+class QPropertyAnimation;
+
+namespace Ui {
+class ConsoleWidget;
+}
+
+// The "Console" dock: the traffic and messages of the current protocol, an
+// entry line whose lines go to the controller as raw commands, and a banner
+// that slides open when the controller reports an alarm or an error. Only
+// the user closes the banner (the job panel's Stop button). GUI thread only.
+class ConsoleWidget : public QDockWidget
+{
+    Q_OBJECT
+public:
+    // host may be null: typed lines are then neither echoed nor sent.
+    explicit ConsoleWidget(MachineDocksHost* host, QWidget* parent = nullptr);
+    ~ConsoleWidget() override;
+
+    // One queued protocol message, by its ProtocolMsgCallback code.
+    void appendMessage(const QString& text, int code);
+    // Opens the banner, or only updates its texts while it is open.
+    void showAlarm(const QString& codeText, const QString& description, bool isAlarm);
+    // Clears the pending device alarm and folds the banner away; whether
+    // the banner was visible.
+    bool hideAlarm();
+    bool isVerbose() const;
+    // The view, the banner, the switch and the entry line as one block.
+    void SetConsoleEnabled(bool enabled);
+    void Retranslate();
+    // The banner is folding away.
+    bool IsAlarmClosing() const { return alarmClosing; }
+
+public slots:
+    void sendConsoleCommand();
+
+private slots:
+    void on_cbVerbose_stateChanged(int arg1);
+    void on_teConsole_customContextMenuRequested(const QPoint& pos);
+    void onAlarmAnimationFinished();
+
+private:
+    void RefreshTemplates();
+    void ResetStatusLine();
+    // Rewrites the one live line at the end of the view.
+    void UpdateStatusLine(const QString& sent, const QString& reply);
+    void ClearConsole();
+    void ScrollToEnd();
+
+    std::unique_ptr<Ui::ConsoleWidget> ui;
+    MachineDocksHost* host = nullptr;
+    QPropertyAnimation* alarmAnimation = nullptr;
+    int alarmHeight = 0;
+    bool alarmClosing = false;
+    bool followEnd = false;
+
+    QString errorTemplate;
+    QString plainTemplate;
+    QString okTemplate;
+    QString statusTemplate;
+    bool templatesLoaded = false;
+    qint64 cachedThemeHash = 0;
+    float cachedFontSize = 0.0f;
+
+    QString sentPart;
+    QString replyPart;
+};
