@@ -135,6 +135,19 @@ public:
     virtual void Apply() = 0;
 };
 
+// The circle selector changes the live selection while it is open; the
+// main window makes the result a step or puts the old selection back.
+class CircleSelectorToolDialog
+{
+public:
+    virtual ~CircleSelectorToolDialog() = default;
+    // The selection before the dialog opened.
+    virtual QList<Shape*> PreviousSelection() const = 0;
+    // The circles the last update selected, and those of them in a group.
+    virtual QList<Shape*> Matches() const = 0;
+    virtual QList<Shape*> GroupedMatches() const = 0;
+};
+
 // The trace dialog on a bitmap, run modally: the traced shapes in the
 // image's pixel coordinates (not in the project).
 class TraceImageToolDialog

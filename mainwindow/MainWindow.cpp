@@ -885,7 +885,6 @@ void MainWindow::on_actionEditText_triggered()
 {
     SetToolMode(11);
 }
-void MainWindow::on_actionEdit_BarCode_triggered() { }
 void MainWindow::on_actionFlip_Horizontal_triggered()
 {
     if (FlipSelection(selection, true)) RefreshSelectionUi();

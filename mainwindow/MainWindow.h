@@ -217,7 +217,6 @@ public slots:
 
     // Commands the tools start.
     void on_actionEditText_triggered() override;
-    void on_actionEdit_BarCode_triggered() override;
     void on_actionFlip_Horizontal_triggered() override;
     void on_actionFlip_Vertical_triggered() override;
 
@@ -544,6 +543,8 @@ public slots:
     void on_actionSelect_shapes_smaller_than_selected_triggered();
     void on_actionSelect_open_vectors_triggered();
     void on_actionSelect_open_shapes_set_to_scan_triggered();
+    // The circle selector, modeless; its matches become one step on OK.
+    void on_actionSelect_Circles_triggered();
     void on_actionInvert_Selection_triggered();
     void on_ewEdit_customContextMenuRequested(const QPoint& position);
 
@@ -551,6 +552,8 @@ private:
     // The shapes, taken out of their groups first when some are in one, as
     // the new selection; name is the undo group's when one is needed.
     void SelectTakingOutOfGroups(const QList<Shape*>& shapes, const QString& name);
+    void SelectCirclesClosed(int result);
+    QPointer<QDialog> circleSelector;
     bool contextMenuRunning = false;
     QPoint contextMenuPoint;
 
@@ -1679,6 +1682,9 @@ public:
     std::function<void()> refreshTextOptions;
 
 public slots:
+    // Edits the one selected bar code; the editor's state is barCodeEdit
+    // while it is open.
+    void on_actionEdit_BarCode_triggered() override;
     void InsertBraille();
     void on_actInsertBraille_triggered();
     void on_actEditBraille_triggered();
@@ -1706,6 +1712,7 @@ private:
     void CloseOpenModelessTool();
     void SetupShapeDialogCommands();
     void CreateBarCode_CallBack(int result);
+    void EditBarCode_closed(int result);
     void InsertBraille_CallBack(int result);
     void EditBraille_CallBack(int result);
     void Edit_Text_closed_callback(int result);

@@ -6,9 +6,12 @@
 #include "ui_MainWindow.h"
 
 #include "app/Preferences.h"
+#include "app/widgets/DialogFactory.h"
+#include "app/widgets/DialogNames.h"
 #include "app/widgets/MessageBoxes.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
+#include "editor/ShapeToolDialogs.h"
 #include "editor/UITool.h"
 #include "editor/widgets/EditWindow.h"
 #include "mainwindow/ContextMenuRules.h"
@@ -48,6 +51,32 @@ void MainWindow::SelectTakingOutOfGroups(const QList<Shape*>& shapes, const QStr
     history.Push(new UndoUngroupSingleShapes(grouped));
     history.Push(new UndoChangeSelection(shapes));
     history.EndGroup();
+}
+
+void MainWindow::on_actionSelect_Circles_triggered()
+{
+    if (!m_project) return;
+    std::unique_ptr<QDialog> made = DialogFactory::instance().make(
+        QLatin1String(DialogNames::CircleSelector), this, QList<Shape*>(selection.shapes));
+    if (!made) return;
+    CloseOpenModelessTool();
+    circleSelector = made.release();
+    OpenModelessTool(circleSelector, { centralWidget() }, [this](int result) { SelectCirclesClosed(result); });
+}
+
+void MainWindow::SelectCirclesClosed(int result)
+{
+    auto* selector = dynamic_cast<CircleSelectorToolDialog*>(circleSelector.data());
+    circleSelector = nullptr;
+    if (!selector) return;
+    const QList<Shape*> matches = selector->Matches();
+    // The step starts from the selection before the dialog, which the live
+    // updates replaced without a step of their own.
+    SetSelection(selector->PreviousSelection());
+    if (result == QDialog::Accepted && !matches.isEmpty()) {
+        SelectTakingOutOfGroups(matches, tr("Select Circles"));
+        RefreshSelectionUi();
+    }
 }
 
 void MainWindow::on_actionSelect_Contained_Shapes_triggered()

@@ -45,11 +45,13 @@ const DialogAction dialogActions[] = {
     // The shape dialogs. Offset stays available for its Ctrl form, and the
     // arrays for Edit Array, which they run on an array selection.
     { "actionCreate_BarCode", DialogNames::BarCodeEditor },
+    { "actionEdit_BarCode", DialogNames::BarCodeEditor },
     { "actInsertBraille", DialogNames::BrailleEditor },
     { "actEditBraille", DialogNames::BrailleEditor },
     { "actionEdit_Text", DialogNames::TextEditor },
     { "actionCopy_Along_Path", DialogNames::CopyAlongPath },
     { "actionResize_Slots", DialogNames::SlotResizer },
+    { "actionSelect_Circles", DialogNames::CircleSelector },
     { "actionTrace_Image", DialogNames::TraceImage },
     { "actManageWebTools", DialogNames::WebToolsManage },
 };

@@ -149,6 +149,40 @@ void MainWindow::CreateBarCode_CallBack(int result)
     sendLaserEvent(LE_REDRAW);
 }
 
+void MainWindow::on_actionEdit_BarCode_triggered()
+{
+    if (selection.shapes.size() != 1 || selection.shapes.first()->GetType() != ShapeType::BarCode) return;
+    auto* shape = static_cast<BarCodeShape*>(selection.shapes.first());
+    std::unique_ptr<QDialog> made = Dialogs().make(QLatin1String(DialogNames::BarCodeEditor), this, shape);
+    auto* editor = As<BarCodeToolDialog>(made.get());
+    if (!editor) return;
+    // An open editor's close resets barCodeEdit: it closes first.
+    CloseOpenModelessTool();
+    // The editor has put the shape back by the time it reports: what it
+    // reports differs from the shape exactly when the user changed something.
+    barCodeEdit = [editor, shape] {
+        const BarCodeDialogValues v = editor->Values();
+        BarCodeEdit edit;
+        edit.shape = shape;
+        edit.changed = v.content != shape->Content || v.variableMode != shape->VariableMode
+            || v.variableOffset != shape->VariableOffset || !(v.settings == shape->GetSettings());
+        edit.content = v.content;
+        edit.evaluationType = v.variableMode;
+        edit.variableOffset = v.variableOffset;
+        edit.settings = v.settings;
+        return edit;
+    };
+    OpenShapeEditorDialog(std::move(made), shape, &MainWindow::EditBarCode_closed);
+}
+
+void MainWindow::EditBarCode_closed(int result)
+{
+    shapeToolDialog = nullptr;
+    shapeToolShape = nullptr;
+    EditBarCode_CallBack(result);
+    barCodeEdit = nullptr;
+}
+
 // ---- Braille.
 
 void MainWindow::InsertBraille()

@@ -54,6 +54,8 @@ inline constexpr const char GridArray[] = "GridArrayDialog";
 inline constexpr const char CopyAlongPath[] = "CopyAlongPathDialog";
 // Input: QList<Shape*> the selection.
 inline constexpr const char SlotResizer[] = "SlotResizerDialog";
+// Input: QList<Shape*> the selection before it opened.
+inline constexpr const char CircleSelector[] = "CircleSelector";
 // Input: BitmapShape* the bitmap to trace.
 inline constexpr const char TraceImage[] = "TraceImageDialog";
 // Inputs: QList<Shape*> the selection (the container last), bool mirror x,

@@ -11,6 +11,8 @@
 #include "editor/shapetools/SlotResizerTool.h"
 #include "mainwindow/commands/FullNestTestRun.h"
 #include "shapes/ArrayShape.h"
+#include "shapes/GroupShape.h"
+#include "shapes/parametric/RectShape.h"
 #include "shapes/barcode/BarCodeShape.h"
 #include "shapes/bitmap/BitmapShape.h"
 #include "shapes/text/BrailleShape.h"
@@ -53,6 +55,16 @@ public:
     using QDialog::QDialog;
     BarCodeDialogValues Values() const override { return values; }
     BarCodeDialogValues values;
+};
+
+class FakeCircleSelector : public QDialog, public CircleSelectorToolDialog
+{
+public:
+    using QDialog::QDialog;
+    QList<Shape*> PreviousSelection() const override { return previous; }
+    QList<Shape*> Matches() const override { return matches; }
+    QList<Shape*> GroupedMatches() const override { return grouped; }
+    QList<Shape*> previous, matches, grouped;
 };
 
 class FakeBrailleDialog : public QDialog, public BrailleToolDialog
@@ -292,13 +304,14 @@ TEST_F(MainWindowShapeDialogsTest, CtrlOffsetsAtOnceWithTheStoredSettings)
 
 TEST_F(MainWindowShapeDialogsTest, EntriesWaitForTheirDialogs)
 {
-    const char* entries[] = { "actionCreate_BarCode", "actInsertBraille", "actEditBraille", "actionResize_Slots",
-                              "actionTrace_Image" };
+    const char* entries[] = { "actionTrace_Image" };
     for (const char* entry : entries) EXPECT_TRUE(Action(entry)->property("dialogMissing").toBool()) << entry;
     // Offset has its Ctrl form, the arrays run Edit Array on an array, and
-    // copy along path and the text editor are registered by the window itself.
-    for (const char* entry :
-         { "actionOffset", "actionCircularArray", "actionGrid_Array", "actionCopy_Along_Path", "actionEdit_Text" })
+    // the window registers copy along path, the text, bar code and Braille
+    // editors, the slot resizer and the circle selector itself.
+    for (const char* entry : { "actionOffset", "actionCircularArray", "actionGrid_Array", "actionCopy_Along_Path",
+                               "actionEdit_Text", "actionCreate_BarCode", "actionEdit_BarCode", "actInsertBraille",
+                               "actEditBraille", "actionResize_Slots", "actionSelect_Circles" })
         EXPECT_FALSE(Action(entry)->property("dialogMissing").toBool()) << entry;
     DialogFactory::instance().addDialog<BitmapShape*>(QLatin1String(DialogNames::TraceImage),
                                                       [](QWidget*, BitmapShape*) { return nullptr; });
@@ -340,6 +353,108 @@ TEST_F(MainWindowShapeDialogsTest, ARejectedBarCodeUndoesItsCreationForGood)
             EXPECT_EQ(Steps(), 1);
         }
     }
+}
+
+TEST_F(MainWindowShapeDialogsTest, EditBarCodeMakesOneStepOnlyForAnAcceptedChange)
+{
+    FakeBarCodeDialog* dialog = nullptr;
+    QByteArray typed;
+    DialogFactory::instance().addDialog<BarCodeShape*>(QLatin1String(DialogNames::BarCodeEditor),
+                                                       [&](QWidget* parent, BarCodeShape* shape) {
+                                                           dialog = new FakeBarCodeDialog(parent);
+                                                           dialog->values.content = typed;
+                                                           dialog->values.variableMode = shape->VariableMode;
+                                                           dialog->values.variableOffset = shape->VariableOffset;
+                                                           dialog->values.settings = shape->GetSettings();
+                                                           return dialog;
+                                                       });
+    auto* code = new BarCodeShape;
+    code->HalfWidth = code->HalfHeight = 10;
+    code->Content = "before";
+    Add(code);
+    Select({ code });
+    const struct
+    {
+        QByteArray typed;
+        int result;
+        int steps;
+    } cases[] = {
+        { "before", QDialog::Accepted, 0 },
+        { "after", QDialog::Rejected, 0 },
+        { "after", QDialog::Accepted, 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString() + std::to_string(c.result));
+        history().Clear();
+        typed = c.typed;
+        window->on_actionEdit_BarCode_triggered();
+        ASSERT_NE(window->ModelessTool(), nullptr);
+        EXPECT_TRUE(bool(window->barCodeEdit));
+        Finish(c.result);
+        EXPECT_FALSE(bool(window->barCodeEdit));
+        EXPECT_EQ(Steps(), c.steps);
+        EXPECT_EQ(code->Content, QByteArray(c.steps ? "after" : "before"));
+    }
+    EXPECT_EQ(NewestStep(), QStringLiteral("Edit BarCode Settings"));
+    history().Undo();
+    EXPECT_EQ(code->Content, QByteArray("before"));
+}
+
+TEST_F(MainWindowShapeDialogsTest, SelectCirclesTakesMatchesOutOfGroupsInOneStep)
+{
+    auto* loose = Add(new RectShape);
+    auto* group = Add(new GroupShape);
+    auto* inner = new RectShape;
+    group->AddChild(inner, true);
+    auto* other = new RectShape;
+    group->AddChild(other, true);
+    FakeCircleSelector* dialog = nullptr;
+    QList<Shape*> matches;
+    DialogFactory::instance().addDialog<QList<Shape*>>(QLatin1String(DialogNames::CircleSelector),
+                                                       [&](QWidget* parent, QList<Shape*> previous) {
+                                                           dialog = new FakeCircleSelector(parent);
+                                                           dialog->previous = previous;
+                                                           dialog->matches = matches;
+                                                           for (Shape* s : matches)
+                                                               if (s->Parent) dialog->grouped << s;
+                                                           return dialog;
+                                                       });
+    const struct
+    {
+        QList<Shape*> matches;
+        int result;
+    } cases[] = {
+        { { loose, inner }, QDialog::Rejected },
+        { {}, QDialog::Accepted },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result);
+        history().Clear();
+        Select({ other });
+        matches = c.matches;
+        window->on_actionSelect_Circles_triggered();
+        ASSERT_NE(window->ModelessTool(), nullptr);
+        window->SetSelection(c.matches);
+        Finish(c.result);
+        EXPECT_EQ(Selected(), QList<Shape*> { other });
+        EXPECT_EQ(Steps(), 0);
+        EXPECT_EQ(inner->Parent, group);
+    }
+
+    history().Clear();
+    Select({ other });
+    matches = { loose, inner };
+    window->on_actionSelect_Circles_triggered();
+    window->SetSelection(matches);
+    Finish(QDialog::Accepted);
+    EXPECT_EQ(Steps(), 1);
+    EXPECT_EQ(NewestStep(), QStringLiteral("Select Circles"));
+    EXPECT_EQ(Selected(), matches);
+    EXPECT_EQ(inner->Parent, nullptr);
+    history().Undo();
+    EXPECT_EQ(inner->Parent, group);
+    EXPECT_EQ(Selected(), QList<Shape*> { other });
+    DialogFactory::instance().remove(QLatin1String(DialogNames::CircleSelector));
 }
 
 TEST_F(MainWindowShapeDialogsTest, BrailleCreationAndEdit)

@@ -3,11 +3,16 @@
 #include "app/widgets/DialogFactory.h"
 #include "app/widgets/DialogNames.h"
 #include "ui/assistants/AlignToolsHelper.h"
+#include "ui/assistants/BarCodeWidget.h"
 #include "ui/assistants/BooleanHelper.h"
+#include "ui/assistants/BrailleDialog.h"
+#include "ui/assistants/BrailleWidget.h"
+#include "ui/assistants/CircleSelector.h"
 #include "ui/assistants/CloseShapesWidget.h"
 #include "ui/assistants/CopyAlongPathDialog.h"
 #include "ui/assistants/OffsetDialog.h"
 #include "ui/assistants/OptimizeShapesDialog.h"
+#include "ui/assistants/SlotResizerDialog.h"
 #include "shapes/PathShape.h"
 #include "ui/widgets/GetTargetFilenameDialog.h"
 #include "ui/widgets/UndoHistoryDialog.h"
@@ -17,7 +22,8 @@ namespace {
 const char* const names[] = {
     DialogNames::BooleanAssistant, DialogNames::AlignTools,     DialogNames::Offset,
     DialogNames::OptimizeShapes,   DialogNames::TargetFilename, DialogNames::CloseShapes,
-    DialogNames::CopyAlongPath,    DialogNames::UndoHistory,
+    DialogNames::CopyAlongPath,    DialogNames::UndoHistory,    DialogNames::BarCodeEditor,
+    DialogNames::BrailleEditor,    DialogNames::SlotResizer,    DialogNames::CircleSelector,
 };
 
 } // namespace
@@ -44,6 +50,30 @@ void RegisterAssistantDialogs(AssistantHost& host)
                                       });
     dialogs.addDialog<>(QLatin1String(DialogNames::UndoHistory),
                         [](QWidget* parent) { return new UndoHistoryDialog(parent); });
+    dialogs.addDialog<BarCodeShape*>(QLatin1String(DialogNames::BarCodeEditor),
+                                     [](QWidget* parent, BarCodeShape* shape) {
+                                         auto* dialog = new BarCodeWidget(parent);
+                                         dialog->setShape(shape);
+                                         return dialog;
+                                     });
+    dialogs.addDialog<BrailleShape*>(QLatin1String(DialogNames::BrailleEditor),
+                                     [](QWidget* parent, BrailleShape* shape) {
+                                         auto* dialog = new BrailleDialog(parent);
+                                         dialog->widget()->setShape(shape);
+                                         return dialog;
+                                     });
+    dialogs.addDialog<QList<Shape*>>(QLatin1String(DialogNames::SlotResizer),
+                                     [](QWidget* parent, QList<Shape*> selection) {
+                                         auto* dialog = new SlotResizerDialog(parent);
+                                         dialog->setShapes(selection);
+                                         return dialog;
+                                     });
+    dialogs.addDialog<QList<Shape*>>(QLatin1String(DialogNames::CircleSelector),
+                                     [&host](QWidget* parent, QList<Shape*> previous) {
+                                         auto* dialog = new CircleSelector(host, parent);
+                                         dialog->previousSelection = previous;
+                                         return dialog;
+                                     });
     dialogs.addDialog<QString, QString, QString, int, bool, bool, QString*>(
         QLatin1String(DialogNames::TargetFilename),
         [](QWidget* parent, QString title, QString label, QString proposed, int maximumLength, bool overwriteChecked,
