@@ -211,6 +211,7 @@ MainWindow::MainWindow(QWidget* parent)
     ui->listOperations->setFocusPolicy(Qt::StrongFocus);
 
     fullNestAction = ui->menuCNC_Tools->addAction(QStringLiteral("FullNest"));
+    fullNestAction->setIcon(ActionIcons::iconFor("view-process-all", {}));
     connect(ui->actShapeMaker, &QAction::triggered, this, [this] { SetToolMode(25); });
     ui->tbArrangeLong->hide();
 

@@ -6,13 +6,17 @@
 
 #include <QAction>
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QHash>
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPalette>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -203,4 +207,58 @@ TEST_F(WindowIcons, EveryToolBarCommandAndToolButtonShowsAPictureOfItsOwn)
         SCOPED_TRACE(button->objectName().toStdString());
         EXPECT_FALSE(button->icon().isNull());
     }
+}
+
+// Every command of the window shows a picture, the menus' and the context
+// menu's (whose commands are the window's actions, gathered only when it
+// opens) as well as the tool bars', and no two different commands show the
+// same one. Entries that only open a submenu or name a panel to show or hide
+// carry no command of their own.
+TEST_F(WindowIcons, EveryActionOfTheWindowShowsAPictureOfItsOwn)
+{
+    QSet<QAction*> panelToggles;
+    for (QDockWidget* dock : window->findChildren<QDockWidget*>())
+        panelToggles.insert(dock->toggleViewAction());
+    for (QToolBar* bar : window->findChildren<QToolBar*>())
+        panelToggles.insert(bar->toggleViewAction());
+
+    // Operation commands that still show their neighbour's picture until
+    // they get drawings of their own.
+    static const QSet<QString> SharedStill = {
+        QStringLiteral("actionAlign_Output_to_Targets"), QStringLiteral("actionMaterial_Test"),
+        QStringLiteral("actionSubmit_Feature_Request"), QStringLiteral("actionExport_operation_GCode"),
+        QStringLiteral("actionExport_operations_with_same_tool_to_GCode"), QStringLiteral("actionExport_operations"),
+        QStringLiteral("actionVCarveClear"), QStringLiteral("actionVCarveInlayPlug"),
+        QStringLiteral("actionVCarveInlayPocket"), QStringLiteral("actionVCarveInlay_Assistant"),
+        QStringLiteral("actionVCarve_Inlay_Assistant"),
+    };
+    QHash<QByteArray, QString> owners;
+    QStringList missing;
+    int commands = 0;
+    // The window's own actions; the panels' lists and menus are their own.
+    QList<QAction*> actions = window->findChildren<QAction*>(Qt::FindDirectChildrenOnly);
+    for (QMenu* menu : window->menuBar()->findChildren<QMenu*>())
+        actions += menu->actions();
+    QSet<QAction*> walked;
+    for (QAction* action : actions) {
+        if (walked.contains(action) || action->isSeparator() || action->menu()
+            || qobject_cast<QWidgetAction*>(action) || panelToggles.contains(action)
+            || (action->objectName().isEmpty() && action->text().isEmpty()))
+            continue;
+        walked.insert(action);
+        SCOPED_TRACE((action->objectName() + QLatin1Char(' ') + action->text()).toStdString());
+        ++commands;
+        if (action->icon().isNull() || !hasInk(action->icon().pixmap(24).toImage())) {
+            missing << (action->objectName().isEmpty() ? action->text() : action->objectName());
+            continue;
+        }
+        const QByteArray key = pictureKey(action->icon());
+        const QString owner = owners.value(key);
+        if (!owner.isEmpty() && owner != action->objectName() && !SharedStill.contains(action->objectName()))
+            ADD_FAILURE() << "same picture as " << owner.toStdString();
+        owners.insert(key, action->objectName());
+    }
+    missing.removeDuplicates();
+    EXPECT_TRUE(missing.isEmpty()) << "no picture: " << missing.join(QLatin1Char(' ')).toStdString();
+    EXPECT_GT(commands, 200);
 }
