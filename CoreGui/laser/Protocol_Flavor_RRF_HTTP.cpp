@@ -476,13 +476,7 @@ bool Protocol_Flavor_RRF_HTTP::GetPosition(float& x, float& y, float& z, bool& z
 {
     if (!QueryAxesNow())
         return false;
-    const AxisPosition p = theApp.toolModel.state().GetPosition(OT_WORKPIECE);
-    x = p.x.hasValue ? p.x.value : 0.0f;
-    y = p.y.hasValue ? p.y.value : 0.0f;
-    z = p.z.value;
-    zValid = p.z.hasValue;
-    a = p.u.value;
-    aValid = p.u.hasValue;
+    ReadReportedPosition(OT_WORKPIECE, x, y, z, zValid, a, aValid);
     return true;
 }
 

@@ -202,6 +202,9 @@ public:
     int probePollMs = 100;
 
 protected:
+    // The tool model's last reported position in the given frame, as
+    // GetPosition hands it out (missing X or Y read as 0).
+    static void ReadReportedPosition(int frame, float& x, float& y, float& z, bool& zValid, float& a, bool& aValid);
     void LoadOptions();
     void ReadFlavorFromDevice();
     QByteArray ExpandBlock(const char* name);

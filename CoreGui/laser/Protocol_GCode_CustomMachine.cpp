@@ -538,12 +538,18 @@ bool Protocol_GCode_Custom::GetPosition(float& x, float& y, float& z, bool& zVal
     } else if (IsBusy() || !SendCommandWithTimeout(command, true)) {
         return false;
     }
-    const AxisPosition p = theApp.toolModel.state().GetPosition(OT_MACHINE);
+    ReadReportedPosition(OT_MACHINE, x, y, z, zValid, a, aValid);
+    return true;
+}
+
+void Protocol_GCode_Custom::ReadReportedPosition(
+    int frame, float& x, float& y, float& z, bool& zValid, float& a, bool& aValid)
+{
+    const AxisPosition p = theApp.toolModel.state().GetPosition(frame);
     x = p.x.hasValue ? p.x.value : 0.0f;
     y = p.y.hasValue ? p.y.value : 0.0f;
     z = p.z.value;
     zValid = p.z.hasValue;
     a = p.u.value;
     aValid = p.u.hasValue;
-    return true;
 }
