@@ -109,6 +109,8 @@ public:
     CutSetting* LinkPrimary() const;
     const CutSetting* LinkOwnerOf(const QString& propertyName) const;
     QList<CutSetting*> LinkedOperations() const;
+    // This operation's whole chain, front to back, itself included.
+    QList<CutSetting*> LinkChain() const;
     bool LinksShareShapes() const;
     static bool LinkOrderAllows(const CutSetting* first, const CutSetting* second);
     // Gives op the values of edited (taken over) as one undo group "Change

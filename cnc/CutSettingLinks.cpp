@@ -119,10 +119,8 @@ void CutSetting::SyncLinkedValues()
             }
         }
     }
-    const CutSetting* front = primary;
-    while (front->frontLink) front = front->frontLink;
     qDebug() << "-- Sorted --";
-    for (const CutSetting* op = front; op; op = op->backLink) qDebug() << op->TypeKey() << diameter(op);
+    for (const CutSetting* op : primary->LinkChain()) qDebug() << op->TypeKey() << diameter(op);
     qDebug() << "-----";
 }
 
@@ -141,6 +139,15 @@ QList<CutSetting*> CutSetting::LinkedOperations() const
     for (CutSetting* op = frontLink; op; op = op->frontLink) out.append(op);
     for (CutSetting* op = backLink; op; op = op->backLink) out.append(op);
     return out;
+}
+
+QList<CutSetting*> CutSetting::LinkChain() const
+{
+    const CutSetting* front = this;
+    while (front->frontLink) front = front->frontLink;
+    QList<CutSetting*> chain;
+    for (CutSetting* op = const_cast<CutSetting*>(front); op; op = op->backLink) chain.append(op);
+    return chain;
 }
 
 bool CutSetting::LinksShareShapes() const

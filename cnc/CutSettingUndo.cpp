@@ -12,16 +12,6 @@
 
 namespace {
 
-// The chain from its front to its back.
-QList<CutSetting*> ChainOf(CutSetting* op)
-{
-    CutSetting* front = op;
-    while (front->frontLink) front = front->frontLink;
-    QList<CutSetting*> chain;
-    for (CutSetting* member = front; member; member = member->backLink) chain.append(member);
-    return chain;
-}
-
 QList<int> PositionsOf(const QList<CutSetting*>& chain)
 {
     const QList<CutSetting*> cuts = theApp.cutRegistry ? theApp.cutRegistry->Cuts() : QList<CutSetting*>();
@@ -41,7 +31,7 @@ void CutSetting::ReplaceWithUndo(CutSetting* op, CutSetting* edited)
     QList<CutSetting*> before;
     QList<int> positions;
     if (chainMember) {
-        before = ChainOf(op);
+        before = op->LinkChain();
         positions = PositionsOf(before);
     }
     UndoManager& history = UndoManager::Instance();
@@ -50,7 +40,7 @@ void CutSetting::ReplaceWithUndo(CutSetting* op, CutSetting* edited)
     if (chainMember) {
         // A new tool may move the operation within its chain.
         op->SyncLinkedValues();
-        const QList<CutSetting*> after = ChainOf(op);
+        const QList<CutSetting*> after = op->LinkChain();
         if (after != before) history.Push(new UndoReorderLinkedOps(positions, before, after));
     }
     history.EndGroup();
