@@ -73,6 +73,17 @@ public:
     void Stop();
     // The engine runs and the running stage's best places something.
     bool HasPlacements() const;
+    // Another container can be started now: the run is staged, something is left
+    // to place and a further copy or container exists. False without an engine.
+    bool CanAdvance() const;
+    // Closes the running stage so that the search goes on with the next container
+    // copy (or the run ends when there is none); nothing without a running stage.
+    void AdvanceContainer();
+    // The insertion test of a test run: stops the engine, gives the separator the
+    // seconds to fit the parts still unplaced into the best layout, and draws the
+    // closest failed insertion into "FullNestInsertClosest.png" in the working
+    // directory. The run's result stays as it was. Nothing without an engine.
+    void InsertTest(int seconds);
     FullNest::FullNestEngine* currentEngine() const { return engine.get(); }
 
     std::unique_ptr<FullNest::FullNestEngine> engine;

@@ -2,6 +2,9 @@
 
 #include "nesting/FullNestSession.h"
 
+#include "nesting/FullNestEngine.h"
+#include "nesting/InsertTestRun.h"
+
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -13,4 +16,24 @@ FullNestSession::SnapshotCallback FullNestSession::PostingCallback(QObject* rece
         QMetaObject::invokeMethod(
             receiver.data(), [callback, copy = s] { callback(copy); }, Qt::QueuedConnection);
     };
+}
+
+bool FullNestSession::CanAdvance() const
+{
+    return engine && engine->canAdvance();
+}
+
+void FullNestSession::AdvanceContainer()
+{
+    if (!engine) return;
+    const std::shared_ptr<const FullNest::FullNestEngine::Stage> stage = engine->currentStage();
+    if (stage) engine->completeStage(stage->number);
+}
+
+void FullNestSession::InsertTest(int seconds)
+{
+    if (!engine || seconds <= 0) return;
+    engine->Stop();
+    const FullNest::EngineSnapshot s = engine->snapshot();
+    FullNest::RunInsertTest(prepared, engine->cache(), s, seconds, QStringLiteral("FullNestInsertClosest.png"));
 }
