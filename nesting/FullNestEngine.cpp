@@ -86,6 +86,7 @@ void FullNestEngine::startEngineThreads(SnapshotCallback first, SnapshotCallback
         }
     }
     m_evaluations = 0;
+    for (std::atomic<std::uint64_t>& n : m_offers) n = 0;
     m_startTime = std::chrono::steady_clock::now();
     m_finished = false;
     m_rotationLevel = 0;
@@ -227,6 +228,7 @@ bool FullNestEngine::evaluate(Individual& individual, const Stage& stage, NfpCac
 void FullNestEngine::offerBest(const Individual& individual, const Stage& stage, int islandKind,
                                ImprovementSource source, bool fromSearch)
 {
+    ++m_offers[static_cast<std::size_t>(source)];
     bool close = false;
     {
         std::lock_guard lock(m_lock);

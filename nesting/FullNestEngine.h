@@ -10,6 +10,7 @@
 #include "nesting/FullNest.h"
 #include "nesting/NfpCache.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -151,6 +152,8 @@ public:
     // The running stage's best holds a placement.
     bool hasPlacements() const;
     std::uint64_t evaluations() const { return m_evaluations.load(); }
+    // Layouts offered as the best since the start, by what made them.
+    std::uint64_t offers(ImprovementSource source) const { return m_offers[static_cast<std::size_t>(source)].load(); }
     int stageNumber() const { return m_stageNumber.load(); }
     std::shared_ptr<const Stage> currentStage() const;
     const ThreadSplit& threadSplit() const { return m_split; }
@@ -215,6 +218,7 @@ private:
     std::atomic<bool> m_finished{false};
     std::atomic<bool> m_started{false};
     std::atomic<std::uint64_t> m_evaluations{0};
+    std::array<std::atomic<std::uint64_t>, 5> m_offers{};
     std::chrono::steady_clock::time_point m_startTime;
     std::atomic<int> m_rotationLevel{0};
     std::atomic<bool> m_separatorsStarted{false};

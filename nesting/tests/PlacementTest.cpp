@@ -161,7 +161,9 @@ TEST_F(Placing, ExactFitsWhereTheFreePositionsAreOnlyALineOrAPoint)
         }
         Point64 at;
         ASSERT_EQ(Place(placed, box, at), c.fits) << c.what;
-        if (c.fits) EXPECT_EQ(at, c.want) << c.what;
+        if (c.fits) {
+            EXPECT_EQ(at, c.want) << c.what;
+        }
     }
     // Twelve squares fill a 400 x 300 mm sheet exactly, also when the rows end on
     // the container's edges.
