@@ -79,6 +79,11 @@ public:
     // Closes the running stage so that the search goes on with the next container
     // copy (or the run ends when there is none); nothing without a running stage.
     void AdvanceContainer();
+    // The united outline of the locked shapes on a prepared container record, as
+    // the wizard draws them.
+    FullNest::Contours LockedOutline(int preparedContainer) const;
+    // The test run's setup: Setup, then PrepareNest on this thread.
+    bool PrepareForTest(const FullNestJob& job, QString* error);
     // The insertion test of a test run: stops the engine, gives the separator the
     // seconds to fit the parts still unplaced into the best layout, and draws the
     // closest failed insertion into "FullNestInsertClosest.png" in the working
