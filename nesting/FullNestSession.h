@@ -79,6 +79,15 @@ public:
     // Closes the running stage so that the search goes on with the next container
     // copy (or the run ends when there is none); nothing without a running stage.
     void AdvanceContainer();
+    // ---- Applying a result (FullNestSessionApply.cpp) -------------------------
+    // Stops the engine and moves the project's shapes onto the best placements as
+    // one undo group "Full Nest": further copies are cloned; each further sheet goes
+    // on a page of its own (output 0), beside the first (1) or in a grid (2) with its
+    // container, cut-outs and locked shapes; part keys add their labels and a "Key"
+    // page. False with the reason in error when there is nothing to apply; warning
+    // (when given) says how many locked shapes the sheets cannot all hold.
+    bool ApplyResult(QString* error, QString* warning, int output);
+
     // The united outline of the locked shapes on a prepared container record, as
     // the wizard draws them.
     FullNest::Contours LockedOutline(int preparedContainer) const;
