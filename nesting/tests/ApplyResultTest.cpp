@@ -10,6 +10,7 @@
 #include "project/Project.h"
 #include "project/ProjectPage.h"
 #include "shapes/tests/ShapeTestSupport.h"
+#include "shapes/text/FontRegistry.h"
 #include "undo/UndoManager.h"
 #include "undo/UndoShapeHost.h"
 
@@ -234,4 +235,36 @@ TEST_F(Apply, AGridOfSheetsOnThisPage)
     EXPECT_TRUE(has(0, -105));
     EXPECT_TRUE(has(105, -105));
     EXPECT_EQ(corners.size(), 10u);
+}
+
+TEST_F(Apply, APartKeyLabelsThePartsAndAddsTheKeyPage)
+{
+    if (!FontRegistry::Instance().hasFont(QStringLiteral("Arial"))) {
+        KXFont f;
+        f.name = QStringLiteral("Arial");
+        f.font = QFont(testshapes::SansFamily());
+        FontRegistry::Instance().addFont(f);
+    }
+    testshapes::PreferencesScope scope;
+    AddPart(200, 0, 40, 1);
+    AddSheet(100, 1);
+    session.partKey = true;
+    session.keyMaxHeight = 10;
+    Run(1);
+    ASSERT_TRUE(session.ApplyResult(nullptr, nullptr, 0));
+    ASSERT_EQ(project.PageCount(), 2);
+    EXPECT_EQ(project.PageStoredName(1), QStringLiteral("Key"));
+    EXPECT_EQ(PageShapes(1), 2) << "a copy of the part where it was, with its label";
+    EXPECT_EQ(PageShapes(0), 3) << "the sheet, the part and its label";
+    bool labelOnSheet = false;
+    for (MinNode* n = project.Page(0)->shapes.head; n; n = n->next) {
+        Shape* s = static_cast<Shape*>(n);
+        if (s->GetType() != ShapeType::Text) continue;
+        const Rect2 b = s->GetBounds();
+        labelOnSheet = b.x >= 0 && b.Right() <= 100 && b.height <= 10.01f;
+    }
+    EXPECT_TRUE(labelOnSheet) << "the label went with its part";
+    history.Undo();
+    EXPECT_EQ(project.PageCount(), 1);
+    EXPECT_EQ(PageShapes(0), 2);
 }
