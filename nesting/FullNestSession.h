@@ -88,6 +88,11 @@ public:
     // (when given) says how many locked shapes the sheets cannot all hold.
     bool ApplyResult(QString* error, QString* warning, int output);
 
+    // The problems of the current result (CheckPlacements), 0 without an engine;
+    // with any, the layout is drawn into "FullNestOutside.png" in the working
+    // directory for a look. The engine keeps running.
+    int CheckResult() const;
+
     // The united outline of the locked shapes on a prepared container record, as
     // the wizard draws them.
     FullNest::Contours LockedOutline(int preparedContainer) const;

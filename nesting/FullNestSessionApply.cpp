@@ -7,6 +7,7 @@
 #include "core/LaserEventType.h"
 #include "nesting/FullNestEngine.h"
 #include "nesting/KeyLabels.h"
+#include "nesting/LayoutPicture.h"
 #include "nesting/PlacedTransform.h"
 #include "project/undo/UndoNestToPages.h"
 #include "shapes/Shape.h"
@@ -218,4 +219,16 @@ bool FullNestSession::ApplyResult(QString* error, QString* warning, int output)
     history.EndGroup();
     if (!withPages) sendLaserEvent(LE_PROJECT_REPLACED);
     return true;
+}
+
+int FullNestSession::CheckResult() const
+{
+    if (!engine) return 0;
+    const int problems = CheckPlacements(engine->collectPlacements());
+    if (problems > 0) {
+        const EngineSnapshot s = engine->snapshot();
+        const Layout& layout = s.current.placements.empty() && !s.finished.empty() ? s.finished.back() : s.current;
+        if (layout.container >= 0) DrawLayoutPicture(prepared, layout, -1, QStringLiteral("FullNestOutside.png"));
+    }
+    return problems;
 }

@@ -167,6 +167,7 @@ TEST_F(Apply, CopiesAreClonedOnOneSheetAndOneUndoRestoresEverything)
     Shape* part = AddPart(200, 0, 10, 3);
     AddSheet(100, 1);
     Run(3);
+    EXPECT_EQ(session.CheckResult(), 0);
     const Matrix2 before = part->GetWorldTransform();
     QString error, warning = QStringLiteral("stale");
     ASSERT_TRUE(session.ApplyResult(&error, &warning, 0)) << error.toStdString();

@@ -148,4 +148,5 @@ TEST(FullNestSessionQueries, WithoutAnEngineNothingAdvances)
     session.AdvanceContainer();
     EXPECT_FALSE(session.engine);
     EXPECT_TRUE(session.LockedOutline(0).empty());
+    EXPECT_EQ(session.CheckResult(), 0);
 }
