@@ -210,15 +210,16 @@ const Path& RandomPolygonInput(int n)
     return it->second;
 }
 
-void EngineUnionEvenOdd(benchmark::State& state)
+// Even-odd union of the subjects with the clips, ours and the reference's.
+void EngineEvenOddUnion(benchmark::State& state, const Paths& subjects, const Paths& clips)
 {
-    const Path& in = RandomPolygonInput(static_cast<int>(state.range(0)));
     KeepGoing progress;
     std::size_t rings = 0;
     for (auto _ : state) {
         Clipper c;
         c.ProgressCallback = &progress;
-        c.AddPath(in, Subject, true);
+        c.AddPaths(subjects, Subject, true);
+        if (!clips.empty()) c.AddPaths(clips, Clip, true);
         Paths out;
         c.Execute(Union, out, EvenOdd);
         rings = out.size();
@@ -227,21 +228,30 @@ void EngineUnionEvenOdd(benchmark::State& state)
     state.counters["rings"] = static_cast<double>(rings);
 }
 
-void ReferenceUnionEvenOdd(benchmark::State& state)
+void ReferenceEvenOddUnion(benchmark::State& state, const Paths& subjects, const Paths& clips)
 {
-    const Path& in = RandomPolygonInput(static_cast<int>(state.range(0)));
-    const oracle::Prepared ref(ToRings({in}));
-    const oracle::Prepared none(oracle::Rings{});
+    const oracle::Prepared subject(ToRings(subjects));
+    const oracle::Prepared clip(ToRings(clips));
     std::size_t rings = 0;
     for (auto _ : state) {
-        rings = oracle::Clip(Union, ref, none, EvenOdd);
+        rings = oracle::Clip(Union, subject, clip, EvenOdd);
         benchmark::DoNotOptimize(rings);
     }
     state.counters["rings"] = static_cast<double>(rings);
 }
 
-// Two rings of n random vertices each, one the subject and one the clip, in a 100 mm square (2048 units a millimetre):
-// both cross themselves and each other everywhere, so the output has millions of
+void EngineUnionEvenOdd(benchmark::State& state)
+{
+    EngineEvenOddUnion(state, {RandomPolygonInput(static_cast<int>(state.range(0)))}, {});
+}
+
+void ReferenceUnionEvenOdd(benchmark::State& state)
+{
+    ReferenceEvenOddUnion(state, {RandomPolygonInput(static_cast<int>(state.range(0)))}, {});
+}
+
+// Two rings of n random vertices each, one the subject and one the clip, in a 100 mm
+// square (2048 units a millimetre): both cross themselves and each other everywhere, so the output has millions of
 // small rings side by side, which is where deciding a new ring's hole state by
 // walking the active list costs most.
 const Paths& TwoRandomRings(int n)
@@ -262,32 +272,13 @@ const Paths& TwoRandomRings(int n)
 void EngineTwoRingsEvenOdd(benchmark::State& state)
 {
     const Paths& in = TwoRandomRings(static_cast<int>(state.range(0)));
-    KeepGoing progress;
-    std::size_t rings = 0;
-    for (auto _ : state) {
-        Clipper c;
-        c.ProgressCallback = &progress;
-        c.AddPath(in[0], Subject, true);
-        c.AddPath(in[1], Clip, true);
-        Paths out;
-        c.Execute(Union, out, EvenOdd);
-        rings = out.size();
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.counters["rings"] = static_cast<double>(rings);
+    EngineEvenOddUnion(state, {in[0]}, {in[1]});
 }
 
 void ReferenceTwoRingsEvenOdd(benchmark::State& state)
 {
     const Paths& in = TwoRandomRings(static_cast<int>(state.range(0)));
-    const oracle::Prepared subject(ToRings({in[0]}));
-    const oracle::Prepared clip(ToRings({in[1]}));
-    std::size_t rings = 0;
-    for (auto _ : state) {
-        rings = oracle::Clip(Union, subject, clip, EvenOdd);
-        benchmark::DoNotOptimize(rings);
-    }
-    state.counters["rings"] = static_cast<double>(rings);
+    ReferenceEvenOddUnion(state, {in[0]}, {in[1]});
 }
 
 // One small polygon per call: what the set-up of a run costs.
