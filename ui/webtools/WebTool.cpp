@@ -52,7 +52,7 @@ WebTool::WebTool(const QString& name, const QUrl& homeUrl, const QStringList& al
 
     // A named profile keeps its cookies, cache and storage on disk, apart
     // from every other tool's.
-    webProfile = new QWebEngineProfile(BuildTypeName() + QLatin1Char('_') + name, this);
+    webProfile = new QWebEngineProfile(profileStorageName(name), this);
     webProfile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
     if (!userAgentSuffix.isEmpty())
         webProfile->setHttpUserAgent(webProfile->httpUserAgent() + QLatin1Char(' ') + userAgentSuffix);
@@ -200,6 +200,17 @@ void WebTool::onUrlChanged(const QUrl& url)
     lastUrl = url.toString();
     ui->btnBack->setEnabled(ui->webView->history()->canGoBack());
     ui->btnForward->setEnabled(ui->webView->history()->canGoForward());
+}
+
+QString WebTool::profileStorageName(const QString& name)
+{
+    // The name becomes a folder under the web engine's data folder, which
+    // clearing the session removes: an official tool's name comes from the
+    // downloaded index, so it may not reach another folder.
+    QString storage = BuildTypeName() + QLatin1Char('_') + name;
+    storage.replace(QLatin1Char('/'), QLatin1Char('_'));
+    storage.replace(QLatin1Char('\\'), QLatin1Char('_'));
+    return storage;
 }
 
 QString WebTool::safeDownloadName(const QString& suggested)

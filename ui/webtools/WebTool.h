@@ -41,6 +41,9 @@ public:
     const QString& stateKey() const { return stateMember; }
     QWebEngineProfile* profile() const { return webProfile; }
     BrowserPage* page() const { return browserPage; }
+    // The storage name of the tool's profile: the build type, "_" and the
+    // name, spaces kept, with path separators made "_".
+    static QString profileStorageName(const QString& name);
     // A file name a site suggested, made safe to join to a folder: its base
     // name without separators or "..", "download" when nothing is left.
     static QString safeDownloadName(const QString& suggested);

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using Reply = LoopbackHttpServer::Reply;
@@ -92,11 +94,17 @@ protected:
         tool.show();
         return loaded.wait(20000);
     }
-    static void clickCorner(WebTool& tool)
+    // Clicks the corner link until the click shows: a page that has loaded
+    // may not have reached the screen yet, and a click before that is lost.
+    static bool clickCorner(WebTool& tool, const std::function<bool()>& done)
     {
         auto* view = tool.findChild<QWebEngineView*>("webView");
-        QWidget* surface = view->focusProxy() ? view->focusProxy() : view;
-        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(40, 40));
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            QWidget* surface = view->focusProxy() ? view->focusProxy() : view;
+            QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(40, 40));
+            if (QTest::qWaitFor(done, 1000)) return true;
+        }
+        return false;
     }
 
     Preferences preferences;
@@ -109,6 +117,11 @@ protected:
         const QByteArray path = r.target;
         if (path == "/") return html("home");
         if (path == "/last") return html("last");
+        if (path == "/cookie") {
+            Reply reply = html("cookie");
+            reply.headers << qMakePair(QByteArray("Set-Cookie"), QByteArray("kept=1; Max-Age=3600; Path=/"));
+            return reply;
+        }
         if (path == "/leave") return html("leave", corner(otherHost("/outside")));
         if (path == "/popup") return html("popup", corner(url("/other"), "_blank"));
         if (path == "/signin")
@@ -134,6 +147,8 @@ TEST_F(WebToolTest, KeepsItsStateUnderTheNameWithoutSpaces)
     EXPECT_EQ(tool->windowTitle(), "My Tool");
     EXPECT_EQ(tool->stateKey(), "WebTool_MyTool");
     EXPECT_EQ(tool->profile()->storageName(), BuildTypeName() + "_My Tool");
+    EXPECT_EQ(WebTool::profileStorageName("../../x/y\\z"), BuildTypeName() + "_.._.._x_y_z")
+        << "a name from the index never reaches another folder";
     EXPECT_FALSE(tool->profile()->isOffTheRecord());
     EXPECT_EQ(tool->profile()->persistentCookiesPolicy(), QWebEngineProfile::AllowPersistentCookies);
     EXPECT_EQ(tool->size(), QSize(1200, 820));
@@ -214,8 +229,7 @@ TEST_F(WebToolTest, NavigationOutsideTheDomainsIsRefusedAndALinkGoesToTheSystemB
     auto tool = makeTool("Leave", "/leave");
     ASSERT_TRUE(showAndLoad(*tool));
     EXPECT_EQ(tool->page()->domains(), QStringList { "127.0.0.1" }) << "the home's host joins the list";
-    clickCorner(*tool);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !external.opened.isEmpty(); }, 10000));
+    ASSERT_TRUE(clickCorner(*tool, [&] { return !external.opened.isEmpty(); }));
     EXPECT_EQ(external.opened, QList<QUrl> { QUrl(QString::fromLatin1(otherHost("/outside"))) });
     EXPECT_EQ(tool->page()->title(), "leave");
 
@@ -240,10 +254,13 @@ TEST_F(WebToolTest, AllowAllOpensEverySite)
     auto tool = makeTool("Open All", "/leave", true, { "unrelated.test" });
     ASSERT_TRUE(showAndLoad(*tool));
     EXPECT_EQ(tool->page()->title(), "leave") << "the home page loads despite the list";
-    QSignalSpy loaded(tool->page(), &QWebEnginePage::loadFinished);
-    clickCorner(*tool);
-    ASSERT_TRUE(loaded.wait(20000));
-    EXPECT_EQ(tool->page()->url().host(), "localhost");
+    // The server seeing the request is what shows the page let it go.
+    const auto reached = [this] {
+        for (const Request& r : server.requests())
+            if (r.target == "/outside" && r.headers.value("host").startsWith("localhost")) return true;
+        return false;
+    };
+    ASSERT_TRUE(clickCorner(*tool, reached));
     EXPECT_TRUE(external.opened.isEmpty());
 }
 
@@ -281,20 +298,16 @@ TEST_F(WebToolTest, PopUpsGoToTheSystemBrowserOrASignInWindow)
     // the tool on the tool's profile.
     auto tool = makeTool("Pop Ups", "/popup");
     ASSERT_TRUE(showAndLoad(*tool));
-    clickCorner(*tool);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !external.opened.isEmpty(); }, 10000));
-    EXPECT_EQ(external.opened.first(), QUrl(QString::fromLatin1(url("/other"))));
+    ASSERT_TRUE(clickCorner(*tool, [&] { return !external.opened.isEmpty(); }));
+    EXPECT_EQ(external.opened, QList<QUrl> { QUrl(QString::fromLatin1(url("/other"))) });
 
     auto signIn = makeTool("Sign In", "/signin");
     ASSERT_TRUE(showAndLoad(*signIn));
-    clickCorner(*signIn);
     QDialog* window = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            window = signIn->findChild<QDialog*>(QString(), Qt::FindDirectChildrenOnly);
-            return window != nullptr;
-        },
-        10000));
+    ASSERT_TRUE(clickCorner(*signIn, [&] {
+        window = signIn->findChild<QDialog*>(QString(), Qt::FindDirectChildrenOnly);
+        return window != nullptr;
+    }));
     EXPECT_EQ(window->windowTitle(), "Authentication");
     EXPECT_EQ(window->size(), QSize(600, 700));
     auto* view = window->findChild<QWebEngineView*>();
@@ -401,4 +414,27 @@ TEST_F(WebToolTest, ClearingTheSessionForgetsTheStateAndEndsTheWindow)
     EXPECT_EQ(finished.count(), 1);
     EXPECT_FALSE(preferences.Misc.contains("WebTool_ClearMe"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return tool.isNull(); }, 5000)) << "the window is gone for good";
+}
+
+TEST_F(WebToolTest, ClearingTheSessionForgetsTheCookies)
+{
+    const auto cookieSent = [this] {
+        const QList<Request> all = server.requests();
+        return !all.isEmpty() && all.last().headers.value("cookie").contains("kept=1");
+    };
+    auto first = makeTool("Cookie Jar", "/cookie");
+    ASSERT_TRUE(showAndLoad(*first));
+    QSignalSpy loaded(first->page(), &QWebEnginePage::loadFinished);
+    first->page()->load(QUrl(QString::fromLatin1(url("/last"))));
+    ASSERT_TRUE(loaded.wait(20000));
+    ASSERT_TRUE(cookieSent()) << "the profile keeps the cookie";
+
+    QPointer<WebTool> tool(first.release());
+    tool->clearSessionAndClose();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tool.isNull(); }, 5000));
+    QTest::qWait(500);
+
+    auto second = makeTool("Cookie Jar", "/last");
+    ASSERT_TRUE(showAndLoad(*second));
+    EXPECT_FALSE(cookieSent()) << "a new window of the tool starts without it";
 }

@@ -309,7 +309,8 @@ TEST(WebToolsManageWidget, OkWaitsForTheIconFetchAfterTheLastKeystroke)
     EXPECT_FALSE(m.ok->isEnabled()) << "still within the delay";
     EXPECT_TRUE(server.requests().isEmpty()) << "no fetch before the delay";
     ASSERT_TRUE(QTest::qWaitFor([&] { return m.ok->isEnabled(); }, 10000));
-    EXPECT_GE(sinceTyping.elapsed(), 750 + 300) << "the delay, then the page's own time";
+    // A coarse timer may fire up to 5 % early.
+    EXPECT_GE(sinceTyping.elapsed(), 700 + 300) << "the delay, then the page's own time";
     EXPECT_EQ(validity.count(), 2) << "invalid once, valid once";
 
     const QJsonObject record = m.record("Mine");
