@@ -61,6 +61,39 @@ void readSecret(const QString& stored, QString& secret, QString& locked)
     }
 }
 
+const QLatin1StringView FerryloftTokenKey("FerryloftSecureToken");
+
+// The receiver's link value is held as a number and stored protected; a
+// plain number of an older file is read as it is (and stored protected next
+// time), one protected with another key is kept as it came and links nothing.
+void readFerryloftToken(QJsonObject& settings)
+{
+    const QJsonValue value = settings.value(FerryloftTokenKey);
+    if (!value.isString())
+        return;
+    QString text;
+    if (!SecretBox::Default().unprotect(value.toString(), text) || !SecretBox::IsProtected(value.toString()))
+        return;
+    bool ok = false;
+    const int token = text.toInt(&ok);
+    if (ok)
+        settings.insert(FerryloftTokenKey, token);
+}
+
+QJsonObject storedSettings(const QJsonObject& settings, const QString& owner)
+{
+    const QJsonValue value = settings.value(FerryloftTokenKey);
+    if (!value.isDouble())
+        return settings;
+    QJsonObject stored = settings;
+    const QString secret = storedSecret(QString::number(value.toInt()), QString(), owner);
+    if (secret.isEmpty())
+        stored.remove(FerryloftTokenKey);
+    else
+        stored.insert(FerryloftTokenKey, secret);
+    return stored;
+}
+
 QList<RestAppAuth> readAuths(const QJsonValue& value)
 {
     QList<RestAppAuth> auths;
@@ -324,6 +357,7 @@ bool FromJson(UserDeviceDef& d, const QJsonObject& o)
             d.Settings.remove(QStringLiteral("LastMachineExportPath"));
         if (ReadJsonString(d.Settings, key("LastMachineExportFormat"), d.LastMachineExportFormat))
             d.Settings.remove(QStringLiteral("LastMachineExportFormat"));
+        readFerryloftToken(d.Settings);
     }
 
     if (!ReadDeviceMacros(o, d.Macros))
@@ -420,9 +454,17 @@ bool ToJson(UserDeviceDef& d, QJsonObject& o)
     }
     if (!d.OperationsLibraries.isEmpty())
         o.insert(QStringLiteral("OperationsLibraries"), QJsonArray::fromStringList(d.OperationsLibraries));
-    o.insert(QStringLiteral("Settings"), d.Settings);
+    o.insert(QStringLiteral("Settings"), storedSettings(d.Settings, d.DisplayName));
     WriteDeviceMacros(d.Macros, o);
     return true;
+}
+
+void DropFerryloftPairing(QJsonObject& settings)
+{
+    for (const QString& key : settings.keys()) {
+        if (key.contains(QLatin1String("Ferryloft"), Qt::CaseInsensitive))
+            settings.remove(key);
+    }
 }
 
 void DropRestAccess(UserDeviceDef& device)

@@ -31,6 +31,10 @@ bool ReadReverseIntervals(const QJsonObject& profile, QLatin1StringView key, QLi
 // profiles into the list; true when the list is not empty afterwards.
 bool MigrateLegacyMacros(QJsonObject& settings, QList<DeviceMacro>& macros);
 
+// Removes the Ferryloft switch and pairing (receiver, address, link value)
+// from a device's settings: an exported profile or bundle must not carry them.
+void DropFerryloftPairing(QJsonObject& settings);
+
 // A profile from outside (an imported file or bundle) must not bring REST
 // access with it: both servers off, no authorised applications, no pendant
 // secret.

@@ -10,6 +10,7 @@
 #include "core/LaserEvent_Arg.h"
 #include "editor/widgets/EditWindow.h"
 #include "machine/JobRequest.h"
+#include "ui/device/widgets/FerryloftSendWizard.h"
 #include "ui/operations/widgets/OperationsExportDialog.h"
 #include "ui/operations/widgets/OperationsView.h"
 #include "ui/widgets/OperationsLibrary.h"
@@ -48,6 +49,10 @@ void MainWindow::SetupOperationsView()
     openOperationsExport = [this](QWidget* parent) {
         OperationsExportDialog dialog([this](JobSink& sink) { return runJobToSink(sink); }, parent);
         if (dialog.exec() == QDialog::Accepted) showStatusMessage(dialog.panel()->exportSummary());
+    };
+    openCompanionSendWizard = [this](QWidget* parent) {
+        FerryloftSendWizard wizard([this](JobSink& sink) { return runJobToSink(sink); }, parent);
+        wizard.exec();
     };
 }
 

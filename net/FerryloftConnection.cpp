@@ -109,6 +109,7 @@ void FerryloftConnection::requestCheck()
 {
     setHeaders(jsonHeaders());
     kind = Check;
+    linkTarget = {currentName, currentHost, link, receiverVersion};
     Get(endpointUrl(QStringLiteral("check")));
 }
 
@@ -132,7 +133,6 @@ void FerryloftConnection::requestLink()
     // previous receiver's authorisation must not travel to it.
     headers.remove(QStringLiteral("Authorization"));
     kind = Link;
-    linkTarget = {currentName, currentHost, link, receiverVersion};
     PostForm(endpointUrl(QStringLiteral("link")), {});
 }
 
@@ -281,7 +281,9 @@ bool FerryloftConnection::readReply(int statusCode)
     case Link:
     case Check:
         qDebug().noquote() << QStringLiteral("Check request completed. Code: ") + QString::number(statusCode);
-        if (kind == Link) {
+        if (kind == Check) {
+            // Only a check proves the receiver holds the value: a link request
+            // merely asks it to show a new code.
             linked.removeIf([this](const FerryloftReceiver& r) { return sameReceiver(r, linkTarget); });
             if (isSuccess(statusCode))
                 linked.append(linkTarget);

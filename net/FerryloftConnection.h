@@ -49,7 +49,8 @@ public:
     static constexpr quint16 DefaultSearchPort = 5061;
     // The MD5 of a file is read in pieces of this many bytes.
     static constexpr qint64 HashPieceBytes = 10240;
-    static constexpr int LowestLinkValue = 0x100000;
+    // A link code is six hexadecimal digits, leading zeros included.
+    static constexpr int LowestLinkValue = 0x000001;
     static constexpr int HighestLinkValue = 0xFFFFFF;
     // A call of foundReceivers that finds nothing searches again only this long after the last search.
     static constexpr qint64 SearchRepeatMs = 1000;
@@ -89,9 +90,9 @@ public:
     // One line per file on the receiver, from the latest list answer.
     const QStringList& fileList() const { return files; }
 
-    // True once this program's own link request for the chosen receiver
-    // succeeded and the receiver's link value is a six-digit one. The value
-    // alone comes from whatever host answered the search, so it proves nothing.
+    // True once a check of this program's for the chosen receiver (name,
+    // address and link value) succeeded and the value is a link code's. The
+    // value alone comes from settings or from the user, so it proves nothing.
     bool isLinked() const;
 
     void startSearch();
@@ -151,8 +152,8 @@ private:
     // Made by a search and kept; made again by the search after a failed bind.
     QUdpSocket* searchSocket = nullptr;
 
-    // Receivers whose link request of ours succeeded, and the one a link
-    // request in flight was sent for.
+    // Receivers whose check of ours succeeded, and the one a check in
+    // flight was sent for.
     QList<FerryloftReceiver> linked;
     FerryloftReceiver linkTarget;
 };

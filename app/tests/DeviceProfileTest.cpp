@@ -559,3 +559,43 @@ TEST_F(DeviceListFiles, AuthorisationsGoToTheCurrentDeviceOrThePreferences)
     ASSERT_EQ(prefs.RestAppAuths.size(), 1);
     EXPECT_EQ(prefs.RestAppAuths[0].appName, QStringLiteral("Desk"));
 }
+
+TEST_F(DeviceSecrets, TheReceiverLinkValueIsStoredProtected)
+{
+    // An older profile holds the value as a plain number.
+    UserDeviceDef d;
+    ASSERT_TRUE(DeviceProfile::FromJson(d, parse(R"({"Type": "Serial",
+        "Settings": {"FerryloftName": "Shop PC", "FerryloftSecureToken": 2756401}})")));
+    EXPECT_EQ(d.Settings.value(QStringLiteral("FerryloftSecureToken")).toInt(), 2756401);
+
+    const QJsonObject o = written(d);
+    const QJsonObject settings = o.value(QStringLiteral("Settings")).toObject();
+    const QString stored = settings.value(QStringLiteral("FerryloftSecureToken")).toString();
+    EXPECT_TRUE(stored.startsWith(QLatin1String(SecretBox::Prefix)));
+    EXPECT_FALSE(QJsonDocument(o).toJson().contains("2756401"));
+    EXPECT_EQ(d.Settings.value(QStringLiteral("FerryloftSecureToken")).toInt(), 2756401) << "the record keeps its number";
+
+    UserDeviceDef back;
+    ASSERT_TRUE(DeviceProfile::FromJson(back, o));
+    EXPECT_EQ(back.Settings.value(QStringLiteral("FerryloftSecureToken")).toInt(), 2756401);
+
+    // Protected with another key: kept as it came, and no number.
+    SecretBox other(path(QStringLiteral("other/secret.key")));
+    const QString locked = other.protect(QStringLiteral("2756401"));
+    QJsonObject profile = parse(R"({"Type": "Serial"})");
+    profile.insert(QStringLiteral("Settings"), QJsonObject { { QStringLiteral("FerryloftSecureToken"), locked } });
+    UserDeviceDef elsewhere;
+    ASSERT_TRUE(DeviceProfile::FromJson(elsewhere, profile));
+    EXPECT_FALSE(elsewhere.Settings.value(QStringLiteral("FerryloftSecureToken")).isDouble());
+    EXPECT_EQ(written(elsewhere).value(QStringLiteral("Settings")).toObject().value(QStringLiteral("FerryloftSecureToken")).toString(),
+              locked);
+}
+
+TEST(DeviceProfileExport, TheFerryloftPairingIsLeftOut)
+{
+    QJsonObject settings { { QStringLiteral("EnableFerryloft"), true }, { QStringLiteral("FerryloftName"), QStringLiteral("Shop") },
+                           { QStringLiteral("ferryloftNetworkAddress"), QStringLiteral("10.0.0.2") },
+                           { QStringLiteral("FerryloftSecureToken"), 123 }, { QStringLiteral("BaudRate"), 115200 } };
+    DeviceProfile::DropFerryloftPairing(settings);
+    EXPECT_EQ(settings, (QJsonObject { { QStringLiteral("BaudRate"), 115200 } }));
+}

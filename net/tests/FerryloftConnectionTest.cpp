@@ -31,6 +31,8 @@ public:
             listStatus.storeRelaxed(status);
         else if (target == "/upload")
             uploadStatus.storeRelaxed(status);
+        else if (target == "/check")
+            checkStatus.storeRelaxed(status);
     }
     QList<Request> requests() const { return server.requests(); }
     quint16 port() const { return server.port(); }
@@ -53,7 +55,9 @@ private:
         } else if (r.target == "/check" && checkRedirects.loadRelaxed()) {
             reply.status = 302;
             reply.headers.append(qMakePair(QByteArray("Location"), QByteArray("/checked")));
-        } else if (r.target != "/check" && r.target != "/checked") {
+        } else if (r.target == "/check" || r.target == "/checked") {
+            reply.status = checkStatus.loadRelaxed();
+        } else {
             reply.status = 404;
         }
         if (reply.status != 200)
@@ -64,6 +68,7 @@ private:
     QAtomicInt linkStatus{200};
     QAtomicInt listStatus{200};
     QAtomicInt uploadStatus{200};
+    QAtomicInt checkStatus{200};
     QAtomicInt checkRedirects{0};
     LoopbackHttpServer server;
 };
@@ -187,36 +192,38 @@ TEST_F(FerryloftConnectionTest, ReceiverAddressesAndPorts)
     EXPECT_EQ(FerryloftConnection().port(), FerryloftConnection::DefaultHttpPort);
 }
 
-TEST_F(FerryloftConnectionTest, LinkedNeedsOurOwnSuccessfulLinkAndASixDigitValue)
+TEST_F(FerryloftConnectionTest, LinkedNeedsOurOwnSuccessfulCheckAndALinkCodeValue)
 {
     const struct {
         int value;
         bool linked;
     } rows[] = {
-        {0x0FFFFF, false}, {0x100000, true}, {0xFFFFFF, true}, {0x1000000, false}, {0, false}, {-0x100000, false},
+        // A code with leading zeros is a code too.
+        {0x000001, true}, {0x0FFFFF, true}, {0x100000, true}, {0xFFFFFF, true}, {0x1000000, false}, {0, false},
+        {-0x100000, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.value);
         choose(QStringLiteral("PC %1").arg(row.value), row.value);
-        // Whatever value the search answer gave, it is not yet a link.
+        // Whatever value the settings or the user gave, it is not yet a link.
         EXPECT_FALSE(connection.isLinked());
-        EXPECT_TRUE(run([&] { connection.requestLink(); }));
+        EXPECT_TRUE(run([&] { connection.requestCheck(); }));
         EXPECT_EQ(connection.isLinked(), row.linked);
     }
 }
 
-TEST_F(FerryloftConnectionTest, ALinkCountsOnlyForTheReceiverItWasMadeWith)
+TEST_F(FerryloftConnectionTest, ALinkCountsOnlyForTheReceiverItWasCheckedWith)
 {
     choose(QStringLiteral("Shop PC"), 0x2A0F31);
-    EXPECT_TRUE(run([&] { connection.requestCheck(); }));
-    EXPECT_FALSE(connection.isLinked()) << "a check is no link";
+    EXPECT_TRUE(run([&] { connection.requestLink(); }));
+    EXPECT_FALSE(connection.isLinked()) << "asking for a code is no link";
 
-    receiver.setStatus("/link", 403);
-    EXPECT_FALSE(run([&] { connection.requestLink(); }));
+    receiver.setStatus("/check", 403);
+    EXPECT_FALSE(run([&] { connection.requestCheck(); }));
     EXPECT_FALSE(connection.isLinked());
 
-    receiver.setStatus("/link", 200);
-    EXPECT_TRUE(run([&] { connection.requestLink(); }));
+    receiver.setStatus("/check", 200);
+    EXPECT_TRUE(run([&] { connection.requestCheck(); }));
     EXPECT_TRUE(connection.isLinked());
 
     // Another host under the same name, or the same host with another value, is not that receiver.
@@ -228,16 +235,16 @@ TEST_F(FerryloftConnectionTest, ALinkCountsOnlyForTheReceiverItWasMadeWith)
     EXPECT_TRUE(connection.isLinked());
 
     // The receiver took the link back.
-    receiver.setStatus("/link", 401);
-    EXPECT_FALSE(run([&] { connection.requestLink(); }));
+    receiver.setStatus("/check", 401);
+    EXPECT_FALSE(run([&] { connection.requestCheck(); }));
     EXPECT_FALSE(connection.isLinked());
 }
 
-TEST_F(FerryloftConnectionTest, ALinkAnsweredAfterAnotherReceiverWasChosenIsForTheFirst)
+TEST_F(FerryloftConnectionTest, ACheckAnsweredAfterAnotherReceiverWasChosenIsForTheFirst)
 {
     choose(QStringLiteral("Shop PC"), 0x2A0F31);
     QSignalSpy success(&connection, &FerryloftConnection::requestSuccess);
-    connection.requestLink();
+    connection.requestCheck();
     choose(QStringLiteral("Office PC"), 0x3B1042);
     ASSERT_TRUE(success.wait(10000));
     EXPECT_FALSE(connection.isLinked());

@@ -631,7 +631,8 @@ void FakeController::ProcessLine(const QByteArray& line, long long now)
 
 void FakeController::SystemLine(const QByteArray& line, long long now)
 {
-    const QByteArray command = line.mid(1);
+    // Grbl reads system commands in either letter case.
+    const QByteArray command = line.mid(1).toUpper();
     if (command == "I") {
         Reply("[VER:1.1h.20190825:]");
         Reply("[OPT:V,15,128]");

@@ -307,6 +307,28 @@ TEST_F(ExtensionsTabTest, FerryloftIsOfferedOnlyWhereAvailable)
     DeviceExtensionsTab::ferryloftAvailable = saved;
 }
 
+// Out of release mode the switch is offered for the devices of a G-code
+// protocol, whose files the receiver app takes.
+TEST_F(ExtensionsTabTest, FerryloftIsOfferedForGCodeDevices)
+{
+    const bool savedRelease = theApp.releaseMode;
+    auto* box = child<QCheckBox>("cbFerryloft");
+    const struct {
+        const char* protocol;
+        bool release;
+        bool offered;
+    } rows[] = { { "Custom GCode", false, true }, { "Custom GCode", true, false }, { "No Such Protocol", false, false } };
+    for (const auto& row : rows) {
+        theApp.releaseMode = row.release;
+        device.Name = QString::fromLatin1(row.protocol);
+        device.Settings.insert(QStringLiteral("EnableFerryloft"), true);
+        tab.SetDevice(&device);
+        EXPECT_EQ(!box->isHidden(), row.offered) << row.protocol << row.release;
+        EXPECT_EQ(box->isChecked(), row.offered) << row.protocol << row.release;
+    }
+    theApp.releaseMode = savedRelease;
+}
+
 TEST_F(ExtensionsTabTest, ThePendantSwitchAndItsBindButton)
 {
     auto* panel = qobject_cast<PendantControlWidget*>(tab.PendantPanel());

@@ -14,6 +14,9 @@
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
+#include "net/beacon/BeaconEngine.h"
+#include "ui/device/SerialPortScan.h"
+#include "ui/device/widgets/DeviceDiscoveryWizard.h"
 #include "ui/device/widgets/DevicesDialog.h"
 #include "ui/device/widgets/NewDeviceWizard.h"
 #include "ui/device/widgets/UserItem.h"
@@ -621,4 +624,83 @@ TEST_F(DevicesDialogTest, Screenshot)
     if (!out.isEmpty()) {
         EXPECT_TRUE(picture.save(QDir(out).filePath("DevicesDialog.png")));
     }
+}
+
+TEST_F(DevicesDialogTest, TheFinderButtonsOpenTheirWizards)
+{
+    // The network finder's discovery stays on loopback, without interfaces.
+    Beacon::EngineEnvironment loopback;
+    loopback.scanInterfaces = [] { return QList<Beacon::InterfaceInfo>(); };
+    loopback.sharedPortAddress = QHostAddress(QHostAddress::LocalHost);
+    Beacon::NetworkBeacon::Engine::setEnvironment(loopback);
+    DevicesDialog dialog;
+    QStringList opened;
+    dialog.runFinder = [&opened](QDialog& finder) {
+        opened << QString::fromLatin1(finder.metaObject()->className());
+        return int(QDialog::Rejected);
+    };
+    int wizards = 0;
+    dialog.runWizard = [&wizards](NewDeviceWizard&) {
+        ++wizards;
+        return int(QDialog::Rejected);
+    };
+    for (const char* name : { "pbAuto", "pbFindNetwork", "pbFindUsb" })
+        Child<QPushButton>(dialog, name)->click();
+    EXPECT_EQ(opened, (QStringList { "DeviceDiscoveryWizard", "MDNSDeviceFinderWizard", "USBDeviceFinderWizard" }));
+    EXPECT_EQ(wizards, 0) << "a cancelled finder adds nothing";
+    EXPECT_TRUE(dialog.WorkingList().isEmpty());
+    QCoreApplication::processEvents();
+    Beacon::NetworkBeacon::Engine::setEnvironment({});
+}
+
+TEST_F(DevicesDialogTest, AFoundControllerContinuesInTheNewDeviceWizard)
+{
+    DiscoveredDevice found;
+    found.controllerName = QStringLiteral("GRBL");
+    found.displayName = QStringLiteral("Ortur LM2");
+    found.portName = QStringLiteral("ttyUSB0");
+    found.workWidth = 400;
+    found.workHeight = 430;
+    found.maxSpindle = 1000;
+    DeviceDiscoveryWizard::configureScan = [&found](SerialPortScan& scan) {
+        scan.listPorts = [] {
+            SerialPortCandidate port;
+            port.name = QStringLiteral("ttyUSB0");
+            return QList<SerialPortCandidate> { port };
+        };
+        scan.excludedPorts = [] { return QStringList(); };
+        scan.sleep = [](int) {};
+        scan.probe = [&found](QList<DiscoveredDevice>& list, const QString&, ProbeKind, int) {
+            list.append(found);
+            return true;
+        };
+    };
+    DevicesDialog dialog;
+    dialog.runFinder = [](QDialog& finder) {
+        auto* wizard = qobject_cast<DeviceDiscoveryWizard*>(&finder);
+        EXPECT_NE(wizard, nullptr);
+        if (!wizard) return int(QDialog::Rejected);
+        wizard->show();
+        wizard->next();
+        wizard->accept();
+        return wizard->result();
+    };
+    UserDeviceDef shown;
+    dialog.runWizard = [&shown](NewDeviceWizard& wizard) {
+        shown = wizard.GetDevice();
+        return int(QDialog::Accepted);
+    };
+    Child<QPushButton>(dialog, "pbAuto")->click();
+    DeviceDiscoveryWizard::configureScan = nullptr;
+
+    EXPECT_EQ(shown.DisplayName, QString("Ortur LM2"));
+    EXPECT_EQ(shown.Name, QString("Custom GCode"));
+    EXPECT_FLOAT_EQ(shown.Width, 400);
+    EXPECT_FLOAT_EQ(shown.Height, 430);
+    EXPECT_EQ(shown.Settings.value("GCodeFlavor").toString(), QString("grbl"));
+    EXPECT_EQ(shown.Settings.value("BaudRate").toInt(), 115200);
+    EXPECT_FALSE(shown.GUID.isEmpty());
+    ASSERT_EQ(dialog.WorkingList().size(), 1);
+    EXPECT_EQ(dialog.WorkingList()[0]->DisplayName, QString("Ortur LM2"));
+    EXPECT_EQ(List(dialog)->count(), 1);
 }

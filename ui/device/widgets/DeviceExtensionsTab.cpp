@@ -1,5 +1,6 @@
 #include "ui/device/widgets/DeviceExtensionsTab.h"
 
+#include "CoreGui/laser/ProtocolDescriptor.h"
 #include "app/BuildInfo.h"
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
@@ -18,7 +19,12 @@ std::function<bool(int port)> DeviceExtensionsTab::portIsFree = [](int port) {
     QTcpServer probe;
     return probe.listen(QHostAddress::LocalHost, quint16(port));
 };
-std::function<bool(const UserDeviceDef& device)> DeviceExtensionsTab::ferryloftAvailable;
+// The receiver app takes G-code files: offered for the devices driven by a
+// G-code protocol.
+std::function<bool(const UserDeviceDef& device)> DeviceExtensionsTab::ferryloftAvailable = [](const UserDeviceDef& device) {
+    const ProtocolDescriptor* descriptor = FindProtocolDescriptor(device.Name);
+    return descriptor && descriptor->Category() == QLatin1String("GCode");
+};
 std::function<void(UserDeviceDef* device, const DeviceExtensionsTab::Changes& changes)>
     DeviceExtensionsTab::restartApiServers;
 

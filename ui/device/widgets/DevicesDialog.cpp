@@ -20,7 +20,11 @@
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
 #include "net/Core_Docs.h"
+#include "ui/device/DiscoveredDeviceProfile.h"
+#include "ui/device/widgets/DeviceDiscoveryWizard.h"
+#include "ui/device/widgets/MDNSDeviceFinderWizard.h"
 #include "ui/device/widgets/NewDeviceWizard.h"
+#include "ui/device/widgets/USBDeviceFinderWizard.h"
 #include "ui/device/widgets/UserItem.h"
 
 #include <QAbstractItemModel>
@@ -28,6 +32,7 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
@@ -55,6 +60,7 @@ DevicesDialog::DevicesDialog(QWidget* parent)
 {
     ui->setupUi(this);
     runWizard = [](NewDeviceWizard& wizard) { return wizard.exec(); };
+    runFinder = [](QDialog& finder) { return finder.exec(); };
     askName = [this](QString& name) {
         bool ok = false;
         const QString text =
@@ -278,6 +284,43 @@ void DevicesDialog::on_pbAddNew_clicked()
     auto* device = new UserDeviceDef(wizard.GetDevice());
     AddDevice(device);
     AfterWizard(wizard, device);
+}
+
+void DevicesDialog::ContinueWithFound(const UserDeviceDef& found)
+{
+    NewDeviceWizard wizard(this);
+    wizard.SetDevice(found);
+    if (runWizard(wizard) != QDialog::Accepted)
+        return;
+    auto* device = new UserDeviceDef(wizard.GetDevice());
+    AddDevice(device);
+    AfterWizard(wizard, device);
+}
+
+void DevicesDialog::on_pbAuto_clicked()
+{
+    if (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier)
+        return;
+    DeviceDiscoveryWizard wizard(this);
+    if (runFinder(wizard) != QDialog::Accepted)
+        return;
+    UserDeviceDef device;
+    DiscoveredDeviceProfile::Fill(wizard.SelectedDevice(), Prefs()->NewUniqueId(), device);
+    ContinueWithFound(device);
+}
+
+void DevicesDialog::on_pbFindNetwork_clicked()
+{
+    MDNSDeviceFinderWizard wizard(this);
+    if (runFinder(wizard) != QDialog::Accepted || wizard.deviceChosen != 1)
+        return;
+    ContinueWithFound(wizard.device);
+}
+
+void DevicesDialog::on_pbFindUsb_clicked()
+{
+    USBDeviceFinderWizard wizard(this);
+    runFinder(wizard);
 }
 
 void DevicesDialog::on_pbMakeDefault_clicked()

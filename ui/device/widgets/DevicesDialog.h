@@ -60,6 +60,9 @@ public:
     // Seams to what other parts of the program show; tests answer them.
     // Runs a wizard modally.
     std::function<int(NewDeviceWizard& wizard)> runWizard;
+    // Runs one of the finder wizards modally (serial discovery, network
+    // finder, USB finder).
+    std::function<int(QDialog& finder)> runFinder;
     // Asks for a device name; false when cancelled.
     std::function<bool(QString& name)> askName;
     // Shows the row menu at a global position.
@@ -86,6 +89,9 @@ protected:
 private slots:
     void on_lvDevices_itemSelectionChanged();
     void on_pbAddNew_clicked();
+    void on_pbAuto_clicked();
+    void on_pbFindNetwork_clicked();
+    void on_pbFindUsb_clicked();
     void on_pbEdit_clicked();
     void on_pbMakeDefault_clicked();
     void on_pbRemove_clicked();
@@ -108,6 +114,8 @@ private:
     void AddDevice(UserDeviceDef* device);
     void RequestCustomGCodeSetup(UserDeviceDef* device);
     void AfterWizard(NewDeviceWizard& wizard, UserDeviceDef* device);
+    // The new-device wizard over a found device; adds it when accepted.
+    void ContinueWithFound(const UserDeviceDef& found);
     UserItem* FirstSelected() const;
     bool CanExport() const;
     UserItem* OnlySelected() const;
