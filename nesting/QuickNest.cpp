@@ -8,6 +8,7 @@
 #include "project/undo/UndoNestToPages.h"
 #include "shapes/Shape.h"
 #include "shapes/ShapeContext.h"
+#include "undo/UndoGroup.h"
 #include "undo/UndoManager.h"
 #include "undo/UndoSetShapeTransforms.h"
 
@@ -123,11 +124,14 @@ void QuickNestSelection(const QList<Shape*>& selection, const Preferences& prefs
 
     if (!shapes.isEmpty()) {
         const bool withPages = !pages.empty();
-        undo.BeginGroup();
-        undo.SetGroupName(QStringLiteral("Quick Nest"));
-        if (withPages) undo.Push(new UndoNestToPages(std::move(pages)));
-        undo.Push(new UndoSetShapeTransforms(shapes, transforms, QStringLiteral("Quick Nest Tranforms")));
-        undo.EndGroup();
+        // Made here rather than by the manager's grouping, which would hand
+        // a group of one step to the history as that step: the entry is
+        // "Quick Nest" with or without pages. Children go newest first.
+        auto* group = new UndoGroup(QStringLiteral("Quick Nest"));
+        if (withPages) group->children.InsertAfter(nullptr, new UndoNestToPages(std::move(pages)));
+        group->children.InsertAfter(
+            nullptr, new UndoSetShapeTransforms(shapes, transforms, QStringLiteral("Quick Nest Tranforms")));
+        undo.Push(group);
         if (!withPages) sendLaserEvent(LE_PROJECT_REPLACED);
     }
     if (objectsRemain) ShapeContext::ShowCritical(title, QObject::tr("Some objects remain un-nested"));

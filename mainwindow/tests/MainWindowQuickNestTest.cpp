@@ -36,6 +36,7 @@ TEST_F(QuickNestAction, NestsTheSelectionIntoItsRectangleAsOneStep)
     Trigger();
     EXPECT_TRUE(answers.requests.isEmpty());
     EXPECT_EQ(Steps(), before + 1);
+    EXPECT_EQ(NewestStep(), QStringLiteral("Quick Nest"));
     const Rect2 inside = Rect2::FromCoords(1, 1, 59, 39);
     EXPECT_TRUE(inside.ContainsRectNear(BoundsOf(a), 1e-3f));
     EXPECT_TRUE(inside.ContainsRectNear(BoundsOf(b), 1e-3f));

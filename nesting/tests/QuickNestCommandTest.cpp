@@ -146,8 +146,7 @@ TEST_F(QuickNestCommandTest, PaddingAndEdgeBufferKeepTheShapesInsideAndApart)
     EXPECT_GE(std::max(rb.x - ra.Right(), ra.x - rb.Right()), 2.0f - 1e-4f);
     EXPECT_EQ(CountEvents(LE_PROJECT_REPLACED), 1) << "everything on one sheet: one redraw of the project";
     EXPECT_EQ(project.PageCount(), 1);
-    // A group of one step is kept as that step.
-    EXPECT_EQ(history.UndoText(), QStringLiteral("Quick Nest Tranforms"));
+    EXPECT_EQ(history.UndoText(), QStringLiteral("Quick Nest")) << "one entry even without pages";
     history.Undo();
     EXPECT_EQ(BoundsOf(a).x, 100.0f);
     EXPECT_EQ(BoundsOf(b).x, 130.0f);
