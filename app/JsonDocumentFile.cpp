@@ -14,6 +14,11 @@ JsonDocumentFile::JsonDocumentFile(const QString& p)
     Load(p);
 }
 
+JsonDocumentFile::JsonDocumentFile(const QVariantMap& map)
+    : root(map)
+{
+}
+
 bool JsonDocumentFile::Load(const QString& p)
 {
     opened = false;
@@ -99,6 +104,7 @@ QVariantMap JsonObjectToVariantMap(const QJsonObject& object)
 
 bool VariantToJsonValue(const QVariant& value, QJsonValue& out)
 {
+    out = QJsonValue(QJsonValue::Null);
     switch (value.typeId()) {
     case QMetaType::Bool:
         out = value.toBool();

@@ -11,6 +11,8 @@ class JsonDocumentFile {
 public:
     JsonDocumentFile() = default;
     explicit JsonDocumentFile(const QString& path);
+    // Holds the map as its root, with no file behind it yet.
+    explicit JsonDocumentFile(const QVariantMap& map);
 
     bool Load(const QString& path = QString());
     bool Parse(const QByteArray& bytes);
@@ -33,7 +35,8 @@ private:
 QVariant JsonValueToVariant(const QJsonValue& value);
 QVariantList JsonArrayToVariantList(const QJsonArray& array);
 QVariantMap JsonObjectToVariantMap(const QJsonObject& object);
-// False for a variant type JSON cannot hold; such values are left out of their container.
+// False for a variant type JSON cannot hold, out then null; such values are
+// left out of their container.
 bool VariantToJsonValue(const QVariant& value, QJsonValue& out);
 QJsonArray VariantListToJsonArray(const QVariantList& list);
 QJsonObject VariantMapToJsonObject(const QVariantMap& map);

@@ -125,7 +125,7 @@ void BitmapTracer::Prepare()
 
 bool BitmapTracer::MakeBitmap()
 {
-    const QImage mono = sketchTrace ? AdaptiveThreshold(prepared, threshold) : BandThreshold(prepared, cutoff, threshold);
+    const QImage mono = sketchTrace ? AdaptiveThreshold(prepared, threshold) : BandThreshold(prepared, cutoff, threshold, false);
     if (mono.isNull()) return false;
     QImage bits = mono;
     // The adaptive threshold selects what is brighter than its surroundings;

@@ -30,9 +30,7 @@ QImage AdaptiveThreshold(const QImage& raster, int threshold)
         : raster.convertToFormat(QImage::Format_Grayscale8);
     const cv::Mat in(grey.height(), grey.width(), CV_8UC1, const_cast<uchar*>(grey.constBits()),
         std::size_t(grey.bytesPerLine()));
-    int block = std::min(grey.width(), grey.height()) / 32;
-    if (block % 2 == 0) ++block;
-    if (block < 3) block = 3;
+    const int block = AdaptiveBlockSize(grey.width(), grey.height());
     cv::Mat thresholded;
     cv::adaptiveThreshold(in, thresholded, 255, cv::ADAPTIVE_THRESH_GAUSSIAN_C, cv::THRESH_BINARY, block,
         threshold * 0.25);
@@ -46,19 +44,26 @@ QImage AdaptiveThreshold(const QImage& raster, int threshold)
     return out;
 }
 
-QImage BandThreshold(const QImage& raster, int low, int high)
+int AdaptiveBlockSize(int width, int height)
+{
+    // The threshold wants an odd neighbourhood of at least 3 pixels.
+    const int block = (std::min(width, height) / 32) | 1;
+    return block == 1 ? 3 : block;
+}
+
+QImage BandThreshold(const QImage& raster, int low, int high, bool scaleLow)
 {
     if (raster.isNull()) return {};
     QImage out = EmptyMono(raster);
     const int w = raster.width();
     switch (raster.format()) {
     case QImage::Format_Grayscale16: {
-        const int top = high * 257;
+        const int bottom = scaleLow ? low * 257 : low, top = high * 257;
         for (int y = 0; y < raster.height(); ++y) {
             const auto* src = reinterpret_cast<const quint16*>(raster.constScanLine(y));
             uchar* line = out.scanLine(y);
             for (int x = 0; x < w; ++x)
-                if (src[x] >= low && src[x] <= top) SetBit(line, x);
+                if (src[x] >= bottom && src[x] <= top) SetBit(line, x);
         }
         break;
     }

@@ -352,6 +352,7 @@ public slots:
     void on_actionMirror_Across_Line_triggered();
     void on_actionRotate_90_Clockwise_triggered();
     void on_actionRotate_90_Counter_Clockwise_triggered();
+    void on_actionNesting_triggered();
 
 private:
     ArrangeContext CurrentArrangeContext() const;

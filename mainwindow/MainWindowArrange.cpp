@@ -1,6 +1,7 @@
 // The Arrange menu's commands: align and distribute, moves to anchors of the
 // page and of the machine head, packing, same size, draw order, grouping,
-// break apart, reverse, mirror across a line, the quarter turns and docking.
+// break apart, reverse, mirror across a line, the quarter turns, docking and
+// Quick Nest.
 // The work is done by the headless commands of mainwindow/commands.
 
 #include "mainwindow/MainWindow.h"
@@ -13,6 +14,7 @@
 #include "geometry/widgets/DialogProgressSource.h"
 #include "mainwindow/commands/ArrangeCommands.h"
 #include "mainwindow/commands/DockShapes.h"
+#include "nesting/QuickNest.h"
 #include "shapes/ShapeBreakApart.h"
 #include "ui/widgets/OriginWidget.h"
 #include "undo/UndoManager.h"
@@ -360,6 +362,14 @@ void MainWindow::on_actionRotate_90_Clockwise_triggered()
 void MainWindow::on_actionRotate_90_Counter_Clockwise_triggered()
 {
     RotateSelection(-1.5707964f);
+}
+
+// ---- Nesting.
+void MainWindow::on_actionNesting_triggered()
+{
+    if (!theApp.undoManager) return;
+    QuickNestSelection(selection.shapes, *m_preferences, *theApp.undoManager);
+    AfterArrangeCommand();
 }
 
 // ---- Docking.

@@ -28,6 +28,9 @@ public:
     void SetLast(int word, float value);
     void SetFeed(float value) { SetValue(Feed, value); }
     void SetPower(float value) { SetValue(Power, value); }
+    // The motion word after "G1" or "G0" was written.
+    void SetMotionG1() { SetValue(MotionMode, 1.0f); }
+    void SetMotionG0() { SetValue(MotionMode, 0.0f); }
     float GetFeed() const { return GetValue(Feed); }
     float GetValue(int word) const;
     bool IsSame(int word, float value) const;

@@ -1,5 +1,7 @@
 #include "CoreGui/laser/GCodeTemplateEngine.h"
 
+#include "CoreGui/laser/GCodeTextPieces.h"
+
 #include "app/UserDeviceDef.h"
 #include "core/AppContext.h"
 
@@ -200,40 +202,6 @@ void GCodeTemplateEngine::SetBlocks(const QMap<QString, QString>& defaults, cons
     }
 }
 
-void GCodeTemplateEngine::AppendItem(QList<QByteArray>& list, const QByteArray& item, bool join)
-{
-    if (item.isEmpty())
-        return;
-    bool first = true;
-    int start = 0;
-    const int n = item.size();
-    auto emitPart = [&](int from, int to) {
-        if (to <= from)
-            return;
-        const QByteArray part = item.mid(from, to - from);
-        if (first && join && !list.isEmpty())
-            list.last().append(part);
-        else
-            list.append(part);
-        first = false;
-    };
-    int i = 0;
-    while (i < n) {
-        if (isLineEnd(item[i])) {
-            emitPart(start, i);
-            start = i;
-            ++i;
-            while (i < n && (item[i] == ' ' || item[i] == '\t'))
-                ++i;
-            emitPart(start, i);
-            start = i;
-        } else {
-            ++i;
-        }
-    }
-    emitPart(start, n);
-}
-
 QList<QByteArray> GCodeTemplateEngine::SplitItems(const QByteArray& text) const
 {
     const QByteArray escapes = EscapeChars();
@@ -247,7 +215,7 @@ QList<QByteArray> GCodeTemplateEngine::SplitItems(const QByteArray& text) const
     int hexCount = 0;
 
     auto flush = [&](bool j) {
-        AppendItem(list, cur, j);
+        AppendTextPieces(list, cur, j);
         cur.clear();
     };
 

@@ -25,7 +25,6 @@ public:
     void SetBlocks(const QMap<QString, QString>& defaults, const QMap<QString, QString>& user);
     CompiledGCodeBlock CompileBlock(const QByteArray& text) const;
     QList<QByteArray> SplitItems(const QByteArray& text) const;
-    static void AppendItem(QList<QByteArray>& list, const QByteArray& item, bool join);
     // False with error set when the item does not parse; offset is the item's start in text.
     bool ParseItem(const QByteArray& item, int offset, const QByteArray& text, GCodeTemplateToken& token,
                    QString& error) const;

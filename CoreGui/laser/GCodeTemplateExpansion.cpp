@@ -183,11 +183,11 @@ bool GCodeTemplateEngine::RestoreModalState(int request, QByteArray& out, GCodeE
     }
     case 5:
         text = "G0";
-        state.SetValue(GCodeEmitState::MotionMode, 0.0f);
+        state.SetMotionG0();
         break;
     case 6:
         text = "G1";
-        state.SetValue(GCodeEmitState::MotionMode, 1.0f);
+        state.SetMotionG1();
         break;
     default:
         return false;

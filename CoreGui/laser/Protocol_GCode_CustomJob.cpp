@@ -5,6 +5,7 @@
 #include "CoreGui/laser/GCodeEmitState.h"
 #include "CoreGui/laser/GCodeFlavor.h"
 #include "CoreGui/laser/GCodeTemplateEngine.h"
+#include "CoreGui/laser/GCodeTextPieces.h"
 #include "CoreGui/laser/JobSettings.h"
 #include "app/BuildInfo.h"
 #include "app/UserDeviceDef.h"
@@ -56,13 +57,6 @@ void resetKeepingPosition(GCodeEmitState& s, bool relative)
         if (kept[w].hasLast)
             s.SetLast(w, kept[w].last);
     }
-}
-
-float roundTo(float value, int decimals)
-{
-    static const double powers[10] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-    const double scale = powers[decimals < 0 ? 0 : (decimals > 9 ? 9 : decimals)];
-    return float(std::round(double(value) * scale) / scale);
 }
 
 // Whether a move expanded with this state writes the axis word: a word is
@@ -436,7 +430,7 @@ void Protocol_GCode_Custom::EmitMove(int kind, float x, float y, QByteArray& out
         }
         const bool changed = relativeJob ? std::fabs(v) >= 0.0025f : !s.IsSame(word, v);
         if (changed || force) {
-            v = roundTo(v, decimals);
+            v = RoundToDecimals(v, decimals);
             s.SetValue(word, v, relativeJob);
         } else if (relativeJob) {
             v = 0;

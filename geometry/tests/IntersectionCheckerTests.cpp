@@ -126,3 +126,34 @@ TEST(IntersectionChecker, SameResultWithOneOrManyWorkers)
     crossings = all.size();
     EXPECT_EQ(crossings, one.crossPoints.size());
 }
+
+TEST(IntersectionChecker, TouchingEdgesAndSharedVertices)
+{
+    auto open = [](std::vector<Point2> pts) {
+        SegmentGridPath p;
+        p.vertices = std::move(pts);
+        for (std::int32_t i = 0; i + 1 < static_cast<std::int32_t>(p.vertices.size()); ++i)
+            p.primitives.emplace_back(i, i + 1);
+        return p;
+    };
+    struct Case {
+        const char* what;
+        std::vector<SegmentGridPath> paths;
+        std::size_t self;
+        std::size_t cross;
+    };
+    const std::vector<Case> cases = {
+        {"neighbours share their vertex", {open({{0, 0}, {10, 0}, {10, 10}})}, 0, 0},
+        // The third edge ends on the first edge's middle: not neighbours, so it counts.
+        {"an edge ending on another edge of its path", {open({{0, 0}, {10, 0}, {5, 8}, {5, 0}})}, 1, 0},
+        {"another path's end on an edge", {open({{0, 0}, {10, 0}}), open({{4, 0}, {4, 6}})}, 0, 1},
+        {"two paths end to end", {open({{0, 0}, {10, 0}}), open({{10, 0}, {10, 6}})}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        IntersectionChecker ic;
+        ic.SetPaths(c.paths);
+        ic.Run(2);
+        EXPECT_EQ(ic.selfPoints.size(), c.self) << c.what;
+        EXPECT_EQ(ic.crossPoints.size(), c.cross) << c.what;
+    }
+}

@@ -1,0 +1,179 @@
+#include "nesting/NestData.h"
+
+#include "app/Preferences.h"
+#include "geometry/ConvexHull.h"
+#include "shapes/PathShape.h"
+#include "shapes/ShapeContext.h"
+
+#include <QObject>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <limits>
+
+NestData::~NestData()
+{
+    // The tree points into the copies: it goes first.
+    tree.Reset();
+    qDeleteAll(copies);
+}
+
+const QString& QuickNestFailureTitle()
+{
+    static const QString title = QObject::tr("Quick Nest Unsuccessful");
+    return title;
+}
+
+const QString& PackWiseFailureTitle()
+{
+    static const QString title = QObject::tr("Pack Wise Unsuccessful");
+    return title;
+}
+
+Shape* FindNestTarget(const QList<Shape*>& selection, const QString& title)
+{
+    Shape* best = nullptr;
+    RectCorners corners;
+    float bestArea = -FLT_MAX;
+    for (Shape* shape : selection) {
+        if (!shape) continue;
+        PathShape* path = shape->GetPath();
+        if (!path) continue;
+        const RectCorners found = path->GetRectangleCorners();
+        if (!found.valid) continue;
+        const Rect2 bounds = shape->GetBounds();
+        const float area = bounds.width * bounds.height;
+        if (area > bestArea) {
+            bestArea = area;
+            best = shape;
+            corners = found;
+        }
+    }
+    if (!best) {
+        ShapeContext::ShowCritical(title, QObject::tr("Select a target rectangle to nest into"));
+        return nullptr;
+    }
+    if (std::fabs(corners.B.x - corners.A.x) > 0.0001f && std::fabs(corners.B.y - corners.A.y) > 0.0001f) {
+        ShapeContext::ShowCritical(title, QObject::tr("Target rectangle must be axis aligned"));
+        return nullptr;
+    }
+    return best;
+}
+
+namespace {
+
+bool OnePartPerSource(const Shape* source)
+{
+    const ShapeType type = source->GetType();
+    return type == ShapeType::Text || type == ShapeType::Group || type == ShapeType::VirtualArray;
+}
+
+float BoundsArea(Shape* shape)
+{
+    const Rect2 b = shape->GetBounds();
+    return b.width * b.height;
+}
+
+} // namespace
+
+std::unique_ptr<NestData> PrepareNestData(const QList<Shape*>& selection, const Preferences& prefs, Shape* target)
+{
+    auto data = std::make_unique<NestData>();
+    QList<Shape*> candidates;
+    for (Shape* shape : selection)
+        if (shape && shape != target && shape->CountPrimitives() > 0) candidates.append(shape);
+    data->copies = MakeNestOutlines(candidates, prefs, data->sources);
+    data->tree.Build(data->copies, false, nullptr, 0, 0);
+
+    QHash<Shape*, Shape*> keptOfSource;
+    for (const PathTree::Node* node : std::as_const(data->tree.nodes)) {
+        if (!node->shape) continue;
+        if (prefs.DockLockInner && node->depth != 0) continue;
+        Shape* source = data->sources.value(node->shape);
+        if (source && OnePartPerSource(source)) {
+            Shape* kept = keptOfSource.value(source);
+            if (kept && !(BoundsArea(node->shape) > BoundsArea(kept))) continue;
+            if (kept) data->parts.removeOne(kept);
+            keptOfSource.insert(source, node->shape);
+        }
+        data->parts.append(node->shape);
+    }
+    return data;
+}
+
+OrientedRect OrientedBoundingRect(Shape* shape, const Preferences& prefs)
+{
+    ConvexHull collector;
+    collector.addShape(shape, prefs.OutputTolerance);
+    collector.ComputeConvexHull();
+    const QList<Point2>& hull = collector.hull;
+    const qsizetype n = hull.size();
+    constexpr double epsilon = 2.220446049250313e-16;
+
+    double bestArea = std::numeric_limits<double>::max();
+    double theta = 0.0;
+    float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f;
+    bool kept = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const Point2& a = hull[i];
+        const Point2& b = hull[(i + 1) % n];
+        const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+        if (dx * dx + dy * dy < epsilon) continue;
+        double t = -std::atan2(dy, dx);
+        if (std::fabs(dx) < epsilon) t = dy > 0 ? -double(1.5707963705062866) : double(1.5707963705062866);
+        const double c = std::cos(t), s = std::sin(t);
+        float x0 = FLT_MAX, y0 = FLT_MAX, x1 = -FLT_MAX, y1 = -FLT_MAX;
+        for (const Point2& p : hull) {
+            const float x = float(p.x * c - p.y * s);
+            const float y = float(p.x * s + p.y * c);
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+        const double area = (double(y1) - y0) * (double(x1) - x0);
+        if (bestArea > area) {
+            bestArea = area;
+            theta = t;
+            minX = x0;
+            minY = y0;
+            maxX = x1;
+            maxY = y1;
+            kept = true;
+        }
+    }
+    if (!kept && n > 0) {
+        minX = maxX = hull[0].x;
+        minY = maxY = hull[0].y;
+        for (const Point2& p : hull) {
+            minX = std::min(minX, p.x);
+            maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y);
+            maxY = std::max(maxY, p.y);
+        }
+    }
+    OrientedRect out;
+    out.x = minX;
+    out.y = minY;
+    out.w = maxX - minX;
+    out.h = maxY - minY;
+    out.phi = -theta;
+    return out;
+}
+
+void CollectSources(const PathTree::Node* node, const NestData& data, bool lockInner, QList<Shape*>& out)
+{
+    if (!node) return;
+    if (Shape* source = data.sources.value(node->shape)) out.append(source);
+    if (!lockInner) return;
+    for (const PathTree::Node* child : node->children) CollectSources(child, data, lockInner, out);
+}
+
+QList<Shape*> SourcesOfParts(const QList<Shape*>& parts, const NestData& data, bool lockInner)
+{
+    QList<Shape*> out;
+    for (Shape* part : parts)
+        if (const PathTree::Node* node = data.NodeOf(part)) CollectSources(node, data, lockInner, out);
+    return out;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+// What the Quick Nest and Pack Wise commands share: the target rectangle in
+// the selection, the nesting parts made of the other selected shapes, the
+// oriented bounding rectangle of a shape, and the source shapes behind parts.
+// GUI thread only: it reads project shapes.
+
+#include "geometry/PathTree.h"
+#include "nesting/NestOutlines.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class Preferences;
+class Shape;
+
+// One nesting command's input; owns the outline copies.
+struct NestData {
+    NestData() = default;
+    ~NestData();
+    NestData(const NestData&) = delete;
+    NestData& operator=(const NestData&) = delete;
+
+    // The node of a copy in the containment tree, or null.
+    const PathTree::Node* NodeOf(Shape* copy) const { return tree.byShape.value(copy); }
+
+    NestSourceMap sources;
+    QList<Shape*> copies;
+    PathTree tree;
+    // The copies that become nesting parts, in tree order.
+    QList<Shape*> parts;
+};
+
+// A rectangle in a frame turned by phi (radians): the frame's point (u, v)
+// lies at (u cos phi - v sin phi, u sin phi + v cos phi) in the design.
+struct OrientedRect {
+    float x = 0.0f;
+    float y = 0.0f;
+    float w = 0.0f;
+    float h = 0.0f;
+    double phi = 0.0;
+};
+
+// The titles of the two commands' failure messages.
+const QString& QuickNestFailureTitle();
+const QString& PackWiseFailureTitle();
+
+// The selected rectangle outline with the largest bounds (the first on equal
+// areas). Shows "Select a target rectangle to nest into" when there is none
+// and "Target rectangle must be axis aligned" when the winner is turned, both
+// under the title, and then gives null.
+Shape* FindNestTarget(const QList<Shape*>& selection, const QString& title);
+
+// The outline copies of the selected shapes other than the target, their
+// containment tree and the parts: with DockLockInner only the outermost
+// outlines (inner ones ride along), else every outline; a text, group or
+// virtual array gives one part, its copy of largest bounds.
+std::unique_ptr<NestData> PrepareNestData(const QList<Shape*>& selection, const Preferences& prefs, Shape* target);
+
+// The minimum-area rectangle over the shape's convex hull (curves at the
+// preferences' tolerance), over the directions of the hull's edges.
+OrientedRect OrientedBoundingRect(Shape* shape, const Preferences& prefs);
+
+// Appends the source shape of the node's copy, then with lockInner those of
+// its inner nodes, depth first.
+void CollectSources(const PathTree::Node* node, const NestData& data, bool lockInner, QList<Shape*>& out);
+
+// The source shapes of the parts in order; parts without a node add nothing.
+QList<Shape*> SourcesOfParts(const QList<Shape*>& parts, const NestData& data, bool lockInner);

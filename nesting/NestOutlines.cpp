@@ -1,0 +1,98 @@
+#include "nesting/NestOutlines.h"
+
+#include "app/Preferences.h"
+#include "core/AppContext.h"
+#include "geometry/ConvexHull.h"
+#include "shapes/GroupShape.h"
+#include "shapes/PathShape.h"
+#include "shapes/WriterShapes.h"
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// Nested as a whole: their members or cells cannot be moved one by one.
+bool NestsAsHull(const Shape* shape)
+{
+    const ShapeType type = shape->GetType();
+    return type == ShapeType::Text || type == ShapeType::Group || type == ShapeType::VirtualArray;
+}
+
+} // namespace
+
+QList<Shape*> MakeNestOutlines(const QList<Shape*>& shapes, const Preferences& prefs, NestSourceMap& map)
+{
+    QList<Shape*> out;
+    ConvexHull hull;
+    for (Shape* shape : shapes) {
+        if (!shape) continue;
+        if (!NestsAsHull(shape)) {
+            out.append(MakeShapeOutlines(shape, map));
+            continue;
+        }
+        hull.clear();
+        hull.addShape(shape, prefs.OutputTolerance);
+        hull.ComputeConvexHull();
+        if (PathShape* path = PathFromPointLoop(hull.hull)) {
+            map.insert(path, shape);
+            out.append(path);
+        }
+    }
+    return out;
+}
+
+QList<Shape*> MakeShapeOutlines(Shape* shape, NestSourceMap& map)
+{
+    QList<Shape*> out;
+    std::unique_ptr<Shape> world(shape->MakeWorldPathCopy(0.05f));
+    if (!world || world->GetType() != ShapeType::Path) return out;
+    auto* path = static_cast<PathShape*>(world.get());
+    std::vector<std::unique_ptr<PathShape>> runs = GetSubPaths(*path);
+    if (runs.empty()) {
+        path->CloseGaps(0.001f, false);
+        map.insert(path, shape);
+        out.append(world.release());
+        return out;
+    }
+    for (std::unique_ptr<PathShape>& run : runs) {
+        run->CloseGaps(0.001f, false);
+        map.insert(run.get(), shape);
+        out.append(run.release());
+    }
+    return out;
+}
+
+PathShape* PathFromPointLoop(const QList<Point2>& points)
+{
+    const int n = int(points.size());
+    if (n < 2) return nullptr;
+    const Point2& first = points.first();
+    const Point2& last = points.last();
+    // A last point that repeats the first closes the loop on vertex 0.
+    const bool repeats = std::hypot(double(last.x) - first.x, double(last.y) - first.y) <= 1e-4;
+    const int count = repeats ? n - 1 : n;
+    auto* path = new PathShape;
+    path->SetLayer(theApp.GetCutSetting(0));
+    const Point2 control(1.0f, 0.0f);
+    for (int i = 0; i < count; ++i) path->AddVert(Vert(points[i], control, control));
+    for (int i = 0; i + 1 < count; ++i) path->AddPrim(Prim::Line, i, i + 1);
+    path->AddPrim(Prim::Line, count - 1, 0);
+    return path;
+}
+
+void ApplyNestMove(const PathTree::Node* node, const Matrix2& move, const NestSourceMap& map, QList<Shape*>& shapes,
+                   QList<Matrix2>& transforms, bool includeInner)
+{
+    if (!node) return;
+    if (Shape* source = map.value(node->shape)) {
+        const Matrix2 parent =
+            source->Parent ? static_cast<const Shape*>(source->Parent)->GetWorldTransform() : Matrix2::Identity;
+        const Matrix2 world = source->GetWorldTransform();
+        shapes.append(source);
+        transforms.append(Matrix2::Multiply(Matrix2::Multiply(world, move), parent.Inverted()));
+    }
+    if (!includeInner) return;
+    for (const PathTree::Node* child : node->children)
+        ApplyNestMove(child, move, map, shapes, transforms, includeInner);
+}

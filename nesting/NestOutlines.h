@@ -1,0 +1,43 @@
+#pragma once
+
+// The nesting drivers never move the user's shapes while they search: they
+// nest outline copies (closed paths in world coordinates, identity transform
+// when made), each remembered against the shape it came from, and carry the
+// copies' movements back as new local transforms for an undo step.
+
+#include "core/Matrix2.h"
+#include "core/Point2.h"
+#include "geometry/PathTree.h"
+
+#include <QHash>
+#include <QList>
+
+class PathShape;
+class Preferences;
+class Shape;
+
+// Outline copy to the user's shape it was made from; several copies may map
+// to one shape.
+using NestSourceMap = QHash<Shape*, Shape*>;
+
+// The outline copies of the shapes, in shape order and within a shape in
+// sub-path order, owned by the caller. A text, a group or a virtual array
+// becomes one copy, its convex hull at the preferences' curve tolerance; a
+// hull of fewer than two points gives no copy, so such a shape is not nested.
+QList<Shape*> MakeNestOutlines(const QList<Shape*>& shapes, const Preferences& prefs, NestSourceMap& map);
+
+// One copy per sub-path of the shape's world path (flattened at 0.05), gaps
+// up to 0.001 closed, each mapped to the shape.
+QList<Shape*> MakeShapeOutlines(Shape* shape, NestSourceMap& map);
+
+// A closed path of lines through the points, on the first layer of the layer
+// table; a last point within 1e-4 of the first closes the loop instead of
+// repeating it. Null for fewer than two points.
+PathShape* PathFromPointLoop(const QList<Point2>& points);
+
+// Appends the source shape of the node's copy with the local transform that
+// moves it in world space by move (the copy's world transform after nesting)
+// while keeping it in its group; with includeInner the node's inner nodes
+// follow with the same move, whether or not the node itself had a source.
+void ApplyNestMove(const PathTree::Node* node, const Matrix2& move, const NestSourceMap& map, QList<Shape*>& shapes,
+                   QList<Matrix2>& transforms, bool includeInner);

@@ -1,0 +1,138 @@
+#include "nesting/QuickNest.h"
+
+#include "app/Preferences.h"
+#include "core/LaserEventDelivery.h"
+#include "core/LaserEventType.h"
+#include "nesting/NestData.h"
+#include "project/undo/ShapesToPage.h"
+#include "project/undo/UndoNestToPages.h"
+#include "shapes/Shape.h"
+#include "shapes/ShapeContext.h"
+#include "undo/UndoGroup.h"
+#include "undo/UndoManager.h"
+#include "undo/UndoSetShapeTransforms.h"
+
+#include <QObject>
+
+#include <vector>
+
+namespace {
+
+Point2 BoundsCentre(Shape* shape)
+{
+    const Rect2 b = shape->GetBounds();
+    return Point2(b.x + b.width * 0.5f, b.y + b.height * 0.5f);
+}
+
+// The shape's transform turned by the angle (radians, clockwise) about the
+// centre of its bounds.
+void TurnAboutCentre(Shape* shape, float angle)
+{
+    const Point2 centre = BoundsCentre(shape);
+    Matrix2 m = shape->Transform;
+    m.Translate(Point2(-centre.x, -centre.y));
+    m.Rotate(angle);
+    m.Translate(centre);
+    shape->SetTransform(m);
+}
+
+} // namespace
+
+QuickNestSheetResult QuickNestRunSheet(const QList<Shape*>& remaining, NestOptimizer::Size sheet, const Point2& origin,
+                                       const Preferences& prefs, const NestData& data)
+{
+    QuickNestSheetResult result;
+    QList<NestItem> items;
+    items.reserve(remaining.size());
+    for (Shape* copy : remaining) items.append(NestItem(copy, prefs.DockPadding));
+    const NestOptimizer::Size used = NestOptimizer::Execute(items, sheet, !prefs.DockQuickNestLockRotation);
+    if (used.width * used.height == 0.0f || used.width > sheet.width || used.height > sheet.height) {
+        result.failed = true;
+        return result;
+    }
+    const float quarter = (prefs.mirrorX == prefs.mirrorY ? 90.0f : -90.0f) * 0.017453292f;
+    for (const NestItem& item : std::as_const(items)) {
+        if (!item.isPlaced) {
+            result.unplaced.append(item.shape);
+            continue;
+        }
+        const float x = item.placed.x + origin.x, y = item.placed.y + origin.y;
+        if (item.placed.rotated) TurnAboutCentre(item.shape, quarter);
+        const Point2 target(x + item.placed.width * 0.5f, y + item.placed.height * 0.5f);
+        const Point2 centre = BoundsCentre(item.shape);
+        item.shape->Translate(Point2(target.x - centre.x, target.y - centre.y));
+        if (const PathTree::Node* node = data.NodeOf(item.shape))
+            ApplyNestMove(node, item.shape->GetWorldTransform(), data.sources, result.shapes, result.transforms,
+                          prefs.DockLockInner);
+    }
+    return result;
+}
+
+void QuickNestSelection(const QList<Shape*>& selection, const Preferences& prefs, UndoManager& undo)
+{
+    for (Shape* shape : selection)
+        if (shape) shape->InvalidateAll();
+    const QString& title = QuickNestFailureTitle();
+    Shape* target = FindNestTarget(selection, title);
+    if (!target) return;
+
+    Rect2 area = target->GetBounds();
+    area.Inflate(prefs.DockPadding / 2.0f - prefs.DockEdgeBuffer);
+    const NestOptimizer::Size sheet{area.width, area.height};
+    const Point2 origin(area.x, area.y);
+
+    const std::unique_ptr<NestData> data = PrepareNestData(selection, prefs, target);
+    if (!prefs.DockQuickNestLockRotation) {
+        // Sides of the smallest enclosing rectangle along the axes give the
+        // smallest box the placer can be handed.
+        for (Shape* part : std::as_const(data->parts))
+            TurnAboutCentre(part, float(OrientedBoundingRect(part, prefs).phi));
+    }
+
+    QList<Shape*> remaining = data->parts;
+    QList<Shape*> shapes;
+    QList<Matrix2> transforms;
+    std::vector<NestPageEntry> pages;
+    bool objectsRemain = false;
+    for (int sheetIndex = 0; !remaining.isEmpty(); ++sheetIndex) {
+        QuickNestSheetResult run = QuickNestRunSheet(remaining, sheet, origin, prefs, *data);
+        if (run.failed) {
+            if (sheetIndex == 0) {
+                ShapeContext::ShowCritical(title, QObject::tr("Optimization yielded zero bounding box"));
+                return;
+            }
+            pages.pop_back();
+            objectsRemain = true;
+            break;
+        }
+        if (sheetIndex > 0) pages.back().shapes = CollectUniqueShapes(run.shapes);
+        remaining = run.unplaced;
+        shapes.append(run.shapes);
+        transforms.append(run.transforms);
+        if (remaining.isEmpty()) break;
+        if (!prefs.NestMultisheet) {
+            objectsRemain = true;
+            break;
+        }
+        NestPageEntry page;
+        Shape* sheetCopy = target->Clone(nullptr);
+        sheetCopy->SetLayer(target->GetLayer());
+        AttachShapeToOperation(sheetCopy, target->GetFirstOperation());
+        page.sheet.reset(sheetCopy);
+        pages.push_back(std::move(page));
+    }
+
+    if (!shapes.isEmpty()) {
+        const bool withPages = !pages.empty();
+        // Made here rather than by the manager's grouping, which would hand
+        // a group of one step to the history as that step: the entry is
+        // "Quick Nest" with or without pages. Children go newest first.
+        auto* group = new UndoGroup(QStringLiteral("Quick Nest"));
+        if (withPages) group->children.InsertAfter(nullptr, new UndoNestToPages(std::move(pages)));
+        group->children.InsertAfter(
+            nullptr, new UndoSetShapeTransforms(shapes, transforms, QStringLiteral("Quick Nest Tranforms")));
+        undo.Push(group);
+        if (!withPages) sendLaserEvent(LE_PROJECT_REPLACED);
+    }
+    if (objectsRemain) ShapeContext::ShowCritical(title, QObject::tr("Some objects remain un-nested"));
+}

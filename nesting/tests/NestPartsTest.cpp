@@ -1,0 +1,289 @@
+// Outline copies of the user's shapes, the target rectangle, the nesting
+// parts and the way moves get back to the source shapes.
+
+#include "nesting/NestData.h"
+#include "nesting/NestOutlines.h"
+
+#include "NestingTestShapes.h"
+
+#include "shapes/ShapeContext.h"
+#include "undo/UndoSetShapeTransforms.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+using namespace testshapes;
+
+namespace {
+
+struct Message {
+    QString title;
+    QString text;
+};
+
+// The critical messages shown while it lives.
+class MessageLog
+{
+public:
+    MessageLog()
+    {
+        messages().clear();
+        ShapeContext::criticalMessage = [](const QString& title, const QString& text) {
+            messages().append({title, text});
+        };
+    }
+    ~MessageLog() { ShapeContext::criticalMessage = nullptr; }
+    MessageLog(const MessageLog&) = delete;
+    MessageLog& operator=(const MessageLog&) = delete;
+
+    static QList<Message>& messages()
+    {
+        static QList<Message> list;
+        return list;
+    }
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const Message& m : messages()) out << m.text;
+        return out;
+    }
+};
+
+// The corners turned by the angle (degrees, counter-clockwise) about (cx, cy).
+std::unique_ptr<PathShape> TurnedRect(float cx, float cy, float w, float h, float degrees)
+{
+    const double a = degrees * std::numbers::pi / 180.0;
+    auto at = [&](float u, float v) {
+        return Point2(float(cx + u * std::cos(a) - v * std::sin(a)), float(cy + u * std::sin(a) + v * std::cos(a)));
+    };
+    return Polyline({at(-w / 2, -h / 2), at(w / 2, -h / 2), at(w / 2, h / 2), at(-w / 2, h / 2)}, true);
+}
+
+Rect2 WorldBounds(Shape& shape)
+{
+    shape.InvalidateAll();
+    return shape.GetBounds();
+}
+
+class NestPartsTest : public ::testing::Test
+{
+protected:
+    PreferencesScope scope;
+    Preferences& prefs = scope.preferences;
+    MessageLog shown;
+};
+
+} // namespace
+
+TEST_F(NestPartsTest, TwoLoopsGiveTwoCopiesAndTheLaterMoveWins)
+{
+    auto shape = Rect(0, 0, 10, 10);
+    AddRectRun(*shape, 20, 0, 30, 10);
+    NestSourceMap map;
+    const QList<Shape*> copies = MakeNestOutlines({shape.get()}, prefs, map);
+    ASSERT_EQ(copies.size(), 2);
+    EXPECT_EQ(map.value(copies[0]), shape.get());
+    EXPECT_EQ(map.value(copies[1]), shape.get());
+    EXPECT_EQ(WorldBounds(*copies[1]).x, 20.0f) << "copies in sub-path order";
+
+    PathTree tree;
+    tree.Build(copies, false, nullptr, 0, 0);
+    QList<Shape*> shapes;
+    QList<Matrix2> transforms;
+    ApplyNestMove(tree.byShape.value(copies[0]), Matrix2(Point2(5, 0)), map, shapes, transforms, true);
+    ApplyNestMove(tree.byShape.value(copies[1]), Matrix2(Point2(0, 7)), map, shapes, transforms, true);
+    ASSERT_EQ(shapes, (QList<Shape*>{shape.get(), shape.get()}));
+    UndoSetShapeTransforms step(shapes, transforms, QString());
+    EXPECT_EQ(shape->Transform.dx, 0.0f);
+    EXPECT_EQ(shape->Transform.dy, 7.0f);
+    step.Undo();
+    EXPECT_TRUE(shape->Transform.IsIdentity()) << "undo restores the transform from before both";
+    tree.Reset();
+    qDeleteAll(copies);
+}
+
+TEST_F(NestPartsTest, AOneLetterTextNestsAsItsConvexHull)
+{
+    auto text = Text(QStringLiteral("L"), 20);
+    NestSourceMap map;
+    const QList<Shape*> copies = MakeNestOutlines({text.get()}, prefs, map);
+    ASSERT_EQ(copies.size(), 1);
+    auto* copy = static_cast<PathShape*>(copies[0]);
+    EXPECT_EQ(map.value(copy), text.get());
+    EXPECT_TRUE(copy->IsClosed());
+    EXPECT_TRUE(copy->Transform.IsIdentity());
+    const Rect2 b = WorldBounds(*text);
+    // Inside the L's inner corner: not part of the letter, inside its hull.
+    const Point2 corner(b.x + b.width * 0.4f, b.y + b.height * 0.3f);
+    std::unique_ptr<PathShape> letter(text->ToWorldPathShape(0.01f, Matrix2::Identity));
+    EXPECT_FALSE(letter->ContainsPoint(corner));
+    EXPECT_TRUE(copy->ContainsPoint(corner));
+    qDeleteAll(copies);
+}
+
+TEST_F(NestPartsTest, AShapeInAGroupGetsALocalMoveThatKeepsItInTheGroup)
+{
+    auto group = std::make_unique<GroupShape>();
+    Matrix2 groupTransform;
+    groupTransform.Rotate(float(std::numbers::pi / 2)); // a quarter turn, then off to (50, 0)
+    groupTransform.Translate(Point2(50, 0));
+    group->Transform = groupTransform;
+    PathShape* member = Rect(0, 0, 4, 2).release();
+    member->Transform = Matrix2(Point2(10, 0));
+    group->AddChild(member, false);
+    const Rect2 before = WorldBounds(*member);
+
+    NestSourceMap map;
+    const QList<Shape*> copies = MakeShapeOutlines(member, map);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(WorldBounds(*copies[0]).x, before.x) << "the copy is made in world coordinates";
+    PathTree tree;
+    tree.Build(copies, false, nullptr, 0, 0);
+    QList<Shape*> shapes;
+    QList<Matrix2> transforms;
+    ApplyNestMove(tree.byShape.value(copies[0]), Matrix2(Point2(-3, 8)), map, shapes, transforms, false);
+    ASSERT_EQ(shapes.size(), 1);
+    member->SetTransform(transforms[0]);
+    EXPECT_EQ(member->Parent, group.get());
+    const Rect2 after = WorldBounds(*member);
+    EXPECT_NEAR(after.x, before.x - 3, 1e-4);
+    EXPECT_NEAR(after.y, before.y + 8, 1e-4);
+    EXPECT_NEAR(after.width, before.width, 1e-4);
+    tree.Reset();
+    qDeleteAll(copies);
+}
+
+TEST_F(NestPartsTest, APointLoopClosesWithoutRepeatingItsFirstPoint)
+{
+    struct Case {
+        const char* what;
+        QList<Point2> points;
+        int vertices; // -1: no path
+    };
+    const Case cases[] = {
+        {"last point is the first", {{0, 0}, {4, 0}, {4, 3}, {0, 0}}, 3},
+        {"last point within 1e-4", {{0, 0}, {4, 0}, {4, 3}, {0.00005f, 0}}, 3},
+        {"open loop", {{0, 0}, {4, 0}, {4, 3}, {0, 3}}, 4},
+        {"one point", {{1, 1}}, -1},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<PathShape> path(PathFromPointLoop(c.points));
+        if (c.vertices < 0) {
+            EXPECT_EQ(path.get(), nullptr) << c.what;
+            continue;
+        }
+        ASSERT_NE(path, nullptr) << c.what;
+        EXPECT_EQ(path->verts().size(), c.vertices) << c.what;
+        EXPECT_EQ(path->prims().size(), c.vertices) << c.what;
+        EXPECT_EQ(path->prims().last().p1, 0) << c.what << ": the loop ends on vertex 0";
+        EXPECT_TRUE(path->IsClosed()) << c.what;
+    }
+}
+
+TEST_F(NestPartsTest, TheLargerRectangleIsTheTargetAndTheSmallerAPart)
+{
+    auto small = Rect(0, 0, 10, 10);
+    auto large = Rect(20, 0, 120, 50);
+    auto circle = Circle(5, 30, 4);
+    const QList<Shape*> selection{small.get(), large.get(), circle.get()};
+    EXPECT_EQ(FindNestTarget(selection, QuickNestFailureTitle()), large.get());
+    const auto data = PrepareNestData(selection, prefs, large.get());
+    QList<Shape*> sources;
+    for (Shape* part : std::as_const(data->parts)) sources << data->sources.value(part);
+    EXPECT_EQ(sources, (QList<Shape*>{small.get(), circle.get()}));
+    EXPECT_TRUE(shown.texts().isEmpty());
+}
+
+TEST_F(NestPartsTest, NoTargetOrATurnedOneIsRefused)
+{
+    struct Case {
+        const char* what;
+        float degrees; // < 0: no rectangle at all
+        QString message;
+    };
+    const Case cases[] = {
+        {"turned by 30 degrees", 30, QStringLiteral("Target rectangle must be axis aligned")},
+        {"no rectangle", -1, QStringLiteral("Select a target rectangle to nest into")},
+        {"a quarter turn is axis aligned", 90, QString()},
+    };
+    for (const Case& c : cases) {
+        MessageLog::messages().clear();
+        auto triangle = Polyline({{0, 0}, {10, 0}, {5, 8}}, true);
+        auto rect = TurnedRect(50, 50, 40, 20, c.degrees);
+        QList<Shape*> selection{triangle.get()};
+        if (c.degrees >= 0) selection << rect.get();
+        Shape* target = FindNestTarget(selection, QuickNestFailureTitle());
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(target, rect.get()) << c.what;
+            EXPECT_TRUE(shown.texts().isEmpty()) << c.what;
+            continue;
+        }
+        EXPECT_EQ(target, nullptr) << c.what;
+        ASSERT_EQ(MessageLog::messages().size(), 1) << c.what;
+        EXPECT_EQ(MessageLog::messages()[0].title, QStringLiteral("Quick Nest Unsuccessful")) << c.what;
+        EXPECT_EQ(MessageLog::messages()[0].text, c.message) << c.what;
+    }
+}
+
+TEST_F(NestPartsTest, InnerOutlinesArePartsOnlyWithoutLockInner)
+{
+    auto target = Rect(0, 0, 200, 200);
+    auto outer = Rect(0, 0, 50, 50);
+    auto hole = Rect(10, 10, 40, 40);
+    auto island = Rect(20, 20, 30, 30);
+    const QList<Shape*> selection{target.get(), outer.get(), hole.get(), island.get()};
+    for (const bool lockInner : {true, false}) {
+        prefs.DockLockInner = lockInner;
+        const auto data = PrepareNestData(selection, prefs, target.get());
+        EXPECT_EQ(data->parts.size(), lockInner ? 1 : 3) << lockInner;
+        const QList<Shape*> sources = SourcesOfParts(data->parts, *data, lockInner);
+        EXPECT_EQ(sources, (QList<Shape*>{outer.get(), hole.get(), island.get()}))
+            << "inner shapes follow their outline with lock inner, or are parts themselves";
+    }
+}
+
+TEST_F(NestPartsTest, AGroupOfTwoOutlinesIsOnePart)
+{
+    auto target = Rect(0, 0, 200, 200);
+    auto group = std::make_unique<GroupShape>();
+    group->AddChild(Rect(0, 0, 10, 10).release(), false);
+    group->AddChild(Rect(30, 0, 35, 5).release(), false);
+    for (const bool lockInner : {true, false}) {
+        prefs.DockLockInner = lockInner;
+        const auto data = PrepareNestData({target.get(), group.get()}, prefs, target.get());
+        ASSERT_EQ(data->parts.size(), 1);
+        EXPECT_EQ(data->sources.value(data->parts[0]), group.get());
+        const Rect2 b = WorldBounds(*data->parts[0]);
+        EXPECT_NEAR(b.width, 35, 1e-3) << "the part spans both outlines";
+    }
+}
+
+TEST_F(NestPartsTest, OrientedBoundingRectangles)
+{
+    struct Case {
+        const char* what;
+        float degrees;
+        float w, h;
+    };
+    const Case cases[] = {
+        {"axis aligned", 0, 40, 10},
+        {"turned 30 degrees", 30, 40, 10},
+        {"turned -70 degrees", -70, 30, 12},
+    };
+    for (const Case& c : cases) {
+        auto rect = TurnedRect(100, 50, c.w, c.h, c.degrees);
+        const OrientedRect r = OrientedBoundingRect(rect.get(), prefs);
+        EXPECT_NEAR(double(r.w) * r.h, double(c.w) * c.h, 0.05) << c.what;
+        // The frame's axes run along the sides: the angle is the turn up to
+        // a multiple of a quarter turn.
+        const double quarter = std::numbers::pi / 2;
+        const double off = std::remainder(r.phi - c.degrees * std::numbers::pi / 180.0, quarter);
+        EXPECT_NEAR(off, 0.0, 1e-4) << c.what;
+    }
+    auto point = Polyline({{3, 4}, {3, 4}}, false);
+    const OrientedRect r = OrientedBoundingRect(point.get(), prefs);
+    EXPECT_EQ(r.w, 0.0f);
+    EXPECT_EQ(r.h, 0.0f);
+}

@@ -1,0 +1,267 @@
+// The Quick Nest command on a project of its own: sheets, pages, the undo
+// group, the messages and the events it sends.
+
+#include "nesting/QuickNest.h"
+
+#include "NestingTestShapes.h"
+
+#include "core/CutRegistry.h"
+#include "core/LaserEventDelivery.h"
+#include "core/LaserEventType.h"
+#include "core/ShapeSelection.h"
+#include "project/Project.h"
+#include "project/ProjectPage.h"
+#include "shapes/Layer.h"
+#include "shapes/ShapeContext.h"
+#include "undo/UndoGroup.h"
+#include "undo/UndoManager.h"
+#include "undo/UndoShapeHost.h"
+
+#include <gtest/gtest.h>
+
+#include <QEvent>
+#include <QObject>
+
+#include <cmath>
+#include <numbers>
+
+using namespace testshapes;
+
+namespace {
+
+class Window : public QObject, public UndoSelectionHost
+{
+public:
+    Window()
+    {
+        MainWindowReceiver = this;
+        UndoSelectionHost::SetCurrent(this);
+    }
+    ~Window() override
+    {
+        selection.shapes.clear();
+        MainWindowReceiver = nullptr;
+        UndoSelectionHost::SetCurrent(nullptr);
+    }
+    bool event(QEvent* e) override
+    {
+        if (e->type() < 1000 || e->type() >= 1100) return QObject::event(e);
+        events.append(int(e->type()));
+        return true;
+    }
+    ShapeSelection& Selection() override { return selection; }
+    void SetSelection(const QList<Shape*>& shapes) override { selection.Set(shapes); }
+    void FinishViewEdit() override {}
+    ShapeSelection selection{0};
+    QList<int> events;
+};
+
+QStringList& Messages()
+{
+    static QStringList list;
+    return list;
+}
+
+Rect2 BoundsOf(Shape* shape)
+{
+    shape->InvalidateAll();
+    return shape->GetBounds();
+}
+
+class QuickNestCommandTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        theApp.cutRegistry = &registry;
+        project.MakeCurrent();
+        theApp.undoManager = &history;
+        Messages().clear();
+        ShapeContext::criticalMessage = [](const QString& title, const QString& text) {
+            EXPECT_EQ(title, QStringLiteral("Quick Nest Unsuccessful"));
+            Messages().append(text);
+        };
+        prefs.DockPadding = 0;
+        prefs.DockEdgeBuffer = 0;
+        prefs.DockLockInner = true;
+        prefs.DockQuickNestLockRotation = true;
+        prefs.NestMultisheet = false;
+    }
+    void TearDown() override
+    {
+        ShapeContext::criticalMessage = nullptr;
+        history.Clear();
+        theApp.undoManager = &UndoManager::Instance();
+        theApp.cutRegistry = nullptr;
+    }
+
+    Shape* Add(std::unique_ptr<PathShape> shape)
+    {
+        Shape* s = shape.release();
+        project.AddShape(s, true);
+        selection.append(s);
+        return s;
+    }
+    Shape* AddSquare(float x, float y, float side) { return Add(Rect(x, y, x + side, y + side)); }
+    // Not a rectangle, so never taken for the target.
+    Shape* AddTriangle(float x, float y, float side)
+    {
+        return Add(Polyline({{x, y}, {x + side, y}, {x + side / 2, y + side}}, true));
+    }
+    QList<Shape*> PageShapes(int index) const
+    {
+        QList<Shape*> out;
+        for (MinNode* n = project.Page(index)->shapes.head; n; n = n->next) out.append(static_cast<Shape*>(n));
+        return out;
+    }
+    int CountEvents(int type) const { return int(window.events.count(type)); }
+    void Run() { QuickNestSelection(selection, prefs, history); }
+
+    Window window;
+    CutRegistry registry;
+    // Outlives the project, which counts its shapes' layers.
+    Layer layer;
+    Project project;
+    UndoManager history;
+    PreferencesScope scope;
+    Preferences& prefs = scope.preferences;
+    QList<Shape*> selection;
+};
+
+} // namespace
+
+TEST_F(QuickNestCommandTest, PaddingAndEdgeBufferKeepTheShapesInsideAndApart)
+{
+    prefs.DockPadding = 2;
+    prefs.DockEdgeBuffer = 1;
+    Add(Rect(0, 0, 20, 10));
+    Shape* a = AddSquare(100, 100, 8);
+    Shape* b = AddSquare(130, 100, 8);
+    Run();
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+    const Rect2 inner = Rect2::FromCoords(1, 1, 19, 9);
+    const Rect2 ra = BoundsOf(a), rb = BoundsOf(b);
+    EXPECT_TRUE(inner.ContainsRectNear(ra, 1e-4f));
+    EXPECT_TRUE(inner.ContainsRectNear(rb, 1e-4f));
+    EXPECT_GE(std::max(rb.x - ra.Right(), ra.x - rb.Right()), 2.0f - 1e-4f);
+    EXPECT_EQ(CountEvents(LE_PROJECT_REPLACED), 1) << "everything on one sheet: one redraw of the project";
+    EXPECT_EQ(project.PageCount(), 1);
+    EXPECT_EQ(history.UndoText(), QStringLiteral("Quick Nest")) << "one entry even without pages";
+    history.Undo();
+    EXPECT_EQ(BoundsOf(a).x, 100.0f);
+    EXPECT_EQ(BoundsOf(b).x, 130.0f);
+    EXPECT_FALSE(history.CanUndo()) << "one step";
+}
+
+TEST_F(QuickNestCommandTest, FurtherSheetsBecomePagesThatOneUndoRemoves)
+{
+    prefs.NestMultisheet = true;
+    auto sheet = Rect(0, 0, 10, 10);
+    sheet->SetLayer(&layer);
+    Shape* target = Add(std::move(sheet));
+    Shape* parts[] = {AddSquare(50, 0, 9), AddSquare(70, 0, 9), AddSquare(90, 0, 9)};
+    Run();
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+    ASSERT_EQ(project.PageCount(), 3);
+    for (int page = 1; page < 3; ++page) {
+        const QList<Shape*> shapes = PageShapes(page);
+        ASSERT_EQ(shapes.size(), 2) << "a copy of the target and one part, page " << page;
+        EXPECT_NE(shapes[0], target);
+        EXPECT_EQ(shapes[0]->GetLayer(), &layer);
+        EXPECT_EQ(BoundsOf(shapes[0]).width, 10.0f);
+        EXPECT_TRUE(Rect2::FromCoords(0, 0, 10, 10).ContainsRectNear(BoundsOf(shapes[1]), 1e-4f));
+    }
+    EXPECT_EQ(PageShapes(0).size(), 2) << "the target and the first sheet's part";
+    EXPECT_EQ(history.UndoText(), QStringLiteral("Quick Nest"));
+    QStringList steps;
+    for (MinNode* n = static_cast<UndoGroup*>(history.undoList.head)->children.head; n; n = n->next)
+        steps << static_cast<UndoNode*>(n)->DisplayName();
+    EXPECT_EQ(steps.size(), 2);
+    EXPECT_TRUE(steps.contains(QStringLiteral("Quick Nest Tranforms"))) << steps.join(", ").toStdString();
+    history.Undo();
+    EXPECT_EQ(project.PageCount(), 1);
+    EXPECT_EQ(PageShapes(0).size(), 4);
+    EXPECT_EQ(BoundsOf(parts[0]).x, 50.0f);
+    EXPECT_EQ(BoundsOf(parts[2]).x, 90.0f);
+    EXPECT_FALSE(history.CanUndo());
+    history.Redo();
+    EXPECT_EQ(project.PageCount(), 3);
+}
+
+TEST_F(QuickNestCommandTest, LockRotationTurnsNothing)
+{
+    prefs.DockPadding = 1;
+    for (const bool lock : {true, false}) {
+        SCOPED_TRACE(lock);
+        prefs.DockQuickNestLockRotation = lock;
+        selection.clear();
+        Add(Rect(0, 0, 200, 200));
+        // A 40 x 10 bar drawn at 30 degrees.
+        const double a = 30 * std::numbers::pi / 180;
+        auto at = [&](float u, float v) {
+            return Point2(float(300 + u * std::cos(a) - v * std::sin(a)), float(u * std::sin(a) + v * std::cos(a)));
+        };
+        Shape* bar = Add(Polyline({at(0, 0), at(40, 0), at(40, 10), at(0, 10)}, true));
+        Run();
+        const Matrix2& m = bar->Transform;
+        const Rect2 b = BoundsOf(bar);
+        EXPECT_TRUE(Rect2::FromCoords(0, 0, 200, 200).ContainsRectNear(b, 1e-3f));
+        if (lock) {
+            EXPECT_EQ(m.m12, 0.0f);
+            EXPECT_EQ(m.m21, 0.0f);
+        } else {
+            EXPECT_NEAR(double(b.width) * b.height, 400.0, 1.0) << "turned onto the axes";
+        }
+    }
+}
+
+TEST_F(QuickNestCommandTest, FailuresAndLeftovers)
+{
+    struct Case {
+        const char* what;
+        bool multisheet;
+        float secondSide;
+        QString message;
+        int movedParts;
+        int pages;
+    };
+    const Case cases[] = {
+        {"first sheet places nothing", false, 0, QStringLiteral("Optimization yielded zero bounding box"), 0, 1},
+        {"a part left with multisheet off", false, 9, QStringLiteral("Some objects remain un-nested"), 1, 1},
+        {"a part too large with multisheet on", true, 20, QStringLiteral("Some objects remain un-nested"), 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        history.Clear();
+        Messages().clear();
+        window.events.clear();
+        selection.clear();
+        prefs.NestMultisheet = c.multisheet;
+        Add(Rect(0, 0, 10, 10));
+        // A first part too large for the sheet when nothing must be placed.
+        Shape* first = AddTriangle(100, 100, c.movedParts == 0 ? 11 : 9);
+        Shape* second = c.secondSide > 0 ? AddTriangle(200, 100, c.secondSide) : nullptr;
+        Run();
+        EXPECT_EQ(Messages(), QStringList{c.message});
+        EXPECT_EQ(project.PageCount(), c.pages);
+        if (c.movedParts == 0) {
+            EXPECT_FALSE(history.CanUndo()) << "nothing changes";
+            EXPECT_EQ(BoundsOf(first).x, 100.0f);
+            continue;
+        }
+        EXPECT_TRUE(history.CanUndo()) << "the placed part moves";
+        EXPECT_LE(BoundsOf(first).Right(), 10.0f);
+        EXPECT_EQ(BoundsOf(second).x, 200.0f) << "the part left over does not move";
+        EXPECT_TRUE(second->Transform.IsIdentity());
+    }
+}
+
+TEST_F(QuickNestCommandTest, NoTargetChangesNothing)
+{
+    Shape* triangle = Add(Polyline({{0, 0}, {10, 0}, {5, 8}}, true));
+    Add(Polyline({{20, 0}, {30, 0}, {25, 8}}, true));
+    Run();
+    EXPECT_EQ(Messages(), QStringList{QStringLiteral("Select a target rectangle to nest into")});
+    EXPECT_FALSE(history.CanUndo());
+    EXPECT_TRUE(triangle->Transform.IsIdentity());
+}
