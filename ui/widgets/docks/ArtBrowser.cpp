@@ -263,8 +263,12 @@ void ArtBrowser::AddGraphicItem(ArtLibrary* library, int index, bool scroll)
                                       .toHtmlEscaped()));
     }
     ui->lwContent->insertItem(index, item);
-    item->setSelected(true);
-    if (scroll) ui->lwContent->scrollToItem(item);
+    // Only a graphic just added or renamed is selected: a filled list with
+    // every graphic selected would hand them all to the next Delete.
+    if (scroll) {
+        item->setSelected(true);
+        ui->lwContent->scrollToItem(item);
+    }
     item->setHidden(!Matches(entry.name, searchText));
 }
 

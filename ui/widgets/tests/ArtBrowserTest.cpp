@@ -300,6 +300,9 @@ TEST_F(ArtBrowserTest, OpeningLibrariesGivesOneRowAPathAndKeepsTheListForTheNext
         EXPECT_EQ(Rows(dock), (QStringList { "Shapes" })) << "the same path opened twice";
         EXPECT_EQ(prefs.LastArtLibraryPath, QFileInfo(shapesA).absolutePath());
         EXPECT_EQ(Items(dock), (QStringList { "Item 2", "Item 10" })) << "numbers sort by value";
+        EXPECT_TRUE(Child<QListWidget>(dock, "lwContent")->selectedItems().isEmpty())
+            << "a Delete right after opening must not find every graphic selected";
+        EXPECT_FALSE(Child<QPushButton>(dock, "pbDeleteGraphic")->isEnabled());
         EXPECT_TRUE(Child<QPushButton>(dock, "pbUnloadLibrary")->isEnabled());
         Load(dock, { logos, shapesB });
         EXPECT_EQ(Rows(dock), (QStringList { "Logos", "Shapes", "Shapes" }));
