@@ -82,7 +82,7 @@ bool ShapePropertiesWidget::event(QEvent* e)
     } else if (type == LE_SHAPES_CHANGED) {
         if (visibleRegion().isEmpty())
             valuesDirty = true;
-        else if (selectionDirty)
+        else if (selectionDirty || selectionIsStale())
             refreshFromSelection();
         else
             refreshValues();
@@ -273,6 +273,13 @@ void ShapePropertiesWidget::showValue(const PropertyEditor& row, bool mixed)
     }
 }
 
+bool ShapePropertiesWidget::selectionIsStale() const
+{
+    // Only pointers are compared: a copy the window has dropped may point at
+    // shapes that are gone.
+    return selectedShapes && selectedShapes() != selection;
+}
+
 void ShapePropertiesWidget::refreshValues()
 {
     valuesDirty = false;
@@ -423,6 +430,11 @@ void ShapePropertiesWidget::applyProperty(int index, const ShapePropertyValue& v
 {
     UndoManager* history = theApp.undoManager;
     if (!history || selection.isEmpty()) return;
+    // The rows go at the next paint: this runs inside an editor's signal.
+    if (selectionIsStale()) {
+        markSelectionDirty();
+        return;
+    }
     const UndoChangeShapeProperties::Value v
         = value.kind == PropertyInfo::OnOff || value.kind == PropertyInfo::Integer
         ? UndoChangeShapeProperties::IntValue(value.value.i)

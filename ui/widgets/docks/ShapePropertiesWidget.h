@@ -61,6 +61,7 @@ private:
     void buildRow(int index, const PropertyInfo& info);
     void showValue(const PropertyEditor& row, bool mixed);
     bool allHold(int index, const ShapePropertyValue& value) const;
+    bool selectionIsStale() const;
     ShapePropertyValue firstValue(const PropertyEditor& row) const;
 
     std::unique_ptr<Ui::ShapePropertiesWidget> ui;

@@ -248,3 +248,23 @@ TEST_F(ShapePropertiesWidgetTest, NothingIsTouchedWhileTheDockIsHidden)
     QCoreApplication::processEvents();
     EXPECT_FLOAT_EQ(width->value(UnitMillimetres, false), 44.0f);
 }
+
+TEST_F(ShapePropertiesWidgetTest, ASelectionTheWindowHasDroppedIsNeitherShownNorEdited)
+{
+    Show();
+    RectShape* a = Rect(10, 20);
+    EllipseShape* e = Ellipse(30);
+    Select({ a });
+    // The window moved on without telling the dock yet.
+    selected = { e };
+    Send(LE_SHAPES_CHANGED);
+    EXPECT_FLOAT_EQ(Editor<QNumEntry>("Width")->value(UnitMillimetres, false), 30.0f);
+    EXPECT_EQ(Labels(), (QStringList { "Locked", "Width", "Height" }));
+    selected = { a };
+    Type("Width", QStringLiteral("50"));
+    EXPECT_FLOAT_EQ(Width(e), 30.0f);
+    EXPECT_FLOAT_EQ(Width(a), 10.0f) << "the dock shows the window's selection first";
+    EXPECT_FALSE(history.CanUndo());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Labels(), (QStringList { "Locked", "Width", "Height", "Corner Radius" }));
+}
