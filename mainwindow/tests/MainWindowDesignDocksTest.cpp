@@ -4,6 +4,7 @@
 
 #include "ShapeCommandFixture.h"
 
+#include "mainwindow/DockPanels.h"
 #include "project/ArtLibraries.h"
 #include "project/ArtLibrary.h"
 #include "shapes/parametric/RectShape.h"
@@ -61,6 +62,10 @@ TEST_F(MainWindowDesignDocksTest, BothDocksOpenFromTheWindowMenuAndShowPropertie
     ASSERT_TRUE(browser && properties);
     EXPECT_EQ(browser->objectName(), QStringLiteral("ArtBrowser"));
     EXPECT_EQ(properties->objectName(), QStringLiteral("ShapePropertiesWidget"));
+    // Registered under their keys, whose visibility a restart restores.
+    EXPECT_EQ(dockPanels.value(QStringLiteral("DockState_ArtBrowser")), browser);
+    EXPECT_EQ(dockPanels.value(QStringLiteral("DockState_ShapeProperties")), properties);
+    EXPECT_FALSE(dockPanelDefaults.value(QStringLiteral("DockState_ArtBrowser"), true));
     for (QDockWidget* dock : { static_cast<QDockWidget*>(browser), static_cast<QDockWidget*>(properties) }) {
         QAction* entry = WindowMenuEntry(dock->windowTitle());
         ASSERT_TRUE(entry) << dock->windowTitle().toStdString();

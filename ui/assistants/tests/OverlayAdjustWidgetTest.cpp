@@ -1,5 +1,7 @@
 #include "ui/assistants/OverlayAdjustWidget.h"
 
+#include "AssistantTestSupport.h"
+
 #include <QDoubleSpinBox>
 #include <QSignalSpy>
 
@@ -34,6 +36,7 @@ TEST(OverlayAdjustWidget, EveryChangeReportsAllFourValues)
     ASSERT_EQ(changed.size(), 4);
     EXPECT_EQ(Values(At(changed, 3)), (QList<double> { 1.5, -2.25, 12.5, -999.9 }));
     EXPECT_EQ(Values(At(changed, 0)), (QList<double> { 1.5, 0, 0, 0 }));
+    SavePicture(&panel, "OverlayAdjustWidget.png");
 
     // One box: the other three as they are; out-of-range values are held.
     panel.findChild<QDoubleSpinBox*>(QStringLiteral("sbHeight"))->setValue(250);
