@@ -29,6 +29,7 @@
 #include "net/TelemetryStore.h"
 #include "controls/TouchOskFilter.h"
 #include "net/rest/RestServer.h"
+#include "ui/webtools/WebToolsRegistration.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -185,6 +186,10 @@ int main(int argc, char** argv)
     // The local REST servers the window starts at its first show.
     SetRestServerFactory(MakeRestServer);
     auto mainWindow = std::make_unique<MainWindow>();
+    // The web tools' windows come from the one library that links the web
+    // engine; the menu enables its tools once it can make their windows.
+    RegisterWebToolsDialogs();
+    mainWindow->makeWebTool = MakeWebTool;
     mainWindow->SetWebTools(webTools.get());
     mainWindow->StartProgramServices();
     auto translatorMessages = std::make_unique<TranslatorMessageBoxes>(mainWindow.get());
@@ -228,6 +233,7 @@ int main(int argc, char** argv)
     SetDefaultTranslatorReporter(nullptr);
     translatorMessages.reset();
     mainWindow.reset();
+    UnregisterWebToolsDialogs();
     webTools.reset();
     TheDocs = nullptr;
     docs.reset();

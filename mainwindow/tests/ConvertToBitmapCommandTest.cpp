@@ -160,6 +160,8 @@ TEST_F(ConvertToBitmapCommandTest, ARenderingThatFailsIsLoggedAndChangesNothing)
 
 TEST_F(ConvertToBitmapCommandTest, WithoutTheDialogNothingHappens)
 {
+    EXPECT_TRUE(dialogs().has(QLatin1String(DialogNames::ConvertToBitmap))) << "the window registers the dialog";
+    dialogs().remove(QLatin1String(DialogNames::ConvertToBitmap));
     Shape* box = Add(Box(0, 0, 10, 10));
     Select({ box });
     window->on_actionConvert_to_Bitmap_triggered();

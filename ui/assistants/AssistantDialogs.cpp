@@ -9,6 +9,7 @@
 #include "ui/assistants/BrailleWidget.h"
 #include "ui/assistants/CircleSelector.h"
 #include "ui/assistants/CloseShapesWidget.h"
+#include "ui/assistants/ConvertToBitmapDialog.h"
 #include "ui/assistants/CopyAlongPathDialog.h"
 #include "ui/assistants/OffsetDialog.h"
 #include "ui/assistants/OptimizeShapesDialog.h"
@@ -24,6 +25,7 @@ const char* const names[] = {
     DialogNames::OptimizeShapes,   DialogNames::TargetFilename, DialogNames::CloseShapes,
     DialogNames::CopyAlongPath,    DialogNames::UndoHistory,    DialogNames::BarCodeEditor,
     DialogNames::BrailleEditor,    DialogNames::SlotResizer,    DialogNames::CircleSelector,
+    DialogNames::ConvertToBitmap,
 };
 
 } // namespace
@@ -74,6 +76,13 @@ void RegisterAssistantDialogs(AssistantHost& host)
                                          dialog->previousSelection = previous;
                                          return dialog;
                                      });
+    dialogs.addDialog<QList<Shape*>, BitmapRenderSettings*>(QLatin1String(DialogNames::ConvertToBitmap),
+                                                            [](QWidget* parent, QList<Shape*> shapes,
+                                                               BitmapRenderSettings* settings) {
+                                                                auto* dialog = new ConvertToBitmapDialog(parent);
+                                                                dialog->Init(settings, shapes);
+                                                                return dialog;
+                                                            });
     dialogs.addDialog<QString, QString, QString, int, bool, bool, QString*>(
         QLatin1String(DialogNames::TargetFilename),
         [](QWidget* parent, QString title, QString label, QString proposed, int maximumLength, bool overwriteChecked,
