@@ -59,6 +59,7 @@
 #include "ui/widgets/MultiActionButton.h"
 #include "ui/widgets/OperationsLibrary.h"
 #include "ui/widgets/OriginWidget.h"
+#include "ui/widgets/docks/ArtBrowser.h"
 #include "ui/widgets/docks/PagesPanel.h"
 #include "ui/widgets/docks/VariableTextWidget.h"
 #include "ui/widgets/fonts/FontDialogs.h"
@@ -476,6 +477,7 @@ void MainWindow::BuildDocks()
     m_variableTextDock = new VariableTextWidget(this);
     addDockWidget(Qt::RightDockWidgetArea, m_variableTextDock);
     add("DockState_VariableText", m_variableTextDock, true);
+    BuildDesignDocks(add);
     connect(this, &MainWindow::pageThumbnailChanged, m_pagesPanel, &PagesPanel::updateThumbnail);
     // With the page tabs turned off the panel is the only way to the pages.
     connect(this, &MainWindow::pagesPanelRequested, m_pagesPanel, [this] {
@@ -506,6 +508,7 @@ void MainWindow::BuildWindowMenu()
     menu->addAction(m_operationsLibraryDock->toggleViewAction());
     menu->addAction(m_pagesPanel->toggleViewAction());
     menu->addAction(m_variableTextDock->toggleViewAction());
+    AddDesignDockToggles(menu);
     for (const char* key : { "DockState_Console", "DockState_Macros" })
         if (QDockWidget* dock = dockPanels.value(QLatin1String(key))) menu->addAction(dock->toggleViewAction());
 }
@@ -754,6 +757,7 @@ void MainWindow::retranslateUi()
     ui->retranslateUi(this);
     originWidget->retranslate();
     if (m_variableTextDock) m_variableTextDock->retranslate();
+    if (m_artBrowser) m_artBrowser->Retranslate();
     UpdateUndoRedoTexts();
 }
 

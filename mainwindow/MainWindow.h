@@ -23,6 +23,7 @@
 #include "ui/assistants/AssistantHost.h"
 #include "ui/operations/OperationsViewHost.h"
 #include "ui/widgets/OperationsLibraryHost.h"
+#include "ui/widgets/docks/ArtBrowserHost.h"
 #include "ui/widgets/docks/PagesPanelHost.h"
 #include "ui/widgets/settings/SettingsHost.h"
 
@@ -72,7 +73,9 @@ class LocalCommandPort;
 class ModelShape;
 class MultiActionButton;
 class OperationsLibrary;
+class ArtBrowser;
 class PagesPanel;
+class ShapePropertiesWidget;
 class VariableTextWidget;
 class OperationsView;
 class OriginWidget;
@@ -133,6 +136,7 @@ class MainWindow : public QMainWindow,
                    public MainWindowPanelHost,
                    public OperationsLibraryHost,
                    public PagesPanelHost,
+                   public ArtBrowserHost,
                    public OperationsViewHost,
                    public SettingsHost,
                    public AssistantHost,
@@ -153,6 +157,8 @@ public:
     OperationsLibrary* operationsLibraryDock() const { return m_operationsLibraryDock; }
     PagesPanel* pagesPanel() const { return m_pagesPanel; }
     VariableTextWidget* variableTextDock() const { return m_variableTextDock; }
+    ArtBrowser* artBrowser() const { return m_artBrowser; }
+    ShapePropertiesWidget* shapePropertiesDock() const { return m_shapePropertiesDock; }
 
     // Clears the process-wide pointers to the window, so that nothing posts
     // to it any more; the window itself lives on until it is destroyed.
@@ -284,6 +290,8 @@ private:
     OperationsLibrary* m_operationsLibraryDock = nullptr;
     PagesPanel* m_pagesPanel = nullptr;
     VariableTextWidget* m_variableTextDock = nullptr;
+    ArtBrowser* m_artBrowser = nullptr;
+    ShapePropertiesWidget* m_shapePropertiesDock = nullptr;
     Core_WebToolsLoader* m_webTools = nullptr;
 
     // ---- MainWindowArrange.cpp: the Arrange menu's commands.
@@ -1262,6 +1270,24 @@ private:
     void ForwardToOperationsView(QEvent* event);
     void ResetOperationsView();
     void SyncOperationsViewToolMode();
+
+    // ---- MainWindowDesignDocks.cpp: the art library and shape properties docks.
+public:
+    // ArtBrowserHost: the library takes the selection and pastes at the view centre.
+    QList<Shape*> artSelection() const override;
+    void pasteArtGraphic(const QByteArray& shapeList) override;
+    QStringList artImportFilters() const override;
+
+public slots:
+    void on_actionShow_Properties_triggered();
+
+private:
+    void BuildDesignDocks(const std::function<void(const char*, QDockWidget*, bool)>& add);
+    void AddDesignDockToggles(QMenu* menu);
+    void ForwardToDesignDocks(QEvent* event);
+    bool IsArtGraphicDrag(const QDropEvent* event) const;
+    // A graphic dragged from the art library, pasted centred on the point.
+    bool DropArtGraphic(QDropEvent* event, const Point2& at);
 
     // ---- MainWindowPages.cpp: pages, page tabs and thumbnails.
 public:

@@ -17,9 +17,8 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 {
     const QMimeData* data = event->mimeData();
     for (const QString& format : data->formats()) qDebug() << "Drag format:" << format;
-    // Art-library items are accepted once the art browser dock exists; plain
-    // text and everything else is refused over the window.
-    if (data->hasUrls()) event->acceptProposedAction();
+    // Plain text and everything else is refused over the window.
+    if (data->hasUrls() || IsArtGraphicDrag(event)) event->acceptProposedAction();
 }
 
 void MainWindow::dragMoveEvent(QDragMoveEvent* event)
@@ -36,9 +35,10 @@ void MainWindow::dragLeaveEvent(QDragLeaveEvent* event)
 void MainWindow::dropEvent(QDropEvent* event)
 {
     const QMimeData* data = event->mimeData();
-    if (!data->hasUrls()) return;
     const QPoint inWindow = event->position().toPoint();
     const Point2 at = ui->ewEdit->MapToScene(QPointF(ui->ewEdit->mapFrom(this, inWindow)));
+    if (DropArtGraphic(event, at)) return;
+    if (!data->hasUrls()) return;
     event->acceptProposedAction();
     OpenDroppedUrls(data, at);
 }

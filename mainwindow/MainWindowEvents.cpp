@@ -92,6 +92,7 @@ bool MainWindow::RouteLaserEvent(QEvent* event)
     // still counts as handled.
     EditWindow* view = ui->ewEdit;
     ForwardToOperationsView(event);
+    ForwardToDesignDocks(event);
     if (RouteJobControlEvent(event)) return true;
     switch (type) {
     case LE_REDRAW:

@@ -15,6 +15,7 @@
 #include "shapes/text/FontRegistry.h"
 #include "shapes/text/ShxFontLibrary.h"
 #include "ui/widgets/OriginWidget.h"
+#include "ui/widgets/docks/ArtBrowser.h"
 #include "ui/widgets/fonts/QTextOptions.h"
 
 #include <QAbstractButton>
@@ -59,6 +60,8 @@ bool MainWindow::ApplyPreferences(bool skipLoad)
         showSizeBox->setChecked(prefs.ShowScaleHandles);
         showShearBox->setChecked(prefs.ShowShearHandles);
     }
+    // A settings change in the window leaves the open libraries alone.
+    if (!skipLoad && m_artBrowser) m_artBrowser->ReloadLibraries();
     qDebug() << "Preferences loaded";
     return true;
 }
@@ -87,6 +90,7 @@ void MainWindow::StorePreferences()
     m_preferences->AnchorH = h;
     m_preferences->AnchorV = v;
     m_preferences->LockAspect = ui->actionLock_Aspect->isChecked();
+    if (m_artBrowser) m_artBrowser->StoreLibraryList();
     SavePreferences();
 }
 

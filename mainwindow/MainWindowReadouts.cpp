@@ -2,6 +2,7 @@
 // history; the computations are in ToolbarReadouts.
 
 #include "mainwindow/MainWindow.h"
+#include "ui/widgets/docks/ArtBrowser.h"
 #include "ui/widgets/fonts/QTextOptions.h"
 
 #include "ui_MainWindow.h"
@@ -69,6 +70,7 @@ void MainWindow::UpdateSelectionInfo()
 {
     // The design view asks for this after its own edits of the selection.
     selection.UpdateInfo();
+    if (m_artBrowser) m_artBrowser->SetSelectionAvailable(!selection.shapes.isEmpty());
     UITool* tool = ui->ewEdit->Tool();
     const bool allow = !tool || tool->AllowSelectionActions();
     const bool shown = !selection.shapes.isEmpty() && allow;

@@ -3,12 +3,17 @@
 #include "WidgetsTestSupport.h"
 #include "core/LaserEventType.h"
 #include "core/VariableTextSettings.h"
+#include "project/Project.h"
+#include "shapes/GroupShape.h"
+#include "shapes/PathShape.h"
 #include "shapes/text/TextShape.h"
+#include "undo/UndoManager.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -169,4 +174,76 @@ TEST_F(VariableTextWidgetTest, HoldingTestShowsTheEvaluatedTextUntilReleased)
     EXPECT_FALSE(EvaluateVariableText);
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(window.events.count(int(LE_REDRAW)), 2);
+}
+
+TEST_F(VariableTextWidgetTest, BakeTurnsThePagesVariableTextsIntoPlainTextsShiftOnlyTheSelection)
+{
+    UndoManager history;
+    UndoManager* savedHistory = theApp.undoManager;
+    Project* savedProject = theApp.project;
+    theApp.undoManager = &history;
+    const auto restore = qScopeGuard([&] {
+        history.Clear();
+        theApp.undoManager = savedHistory;
+        theApp.project = savedProject;
+    });
+    GlobalVariableText.current = 41;
+    const auto serial = [](const char* code) {
+        auto* t = new TextShape;
+        t->Text = QString::fromLatin1(code);
+        t->VariableType = 3; // serial number
+        return t;
+    };
+    // A loose serial text, one inside a selected group, a selected plain
+    // text and a path: only the variable ones are baked.
+    Project project;
+    theApp.project = &project;
+    TextShape* loose = serial("ddd");
+    TextShape* grouped = serial("dddd");
+    auto* plain = new TextShape;
+    plain->Text = QStringLiteral("fixed");
+    plain->SetSelected(true);
+    auto* group = new GroupShape;
+    group->AddChild(grouped, false);
+    group->SetSelected(true);
+    project.AddShape(loose, true);
+    project.AddShape(group, true);
+    project.AddShape(plain, true);
+    project.AddShape(new PathShape, true);
+
+    VariableTextWidget dock;
+    Qt::KeyboardModifiers held = Qt::ShiftModifier;
+    dock.keyboardModifiers = [&held] { return held; };
+    QPushButton* bake = Child<QPushButton>(dock, "pbBake");
+    bake->click();
+    EXPECT_EQ(history.UndoText(), QStringLiteral("Bake Variable Text"));
+    EXPECT_EQ(grouped->VariableType, 0) << "inside the selected group";
+    EXPECT_TRUE(grouped->Text.contains(QStringLiteral("41"))) << qPrintable(grouped->Text);
+    EXPECT_EQ(loose->VariableType, 3) << "not selected";
+    history.Undo();
+    EXPECT_EQ(grouped->VariableType, 3);
+    EXPECT_EQ(grouped->Text, QStringLiteral("dddd"));
+
+    // Without Shift the whole page, as one step.
+    held = Qt::NoModifier;
+    bake->click();
+    EXPECT_EQ(loose->VariableType, 0);
+    EXPECT_EQ(grouped->VariableType, 0);
+    EXPECT_EQ(plain->Text, QStringLiteral("fixed"));
+    history.Undo();
+    EXPECT_EQ(loose->VariableType, 3);
+    EXPECT_EQ(grouped->VariableType, 3);
+    EXPECT_FALSE(history.CanUndo());
+
+    // Shift with nothing selected, or a page without variable text: no step.
+    group->SetSelected(false);
+    plain->SetSelected(false);
+    held = Qt::ShiftModifier;
+    bake->click();
+    EXPECT_FALSE(history.CanUndo());
+    loose->VariableType = 0;
+    grouped->VariableType = 0;
+    held = Qt::NoModifier;
+    bake->click();
+    EXPECT_FALSE(history.CanUndo());
 }
