@@ -61,6 +61,7 @@
 #include "ui/widgets/OriginWidget.h"
 #include "ui/widgets/docks/PagesPanel.h"
 #include "ui/widgets/docks/VariableTextWidget.h"
+#include "net/widgets/BundleDialogs.h"
 #include "ui/widgets/fonts/FontDialogs.h"
 #include "ui/widgets/fonts/FontStandardItemModel.h"
 #include "ui/widgets/fonts/QTextOptions.h"
@@ -233,6 +234,7 @@ MainWindow::MainWindow(QWidget* parent)
     BuildViewShortcuts();
     BuildNumericToolbar();
     RegisterFontDialogs();
+    RegisterBundleDialogs();
     textOptions = new QTextOptions(ui->tbText);
     textOptions->setObjectName(QStringLiteral("textOptions"));
     textOptions->setEnabled(false);

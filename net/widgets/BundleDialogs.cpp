@@ -1,0 +1,20 @@
+#include "net/widgets/BundleDialogs.h"
+
+#include "app/UserDeviceDef.h"
+#include "app/widgets/DialogFactory.h"
+#include "app/widgets/DialogNames.h"
+#include "net/widgets/BundleExportDialog.h"
+
+void RegisterBundleDialogs()
+{
+    DialogFactory& dialogs = DialogFactory::instance();
+    dialogs.addDialog<bool>(QLatin1String(DialogNames::BundleExport), [](QWidget* parent, bool vendor) -> QDialog* {
+        return new BundleExportDialog(parent, vendor);
+    });
+    dialogs.addRunner<UserDeviceDef>(QLatin1String(DialogNames::DeviceBundleExport),
+                                     [](QWidget* parent, UserDeviceDef device) {
+                                         BundleExportDialog dialog(parent, false);
+                                         dialog.deviceFilter = &device;
+                                         DialogFactory::instance().runModal(dialog);
+                                     });
+}
