@@ -8,13 +8,15 @@
 void RegisterBundleDialogs()
 {
     DialogFactory& dialogs = DialogFactory::instance();
-    dialogs.addDialog<bool>(QLatin1String(DialogNames::BundleExport), [](QWidget* parent, bool vendor) -> QDialog* {
-        return new BundleExportDialog(parent, vendor);
-    });
-    dialogs.addRunner<UserDeviceDef>(QLatin1String(DialogNames::DeviceBundleExport),
-                                     [](QWidget* parent, UserDeviceDef device) {
-                                         BundleExportDialog dialog(parent, false);
-                                         dialog.deviceFilter = &device;
-                                         DialogFactory::instance().runModal(dialog);
-                                     });
+    // An entry registered before the window starts (a stand-in) is kept.
+    if (!dialogs.has(QLatin1String(DialogNames::BundleExport)))
+        dialogs.addDialog<bool>(QLatin1String(DialogNames::BundleExport),
+                                [](QWidget* parent, bool vendor) -> QDialog* { return new BundleExportDialog(parent, vendor); });
+    if (!dialogs.has(QLatin1String(DialogNames::DeviceBundleExport)))
+        dialogs.addRunner<UserDeviceDef>(QLatin1String(DialogNames::DeviceBundleExport),
+                                         [](QWidget* parent, UserDeviceDef device) {
+                                             BundleExportDialog dialog(parent, false);
+                                             dialog.deviceFilter = &device;
+                                             DialogFactory::instance().runModal(dialog);
+                                         });
 }
