@@ -151,6 +151,9 @@ void Clipper::DisposeAllOutRecs()
     m_CompactPoints->Reset();
     m_IntersectList.clear();
     m_Maxima.clear();
+    m_Nests.clear();
+    m_NestsTrusted = true;
+    m_NestsStale = false;
 }
 
 OutputPoint* Clipper::NewPoint() { return m_Points->Take(); }

@@ -7,6 +7,7 @@
 #include "geometry/ClipperBase.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -102,6 +103,14 @@ private:
     void AppendPolygon(Edge* e1, Edge* e2);
     void SetHoleState(Edge* e, OutputPolygon* rec);
     void SetHoleStateByScan(Edge* e, OutputPolygon* rec);
+    Edge* RingPartner(Edge* e) const;
+    bool Straddles(const OutputPolygon* ring, const Edge* e) const;
+    RingNest* OpenNest(RingNest* n);
+    RingNest* NewNest(RingNest* parent, OutputPolygon* ring);
+    bool RebuildNests();
+    bool EnclosureAt(Edge* e, RingNest*& enclosure);
+    void MergeNests(Edge* e1, Edge* e2, OutputPolygon* a, OutputPolygon* b, Edge* pa, Edge* pb);
+    void CloseNest(OutputPolygon* rec);
     void NoteRingEdge(Edge* e);
     void SwapSidesAndRings(Edge* e1, Edge* e2);
     void AddJoin(OutputPoint* p1, OutputPoint* p2, const IntPoint& off);
@@ -139,6 +148,12 @@ private:
     std::vector<cInt> m_CrossingHeights;
     std::uint32_t m_ActiveCount = 0;
     std::vector<Edge*> m_Intermediates;
+    std::deque<RingNest> m_Nests;
+    // Cleared when a ring's edges can no longer be told apart from the hints; the
+    // rest of the run then decides hole states by walking the active list.
+    bool m_NestsTrusted = true;
+    // Set when rings crossed at a merge: the enclosures are rebuilt before next use.
+    bool m_NestsStale = false;
 };
 
 } // namespace qm

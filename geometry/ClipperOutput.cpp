@@ -234,39 +234,162 @@ OutputPoint* Clipper::DupOutPt(OutputPoint* p, bool insertAfter)
     return r;
 }
 
-// The ring a new ring starts in: walking left from its edge, the first contributing
-// edge decides, unless its ring's other edge lies further left, in which case the
-// walk goes on beyond that pair. The ring's edge hints give the other edge at once and
-// the edges' keys tell which side it lies on, so the walk costs the number of
-// enclosing pairs, not the length of the active list.
+// The ring's other active edge, from the ring's edge hints; null when the hint is
+// stale (no longer active, or building another ring).
+Edge* Clipper::RingPartner(Edge* e) const
+{
+    const OutputPolygon* ring = m_PolyOuts[e->OutIndex];
+    Edge* partner = e->Side == EdgeSide::Left ? ring->RightEdge : ring->LeftEdge;
+    if (!partner || partner == e || partner->OutIndex != e->OutIndex
+        || (!partner->PrevInAEL && !partner->NextInAEL && partner != m_ActiveEdges))
+        return nullptr;
+    return partner;
+}
+
+bool Clipper::Straddles(const OutputPolygon* ring, const Edge* e) const
+{
+    const auto active = [&](const Edge* x) {
+        return x && x->OutIndex == ring->Index && (x->PrevInAEL || x->NextInAEL || x == m_ActiveEdges);
+    };
+    const Edge* l = ring->LeftEdge;
+    const Edge* r = ring->RightEdge;
+    if (!active(l) || !active(r)) return false;
+    return std::min(l->AelKey, r->AelKey) < e->AelKey && e->AelKey < std::max(l->AelKey, r->AelKey);
+}
+
+// The stretch that holds what a closed stretch held, shortening the way there.
+RingNest* Clipper::OpenNest(RingNest* n)
+{
+    RingNest* open = n;
+    while (open && open->Closed) open = open->Forward;
+    while (n && n->Closed && n->Forward != open) {
+        RingNest* next = n->Forward;
+        n->Forward = open;
+        n = next;
+    }
+    return open;
+}
+
+RingNest* Clipper::NewNest(RingNest* parent, OutputPolygon* ring)
+{
+    m_Nests.push_back(RingNest{parent, nullptr, ring, false});
+    return &m_Nests.back();
+}
+
+// Every active ring's enclosure afresh, in one pass along the active list, exactly as
+// the full walk would find it from the ring's left edge. Needed only after rings
+// crossed on the line, where the nesting the merges keep up no longer holds.
+bool Clipper::RebuildNests()
+{
+    RingNest* enclosure = nullptr; // of the stretch right of the last ring edge passed
+    for (Edge* x = m_ActiveEdges; x; x = x->NextInAEL) {
+        if (x->OutIndex < 0) continue;
+        OutputPolygon* ring = m_PolyOuts[x->OutIndex];
+        const Edge* partner = RingPartner(x);
+        if (!partner) return false;
+        if (partner->AelKey > x->AelKey) {
+            if (!ring->Nest || ring->Nest->Closed) ring->Nest = NewNest(nullptr, ring);
+            ring->Nest->Parent = enclosure;
+            ring->Nest->Ring = ring;
+            enclosure = ring->Nest;
+        } else {
+            if (!ring->Nest) return false;
+            enclosure = ring->Nest->Parent;
+        }
+    }
+    m_NestsStale = false;
+    return true;
+}
+
+// The enclosure of the stretch right of e, from its nearest ring edge on the left:
+// if that edge opens its ring, that ring; if it closes it, whatever encloses it.
+bool Clipper::EnclosureAt(Edge* e, RingNest*& enclosure)
+{
+    Edge* left = e->PrevInAEL;
+    while (left && left->OutIndex < 0) left = left->PrevInAEL;
+    enclosure = nullptr;
+    if (!left) return true;
+    const OutputPolygon* ring = m_PolyOuts[left->OutIndex];
+    const Edge* partner = RingPartner(left);
+    if (!partner || !ring->Nest) return false;
+    enclosure = partner->AelKey > left->AelKey ? ring->Nest : OpenNest(ring->Nest->Parent);
+    return true;
+}
+
+// The ring a new ring starts in. Rings don't cross, so their stretches of the
+// scanline nest, and the enclosure kept up through the merges gives the answer in one
+// look-up, whatever the number of rings on the line. Degenerate input can make rings
+// cross for a moment; that is seen at a merge or here (an enclosure that doesn't hold
+// the new ring), and the enclosures are then rebuilt from the active list.
 void Clipper::SetHoleState(Edge* e, OutputPolygon* rec)
 {
-    Edge* found = nullptr;
-    for (Edge* e2 = e->PrevInAEL; e2;) {
-        if (e2->OutIndex < 0) {
-            e2 = e2->PrevInAEL;
-            continue;
-        }
-        const OutputPolygon* ring = m_PolyOuts[e2->OutIndex];
-        Edge* partner = e2->Side == EdgeSide::Left ? ring->RightEdge : ring->LeftEdge;
-        if (!partner || partner == e2 || partner->OutIndex != e2->OutIndex
-            || (!partner->PrevInAEL && !partner->NextInAEL && partner != m_ActiveEdges)) {
-            SetHoleStateByScan(e, rec);
-            return;
-        }
-        if (partner->AelKey > e2->AelKey) {
-            found = e2;
-            break;
-        }
-        e2 = partner->PrevInAEL;
-    }
+    RingNest* parent = nullptr;
+    bool found = m_NestsTrusted && (!m_NestsStale || RebuildNests()) && EnclosureAt(e, parent);
+    if (found && parent && !Straddles(parent->Ring, e)) found = RebuildNests() && EnclosureAt(e, parent);
     if (!found) {
-        rec->FirstLeft = nullptr;
-        rec->IsHole = false;
-    } else {
-        rec->FirstLeft = m_PolyOuts[found->OutIndex];
-        rec->IsHole = !rec->FirstLeft->IsHole;
+        // Hints this far out of step don't happen in a sound sweep; walk from here on.
+        m_NestsTrusted = false;
+        SetHoleStateByScan(e, rec);
+        return;
     }
+    rec->Nest = NewNest(parent, rec);
+    rec->FirstLeft = parent ? parent->Ring : nullptr;
+    rec->IsHole = parent && !parent->Ring->IsHole;
+}
+
+// Ring a (edge e1, other edge pa) takes in ring b (e2, pb) where e1 and e2 meet.
+// Side by side, the joined stretch holds what both held. One inside the other, the
+// outer ring's stretch goes on between the two remaining edges and the inner one's
+// rings are now outside it, so they move to the outer ring's own enclosure.
+void Clipper::MergeNests(Edge* e1, Edge* e2, OutputPolygon* a, OutputPolygon* b, Edge* pa, Edge* pb)
+{
+    RingNest* kept = nullptr;
+    RingNest* gone = nullptr;
+    if (pa && pb && a->Nest && b->Nest) {
+        const bool aLeft = e1->AelKey < e2->AelKey;
+        const std::int64_t l = (aLeft ? e1 : e2)->AelKey;
+        const std::int64_t r = (aLeft ? e2 : e1)->AelKey;
+        const std::int64_t pl = (aLeft ? pa : pb)->AelKey;
+        const std::int64_t pr = (aLeft ? pb : pa)->AelKey;
+        RingNest* leftNest = (aLeft ? a : b)->Nest;
+        RingNest* rightNest = (aLeft ? b : a)->Nest;
+        if (pl < l && pr > r) {
+            kept = a->Nest;
+            gone = b->Nest;
+            gone->Forward = kept;
+        } else if (pl > r && pr > r && pr < pl) {
+            kept = leftNest;
+            gone = rightNest;
+            gone->Forward = OpenNest(kept->Parent);
+        } else if (pl < l && pr < l && pr < pl) {
+            kept = rightNest;
+            gone = leftNest;
+            gone->Forward = OpenNest(kept->Parent);
+        }
+    }
+    if (!kept) {
+        // Crossing rings: the survivor keeps a stretch of its own and the next new ring
+        // rebuilds the lot.
+        m_NestsStale = true;
+        if (b->Nest) {
+            b->Nest->Closed = true;
+            b->Nest->Forward = a->Nest;
+        }
+        b->Nest = nullptr;
+        return;
+    }
+    gone->Closed = true;
+    kept->Ring = a;
+    a->Nest = kept;
+    b->Nest = nullptr;
+}
+
+void Clipper::CloseNest(OutputPolygon* rec)
+{
+    if (!rec->Nest) return;
+    rec->Nest->Forward = OpenNest(rec->Nest->Parent);
+    rec->Nest->Closed = true;
+    rec->Nest = nullptr;
 }
 
 // The full walk to the head of the active list, for when a ring's edge hints are
@@ -382,6 +505,7 @@ void Clipper::AddLocalMaxPoly(Edge* e1, Edge* e2, const IntPoint& pt)
 {
     AddOutPt(e1, pt);
     if (e1->OutIndex == e2->OutIndex) {
+        CloseNest(m_PolyOuts[e1->OutIndex]);
         e1->OutIndex = Unassigned;
         e2->OutIndex = Unassigned;
     } else if (e1->OutIndex < e2->OutIndex) {
@@ -395,6 +519,8 @@ void Clipper::AppendPolygon(Edge* e1, Edge* e2)
 {
     OutputPolygon* a = m_PolyOuts[e1->OutIndex];
     OutputPolygon* b = m_PolyOuts[e2->OutIndex];
+    Edge* bRest = RingPartner(e2);
+    if (m_NestsTrusted) MergeNests(e1, e2, a, b, RingPartner(e1), bRest);
     OutputPolygon* holeStateRec;
     if (OnFirstLeftChain(a, b)) holeStateRec = b;
     else if (OnFirstLeftChain(b, a)) holeStateRec = a;
@@ -459,13 +585,13 @@ void Clipper::AppendPolygon(Edge* e1, Edge* e2)
     const int obsoleteIdx = e2->OutIndex;
     e1->OutIndex = Unassigned;
     e2->OutIndex = Unassigned;
-    for (Edge* e = m_ActiveEdges; e; e = e->NextInAEL) {
-        if (e->OutIndex == obsoleteIdx) {
-            e->OutIndex = okIdx;
-            e->Side = e1->Side;
-            NoteRingEdge(e);
-            break;
-        }
+    if (!bRest)
+        for (Edge* e = m_ActiveEdges; e && !bRest; e = e->NextInAEL)
+            if (e->OutIndex == obsoleteIdx) bRest = e;
+    if (bRest) {
+        bRest->OutIndex = okIdx;
+        bRest->Side = e1->Side;
+        NoteRingEdge(bRest);
     }
     b->Index = a->Index;
 }

@@ -61,6 +61,21 @@ struct OutputPoint
     OutputPoint* Prev = nullptr;
 };
 
+struct OutputPolygon;
+
+// A stretch of the scanline between the two active edges of one ring, and the
+// stretch that encloses it. A ring's new neighbour on the right then finds its own
+// enclosing ring from its nearest ring edge on the left alone. When a merge leaves a
+// stretch's inner rings outside it, the stretch is closed and forwards them to the
+// stretch that now encloses them.
+struct RingNest
+{
+    RingNest* Parent = nullptr;
+    RingNest* Forward = nullptr;
+    OutputPolygon* Ring = nullptr;
+    bool Closed = false;
+};
+
 struct OutputPolygon
 {
     int Index = 0;
@@ -72,6 +87,8 @@ struct OutputPolygon
     // trusted while that edge is active and still builds this ring.
     Edge* LeftEdge = nullptr;
     Edge* RightEdge = nullptr;
+    // While the sweep builds the ring: its stretch of the scanline.
+    RingNest* Nest = nullptr;
     // While the sweep builds the ring: a point at its lowest position (largest Y, then
     // smallest X) and how many of its points sit there.
     OutputPoint* Lowest = nullptr;

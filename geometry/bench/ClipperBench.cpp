@@ -210,15 +210,16 @@ const Path& RandomPolygonInput(int n)
     return it->second;
 }
 
-void EngineUnionEvenOdd(benchmark::State& state)
+// Even-odd union of the subjects with the clips, ours and the reference's.
+void EngineEvenOddUnion(benchmark::State& state, const Paths& subjects, const Paths& clips)
 {
-    const Path& in = RandomPolygonInput(static_cast<int>(state.range(0)));
     KeepGoing progress;
     std::size_t rings = 0;
     for (auto _ : state) {
         Clipper c;
         c.ProgressCallback = &progress;
-        c.AddPath(in, Subject, true);
+        c.AddPaths(subjects, Subject, true);
+        if (!clips.empty()) c.AddPaths(clips, Clip, true);
         Paths out;
         c.Execute(Union, out, EvenOdd);
         rings = out.size();
@@ -227,17 +228,57 @@ void EngineUnionEvenOdd(benchmark::State& state)
     state.counters["rings"] = static_cast<double>(rings);
 }
 
-void ReferenceUnionEvenOdd(benchmark::State& state)
+void ReferenceEvenOddUnion(benchmark::State& state, const Paths& subjects, const Paths& clips)
 {
-    const Path& in = RandomPolygonInput(static_cast<int>(state.range(0)));
-    const oracle::Prepared ref(ToRings({in}));
-    const oracle::Prepared none(oracle::Rings{});
+    const oracle::Prepared subject(ToRings(subjects));
+    const oracle::Prepared clip(ToRings(clips));
     std::size_t rings = 0;
     for (auto _ : state) {
-        rings = oracle::Clip(Union, ref, none, EvenOdd);
+        rings = oracle::Clip(Union, subject, clip, EvenOdd);
         benchmark::DoNotOptimize(rings);
     }
     state.counters["rings"] = static_cast<double>(rings);
+}
+
+void EngineUnionEvenOdd(benchmark::State& state)
+{
+    EngineEvenOddUnion(state, {RandomPolygonInput(static_cast<int>(state.range(0)))}, {});
+}
+
+void ReferenceUnionEvenOdd(benchmark::State& state)
+{
+    ReferenceEvenOddUnion(state, {RandomPolygonInput(static_cast<int>(state.range(0)))}, {});
+}
+
+// Two rings of n random vertices each, one the subject and one the clip, in a 100 mm
+// square (2048 units a millimetre): both cross themselves and each other everywhere, so the output has millions of
+// small rings side by side, which is where deciding a new ring's hole state by
+// walking the active list costs most.
+const Paths& TwoRandomRings(int n)
+{
+    static std::map<int, Paths> cache;
+    auto it = cache.find(n);
+    if (it == cache.end()) {
+        std::mt19937 rng(11);
+        std::uniform_int_distribution<cInt> coord(0, 100 * 2048);
+        Paths rings(2);
+        for (int r = 0; r < 2; ++r)
+            for (int i = 0; i < n; ++i) rings[r].emplace_back(coord(rng), coord(rng), IntPoint::MakeZ(r, i));
+        it = cache.emplace(n, std::move(rings)).first;
+    }
+    return it->second;
+}
+
+void EngineTwoRingsEvenOdd(benchmark::State& state)
+{
+    const Paths& in = TwoRandomRings(static_cast<int>(state.range(0)));
+    EngineEvenOddUnion(state, {in[0]}, {in[1]});
+}
+
+void ReferenceTwoRingsEvenOdd(benchmark::State& state)
+{
+    const Paths& in = TwoRandomRings(static_cast<int>(state.range(0)));
+    ReferenceEvenOddUnion(state, {in[0]}, {in[1]});
 }
 
 // One small polygon per call: what the set-up of a run costs.
@@ -375,6 +416,10 @@ BENCHMARK(EngineUnionEvenOdd)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReferenceUnionEvenOdd)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineUnionEvenOdd)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReferenceUnionEvenOdd)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(EngineTwoRingsEvenOdd)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReferenceTwoRingsEvenOdd)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(EngineTwoRingsEvenOdd)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReferenceTwoRingsEvenOdd)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineOffsetEachStar)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReferenceOffsetEachStar)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(EngineClip, UnionRandom, Union, false)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);

@@ -127,6 +127,51 @@ TEST(ClipperDifferential, SelfCrossingPolygonUnionMatchesReference)
     }
 }
 
+// A self-crossing subject ring against a self-crossing clip ring: every crossing of
+// the two cuts the output into small rings side by side on a long active list, and
+// the rings open, merge and close all over it, so each new ring's enclosing ring and
+// hole state must come out as the full walk of the list gives them. Each ring's signed
+// area is compared, so a ring built the wrong way round shows.
+TEST(ClipperDifferential, TwoSelfCrossingRingsMatchReferenceRingByRing)
+{
+    const auto sorted = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    const auto signedAreas = [&](const Paths& rings) {
+        std::vector<double> out;
+        for (const Path& r : rings) out.push_back(Area(r));
+        return sorted(out);
+    };
+    const auto refSignedAreas = [&](const oracle::Rings& rings) {
+        std::vector<double> out;
+        for (const oracle::Ring& r : rings) out.push_back(oracle::Area(r));
+        return sorted(out);
+    };
+    std::mt19937 rng(77);
+    for (int round = 0; round < 6; ++round) {
+        const int range = round % 3 == 2 ? 40 : 100 * 2048;
+        std::uniform_int_distribution<int> coord(0, range);
+        Path subj, clip;
+        for (int k = 0; k < 120; ++k) subj.emplace_back(coord(rng), coord(rng));
+        for (int k = 0; k < 120; ++k) clip.emplace_back(coord(rng), coord(rng));
+        for (int op = 0; op < 4; ++op) {
+            for (PolyFillType fill : {EvenOdd, NonZero}) {
+                Clipper c;
+                c.AddPath(subj, Subject, true);
+                c.AddPath(clip, Clip, true);
+                Paths mine;
+                ASSERT_TRUE(c.Execute(static_cast<ClipType>(op), mine, fill));
+                oracle::Rings ref;
+                ASSERT_TRUE(oracle::Clip(op, ToRings({subj}), ToRings({clip}), fill, fill, ref));
+                SCOPED_TRACE(testing::Message() << "round " << round << " op " << op << " fill " << fill);
+                EXPECT_GT(mine.size(), 20u);
+                EXPECT_EQ(refSignedAreas(ref), signedAreas(mine));
+            }
+        }
+    }
+}
+
 TEST(ClipperDifferential, StrictlySimpleMatchesReference)
 {
     std::mt19937 rng(99);
