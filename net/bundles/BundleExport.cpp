@@ -299,6 +299,13 @@ bool WriteBundle(ZipActionModel& model, const QString& path, const QString& vend
     const auto checkedItem = [](const ZipAction* item) { return item->value(kChecked).toBool(); };
 
     BundleEntryNames names;
+    // Entries made from memory keep their names; a file of the same name
+    // gets a number rather than a second entry of that name.
+    root.Visit([&](ZipAction* item) {
+        if (checkedItem(item) && item->value(kPath).toString().isEmpty()
+            && item->value(QStringLiteral("class")) == QVariant(QStringLiteral("writer")))
+            names.Claim(item->value(kFilename).toString());
+    });
     QHash<QString, ZipAction*> byPath;
     root.Visit([&](ZipAction* item) {
         const QString source = item->value(kPath).toString();

@@ -411,6 +411,20 @@ TEST_F(BundleExportTest, AVendorBundleCarriesTheVendorFile)
     EXPECT_EQ(Unzip({ "-Z1", bundle }), QStringList({ "DEVAAAAAA1.qndev", "vendor.json", "KestrixSoftware.json" }));
 }
 
+TEST_F(BundleExportTest, AFileNamedLikeADeviceEntryGetsANumber)
+{
+    write(path("h/DEVAAAAAA1.qndev"), "{}");
+    prefs.ToolLibraries.prepend(path("h/DEVAAAAAA1.qndev"));
+    ZipActionModel model;
+    PopulateBundleItems(model, sources());
+    const QString bundle = path("clash.qnzip");
+    QString error;
+    ASSERT_TRUE(WriteBundle(model, bundle, {}, {}, &error)) << error.toStdString();
+    const QStringList entries = Unzip({ "-Z1", bundle });
+    EXPECT_EQ(entries.count("DEVAAAAAA1.qndev"), 1);
+    EXPECT_TRUE(entries.contains("DEVAAAAAA1_1.qndev"));
+}
+
 TEST_F(BundleExportTest, AFailedWriteIsReportedAndLeavesNoFile)
 {
     ZipActionModel model;

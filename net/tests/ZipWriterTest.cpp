@@ -69,8 +69,9 @@ TEST_F(ZipWriterTest, EntriesFromMemoryAndDiskReadBackAndPassUnzip)
     EXPECT_EQ(reader.FileName(0).size(), 13);
     EXPECT_EQ(reader.ReadFile("settings.json", 100), QByteArray("{\"a\": 1}"));
     EXPECT_EQ(reader.ReadFile("library.tools", 100000), Pattern(70000));
-    // A file entry carries the file's time, a memory entry the time it was added.
-    EXPECT_EQ(reader.FileTime(1), QFileInfo(path("library.tools")).lastModified().toSecsSinceEpoch());
+    // A file entry carries the file's time, a memory entry the time it was
+    // added; zip times have a resolution of two seconds.
+    EXPECT_LE(qAbs(reader.FileTime(1) - QFileInfo(path("library.tools")).lastModified().toSecsSinceEpoch()), 2);
     EXPECT_GT(reader.FileTime(0), 1700000000);
 }
 

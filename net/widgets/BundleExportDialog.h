@@ -56,6 +56,8 @@ public:
     QJsonObject vendorInfo;
     QImage bannerImage;
     QImage deviceIconImage;
+    // The one device to offer (the device list's export); not owned.
+    const UserDeviceDef* deviceFilter = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -67,12 +69,6 @@ private:
 
     Ui::BundleDialog* ui;
     ZipActionModel* model;
-
-public:
-    // The one device to offer (the device list's export); not owned.
-    const UserDeviceDef* deviceFilter = nullptr;
-
-private:
     // The editor's fields while it is open.
     QLineEdit* editName = nullptr;
     QPlainTextEdit* editAbout = nullptr;
