@@ -3,6 +3,7 @@
 #include "formats/mesh/MeshImport.h"
 #include "shapes/model/ModelShape.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -71,8 +72,27 @@ private:
     char line[256];
 };
 
+// One number as the C library's %f reads it in the forms exporters write: blanks
+// first, an optional sign, decimal digits with an optional exponent.
+bool ParseFloat(const char*& text, const char* end, float& v)
+{
+    while (text < end && (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\v' || *text == '\f'))
+        ++text;
+    const bool plus = text < end && *text == '+';
+    const char* start = plus ? text + 1 : text;
+    if (plus && start < end && *start == '-') return false;
+    const auto [next, error] = std::from_chars(start, end, v);
+    if (error != std::errc() || next == start) return false;
+    text = next;
+    return true;
+}
+
 bool ParseThree(const char* text, Point3& p)
 {
+    const char* end = text + std::strlen(text);
+    const char* t = text;
+    if (ParseFloat(t, end, p.x) && ParseFloat(t, end, p.y) && ParseFloat(t, end, p.z)) return true;
+    // Anything rarer (hexadecimal, infinities, out of range) goes to the C library.
     return std::sscanf(text, "%f %f %f", &p.x, &p.y, &p.z) == 3;
 }
 
@@ -98,6 +118,7 @@ ModelShape* STLTranslator::ReadBinary(const char* data, size_t size)
     const uint32_t count = ReadU32(data + 80);
     if (count == 0 || uint64_t(size) < HeaderSize + RecordSize * uint64_t(count)) return nullptr;
     auto model = std::make_unique<ModelShape>();
+    model->ReserveTriangles(qsizetype(count));
     for (uint32_t i = 0; i < count; ++i) {
         if (i % 1000 == 0 && progressCallback && !progressCallback(int32_t(i), int32_t(count)))
             return nullptr;
@@ -112,6 +133,8 @@ ModelShape* STLTranslator::ReadBinary(const char* data, size_t size)
 ModelShape* STLTranslator::ReadAscii(const char* data, size_t size)
 {
     auto model = std::make_unique<ModelShape>();
+    // About 250 characters a facet as exporters write them.
+    model->ReserveTriangles(qsizetype(size / 250));
     AsciiLines lines(data, size);
     int facets = 0;
     Point3 normal;

@@ -404,6 +404,39 @@ TEST_F(MeshImport, StlAscii)
     EXPECT_TRUE(AsModel(empty)->Faces.isEmpty());
 }
 
+// The vertex numbers in the forms exporters write, and the rarer ones the C
+// library also reads.
+TEST_F(MeshImport, StlAsciiNumberForms)
+{
+    struct Case
+    {
+        const char* text;
+        float x, y, z;
+    };
+    const Case cases[] = {
+        { "1.5 -2 3e2", 1.5f, -2, 300 },
+        { "+1 +2.25 +3E-1", 1, 2.25f, 0.3f },
+        { "  \t1\t 2   3\r", 1, 2, 3 },
+        { "1.000000e+01 -5.000000e-01 0.000000e+00", 10, -0.5f, 0 },
+        { "0x1p1 0 .5", 2, 0, 0.5f },
+        { "1 2 3 4", 1, 2, 3 },
+    };
+    for (const Case& c : cases) {
+        const QByteArray text = QByteArray("solid t\nfacet normal 0 0 1\nouter loop\nvertex ") + c.text
+            + "\nvertex 50 0 0\nvertex 0 50 0\nendloop\nendfacet\nendsolid\n";
+        const std::unique_ptr<Shape> s = Import<STLTranslator>(text);
+        ModelShape* m = AsModel(s);
+        ASSERT_TRUE(m) << c.text;
+        ASSERT_EQ(m->Faces.size(), 1) << c.text;
+        ExpectPoint(m->Vertices[m->Faces[0].i0], c.x, c.y, c.z);
+    }
+    for (const char* bad : { "1 2", "1 x 3", "+-1 2 3", "" }) {
+        const QByteArray text = QByteArray("solid t\nfacet normal 0 0 1\nouter loop\nvertex ") + bad
+            + "\nvertex 50 0 0\nvertex 0 50 0\nendloop\nendfacet\nendsolid\n";
+        EXPECT_FALSE(Import<STLTranslator>(text)) << bad;
+    }
+}
+
 TEST_F(MeshImport, StlProgressAndCancel)
 {
     QList<std::array<float, 12>> many;

@@ -17,17 +17,23 @@ float Dot(const Point3& a, const Point3& b)
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
-uint64_t Fnv1a(float f)
+uint32_t Bits(float f)
 {
     if (f == 0.0f) f = 0.0f; // -0.0 equals 0.0, so it must hash alike
-    unsigned char bytes[sizeof f];
-    std::memcpy(bytes, &f, sizeof f);
-    uint64_t h = 14695981039346656037ull;
-    for (unsigned char b : bytes) {
-        h ^= b;
-        h *= 1099511628211ull;
-    }
-    return h;
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+// The three coordinates' bits mixed so that neighbouring grid points spread
+// over the whole table.
+size_t PositionHash(const Point3& p)
+{
+    uint64_t h = (uint64_t(Bits(p.x)) << 32 | Bits(p.y)) * 0x9E3779B97F4A7C15ull;
+    h ^= uint64_t(Bits(p.z)) * 0xC2B2AE3D27D4EB4Full;
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return size_t(h ^ (h >> 29));
 }
 
 // Rounds halves away from zero, in float as the grid is defined.
@@ -37,15 +43,6 @@ float OnGrid(float v)
 }
 
 } // namespace
-
-size_t qHash(const ModelShape::VertexKey& key, size_t seed) noexcept
-{
-    for (float f : { key.p.x, key.p.y, key.p.z }) {
-        const uint64_t h = Fnv1a(f);
-        seed ^= size_t(h + 0x9e3779b9u + (seed << 6) + (seed >> 2));
-    }
-    return seed;
-}
 
 Point3 TriangleNormal(const Point3& a, const Point3& b, const Point3& c)
 {
@@ -60,21 +57,45 @@ bool IsDegenerateTriangle(const Point3& a, const Point3& b, const Point3& c)
     return Dot(n, n) < 1e-12f;
 }
 
+void ModelShape::RebuildVertexIndex(qsizetype vertices)
+{
+    size_t slotCount = 16;
+    while (slotCount < size_t(vertices) * 2) slotCount *= 2;
+    vertexSlots.assign(slotCount, -1);
+    const size_t mask = slotCount - 1;
+    for (qsizetype v = 0; v < Vertices.size(); ++v) {
+        size_t i = PositionHash(Vertices[v]) & mask;
+        // Of equal positions the last one listed is the one found.
+        while (vertexSlots[i] >= 0 && !(Vertices[vertexSlots[i]] == Vertices[v])) i = (i + 1) & mask;
+        vertexSlots[i] = int32_t(v);
+    }
+    indexedVertices = Vertices.size();
+}
+
+void ModelShape::ReserveTriangles(qsizetype triangles)
+{
+    if (triangles <= 0) return;
+    Faces.reserve(Faces.size() + triangles);
+    // A closed mesh has about half as many vertices as triangles; a soup of
+    // separate triangles three times as many, and the index grows for it.
+    const qsizetype vertices = Vertices.size() + triangles;
+    Vertices.reserve(vertices);
+    if (size_t(vertices) * 2 > vertexSlots.size()) RebuildVertexIndex(vertices);
+}
+
 int32_t ModelShape::FindOrAddVertex(const Point3& p)
 {
-    // A mesh read from a file or shared with a clone comes without its index.
-    if (VertexIndex.isEmpty() && !Vertices.isEmpty())
-        for (qsizetype i = 0; i < Vertices.size(); ++i)
-            VertexIndex.insert(VertexKey { Vertices[i] }, int32_t(i));
+    if (indexedVertices != Vertices.size()) RebuildVertexIndex(Vertices.size());
+    if (size_t(Vertices.size() + 1) * 2 > vertexSlots.size()) RebuildVertexIndex(Vertices.size() * 2 + 1);
     const Point3 q(OnGrid(p.x), OnGrid(p.y), OnGrid(p.z));
-    const VertexKey key { q };
-    if (!VertexIndex.isEmpty()) {
-        const auto found = VertexIndex.constFind(key);
-        if (found != VertexIndex.constEnd()) return *found;
-    }
+    const size_t mask = vertexSlots.size() - 1;
+    size_t i = PositionHash(q) & mask;
+    for (int32_t v; (v = vertexSlots[i]) >= 0; i = (i + 1) & mask)
+        if (Vertices[v] == q) return v;
     const auto index = int32_t(Vertices.size());
     Vertices.append(q);
-    VertexIndex.insert(key, index);
+    vertexSlots[i] = index;
+    ++indexedVertices;
     NormalsDirty = true;
     return index;
 }

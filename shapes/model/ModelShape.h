@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class PathShape;
 
@@ -142,6 +143,9 @@ public:
     void AddTriangle(
         const Point3& p0, const Point3& p1, const Point3& p2, Point3 normal, uint16_t attributes);
     int32_t FindOrAddVertex(const Point3& p);
+    // Room for this many more triangles, so that filling the mesh doesn't keep
+    // regrowing its lists and its vertex index.
+    void ReserveTriangles(qsizetype triangles);
     // Appends the source's triangles mapped by t (normals by its linear part).
     static void AppendTransformed(ModelShape* destination, const ModelShape* source, const Matrix3& t);
 
@@ -176,14 +180,13 @@ protected:
     void CopyModelValuesInto(ModelShape* copy) const;
 
 private:
-    struct VertexKey
-    {
-        Point3 p;
-        bool operator==(const VertexKey& o) const { return p == o.p; }
-    };
-    friend size_t qHash(const VertexKey& key, size_t seed) noexcept;
-    // Rounded position -> index into Vertices; built on first use.
-    QHash<VertexKey, int32_t> VertexIndex;
+    void RebuildVertexIndex(qsizetype vertices);
+    // Vertices by rounded position, open-addressed: each slot the index of a vertex
+    // or -1. It covers the first indexedVertices of Vertices and is rebuilt when the
+    // list changed size behind its back (a mesh read from a file or shared with a
+    // clone comes without it).
+    std::vector<int32_t> vertexSlots;
+    qsizetype indexedVertices = 0;
 };
 
 // A model whose own mesh merges the meshes of its members, each under its own

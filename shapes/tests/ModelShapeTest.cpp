@@ -158,6 +158,27 @@ TEST(ModelShapeMesh, TrianglesMergeVerticesOnTheGridAndSettleTheirNormals)
     EXPECT_NE(grid.FindOrAddVertex(Point3(nan, 0, 0)), grid.FindOrAddVertex(Point3(nan, 0, 0)));
 }
 
+// The vertex index follows the list it indexes: vertices given directly (as a file
+// read gives them) are found, the last of equal ones first; a list changed behind
+// its back is indexed afresh; growing far past what was reserved loses nothing.
+TEST(ModelShapeMesh, TheVertexIndexFollowsItsListAndGrows)
+{
+    ModelShape m;
+    m.Vertices = { Point3(0, 0, 0), Point3(1, 0, 0), Point3(1, 0, 0) };
+    EXPECT_EQ(m.FindOrAddVertex(Point3(1, 0, 0)), 2);
+    EXPECT_EQ(m.FindOrAddVertex(Point3(0, 0, 0)), 0);
+    EXPECT_EQ(m.FindOrAddVertex(Point3(0, 1, 0)), 3);
+    m.Vertices = { Point3(5, 5, 5) };
+    EXPECT_EQ(m.FindOrAddVertex(Point3(5, 5, 5)), 0);
+    EXPECT_EQ(m.FindOrAddVertex(Point3(0, 1, 0)), 1);
+
+    ModelShape many;
+    many.ReserveTriangles(10);
+    for (int i = 0; i < 20000; ++i) ASSERT_EQ(many.FindOrAddVertex(Point3(float(i % 200), float(i / 200), 0.5f)), i);
+    for (int i = 0; i < 20000; i += 7) ASSERT_EQ(many.FindOrAddVertex(Point3(float(i % 200), float(i / 200), 0.5f)), i);
+    EXPECT_EQ(many.Vertices.size(), 20000);
+}
+
 TEST(ModelShapeMesh, AppendingUnderATransformKeepsOrMergesTriangles)
 {
     ModelShape cube;
