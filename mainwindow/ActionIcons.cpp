@@ -72,7 +72,8 @@ constexpr ActionIcons::Entry Table[] = {
     {"actionOnline_Video_Tutorials", "internet-web-browser"},
     {"actionGenerate_Support_Data", "documentinfo"},
     {"actionSupport_Forum", "system-users"},
-    {"actionSubmit_Feature_Request", "help-feedback"},
+    // The theme's feedback icon is its "about" picture.
+    {"actionSubmit_Feature_Request", ":/res/icons/feature-request.png"},
     {"actionCheck_for_Updates", "system-software-update"},
     {"actionReport_a_Bug", "tools-report-bug"},
     {"actionCamera_Chooser", "camera-web"},
@@ -192,6 +193,16 @@ constexpr ActionIcons::Entry Table[] = {
     {"actionSupport_URL", "system-help"},
     {"actionSupport_Email", "mail-message-new"},
     {"actionCommunity_URL", "network-workgroup"},
+    {"actionAlign_Output_to_Targets", ":/res/icons/align-output-targets.png"},
+    {"actionMaterial_Test", ":/res/icons/material-test.png"},
+    // The operations list's own commands.
+    {"actionExport_operation_GCode", ":/res/icons/export-operation-gcode.png"},
+    {"actionExport_operations_with_same_tool_to_GCode", ":/res/icons/export-same-tool.png"},
+    {"actionExport_operations", ":/res/icons/export-operations.png"},
+    {"actionVCarveClear", ":/res/icons/vcarve-clear.png"},
+    {"actionVCarveInlayPlug", ":/res/icons/vcarve-inlay-plug.png"},
+    {"actionVCarveInlayPocket", ":/res/icons/vcarve-inlay-pocket.png"},
+    {"actionVCarveInlay_Assistant", ":/res/icons/vcarve-inlay-assistant.png"},
 };
 
 } // namespace

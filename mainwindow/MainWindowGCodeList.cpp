@@ -64,15 +64,16 @@ private:
 void MainWindow::BuildGCodeListFind()
 {
     QListView* list = ui->listOperations;
-    const auto add = [list](const QString& text, QKeySequence::StandardKey key, const char* name) {
-        auto* action = new QAction(WithKey(text, key), list);
+    const auto add = [list](const QString& text, QKeySequence::StandardKey key, const char* name, const char* icon) {
+        auto* action = new QAction(QIcon(QLatin1String(icon)), WithKey(text, key), list);
         action->setObjectName(QLatin1String(name));
         list->addAction(action);
         return action;
     };
-    findAction = add(tr("Find..."), QKeySequence::Find, "findAction");
-    findNextAction = add(tr("Find Next"), QKeySequence::FindNext, "findNextAction");
-    findPreviousAction = add(tr("Find Previous"), QKeySequence::FindPrevious, "findPreviousAction");
+    findAction = add(tr("Find..."), QKeySequence::Find, "findAction", ":/res/icons/gcode-find.png");
+    findNextAction = add(tr("Find Next"), QKeySequence::FindNext, "findNextAction", ":/res/icons/gcode-find-next.png");
+    findPreviousAction
+        = add(tr("Find Previous"), QKeySequence::FindPrevious, "findPreviousAction", ":/res/icons/gcode-find-previous.png");
     connect(findAction, &QAction::triggered, this, &MainWindow::PromptFindInGCode);
     connect(findNextAction, &QAction::triggered, this, &MainWindow::FindNextInGCode);
     connect(findPreviousAction, &QAction::triggered, this, &MainWindow::FindPreviousInGCode);

@@ -37,7 +37,7 @@ void MainWindow::SetupOperationsView()
     list->setHost(this);
     // The assistant also has an entry of its own in the Tools menu; the list
     // owns it, as it runs the assistant.
-    auto* assistant = new QAction(QIcon(QStringLiteral(":/res/icons/icoOperation-VCarving.png")), tr("V-Carve Inlay Assistant"), list);
+    auto* assistant = new QAction(QIcon(QStringLiteral(":/res/icons/vcarve-inlay-assistant.png")), tr("V-Carve Inlay Assistant"), list);
     assistant->setObjectName(QStringLiteral("actionVCarve_Inlay_Assistant"));
     connect(assistant, &QAction::triggered, list, &OperationsView::RunInlayAssistant);
     QList<QAction*> entries = ui->menuTools->actions();

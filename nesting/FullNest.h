@@ -395,6 +395,7 @@ struct EngineSnapshot
     int placed = 0; // a cluster copy counts two
     std::uint64_t evaluations = 0;
     int stage = 0;
+    int rotationLevel = 0;
     bool done = false; // no further stage remains
 };
 

@@ -12,19 +12,10 @@ namespace FullNest {
 
 namespace {
 
-// Each island keeps a front of the shared cache of this many bytes.
-constexpr std::uint64_t LocalCacheBudget = 64ull << 20;
-constexpr auto ProgressInterval = std::chrono::milliseconds(100);
-
-int PlacedCopies(const PreparedNest& problem, const Layout& layout)
+std::int64_t SteadyNow()
 {
-    int n = 0;
-    for (const Placement& p : layout.placements) {
-        const bool cluster = p.item >= 0 && p.item < static_cast<int>(problem.items.size())
-                             && problem.items[p.item].memberA >= 0;
-        n += cluster ? 2 : 1;
-    }
-    return n;
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 } // namespace
@@ -33,6 +24,7 @@ FullNestEngine::FullNestEngine(const PreparedNest& problem, std::unique_ptr<NfpC
     : m_problem(&problem)
     , m_cache(cache ? std::move(cache) : std::make_unique<NfpCache>(problem))
     , m_cacheView(m_cache.get())
+    , m_clock(SteadyNow)
     , m_hardwareThreads(std::thread::hardware_concurrency())
     , m_threadStarter([](std::function<void()> body) { return std::thread(std::move(body)); })
 {
@@ -58,6 +50,8 @@ std::shared_ptr<FullNestEngine::Stage> FullNestEngine::firstStage() const
         auto stage = std::make_shared<Stage>();
         stage->number = 1;
         stage->container = i;
+        stage->items.resize(static_cast<std::size_t>(m_problem->singleItemCount));
+        for (int k = 0; k < m_problem->singleItemCount; ++k) stage->items[static_cast<std::size_t>(k)] = k;
         return stage;
     }
     return nullptr;
@@ -76,7 +70,11 @@ void FullNestEngine::startEngineThreads(SnapshotCallback first, SnapshotCallback
         m_nothingToNest = false;
         m_finishReason.clear();
         m_hasBest = false;
+        m_bestFromSearch = false;
+        m_bestIslandKind = 0;
+        m_complete = false;
         m_bestIndividual = {};
+        m_lastImprovement = now();
         m_stage = m_problem->items.empty() ? nullptr : firstStage();
         m_best = Layout{};
         if (m_stage) {
@@ -88,8 +86,15 @@ void FullNestEngine::startEngineThreads(SnapshotCallback first, SnapshotCallback
         }
     }
     m_evaluations = 0;
+    for (std::atomic<std::uint64_t>& n : m_offers) n = 0;
     m_startTime = std::chrono::steady_clock::now();
     m_finished = false;
+    m_rotationLevel = 0;
+    m_separatorsStarted = false;
+    m_lastLevelCheck = now();
+    m_baseTimeAtCheck = m_cacheView->baseTime();
+    m_seed = m_problem->options.seed != 0 ? static_cast<std::uint32_t>(m_problem->options.seed)
+                                          : std::random_device{}();
 
     m_allSheets = AllSheetsInOneLayout(*m_problem);
     const int threads = ThreadCount(m_problem->options.threads, m_hardwareThreads);
@@ -105,6 +110,7 @@ void FullNestEngine::startEngineThreads(SnapshotCallback first, SnapshotCallback
         publishSnapshot();
         return;
     }
+    checkFirstContainer();
     m_split = SplitThreads(*m_problem, threads, m_allSheets);
     m_started = true;
     m_workers.reserve(static_cast<std::size_t>(threads));
@@ -123,6 +129,11 @@ void FullNestEngine::Stop()
 void FullNestEngine::finish(const char* reason)
 {
     std::lock_guard lock(m_lock);
+    finishLocked(reason);
+}
+
+void FullNestEngine::finishLocked(const char* reason)
+{
     if (m_finished.exchange(true)) return;
     m_finishReason = reason;
 }
@@ -157,12 +168,13 @@ EngineSnapshot FullNestEngine::makeSnapshot() const
     s.current = m_best;
     s.unplaced = m_remaining;
     s.totalCopies = static_cast<int>(m_problem->unplaceable.size()) + m_problem->singleItemCount;
-    s.placed = PlacedCopies(*m_problem, m_best);
-    for (const Layout& l : m_finishedLayouts) s.placed += PlacedCopies(*m_problem, l);
+    s.placed = placedCount(m_best);
+    for (const Layout& l : m_finishedLayouts) s.placed += placedCount(l);
     s.evaluations = m_evaluations.load();
     s.stage = m_stageNumber.load();
+    s.rotationLevel = m_rotationLevel.load();
     // Only a run with no further stage is complete; a stopped one is not.
-    s.done = m_finished.load() && m_nothingToNest;
+    s.done = m_finished.load() && (m_nothingToNest || m_complete);
     return s;
 }
 
@@ -213,8 +225,11 @@ bool FullNestEngine::evaluate(Individual& individual, const Stage& stage, NfpCac
     return true;
 }
 
-void FullNestEngine::offerBest(const Individual& individual, const Stage& stage)
+void FullNestEngine::offerBest(const Individual& individual, const Stage& stage, int islandKind,
+                               ImprovementSource source, bool fromSearch)
 {
+    ++m_offers[static_cast<std::size_t>(source)];
+    bool close = false;
     {
         std::lock_guard lock(m_lock);
         if (!m_stage || m_stage->number != stage.number) return;
@@ -223,53 +238,15 @@ void FullNestEngine::offerBest(const Individual& individual, const Stage& stage)
         m_bestIndividual.order = individual.order;
         m_bestIndividual.orientations = individual.orientations;
         m_hasBest = true;
+        m_bestIslandKind = islandKind;
+        m_bestFromSearch = fromSearch && source != ImprovementSource::InsertSeparate;
+        m_lastImprovement = now();
+        close = !m_allSheets && fillTargetCloses(*m_stage);
     }
-    publishSnapshot();
-}
-
-void FullNestEngine::islandWorker(int index)
-{
-    const PreparedNest& problem = *m_problem;
-    const unsigned base = problem.options.seed != 0 ? static_cast<unsigned>(problem.options.seed)
-                                                    : std::random_device{}();
-    std::mt19937 rng(base + static_cast<unsigned>(index));
-    NfpCacheLocal cache(*m_cacheView, LocalCacheBudget);
-
-    std::vector<int> items(static_cast<std::size_t>(problem.singleItemCount));
-    for (int i = 0; i < problem.singleItemCount; ++i) items[static_cast<std::size_t>(i)] = i;
-    const int level = problem.rotationLevels - 1;
-
-    auto nextProgress = std::chrono::steady_clock::now() + ProgressInterval;
-    Individual parent;
-    bool haveParent = false;
-    for (int round = 0; !m_stop.load(); ++round) {
-        std::shared_ptr<const Stage> stage = currentStage();
-        if (!stage) break;
-        Individual child;
-        if (round < 5) {
-            child = MakeSeedIndividual(problem, items, (index + round) % 5, rng, level);
-        } else if (haveParent) {
-            child = parent;
-            mutate(child, problem, rng, std::max(10, problem.options.mutationPercent), level);
-        } else {
-            child = MakeRandomIndividual(problem, items, rng, level);
-        }
-        if (evaluate(child, *stage, cache, haveParent ? &parent : nullptr, 0)) {
-            if (!haveParent || LayoutBetter(child.layout, parent.layout)) {
-                parent = child;
-                haveParent = true;
-            }
-            offerBest(child, *stage);
-        }
-        const auto now = std::chrono::steady_clock::now();
-        if (index == 0 && now >= nextProgress) {
-            // After a long evaluation the next report waits its full interval rather
-            // than catching up in a burst.
-            nextProgress = now + ProgressInterval;
-            const EngineSnapshot s = snapshot();
-            deliver(m_second, s);
-        }
-    }
+    if (close)
+        completeStage(stage.number); // publishes itself
+    else
+        publishSnapshot();
 }
 
 } // namespace FullNest

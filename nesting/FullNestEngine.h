@@ -10,6 +10,7 @@
 #include "nesting/FullNest.h"
 #include "nesting/NfpCache.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -61,14 +62,19 @@ public:
     static ThreadSplit SplitThreads(const PreparedNest& problem, int threads, bool allSheetsInOneLayout);
 
     // ---- Run (FullNestEngine.cpp) ------------------------------------------
-    // The container a stage nests into; the number moves on with every new stage,
-    // and a long computation started on an older number gives up.
+    // The container copy a stage fills and the single items still to place; the
+    // number moves on with every new stage, and a long computation started on an
+    // older number gives up. A worker may still hold a stage that was replaced.
     struct Stage
     {
         int number = 1;
         int container = -1; // prepared container record
         int copy = 0;
+        std::vector<int> items; // in the order they entered the run
     };
+
+    // What made a best layout.
+    enum class ImprovementSource { Seed = 0, SeedMutant = 1, Crossover = 2, RandomRestart = 3, InsertSeparate = 4 };
 
     using SnapshotCallback = std::function<void(const EngineSnapshot&)>;
     // Starts one worker; replaceable so that tests can see a thread fail to start.
@@ -104,11 +110,41 @@ public:
     bool evaluate(Individual& individual, const Stage& stage, NfpCacheLocal& cache, const Individual* parent,
                   double threshold);
     // The layout becomes the stage's best when the stage still runs and it is better
-    // than the best (a tie is not); an accepted best is published.
-    void offerBest(const Individual& individual, const Stage& stage);
+    // than the best (a tie is not); an accepted best is published, or closes the
+    // stage when it reaches the fill target. islandKind: 0 single parts, 1 clusters.
+    void offerBest(const Individual& individual, const Stage& stage, int islandKind = 0,
+                   ImprovementSource source = ImprovementSource::Seed, bool fromSearch = true);
+
+    // ---- Stages (FullNestEngineStages.cpp) ---------------------------------
+    // Computes the inner fits of the first stage's items before the workers run.
+    void checkFirstContainer();
+    // Closes the stage of that number (a stale number does nothing): its best joins
+    // the finished layouts, and the next copy or container takes the items left, or
+    // the run ends. Publishes a snapshot.
+    void completeStage(int number);
+    // Thread 0, once a pass: closes a stage that has not improved for advanceStall
+    // seconds while something is left to place and a next container exists.
+    void checkStall();
+    // Thread 0, once a pass: at most once a second, while computing base no-fit
+    // polygons takes under a tenth of the threads' time, opens the next rotation
+    // level, and after the last one starts the separator islands.
+    void advanceRotation();
+    // Whether the user can move on to another container now.
+    bool canAdvance() const;
+    // Which container copy follows: the next copy of the stage's container when it
+    // placed something and another is allowed, else the first usable later container
+    // (copy 0); false when there is none.
+    bool nextStage(const Stage& stage, bool placedSomething, int& container, int& copy) const;
+    // The stage's cluster items whose two members are both still to place, then its
+    // single items not in one of them, in stage order.
+    std::vector<int> clusterItemList(const Stage& stage) const;
+    // Copies a layout places: a cluster item counts two.
+    int placedCount(const Layout& layout) const;
     // Sets the finished flag once; later calls keep the first reason.
     void finish(const char* reason);
 
+    int rotationLevel() const { return m_rotationLevel.load(); }
+    bool separatorsStarted() const { return m_separatorsStarted.load(); }
     bool isFinished() const { return m_finished.load(); }
     std::string finishReason() const;
     // Workers were started and the engine has not finished.
@@ -116,6 +152,8 @@ public:
     // The running stage's best holds a placement.
     bool hasPlacements() const;
     std::uint64_t evaluations() const { return m_evaluations.load(); }
+    // Layouts offered as the best since the start, by what made them.
+    std::uint64_t offers(ImprovementSource source) const { return m_offers[static_cast<std::size_t>(source)].load(); }
     int stageNumber() const { return m_stageNumber.load(); }
     std::shared_ptr<const Stage> currentStage() const;
     const ThreadSplit& threadSplit() const { return m_split; }
@@ -125,13 +163,33 @@ public:
     // The hardware thread count `threads` 0 derives from; the system's by default.
     void setHardwareThreads(unsigned count) { m_hardwareThreads = count; }
     void setThreadStarter(ThreadStarter starter) { m_threadStarter = std::move(starter); }
+    // Steady-clock nanoseconds for the stall time and the rotation controller; tests
+    // set a clock of their own.
+    using Clock = std::function<std::int64_t()>;
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+    // How long a separator thread sleeps without a best (20 ms) and with everything
+    // placed (100 ms), and how long one of its attempts may run (10 s).
+    static constexpr int SeparatorIdleMs = 20;
+    static constexpr int SeparatorDoneMs = 100;
+    static constexpr std::int64_t SeparatorAttemptNs = 10'000'000'000;
+    // The first attempt seed of a separator thread.
+    static std::uint32_t SeparatorSeed(std::uint32_t seed, int index)
+    {
+        return seed + static_cast<std::uint32_t>(index) * 7919u;
+    }
+
+    void islandWorker(int index);
+    void separatorWorker(int index);
 
 private:
     std::shared_ptr<Stage> firstStage() const;
     EngineSnapshot makeSnapshot() const; // under the engine lock
     void deliver(const SnapshotCallback& callback, const EngineSnapshot& s);
-    void islandWorker(int index);
     std::function<bool()> stopPredicate(int stageNumber) const;
+    bool canAdvanceLocked() const;
+    bool fillTargetCloses(const Stage& stage) const; // under the engine lock
+    std::int64_t now() const { return m_clock(); }
+    void finishLocked(const char* reason);
 
     const PreparedNest* m_problem;
     std::unique_ptr<NfpCache> m_cache;
@@ -146,6 +204,10 @@ private:
     Layout m_best;
     Individual m_bestIndividual;
     bool m_hasBest = false;
+    bool m_bestFromSearch = false;
+    int m_bestIslandKind = 0;
+    bool m_complete = false; // the run ended with no stage left
+    std::int64_t m_lastImprovement = 0;
     std::vector<Layout> m_finishedLayouts;
     std::vector<int> m_remaining;
     bool m_nothingToNest = false;
@@ -156,7 +218,15 @@ private:
     std::atomic<bool> m_finished{false};
     std::atomic<bool> m_started{false};
     std::atomic<std::uint64_t> m_evaluations{0};
+    std::array<std::atomic<std::uint64_t>, 5> m_offers{};
     std::chrono::steady_clock::time_point m_startTime;
+    std::atomic<int> m_rotationLevel{0};
+    std::atomic<bool> m_separatorsStarted{false};
+    // The rotation controller's last check, thread 0 only.
+    std::int64_t m_lastLevelCheck = 0;
+    std::uint64_t m_baseTimeAtCheck = 0;
+    std::uint32_t m_seed = 0;
+    Clock m_clock;
 
     bool m_allSheets = false;
     ThreadSplit m_split;

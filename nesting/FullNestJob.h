@@ -81,6 +81,21 @@ public:
     // The container row of smallest area whose outline holds (or touches) the first
     // point of the row's outline; -1 when none does or the row has no outline.
     int ContainerOfRow(const Row& row) const;
+    // ---- Queries of the wizard (FullNestJobQueries.cpp) -----------------------
+    // What row k looks like when drawn: its outline with those of the rows riding
+    // on it and its cut-outs, a shape inside another drawn as a hole.
+    FullNest::Contours RowOutline(int k) const;
+    // Whether the row's part fits, by the box of its convex hull, into some
+    // container (less the border, with the spacing to spare) at one of its allowed
+    // turns; true when that cannot be judged (no outline, no container).
+    bool FitsSomeContainer(int row) const;
+    // Copies of the free parts that no container can take.
+    int CountUnfittableCopies() const;
+    // The row is a cut-out of a container row.
+    bool IsContainerCutOut(int row) const;
+    // Locked free parts whose first point lies in no container.
+    int CountLockedOutside() const;
+
     // The rows as part, locked and container requests, then BuildInput.
     bool BuildSessionInput(FullNestSession& session, QString* error) const;
 

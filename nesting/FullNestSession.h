@@ -73,6 +73,36 @@ public:
     void Stop();
     // The engine runs and the running stage's best places something.
     bool HasPlacements() const;
+    // Another container can be started now: the run is staged, something is left
+    // to place and a further copy or container exists. False without an engine.
+    bool CanAdvance() const;
+    // Closes the running stage so that the search goes on with the next container
+    // copy (or the run ends when there is none); nothing without a running stage.
+    void AdvanceContainer();
+    // ---- Applying a result (FullNestSessionApply.cpp) -------------------------
+    // Stops the engine and moves the project's shapes onto the best placements as
+    // one undo group "Full Nest": further copies are cloned; each further sheet goes
+    // on a page of its own (output 0), beside the first (1) or in a grid (2) with its
+    // container, cut-outs and locked shapes; part keys add their labels and a "Key"
+    // page. False with the reason in error when there is nothing to apply; warning
+    // (when given) says how many locked shapes the sheets cannot all hold.
+    bool ApplyResult(QString* error, QString* warning, int output);
+
+    // The problems of the current result (CheckPlacements), 0 without an engine;
+    // with any, the layout is drawn into "FullNestOutside.png" in the working
+    // directory for a look. The engine keeps running.
+    int CheckResult() const;
+
+    // The united outline of the locked shapes on a prepared container record, as
+    // the wizard draws them.
+    FullNest::Contours LockedOutline(int preparedContainer) const;
+    // The test run's setup: Setup, then PrepareNest on this thread.
+    bool PrepareForTest(const FullNestJob& job, QString* error);
+    // The insertion test of a test run: stops the engine, gives the separator the
+    // seconds to fit the parts still unplaced into the best layout, and draws the
+    // closest failed insertion into "FullNestInsertClosest.png" in the working
+    // directory. The run's result stays as it was. Nothing without an engine.
+    void InsertTest(int seconds);
     FullNest::FullNestEngine* currentEngine() const { return engine.get(); }
 
     std::unique_ptr<FullNest::FullNestEngine> engine;

@@ -58,6 +58,132 @@ PlacedBox CandidateBox(const Box& offsets, std::int64_t x, std::int64_t y, const
     return b;
 }
 
+// +1 for a ring of positive area, -1 for a negative one, 0 for none.
+signed char RingSign(const Path64& ring)
+{
+    const double a = ClipperLib::Area(ring);
+    return a > 0 ? 1 : (a < 0 ? -1 : 0);
+}
+
+// Where p lies against the region the rings [begin, end) bound together (outer
+// rings one way round, holes the other): -1 on one of them, 1 inside, 0 outside.
+int Locate(const Point64& p, const Paths64& rings, const std::vector<signed char>& signs, std::size_t begin,
+           std::size_t end)
+{
+    int winding = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+        switch (ClipperLib::PointInPolygon(p, rings[i])) {
+        case ClipperLib::PointInPolygonResult::IsOn: return -1;
+        case ClipperLib::PointInPolygonResult::IsInside: winding += signs[i]; break;
+        case ClipperLib::PointInPolygonResult::IsOutside: break;
+        }
+    }
+    return winding != 0 ? 1 : 0;
+}
+
+// The allowed region is closed, but the difference keeps only its parts with area:
+// where a part fits exactly (against the container edge, between two parts, or a
+// container just its size) the free positions are a line or a point and vanish.
+// Such positions lie on the inner fit's or a no-fit polygon's boundary, at one of
+// their vertices, so those vertices are tried too when they would beat the kept
+// candidate: one inside the inner fit (or on it) and inside no no-fit polygon
+// (touching is no overlap) is a free position.
+void ExactFits(int mode, const Box& offsets, const PlacedBox& placedBox, const Box& cbox, PlacementBuffers& buf,
+               bool& found, double& kept, Point64& position)
+{
+    Box ifpBox;
+    bool any = false;
+    for (const Path64& ring : buf.ifpPaths)
+        for (const Point64& p : ring) {
+            if (!any) ifpBox = {p.x, p.y, p.x, p.y};
+            any = true;
+            ifpBox.left = std::min(ifpBox.left, p.x);
+            ifpBox.top = std::min(ifpBox.top, p.y);
+            ifpBox.right = std::max(ifpBox.right, p.x);
+            ifpBox.bottom = std::max(ifpBox.bottom, p.y);
+        }
+    if (!any) return;
+
+    buf.ifpSigns.resize(buf.ifpPaths.size());
+    for (std::size_t i = 0; i < buf.ifpPaths.size(); ++i) buf.ifpSigns[i] = RingSign(buf.ifpPaths[i]);
+    buf.nfpSigns.resize(buf.nfpPaths.size());
+    for (std::size_t i = 0; i < buf.nfpPaths.size(); ++i) buf.nfpSigns[i] = RingSign(buf.nfpPaths[i]);
+    buf.groupBoxes.clear();
+    std::size_t begin = 0;
+    for (const std::size_t end : buf.boundaries) {
+        Box b;
+        for (std::size_t i = begin; i < end; ++i) MergeBox(b, ContourBox(Contour{buf.nfpPaths[i], {}}));
+        buf.groupBoxes.push_back(b);
+        begin = end;
+    }
+
+    // Vertices next to each other along a ring tend to lie in the same obstacle, so
+    // the obstacle that refused the last one is asked first.
+    std::size_t lastRefusal = 0;
+    const auto free = [&](const Point64& p) {
+        if (Locate(p, buf.ifpPaths, buf.ifpSigns, 0, buf.ifpPaths.size()) == 0) return false;
+        const std::size_t groups = buf.groupBoxes.size();
+        for (std::size_t k = 0; k < groups; ++k) {
+            const std::size_t g = (lastRefusal + k) % groups;
+            const Box& b = buf.groupBoxes[g];
+            if (p.x <= b.left || p.x >= b.right || p.y <= b.top || p.y >= b.bottom) continue;
+            if (Locate(p, buf.nfpPaths, buf.nfpSigns, g == 0 ? 0 : buf.boundaries[g - 1], buf.boundaries[g]) == 1) {
+                lastRefusal = g;
+                return false;
+            }
+        }
+        return true;
+    };
+    const auto consider = [&](const Point64& p) {
+        if (p.x < ifpBox.left || p.x > ifpBox.right || p.y < ifpBox.top || p.y > ifpBox.bottom) return;
+        const double score = BoxScore(mode, CandidateBox(offsets, p.x, p.y, placedBox), cbox);
+        if (found) {
+            const double tol = 1e-9 * std::max(std::fabs(kept), std::fabs(score));
+            const bool better = score < kept - tol
+                                || (score <= kept + tol && (p.x < position.x || (p.x == position.x && p.y < position.y)));
+            if (!better) return;
+        }
+        if (!free(p)) return;
+        found = true;
+        kept = score;
+        position = p;
+    };
+    for (const Path64& ring : buf.ifpPaths)
+        for (const Point64& p : ring) consider(p);
+    for (const Path64& ring : buf.nfpPaths)
+        for (const Point64& p : ring) consider(p);
+    // A slot that runs onto the container's edge ends where a no-fit polygon's edge
+    // crosses the inner fit's.
+    for (const Path64& fit : buf.ifpPaths) {
+        const std::size_t m = fit.size();
+        for (std::size_t j = 0; j < m; ++j) {
+            const Point64& q1 = fit[j];
+            const Point64& q2 = fit[(j + 1) % m];
+            const std::int64_t qx0 = std::min(q1.x, q2.x), qx1 = std::max(q1.x, q2.x);
+            const std::int64_t qy0 = std::min(q1.y, q2.y), qy1 = std::max(q1.y, q2.y);
+            for (const Path64& ring : buf.nfpPaths) {
+                const std::size_t n = ring.size();
+                for (std::size_t i = 0; i < n; ++i) {
+                    const Point64& p1 = ring[i];
+                    const Point64& p2 = ring[(i + 1) % n];
+                    if (std::max(p1.x, p2.x) < qx0 || std::min(p1.x, p2.x) > qx1 || std::max(p1.y, p2.y) < qy0
+                        || std::min(p1.y, p2.y) > qy1)
+                        continue;
+                    const double rx = static_cast<double>(p2.x - p1.x), ry = static_cast<double>(p2.y - p1.y);
+                    const double sx = static_cast<double>(q2.x - q1.x), sy = static_cast<double>(q2.y - q1.y);
+                    const double d = rx * sy - ry * sx;
+                    if (d == 0) continue; // parallel: where they overlap, their ends are vertices
+                    const double wx = static_cast<double>(q1.x - p1.x), wy = static_cast<double>(q1.y - p1.y);
+                    const double t = (wx * sy - wy * sx) / d;
+                    const double u = (wx * ry - wy * rx) / d;
+                    if (t < 0 || t > 1 || u < 0 || u > 1) continue;
+                    consider({p1.x + std::llround(t * rx), p1.y + std::llround(t * ry)});
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 
 Path64 ClipRingToRect(const Path64& ring, const Box& r)
@@ -193,10 +319,11 @@ bool placeItem(NfpCacheLocal& cache, const PreparedNest& problem, int container,
 
     t0 = Clock::now();
     const std::size_t batchSize = options.unionBatch >= 2 ? static_cast<std::size_t>(options.unionBatch) : 0;
+    const Paths64* obstacles = &buf.nfpPaths;
+    buf.batched.clear();
     if (batchSize > 0 && buf.boundaries.size() > batchSize) {
         // Small unions are cheaper than one big one; the difference below takes the
-        // batches together.
-        buf.batched.clear();
+        // batches together. The gathered rings stay as they are for the exact fits.
         std::size_t begin = 0;
         for (std::size_t k = batchSize - 1; begin < buf.nfpPaths.size(); k += batchSize) {
             const std::size_t end = k < buf.boundaries.size() ? buf.boundaries[k] : buf.boundaries.back();
@@ -210,7 +337,7 @@ bool placeItem(NfpCacheLocal& cache, const PreparedNest& problem, int container,
                                std::make_move_iterator(united.end()));
             begin = end;
         }
-        buf.nfpPaths.swap(buf.batched);
+        obstacles = &buf.batched;
     }
     buf.ifpPaths = ContoursToPaths(ifp->contours);
     if (buf.nfpPaths.empty()) {
@@ -218,7 +345,7 @@ bool placeItem(NfpCacheLocal& cache, const PreparedNest& problem, int container,
     } else {
         ClipperLib::Clipper64 d;
         d.AddSubject(buf.ifpPaths);
-        d.AddClip(buf.nfpPaths);
+        d.AddClip(*obstacles);
         buf.allowed.clear();
         d.Execute(ClipperLib::Difference, FillRule::NonZero, buf.allowed);
     }
@@ -246,6 +373,7 @@ bool placeItem(NfpCacheLocal& cache, const PreparedNest& problem, int container,
             }
         }
     }
+    if (!buf.nfpPaths.empty()) ExactFits(options.density, o.box, placedBox, cbox, buf, found, kept, position);
     if (stats) stats->scoreTime += NanosecondsSince(t0);
     return found;
 }

@@ -3,7 +3,8 @@
 // Where one part orientation goes among the parts placed before it, and how a
 // finished layout is scored. The allowed positions of the part's reference point are
 // its inner-fit polygon less the no-fit polygons of the placed parts; the
-// candidates are that region's vertices, scored by the packing goal (a push towards
+// candidates are that region's vertices (and, for exact fits where the region is
+// only a line or a point, the free vertices of the polygons that bound it), scored by the packing goal (a push towards
 // one side, or the smallest box). Both the candidate and the layout scores are
 // lower-is-better.
 
@@ -20,6 +21,9 @@ struct PlacementBuffers
     Paths64 batch;
     Paths64 ifpPaths;
     Paths64 allowed;
+    std::vector<signed char> ifpSigns;
+    std::vector<signed char> nfpSigns;
+    std::vector<Box> groupBoxes; // of each gathered polygon's rings
 };
 
 // The ring clipped (Sutherland-Hodgman) to x in [left, right] and y in [top, bottom],

@@ -222,15 +222,12 @@ TEST_F(WindowIcons, EveryActionOfTheWindowShowsAPictureOfItsOwn)
     for (QToolBar* bar : window->findChildren<QToolBar*>())
         panelToggles.insert(bar->toggleViewAction());
 
-    // Operation commands that still show their neighbour's picture until
-    // they get drawings of their own.
-    static const QSet<QString> SharedStill = {
-        QStringLiteral("actionAlign_Output_to_Targets"), QStringLiteral("actionMaterial_Test"),
-        QStringLiteral("actionSubmit_Feature_Request"), QStringLiteral("actionExport_operation_GCode"),
-        QStringLiteral("actionExport_operations_with_same_tool_to_GCode"), QStringLiteral("actionExport_operations"),
-        QStringLiteral("actionVCarveClear"), QStringLiteral("actionVCarveInlayPlug"),
-        QStringLiteral("actionVCarveInlayPocket"), QStringLiteral("actionVCarveInlay_Assistant"),
-        QStringLiteral("actionVCarve_Inlay_Assistant"),
+    // One command reached from two places: the Tools menu's entry and the
+    // operations list's own both run the inlay assistant.
+    const auto sameCommand = [](const QString& a, const QString& b) {
+        static const QSet<QString> InlayAssistant
+            = { QStringLiteral("actionVCarve_Inlay_Assistant"), QStringLiteral("actionVCarveInlay_Assistant") };
+        return InlayAssistant.contains(a) && InlayAssistant.contains(b);
     };
     QHash<QByteArray, QString> owners;
     QStringList missing;
@@ -254,11 +251,32 @@ TEST_F(WindowIcons, EveryActionOfTheWindowShowsAPictureOfItsOwn)
         }
         const QByteArray key = pictureKey(action->icon());
         const QString owner = owners.value(key);
-        if (!owner.isEmpty() && owner != action->objectName() && !SharedStill.contains(action->objectName()))
+        if (!owner.isEmpty() && owner != action->objectName() && !sameCommand(owner, action->objectName()))
             ADD_FAILURE() << "same picture as " << owner.toStdString();
         owners.insert(key, action->objectName());
     }
     missing.removeDuplicates();
     EXPECT_TRUE(missing.isEmpty()) << "no picture: " << missing.join(QLatin1Char(' ')).toStdString();
     EXPECT_GT(commands, 200);
+}
+
+// The panels' own commands (operations library, layer visibility, the G-code
+// list's find) show pictures too, none of them another's.
+TEST_F(WindowIcons, PanelCommandsShowPicturesOfTheirOwn)
+{
+    static const char* const Panels[] = {
+        "actionRemoveLibrary", "actionDeleteOperation", "actionApplyOperation", "actionNewFolder",
+        "actionRenameFolder", "actionUpdateOperation", "actionShow_all_layers", "actionHide_all_layers",
+        "actionInvert_visible_layers", "findAction", "findNextAction", "findPreviousAction",
+    };
+    QHash<QByteArray, QString> owners;
+    for (const char* name : Panels) {
+        SCOPED_TRACE(name);
+        auto* action = window->findChild<QAction*>(QLatin1String(name));
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(hasInk(action->icon().pixmap(24).toImage()));
+        const QByteArray key = pictureKey(action->icon());
+        EXPECT_FALSE(owners.contains(key)) << "same picture as " << owners.value(key).toStdString();
+        owners.insert(key, QLatin1String(name));
+    }
 }

@@ -60,6 +60,7 @@ struct Search
     int evaluations = 0;
     double childSeconds = 0;
     int children = 0;
+    FullNest::EvaluationStats childStats; // placements reused and placed anew by children
     double bestDensity = 0;
     double densityAt = 0; // best density when `at` seconds had passed (0: none evaluated by then)
     int placedAll = 0;
@@ -99,7 +100,7 @@ Search Run(const FullNest::PreparedNest& p, FullNest::NfpCacheLocal& cache, std:
             = FullNest::crossover(a, population[static_cast<std::size_t>(second)], rng);
         FullNest::mutate(child, p, rng, 10, 0);
         const double tc = ThreadSeconds();
-        p.placeSequence(cache, 0, child.order, child.orientations, child.layout, {}, nullptr, &a.layout,
+        p.placeSequence(cache, 0, child.order, child.orientations, child.layout, {}, &s.childStats, &a.layout,
                         FullNest::CommonPrefix(child, a), 0);
         s.childSeconds += ThreadSeconds() - tc;
         ++s.children;
@@ -155,6 +156,9 @@ void ReportSearch(benchmark::State& state, const NestingInstance& instance)
 
     state.counters["evaluations_per_s"] = s.evaluations / s.seconds;
     state.counters["child_cost"] = (s.childSeconds / s.children) / (fullSeconds / FullSamples);
+    // What the child cost can save at most: the share of its genes the prefix covers.
+    const double genes = static_cast<double>(s.childStats.reused + s.childStats.attempted);
+    state.counters["child_reused_share"] = genes > 0 ? static_cast<double>(s.childStats.reused) / genes : 0;
     state.counters["shared_hit_rate"] = lookups > 0 ? hits / lookups : 1;
     state.counters["local_hit_ns"] = localNs;
     state.counters["shared_hit_ns"] = sharedNs;

@@ -6,6 +6,9 @@
 #include "nesting/NfpCache.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -123,8 +126,8 @@ protected:
 
 TEST_F(EngineRun, TwelveSquaresFillTheSheetAndStopEndsTheRunUnfinished)
 {
-    // Squares a little under a quarter of the width: three rows of four.
-    AddSquares(99, 12);
+    // Three rows of four, each square touching its neighbours and the edges.
+    AddSquares(100, 12);
     AddSheet(400, 300);
     ASSERT_TRUE(Prepare()) << error.toStdString();
     Start();
@@ -133,7 +136,7 @@ TEST_F(EngineRun, TwelveSquaresFillTheSheetAndStopEndsTheRunUnfinished)
     ASSERT_TRUE(WaitFor([&] { return AllPlaced(); })) << "the run never placed all twelve: "
         << (snapshots.empty() ? -1 : snapshots.back().placed) << " of " << (snapshots.empty() ? -1 : snapshots.back().totalCopies);
     EXPECT_TRUE(session->HasPlacements());
-    EXPECT_NEAR(snapshots.back().current.fill, 12 * 99.0 * 99.0 / (400.0 * 300.0), 1e-6);
+    EXPECT_DOUBLE_EQ(snapshots.back().current.fill, 1.0);
     for (QThread* t : snapshotThreads) EXPECT_EQ(t, receiver.thread());
 
     QElapsedTimer t;
@@ -150,6 +153,89 @@ TEST_F(EngineRun, TwelveSquaresFillTheSheetAndStopEndsTheRunUnfinished)
     const std::vector<FullNest::ResultPlacement> placements = engine.collectPlacements();
     EXPECT_EQ(placements.size(), 12u);
     EXPECT_EQ(session->CheckPlacements(placements), 0);
+}
+
+TEST_F(EngineRun, AFullSheetClosesAtTheFillTargetAndTheUserEndsTheRunOnTheLast)
+{
+    // Twenty squares on two sheets that hold twelve each: the first closes full, the
+    // second takes the rest and, everything placed, waits for the user.
+    AddSquares(100, 20);
+    AddSheet(400, 300, 2);
+    session->options.autoAdvance = 0.99;
+    session->options.threads = 3;
+    ASSERT_TRUE(Prepare()) << error.toStdString();
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return AllPlaced(); })) << (snapshots.empty() ? -1 : snapshots.back().placed);
+    const FullNest::EngineSnapshot& s = snapshots.back();
+    ASSERT_EQ(s.finished.size(), 1u);
+    EXPECT_EQ(s.finished[0].placements.size(), 12u);
+    EXPECT_EQ(s.finished[0].stage, 0);
+    EXPECT_EQ(s.current.stage, 1) << "the second copy of the sheet";
+    EXPECT_EQ(s.current.placements.size(), 8u);
+    EXPECT_FALSE(session->CanAdvance()) << "nothing left for another sheet";
+    EXPECT_TRUE(session->engine->isRunning()) << "neither trigger closes a stage that placed everything";
+
+    session->AdvanceContainer();
+    ASSERT_TRUE(WaitFor([&] { return snapshots.back().done; }));
+    EXPECT_TRUE(session->engine->isFinished());
+    EXPECT_EQ(session->engine->finishReason(), "complete");
+    EXPECT_TRUE(snapshots.back().unplaced.empty());
+    EXPECT_EQ(snapshots.back().finished.size(), 2u);
+    EXPECT_TRUE(WaitFor([&] { return workers.ended.load() == 3; }, 2000)) << "the workers leave once no stage is left";
+    const std::vector<FullNest::ResultPlacement> placements = session->engine->collectPlacements();
+    ASSERT_EQ(placements.size(), 20u);
+    EXPECT_EQ(session->CheckPlacements(placements), 0);
+    int onSecond = 0;
+    for (const FullNest::ResultPlacement& p : placements) onSecond += p.sheet == 1;
+    EXPECT_EQ(onSecond, 8);
+}
+
+TEST_F(EngineRun, SeparatorIslandsStartAfterTheLastRotationLevelAndStopWithTheRun)
+{
+    // More squares than the sheet holds: the separator always has something to
+    // insert, and must give up its attempt when the run stops.
+    AddSquares(100, 14);
+    AddSheet(400, 300);
+    session->options.threads = 3;
+    session->options.separatorThreadShare = 0.34;
+    ASSERT_TRUE(Prepare());
+    Start();
+    ASSERT_EQ(session->engine->threadSplit().separator, 1);
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(WaitFor([&] { return session->engine->separatorsStarted(); }, 5000));
+    EXPECT_GE(t.elapsed(), 900) << "the controller looks once a second";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    t.restart();
+    session->Stop();
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_EQ(workers.ended.load(), 3);
+    EXPECT_EQ(session->CheckPlacements(session->engine->collectPlacements()), 0);
+    EXPECT_EQ(session->engine->snapshot().placed, 12);
+}
+
+TEST_F(EngineRun, TheInsertionTestDrawsTheClosestFailureAndKeepsTheResult)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString home = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const QString picture = dir.filePath(QStringLiteral("FullNestInsertClosest.png"));
+
+    session->InsertTest(1); // no engine: nothing
+    EXPECT_FALSE(QFileInfo::exists(picture));
+
+    AddSquares(100, 14); // two more than the sheet holds
+    AddSheet(400, 300);
+    ASSERT_TRUE(Prepare());
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return !snapshots.empty() && snapshots.back().placed == 12; }));
+    session->InsertTest(1);
+    EXPECT_EQ(workers.ended.load(), workers.started.load()) << "the engine was stopped first";
+    EXPECT_TRUE(QFileInfo::exists(picture)) << "no room for the last two: the closest failure is drawn";
+    EXPECT_EQ(session->engine->snapshot().placed, 12) << "the improved layout is not kept";
+    EXPECT_EQ(session->engine->collectPlacements().size(), 12u);
+    QDir::setCurrent(home);
 }
 
 TEST_F(EngineRun, DeletingARunningSessionReturnsAfterEveryWorkerEnded)

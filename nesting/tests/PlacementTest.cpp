@@ -129,6 +129,57 @@ TEST_F(Placing, PlacedPartsForbidTheirNoFitPolygonsAndTheBoxGrows)
     EXPECT_FALSE(Place({}, {}, at, 1)) << "no inner fit: never placed";
 }
 
+TEST_F(Placing, ExactFitsWhereTheFreePositionsAreOnlyALineOrAPoint)
+{
+    // Squares of 100 mm: the free positions left for the next one are the given
+    // placed squares' no-fit polygons taken from the container's inner fit.
+    struct Case
+    {
+        const char* what;
+        double w, h;
+        std::vector<Point64> placed;
+        bool fits;
+        Point64 want;
+    };
+    const Case cases[] = {
+        {"against the container's edge: a line", 300, 150, {{0, 0}, {100 * Mm, 0}}, true, {200 * Mm, 0}},
+        {"between two parts exactly its width apart", 300, 150, {{0, 0}, {200 * Mm, 0}}, true, {100 * Mm, 0}},
+        {"the last point of the container", 200, 100, {{0, 0}}, true, {100 * Mm, 0}},
+        {"a gap a tenth of a millimetre short", 299.9, 150, {{0, 0}, {1999 * Mm / 10, 0}}, false, {}},
+    };
+    for (const Case& c : cases) {
+        problem = {};
+        Geometry(100);
+        Container(c.w, c.h);
+        problem.options.density = 5;
+        std::vector<Placement> placed;
+        PlacedBox box;
+        for (const Point64& p : c.placed) {
+            placed.push_back({0, 0, 0, p.x, p.y, static_cast<int>(placed.size()), 0});
+            box = {box.valid ? std::min(box.left, double(p.x)) : double(p.x), 0,
+                   std::max(box.right, double(p.x + 100 * Mm)), 100.0 * Mm, true};
+        }
+        Point64 at;
+        ASSERT_EQ(Place(placed, box, at), c.fits) << c.what;
+        if (c.fits) {
+            EXPECT_EQ(at, c.want) << c.what;
+        }
+    }
+    // Twelve squares fill a 400 x 300 mm sheet exactly, also when the rows end on
+    // the container's edges.
+    problem = {};
+    Geometry(100);
+    Items(std::vector<int>(12, 0));
+    Container(400, 300);
+    for (const int goal : {0, 1, 4}) {
+        problem.options.density = goal;
+        Layout layout;
+        ASSERT_TRUE(Sequence({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, layout));
+        EXPECT_EQ(layout.placements.size(), 12u) << "goal " << goal;
+        EXPECT_DOUBLE_EQ(layout.fill, 1.0) << "goal " << goal;
+    }
+}
+
 TEST(ClipRingToRect, InsideCrossingAndOutside)
 {
     const Box r{0, 0, 100, 100};

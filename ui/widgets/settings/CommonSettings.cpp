@@ -10,21 +10,18 @@
 #include "core/AppContext.h"
 #include "core/LaserEventDelivery.h"
 #include "net/TelemetryStore.h"
-#include "net/widgets/RestSecurityDialog.h"
+#include "ui/widgets/settings/RestExtensionsWidget.h"
 #include "ui/widgets/settings/SettingRow.h"
 #include "ui/widgets/settings/SettingsBrowser.h"
 #include "ui/widgets/settings/SettingsHost.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QPushButton>
 
 #include <algorithm>
 #include <array>
@@ -68,7 +65,7 @@ void CommonSettings::AddHighDpiRows(SettingsSection& section)
 {
     SettingEntry scaling = SettingEntry::Bool(QStringLiteral("HighDpiScaling"));
     scaling.Label(tr("Enable High DPI Scaling (Requires Restart)"))
-        .Description(tr("Scale the interface to match the Windows display scaling setting"))
+        .Description(tr("Scale the interface to match the desktop's display scaling setting"))
         .Bind([]() -> QVariant { return envHighDpiScaling(); },
             [](const QVariant& value) {
                 EnvSettings env = EnvSettings::Load();
@@ -507,31 +504,11 @@ QWidget* CommonSettings::ThemeRow(SettingRow& row)
 
 QWidget* CommonSettings::RestRow(SettingRow& row)
 {
-    auto* widget = new QWidget;
-    widget->setObjectName(QStringLiteral("RestExtensionsWidget"));
-    auto* layout = new QHBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* manage = new QPushButton(QIcon(QStringLiteral(":/res/icons/padlock-3-128.png")),
-                                   tr("Manage API Authorizations"), widget);
-    manage->setObjectName(QStringLiteral("pbManageAuth"));
-    manage->setToolTip(tr("View, reveal or revoke API authorizations."));
-    layout->addWidget(manage);
-    QObject::connect(manage, &QPushButton::clicked, widget, [widget] {
-        RestSecurityDialog dialog(theApp.appApiManager, theApp.perDeviceAppApiManager, theApp.pendantApiManager,
-                                  widget);
-        DialogFactory::instance().runModal(dialog);
-    });
-    auto* allowNetwork = new QCheckBox(tr("Allow API Access From Network"), widget);
-    allowNetwork->setObjectName(QStringLiteral("cbAllowNetwork"));
-    allowNetwork->setToolTip(tr("Let apps on other machines reach the API."));
-    allowNetwork->setChecked(prefs() && prefs()->RestAllowNetwork);
-    layout->addWidget(allowNetwork);
-    layout->addStretch(1);
-
-    QPointer<QCheckBox> guard(allowNetwork);
+    auto* widget = new RestExtensionsWidget;
+    widget->refresh();
+    QPointer<RestExtensionsWidget> guard(widget);
     row.applyStep = [guard]() {
-        if (!guard || !prefs() || guard->isChecked() == prefs()->RestAllowNetwork) return;
-        prefs()->RestAllowNetwork = guard->isChecked();
+        if (!guard || !guard->apply()) return;
         if (SettingsHost* host = SettingsHost::current()) host->RestartRestServers();
     };
     return widget;
@@ -553,7 +530,7 @@ void CommonSettings::BrowseShxPath(SettingRow& row)
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
         dialog.setOption(QFileDialog::DontUseNativeDialog, prefs()->BypassSystemDialogs);
-        if (dialog.exec() == QDialog::Accepted) {
+        if (DialogFactory::instance().runModal(dialog) == QDialog::Accepted) {
             const QStringList chosen = dialog.selectedFiles();
             if (chosen.size() == 1) prefs()->SHXPath = chosen.first();
             if (SettingsHost* host = SettingsHost::current()) host->ReloadShxFonts();

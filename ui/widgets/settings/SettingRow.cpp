@@ -2,9 +2,9 @@
 
 #include "app/KeyNames.h"
 #include "core/AppContext.h"
-#include "shapes/text/FontRegistry.h"
 #include "shapes/text/KXFont.h"
 #include "controls/QNumEntry.h"
+#include "ui/widgets/fonts/QKXFontComboBox.h"
 #include "ui/widgets/settings/SettingsBrowser.h"
 #include "ui/widgets/settings/SettingsCheckBox.h"
 
@@ -13,7 +13,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -234,16 +233,16 @@ void SettingRow::buildEditor()
         break;
     }
     case SettingKind::Font: {
-        auto* combo = new QComboBox(this);
-        combo->setObjectName(QStringLiteral("SettingFontCombo"));
-        const FontRegistry& fonts = FontRegistry::Instance();
-        if (fonts.count() > 0) {
-            for (int i = 0; i < fonts.count(); ++i)
-                combo->addItem(fonts.fontAt(i).name);
-        } else {
-            combo->addItems(QFontDatabase::families());
-        }
-        connect(combo, &QComboBox::currentIndexChanged, this, [this] { onEditorChanged(); });
+        auto* combo = new QKXFontComboBox(this);
+        // Stepping with the wheel or the arrow keys changes the font without
+        // a current-index signal; this one comes for every way of choosing.
+        connect(combo, &QKXFontComboBox::currentKXFontChanged, this, [this](const KXFont& font) {
+            if (updating) return;
+            fontValue = font.name;
+            onEditorChanged();
+        });
+        combo->_q_updateModel();
+        fontValue = combo->currentFont().name;
         editor = combo;
         break;
     }
@@ -372,12 +371,12 @@ void SettingRow::writeValue(const QVariant& value)
         }
         break;
     }
-    case SettingKind::Font: {
-        auto* combo = static_cast<QComboBox*>(editor);
-        const int index = combo->findText(value.toString(), Qt::MatchFixedString);
-        combo->setCurrentIndex(index >= 0 ? index : (combo->count() > 0 ? 0 : -1));
+    case SettingKind::Font:
+        // A family the registry lacks shows its stand-in but reads back as
+        // given, so that OK does not store the stand-in unasked.
+        fontValue = value.toString();
+        static_cast<QKXFontComboBox*>(editor)->setCurrentFont(fontValue);
         break;
-    }
     case SettingKind::Text:
         static_cast<QLineEdit*>(editor)->setText(value.toString());
         break;
@@ -411,7 +410,7 @@ QVariant SettingRow::currentValue() const
     case SettingKind::Choice:
         return static_cast<QComboBox*>(editor)->currentData();
     case SettingKind::Font:
-        return static_cast<QComboBox*>(editor)->currentText();
+        return fontValue;
     case SettingKind::Text:
         return static_cast<QLineEdit*>(editor)->text();
     case SettingKind::Button:

@@ -43,6 +43,9 @@ public:
     QVariant originalValue;
     QString searchText;
     float distanceValue = 0.0f;
+    // The family a Font row holds: the one shown, or the one given when the
+    // registry has no font of that name.
+    QString fontValue;
     bool updating = false;
     QLabel* titleLabel = nullptr;
     QLabel* descriptionLabel = nullptr;

@@ -537,6 +537,9 @@ TEST_F(SettingsTables, HighDpiRowsReadAndWriteTheEnvironmentFile)
     EXPECT_TRUE(rounding.requiresRestart);
     EXPECT_FALSE(section.entries[2].requiresRestart);
     EXPECT_EQ(section.entries[2].enabledWhenKey, QStringLiteral("HighDpiScaling"));
+    // The scaling it follows is the desktop's, whichever system runs it.
+    EXPECT_TRUE(scaling.description.contains(QStringLiteral("desktop's display scaling")));
+    EXPECT_FALSE(scaling.description.contains(QStringLiteral("Windows")));
 
     prefs.DPIDrawScaleEnabled = true;
     EXPECT_EQ(scaling.get(), QVariant(false));

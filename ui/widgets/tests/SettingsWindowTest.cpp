@@ -3,21 +3,27 @@
 #include "app/EnvSettings.h"
 #include "app/SettingsPrefBinding.h"
 #include "app/UiStyle.h"
+#include "app/widgets/DialogFactory.h"
 #include "controls/QNumEntry.h"
+#include "net/Core_Docs.h"
 #include "ui/widgets/UiWidgetsResources.h"
+#include "ui/widgets/fonts/QKXFontComboBox.h"
 #include "ui/widgets/settings/AppSettingsDialog.h"
+#include "ui/widgets/settings/RestExtensionsWidget.h"
 #include "ui/widgets/settings/SettingRow.h"
 #include "ui/widgets/settings/SettingsBrowser.h"
 #include "ui/widgets/settings/SettingsHost.h"
 #include "ui/widgets/settings/SettingsTable.h"
 
-#include "WidgetsTestSupport.h"
+#include "FontTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -30,6 +36,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +56,48 @@ public:
     int shxReloads = 0;
     int restRestarts = 0;
     int restarts = 0;
+};
+
+// Records the addresses the desktop would open.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public slots:
+    void open(const QUrl& url) { opened << url; }
+
+public:
+    QList<QUrl> opened;
+};
+
+// Answers the dialogs run through DialogFactory instead of showing them, and
+// notes each one while it runs.
+class ModalRecorder
+{
+public:
+    struct Shown
+    {
+        QString className;
+        QString title;
+        QObject* parent = nullptr;
+        bool modal = false;
+    };
+
+    ModalRecorder()
+        : saved(DialogFactory::instance().runModal)
+    {
+        DialogFactory::instance().runModal = [this](QDialog& dialog) {
+            shown.append({ QString::fromLatin1(dialog.metaObject()->className()), dialog.windowTitle(),
+                dialog.parent(), dialog.isModal() });
+            return answer(dialog);
+        };
+    }
+    ~ModalRecorder() { DialogFactory::instance().runModal = saved; }
+
+    std::function<int(QDialog&)> answer = [](QDialog&) { return int(QDialog::Rejected); };
+    QList<Shown> shown;
+
+private:
+    std::function<int(QDialog&)> saved;
 };
 
 class SettingsWindow : public WidgetsSandbox
@@ -633,4 +682,311 @@ TEST_F(SettingsWindow, WindowLook)
     QGuiApplication::setPalette(savedPalette);
 }
 
+TEST_F(SettingsWindow, RestExtensionsWidgetShowsItsFormAndStoresNetworkAccess)
+{
+    RestExtensionsWidget widget;
+    for (const char* name : { "pbManageAuth", "cbAllowNetwork", "pbViewDocs", "label" })
+        EXPECT_TRUE(widget.findChild<QWidget*>(QString::fromLatin1(name))) << name;
+    auto* allow = widget.findChild<QCheckBox*>(QStringLiteral("cbAllowNetwork"));
+    ASSERT_TRUE(allow);
+    EXPECT_EQ(allow->text(), QStringLiteral("Allow API Access From Network"));
+    EXPECT_EQ(widget.findChild<QPushButton*>(QStringLiteral("pbManageAuth"))->text(),
+        QStringLiteral("Manage API Authorizations"));
+    EXPECT_EQ(widget.findChild<QPushButton*>(QStringLiteral("pbViewDocs"))->text(),
+        QStringLiteral("View API Documentaion"));
+    EXPECT_TRUE(widget.findChild<QLabel*>(QStringLiteral("label"))->text().contains(QStringLiteral("Labs feature")));
+
+    // Before the preferences exist the box shows unchecked and nothing is stored.
+    theApp.preferences = nullptr;
+    allow->setChecked(true);
+    widget.refresh();
+    EXPECT_FALSE(allow->isChecked());
+    allow->setChecked(true);
+    EXPECT_FALSE(widget.apply());
+    theApp.preferences = &prefs;
+
+    prefs.RestAllowNetwork = true;
+    widget.refresh();
+    EXPECT_TRUE(allow->isChecked());
+    EXPECT_FALSE(widget.apply());
+    allow->setChecked(false);
+    EXPECT_TRUE(widget.apply());
+    EXPECT_FALSE(prefs.RestAllowNetwork);
+    EXPECT_FALSE(widget.apply()); // stored already
+}
+
+TEST_F(SettingsWindow, ExtensionsPageButtonsOpenTheirWindowsAndChangeNothing)
+{
+    prefs.RestAllowNetwork = false;
+    AppSettingsDialog dialog({ SettingsTable::ExtensionsSection() });
+    SettingRow* rest = dialog.browser->findRow(QStringLiteral("RestExtensions"));
+    ASSERT_TRUE(rest);
+    auto* widget = qobject_cast<RestExtensionsWidget*>(rest->editor);
+    ASSERT_TRUE(widget);
+    EXPECT_EQ(widget->parent(), rest);
+    EXPECT_TRUE(rest->resetButton->isHidden());
+
+    ModalRecorder modals;
+    widget->findChild<QPushButton*>(QStringLiteral("pbManageAuth"))->click();
+    ASSERT_EQ(modals.shown.size(), 1);
+    EXPECT_EQ(modals.shown[0].className, QStringLiteral("RestSecurityDialog"));
+    EXPECT_EQ(modals.shown[0].parent, widget);
+    EXPECT_TRUE(modals.shown[0].modal);
+    // Closed and gone again: the page is back.
+    EXPECT_EQ(widget->findChild<QDialog*>(), nullptr);
+
+    Core_Docs docs;
+    Core_Docs* savedDocs = TheDocs;
+    TheDocs = &docs;
+    UrlRecorder desktop;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &desktop, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &desktop, "open");
+    widget->findChild<QPushButton*>(QStringLiteral("pbViewDocs"))->click();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    TheDocs = savedDocs;
+    ASSERT_EQ(desktop.opened.size(), 1);
+    EXPECT_EQ(desktop.opened[0], QUrl(docs.Url(QStringLiteral("RestAPI"))));
+
+    EXPECT_FALSE(widget->findChild<QCheckBox*>(QStringLiteral("cbAllowNetwork"))->isChecked());
+    dialog.accept();
+    EXPECT_FALSE(prefs.RestAllowNetwork);
+    EXPECT_EQ(host.restRestarts, 0);
+}
+
+TEST_F(SettingsWindow, ShiftClickOnShxBrowseWithoutAPathOpensTheChooser)
+{
+    prefs.SHXPath.clear();
+    prefs.LastImportPath = dir.path();
+    prefs.BypassSystemDialogs = true;
+    const QString fonts = file(QStringLiteral("fonts"));
+    ASSERT_TRUE(QDir().mkpath(fonts));
+    AppSettingsDialog dialog({ SettingsTable::EditorSection() });
+    SettingRow* shx = dialog.browser->findRow(QStringLiteral("SHXPath"));
+    ASSERT_TRUE(shx);
+    auto* button = qobject_cast<QPushButton*>(shx->editor);
+    ASSERT_TRUE(button);
+
+    struct Seen
+    {
+        QString folder;
+        bool directories = false;
+        bool ownDialog = false;
+    };
+    QList<Seen> seen;
+    ModalRecorder modals;
+    int answer = QDialog::Rejected;
+    modals.answer = [&](QDialog& shown) {
+        auto* chooser = qobject_cast<QFileDialog*>(&shown);
+        if (!chooser) return int(QDialog::Rejected);
+        seen.append({ chooser->directory().absolutePath(), chooser->fileMode() == QFileDialog::Directory,
+            chooser->testOption(QFileDialog::DontUseNativeDialog) });
+        if (answer == QDialog::Accepted) chooser->selectFile(fonts);
+        return answer;
+    };
+
+    QTest::mouseClick(button, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_TRUE(messages.asked.isEmpty()); // nothing to clear: no question
+    ASSERT_EQ(modals.shown.size(), 1);
+    EXPECT_EQ(modals.shown[0].title, QStringLiteral("Select SHX Font Directory"));
+    EXPECT_EQ(modals.shown[0].parent, shx);
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen[0].folder, QDir(dir.path()).absolutePath()); // the last import folder
+    EXPECT_TRUE(seen[0].directories);
+    EXPECT_TRUE(seen[0].ownDialog);
+    // Cancelled: nothing changes and nothing reloads.
+    EXPECT_TRUE(prefs.SHXPath.isEmpty());
+    EXPECT_EQ(host.shxReloads, 0);
+
+    answer = QDialog::Accepted;
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(QDir(prefs.SHXPath).absolutePath(), QDir(fonts).absolutePath());
+    EXPECT_EQ(host.shxReloads, 1);
+    EXPECT_TRUE(shx->descriptionLabel->text().startsWith(prefs.SHXPath));
+    EXPECT_TRUE(shx->descriptionLabel->text().contains(QStringLiteral("Shift+Click")));
+}
+
+TEST_F(SettingsWindow, ThemeRowAppliesOnlyAChangedTheme)
+{
+    AppSettingsDialog unchanged({ SettingsTable::DisplaySection() });
+    const QString before = prefs.GetThemeName();
+    unchanged.accept();
+    EXPECT_EQ(prefs.GetThemeName(), before);
+    EXPECT_EQ(host.restarts, 0);
+
+    AppSettingsDialog dialog({ SettingsTable::DisplaySection() });
+    SettingRow* theme = dialog.browser->findRow(QStringLiteral("Theme"));
+    ASSERT_TRUE(theme);
+    auto* combo = qobject_cast<QComboBox*>(theme->editor);
+    ASSERT_TRUE(combo);
+    ASSERT_GE(combo->count(), 2);
+    EXPECT_EQ(combo->currentText(), before);
+    const int other = combo->currentIndex() == 0 ? 1 : 0;
+    combo->setCurrentIndex(other);
+    EXPECT_EQ(prefs.GetThemeName(), before); // nothing while the box changes
+    dialog.accept();
+    EXPECT_EQ(prefs.GetThemeName(), combo->itemText(other));
+    EXPECT_EQ(host.restarts, 1);
+}
+
+TEST_F(SettingsWindow, RowsWithoutAValueNeverShowReset)
+{
+    int runs = 0;
+    SettingEntry button
+        = SettingEntry::Action(QStringLiteral("B"), QStringLiteral("Go"), [&runs](SettingRow&) { ++runs; });
+    button.defaultValue = true;
+    SettingEntry custom = SettingEntry::Custom(QStringLiteral("C"), [](SettingRow&) { return new QCheckBox; });
+    custom.defaultValue = true;
+    for (const SettingEntry& entry : { button, custom }) {
+        SettingRow row(entry, nullptr);
+        row.show();
+        if (auto* push = qobject_cast<QPushButton*>(row.editor)) push->click();
+        row.updateModified();
+        EXPECT_FALSE(row.isModified()) << entry.key.toStdString();
+        EXPECT_TRUE(row.resetButton->isHidden()) << entry.key.toStdString();
+    }
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(SettingsWindow, CustomRowWithoutAWidgetIsFoundAndAppliesItsStep)
+{
+    int applied = 0;
+    SettingsSection page { QStringLiteral("Page"), QString(), {} };
+    page.entries << SettingEntry::Custom(QStringLiteral("Bare"), [&applied](SettingRow& row) -> QWidget* {
+        row.applyStep = [&applied] { ++applied; };
+        return nullptr;
+    });
+    page.entries.last().Label(QStringLiteral("Lonely Row")).Description(QStringLiteral("<b>Only</b> texts"));
+    AppSettingsDialog dialog({ page });
+    SettingRow* bare = dialog.browser->findRow(QStringLiteral("Bare"));
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(bare->editor, nullptr);
+    dialog.browser->filter(QStringLiteral("lonely only texts"));
+    EXPECT_FALSE(bare->isHidden());
+    EXPECT_TRUE(dialog.browser->emptyLabel->isHidden());
+    EXPECT_FALSE(bare->isModified());
+    dialog.accept();
+    EXPECT_EQ(applied, 1);
+}
+
+TEST_F(SettingsWindow, ModifiedStateAndSliderLabelFollowTheirRules)
+{
+    // Numbers compare as single-precision floats, after the editor's rounding;
+    // other types by QVariant equality, which reads a numeric string as a number.
+    struct Case
+    {
+        const char* name;
+        SettingKind kind;
+        int decimals;
+        QVariant stored;
+        QVariant fallback;
+        bool modified;
+    };
+    const Case cases[] = {
+        { "double rounded to its default", SettingKind::Double, 2, 0.1000001, 0.1, false },
+        { "double equal as a float", SettingKind::Double, 9, double(0.1f), 0.1, false },
+        { "double off its default", SettingKind::Double, 2, 0.2, 0.1, true },
+        { "int against a bool default", SettingKind::Int, 2, 1, true, false },
+        { "choice data against a numeric string", SettingKind::Choice, 2, 1, QStringLiteral("1"), false },
+        { "choice data against a word", SettingKind::Choice, 2, 1, QStringLiteral("one"), true },
+    };
+    for (const Case& c : cases) {
+        QVariant stored = c.stored;
+        SettingEntry entry = over(c.kind, stored);
+        entry.decimals = c.decimals;
+        entry.Option(QStringLiteral("One"), 1).Option(QStringLiteral("Two"), 2);
+        entry.defaultValue = c.fallback;
+        SettingRow row(entry, nullptr);
+        EXPECT_EQ(row.isModified(), c.modified) << c.name;
+        EXPECT_EQ(row.resetButton->isHidden(), !c.modified) << c.name;
+    }
+
+    QVariant level = 2;
+    SettingEntry slider = over(SettingKind::Slider, level);
+    slider.min = 2;
+    slider.max = 6;
+    slider.valueLabels = { QStringLiteral("Low"), QStringLiteral("High") };
+    SettingRow sliderRow(slider, nullptr);
+    struct Label
+    {
+        int value;
+        const char* text;
+    };
+    for (const Label l : { Label { 2, "Low" }, Label { 3, "High" }, Label { 4, "4" }, Label { 6, "6" } }) {
+        sliderRow.setValue(l.value);
+        EXPECT_EQ(sliderRow.valueLabel->text(), QString::fromLatin1(l.text)) << l.value;
+    }
+}
+
+// The "Default Font" row over the program's font list.
+class SettingsFontRow : public FontSandbox
+{
+protected:
+    static QStringList rows(const QComboBox& box)
+    {
+        QStringList out;
+        for (int i = 0; i < box.count(); ++i)
+            out << box.itemText(i);
+        return out;
+    }
+};
+
+TEST_F(SettingsFontRow, DefaultFontRowListsTheFontsAndStoresTheChosenFamily)
+{
+    prefs.FontFavorites = { Pref(QStringLiteral("Liberation Mono")) };
+    rebuild();
+    prefs.DefaultFontName = QStringLiteral("DejaVu Serif");
+    AppSettingsDialog dialog({ SettingsTable::EditorSection() });
+    SettingRow* row = dialog.browser->findRow(QStringLiteral("DefaultFontName"));
+    ASSERT_TRUE(row);
+    auto* box = qobject_cast<QKXFontComboBox*>(row->editor);
+    ASSERT_TRUE(box);
+    QKXFontComboBox reference;
+    reference._q_updateModel();
+    EXPECT_EQ(rows(*box), rows(reference));
+    EXPECT_EQ(box->itemText(0), QStringLiteral("Favorite"));
+    EXPECT_EQ(box->currentFont().name, QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(row->currentValue(), QVariant(QStringLiteral("DejaVu Serif")));
+    EXPECT_FALSE(row->isChanged());
+
+    // Chosen from the list, and stepped with the arrow keys.
+    box->setCurrentIndex(box->findText(QStringLiteral("Liberation Mono")));
+    EXPECT_EQ(row->currentValue(), QVariant(QStringLiteral("Liberation Mono")));
+    EXPECT_TRUE(row->isChanged());
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Down);
+    const QString stepped = box->currentFont().name;
+    EXPECT_NE(stepped, QStringLiteral("Liberation Mono"));
+    EXPECT_EQ(row->currentValue(), QVariant(stepped));
+    dialog.accept();
+    EXPECT_EQ(prefs.DefaultFontName, stepped);
+}
+
+TEST_F(SettingsFontRow, ResetShowsTheFreshDefaultAndAMissingFamilyIsKept)
+{
+    prefs.DefaultFontName = QStringLiteral("DejaVu Serif");
+    AppSettingsDialog dialog({ SettingsTable::EditorSection() });
+    SettingRow* row = dialog.browser->findRow(QStringLiteral("DefaultFontName"));
+    ASSERT_TRUE(row);
+    const QString fresh = SettingsTable::DefaultPrefs().DefaultFontName;
+    EXPECT_EQ(row->isModified(), fresh != QStringLiteral("DejaVu Serif"));
+    row->reset();
+    EXPECT_EQ(row->currentValue(), QVariant(fresh));
+    EXPECT_FALSE(row->isModified());
+    EXPECT_TRUE(row->resetButton->isHidden());
+
+    // A family this machine lacks shows a stand-in, but OK without a touch
+    // does not put the stand-in in its place.
+    prefs.DefaultFontName = QStringLiteral("No Such Family 7");
+    AppSettingsDialog again({ SettingsTable::EditorSection() });
+    SettingRow* missing = again.browser->findRow(QStringLiteral("DefaultFontName"));
+    ASSERT_TRUE(missing);
+    EXPECT_FALSE(missing->isChanged());
+    again.accept();
+    EXPECT_EQ(prefs.DefaultFontName, QStringLiteral("No Such Family 7"));
+}
+
 } // namespace
+
+#include "SettingsWindowTest.moc"
