@@ -62,6 +62,7 @@
 #include "ui/widgets/docks/ArtBrowser.h"
 #include "ui/widgets/docks/PagesPanel.h"
 #include "ui/widgets/docks/VariableTextWidget.h"
+#include "net/widgets/BundleDialogs.h"
 #include "ui/widgets/fonts/FontDialogs.h"
 #include "ui/widgets/fonts/FontStandardItemModel.h"
 #include "ui/widgets/fonts/QTextOptions.h"
@@ -234,6 +235,7 @@ MainWindow::MainWindow(QWidget* parent)
     BuildViewShortcuts();
     BuildNumericToolbar();
     RegisterFontDialogs();
+    RegisterBundleDialogs();
     textOptions = new QTextOptions(ui->tbText);
     textOptions->setObjectName(QStringLiteral("textOptions"));
     textOptions->setEnabled(false);

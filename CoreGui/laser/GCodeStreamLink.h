@@ -52,6 +52,8 @@ public:
     virtual void RequestUnlock() {}
     // A setting the controller reported ("$22"); false when it did not.
     virtual bool FirmwareSetting(int /*number*/, float& /*value*/) const { return false; }
+    // The controller's last status report said it is idle.
+    virtual bool FirmwareIdle() const { return false; }
     // The link is open and the controller has answered (banner or reply).
     virtual bool ControllerAnswered() const { return IsLinkConnected(); }
     // The firmware as its banner named it ("Grbl 1.1h").

@@ -218,6 +218,8 @@ public:
     virtual bool SetRotaryMode(bool mode);
     virtual void ShowFirmwareSettings(FirmwareSettingsTable& table) { table.clear(); }
     virtual bool ReadFirmwareSettings(FirmwareSettingValues& values) { return false; }
+    // The controller reports positions in inches.
+    virtual bool ReportsInches() { return false; }
     virtual bool WriteFirmwareSettings(const FirmwareSettingValues& values) { return false; }
     // Traces the outline once to frame a job on the material.
     virtual bool ShowTightFrame(const QList<QPointF>& outline, const JobSettings& settings, float feed, float power,

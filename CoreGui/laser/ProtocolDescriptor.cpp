@@ -5,6 +5,7 @@
 #include "CoreGui/laser/Protocol_Flavor_RRF_HTTP.h"
 #include "CoreGui/laser/Protocol_Flavor_WeCreat_Http.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
+#include "core/ProtocolIcons.h"
 
 MinList& ProtocolDescriptors()
 {
@@ -82,3 +83,16 @@ Protocol* CreateProtocol(const QString& protocolName, const std::optional<QStrin
 
 // The registry holds the custom G-code family before main() runs.
 static GCodeCustomDescriptor g_gcodeCustomDescriptor;
+
+// Code below this library (the bundle item tree) shows the families' icons.
+[[maybe_unused]] static const bool g_protocolIconsInstalled = [] {
+    ProtocolIconSource() = [] {
+        QList<ProtocolIconEntry> entries;
+        for (MinNode* n = ProtocolDescriptors().head; n; n = n->next) {
+            const auto* d = static_cast<const ProtocolDescriptor*>(n);
+            entries.append({ d->name, d->iconPath });
+        }
+        return entries;
+    };
+    return true;
+}();

@@ -131,6 +131,12 @@ bool Protocol_GCode_Base::IsBusy()
     return streamThread && streamThread->IsStreamBusy();
 }
 
+bool Protocol_GCode_Base::IsIdle()
+{
+    return streamThread && streamThread->IsLinkConnected() && !streamThread->IsStreamBusy()
+        && streamThread->FirmwareIdle();
+}
+
 float Protocol_GCode_Base::GetJobProgress()
 {
     return streamThread ? streamThread->Progress() : -1.0f;

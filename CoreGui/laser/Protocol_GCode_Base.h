@@ -45,6 +45,7 @@ public:
     bool OffersJobPanelControl() override { return true; }
     bool IsConnected() override;
     bool IsBusy() override;
+    bool IsIdle() override;
     float GetJobProgress() override;
     float GetJobProgress2() override;
     float GetJobProgress3() override;

@@ -133,6 +133,8 @@ public:
     // Controller settings editor.
     void ShowFirmwareSettings(FirmwareSettingsTable& table) override;
     bool ReadFirmwareSettings(FirmwareSettingValues& values) override;
+    // Grbl's "$13" (report inches) as the controller last reported it.
+    bool ReportsInches() override;
     bool WriteFirmwareSettings(const FirmwareSettingValues& values) override;
 
     // Probing and tool length offset; results 0 done, 2 cancelled, 3 unavailable

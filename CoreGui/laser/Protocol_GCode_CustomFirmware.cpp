@@ -54,6 +54,12 @@ void Protocol_GCode_Custom::WaitWhileBusy()
         QThread::msleep(50);
 }
 
+bool Protocol_GCode_Custom::ReportsInches()
+{
+    float value = 0.0f;
+    return StreamThread() && StreamThread()->FirmwareSetting(13, value) && value > 0.0f;
+}
+
 bool Protocol_GCode_Custom::ReadFirmwareSettings(FirmwareSettingValues& values)
 {
     if (!Thread())

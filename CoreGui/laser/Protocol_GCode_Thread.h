@@ -92,6 +92,7 @@ public:
     bool WaitsForReset() const override { return resetToContinue.load(); }
     void RequestUnlock() override { unlockRequested = true; }
     bool FirmwareSetting(int number, float& value) const override;
+    bool FirmwareIdle() const override { return firmwareState.load() == 1; }
     bool ControllerAnswered() const override { return connected.load() && deviceResponded.load(); }
     QString LastControllerError() const override;
 

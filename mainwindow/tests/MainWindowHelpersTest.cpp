@@ -34,6 +34,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMenu>
+#include <QProcess>
 #include <QShortcut>
 #include <QTemporaryDir>
 #include <QTest>
@@ -698,17 +699,19 @@ TEST_F(MainWindowHelpersTest, EntriesWithoutTheirDialogStayDisabledUntilItIsRegi
 {
     const char* const entries[] = { "actionAlignment_Tools", "actionBoolean_Tools",
         "actionClose_selected_shapes_with_tolerance", "actionOptimize_selected_shapes",
-        "actionExport_Bundle", "actionExport_Vendor_Bundle", "actionImport_Bundle", "actEditVendorBundle",
-        "actionTest_QNumEntry", "actionHelp_and_Notes" };
+        "actionImport_Bundle", "actEditVendorBundle", "actionTest_QNumEntry", "actionHelp_and_Notes" };
     Open();
     Show();
     window->EnableDocumentActions(true);
     window->UpdateSelectionActions();
     for (const char* name : entries)
         EXPECT_FALSE(Action(name)->isEnabled()) << name;
-    // The window registers its own hotkey editor and notes dialog.
+    // The window registers its own hotkey editor and notes dialog, and the
+    // bundle export.
     EXPECT_TRUE(Action("actionEdit_Hotkeys")->isEnabled());
     EXPECT_TRUE(Action("action_ShowNotes")->isEnabled());
+    EXPECT_TRUE(Action("actionExport_Bundle")->isEnabled());
+    EXPECT_TRUE(Action("actionExport_Vendor_Bundle")->isEnabled());
     // Triggered anyway (a shortcut, a direct call), they open nothing.
     for (const char* slot : { "on_actionHelp_and_Notes_triggered" })
         QMetaObject::invokeMethod(window.get(), slot);
@@ -848,6 +851,38 @@ TEST_F(MainWindowHelpersTest, BundleCommandsChooseTheirFileAndModes)
     Action("actEditVendorBundle")->trigger();
     EXPECT_EQ(editModes, 1);
     EXPECT_EQ(editParent, window.get());
+}
+
+TEST_F(MainWindowHelpersTest, ExportBundleSavesABundleThatUnzipAccepts)
+{
+    Open();
+    ASSERT_TRUE(Action("actionExport_Bundle")->isEnabled());
+    // The device list's export is there too.
+    EXPECT_TRUE(factory().has(QLatin1String(DialogNames::DeviceBundleExport)));
+    RecordingChooser chooser;
+    chooser.reply = { settings.filePath("mine.qnzip") };
+    SetFileDialogResponder(&chooser);
+    QString title;
+    factory().runModal = [&](QDialog& dialog) {
+        dialog.show();
+        title = dialog.windowTitle();
+        dialog.accept();
+        return dialog.result();
+    };
+    Action("actionExport_Bundle")->trigger();
+    EXPECT_EQ(title, "Export Bundle");
+    ASSERT_EQ(chooser.requests.size(), 1);
+    EXPECT_EQ(chooser.requests.first().filters, QStringList { "Quenmark Bundle (*.qnzip)" });
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), { QStringLiteral("-tqq"), settings.filePath("mine.qnzip") });
+    ASSERT_TRUE(unzip.waitForFinished(30000));
+    EXPECT_EQ(unzip.exitCode(), 0);
+    QProcess list;
+    list.start(QStringLiteral("unzip"), { QStringLiteral("-Z1"), settings.filePath("mine.qnzip") });
+    ASSERT_TRUE(list.waitForFinished(30000));
+    const QStringList entries = QString::fromUtf8(list.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(entries.value(entries.size() - 1), "KestrixSoftware.json");
+    EXPECT_TRUE(entries.contains("settings.qnprefs"));
 }
 
 TEST_F(MainWindowHelpersTest, ProbeSettingsAndPrintAndCutReachTheirCommands)

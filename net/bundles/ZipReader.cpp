@@ -1,6 +1,9 @@
 #include "net/bundles/ZipReader.h"
 
 #include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 
 #include <zip.h>
 
@@ -63,24 +66,31 @@ bool ZipReader::EntrySize(int index, uint64_t& size)
         cachedIndex = index;
         cachedOk = false;
         cachedSize = 0;
+        cachedTime = 0;
         zip_stat_t st;
         zip_stat_init(&st);
         if (archive && index >= 0 && zip_stat_index(archive, zip_uint64_t(index), 0, &st) == 0
             && (st.valid & ZIP_STAT_SIZE)) {
             cachedOk = true;
             cachedSize = st.size;
+            if (st.valid & ZIP_STAT_MTIME) cachedTime = qint64(st.mtime);
         }
     }
     size = cachedSize;
     return cachedOk;
 }
 
+int ZipReader::Locate(const QString& name) const
+{
+    if (!archive) return -1;
+    const zip_int64_t index = zip_name_locate(archive, name.toUtf8().constData(), ZIP_FL_NOCASE);
+    return index < 0 || index > INT32_MAX ? -1 : int(index);
+}
+
 QByteArray ZipReader::ReadFile(const QString& name, uint64_t maxSize)
 {
-    if (!archive) return {};
-    const zip_int64_t index = zip_name_locate(archive, name.toUtf8().constData(), ZIP_FL_NOCASE);
-    if (index < 0 || index > INT32_MAX) return {};
-    return ReadFile(int(index), maxSize);
+    const int index = Locate(name);
+    return index < 0 ? QByteArray() : ReadFile(index, maxSize);
 }
 
 QByteArray ZipReader::ReadFile(int index, uint64_t maxSize)
@@ -128,4 +138,80 @@ uint64_t ZipReader::FileSize(int index)
     uint64_t size = 0;
     EntrySize(index, size);
     return size;
+}
+
+qint64 ZipReader::FileTime(int index)
+{
+    uint64_t size = 0;
+    EntrySize(index, size);
+    return cachedIndex == index && cachedOk ? cachedTime : 0;
+}
+
+bool ZipReader::ExtractFile(const QString& name, const QString& target, uint64_t maxSize)
+{
+    const int index = Locate(name);
+    return index >= 0 && ExtractFile(index, target, maxSize);
+}
+
+bool ZipReader::ExtractFile(int index, const QString& target, uint64_t maxSize)
+{
+    uint64_t size = 0;
+    if (!archive || !EntrySize(index, size) || size > maxSize) return false;
+    zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
+    if (!file) return false;
+    // A damaged entry must not leave half a file in place of the old one.
+    QSaveFile out(target);
+    bool ok = out.open(QIODevice::WriteOnly);
+    char buffer[65536];
+    uint64_t total = 0;
+    while (ok) {
+        const zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        total += uint64_t(n);
+        // Never more than the directory promised.
+        if (total > size || out.write(buffer, n) != n) ok = false;
+    }
+    zip_fclose(file);
+    if (ok && total != size) ok = false;
+    if (!ok) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+bool ZipReader::CompareFile(const QString& name, const QString& path)
+{
+    const int index = Locate(name);
+    return index >= 0 && CompareFile(index, path);
+}
+
+bool ZipReader::CompareFile(int index, const QString& path)
+{
+    const QFileInfo info(path);
+    uint64_t size = 0;
+    if (!archive || !info.isFile() || !EntrySize(index, size) || uint64_t(info.size()) != size) return false;
+    QFile disk(path);
+    if (!disk.open(QIODevice::ReadOnly)) return false;
+    zip_file_t* entry = zip_fopen_index(archive, zip_uint64_t(index), 0);
+    if (!entry) return false;
+    constexpr qint64 Chunk = 10240;
+    QByteArray a(Chunk, Qt::Uninitialized);
+    QByteArray b(Chunk, Qt::Uninitialized);
+    bool same = true;
+    bool any = false;
+    uint64_t remaining = size;
+    while (remaining > 0) {
+        const qint64 n = qint64(qMin<uint64_t>(remaining, Chunk));
+        if (disk.read(a.data(), n) != n || zip_fread(entry, b.data(), zip_uint64_t(n)) != n
+            || memcmp(a.constData(), b.constData(), size_t(n)) != 0) {
+            same = false;
+            break;
+        }
+        any = true;
+        remaining -= uint64_t(n);
+    }
+    zip_fclose(entry);
+    return same && any;
 }

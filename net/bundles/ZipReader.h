@@ -30,9 +30,22 @@ public:
     QByteArray ReadFile(int index, uint64_t maxSize);
     QString FileName(int index);
     uint64_t FileSize(int index);
+    // Seconds since 1970 UTC of the entry's modification; 0 when its record
+    // cannot be read.
+    qint64 FileTime(int index);
+    // Writes the entry to the target, replacing it only once the whole entry
+    // was read. False, with nothing written, when the entry is missing,
+    // larger than maxSize or damaged, or the target cannot be written.
+    bool ExtractFile(const QString& name, const QString& target, uint64_t maxSize);
+    bool ExtractFile(int index, const QString& target, uint64_t maxSize);
+    // Whether the file holds exactly the entry's bytes, compared in chunks.
+    // An empty entry and an empty file count as different.
+    bool CompareFile(const QString& name, const QString& path);
+    bool CompareFile(int index, const QString& path);
 
 private:
     bool Open(zip_source* source);
+    int Locate(const QString& name) const;
     // The entry's uncompressed size from the directory; false when its
     // record cannot be read. One record is cached.
     bool EntrySize(int index, uint64_t& size);
@@ -45,4 +58,5 @@ private:
     int cachedIndex = -1;
     bool cachedOk = false;
     uint64_t cachedSize = 0;
+    qint64 cachedTime = 0;
 };

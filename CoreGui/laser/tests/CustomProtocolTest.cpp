@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 #include <type_traits>
 
@@ -475,6 +476,52 @@ TEST_F(CustomFixture, FlavourDefaultsOfTheBaseProtocols)
         // No stream thread: nothing to pause, resume or ask.
         EXPECT_FALSE(p.Pause());
         EXPECT_FALSE(p.Resume());
+        EXPECT_FALSE(p.IsPaused());
+    }
+}
+
+// What the G-code protocols answer from their stream link where no flavour
+// answers itself: one row per link state.
+TEST(GCodeBaseDefaults, AnswersFollowTheStreamLink)
+{
+    struct Case {
+        const char* what;
+        bool link;
+        bool linkConnected;
+        bool linkBusy;
+        bool firmwareIdle;
+        std::optional<float> setting13;
+        bool connected, busy, idle, inches;
+    };
+    const Case cases[] = {
+        {"no stream link", false, false, false, false, std::nullopt, false, false, false, false},
+        {"idle controller in inches", true, true, false, true, 1.0f, true, false, true, true},
+        {"streaming", true, true, true, true, 0.0f, true, true, false, false},
+        {"controller not idle", true, true, false, false, std::nullopt, true, false, false, false},
+        {"link down", true, false, false, true, 1.0f, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Protocol_GCode_Custom p(1);
+        if (c.link) {
+            auto* link = new FakeStreamLink;
+            link->connected = c.linkConnected;
+            link->busy = c.linkBusy;
+            link->idle = c.firmwareIdle;
+            if (c.setting13) link->settings.insert(13, *c.setting13);
+            p.AttachStreamThread(link);
+        }
+        EXPECT_EQ(p.IsConnected(), c.connected);
+        EXPECT_EQ(p.IsBusy(), c.busy);
+        EXPECT_EQ(p.IsIdle(), c.idle);
+        EXPECT_EQ(p.ReportsInches(), c.inches);
+        EXPECT_FLOAT_EQ(p.GetJobProgress(), c.link ? 0.0f : -1.0f);
+        EXPECT_FLOAT_EQ(p.GetJobProgress2(), c.link ? 1.5f : -1.0f);
+        EXPECT_FLOAT_EQ(p.GetJobProgress3(), c.link ? 2.5f : -1.0f);
+        FirmwareSettingValues values;
+        if (!c.link) {
+            EXPECT_FALSE(p.ReadFirmwareSettings(values));
+        }
         EXPECT_FALSE(p.IsPaused());
     }
 }

@@ -3,6 +3,7 @@
 #include "CoreGui/laser/GCodeStreamLink.h"
 #include "CoreGui/laser/Protocol_GCode_Base.h"
 
+#include <QMap>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -42,6 +43,14 @@ public:
     int ClusterSize() const override { return 8; }
     void SetMetricModalCommand(const QByteArray& c) override { metric = c; }
     void SetImperialModalCommand(const QByteArray& c) override { imperial = c; }
+    bool FirmwareSetting(int number, float& value) const override
+    {
+        QMutexLocker lock(&mutex);
+        if (!settings.contains(number)) return false;
+        value = settings.value(number);
+        return true;
+    }
+    bool FirmwareIdle() const override { return idle; }
 
     std::atomic<bool> connected{true};
     std::atomic<bool> busy{false};
@@ -52,7 +61,9 @@ public:
     bool stopsCleanly = true;
     int stopCalls = 0;
     int terminateCalls = 0;
-    QMutex mutex;
+    std::atomic<bool> idle{false};
+    QMap<int, float> settings;
+    mutable QMutex mutex;
     QByteArray realtime;
     QByteArray metric, imperial;
 };

@@ -132,3 +132,24 @@ TEST(ProtocolDefaults, DeviceBackedSettings)
     dummy.SetRotaryParkPosition(1, std::nullopt);
     EXPECT_FALSE(device.Settings.contains("RotaryParkBeforeY"));
 }
+
+TEST(ProtocolDefaults, WhatTheBaseAnswersWithoutADevice)
+{
+    Protocol_Dummy dummy;
+    EXPECT_TRUE(dummy.GetDeviceClassSources(QStringLiteral("any model")).isEmpty());
+    EXPECT_TRUE(dummy.GetDeviceClassSource().isEmpty());
+    UserDeviceDef device;
+    device.Settings.insert("DeviceClassSource", "A1_Blue_20W");
+    dummy.SetDevice(&device);
+    EXPECT_EQ(dummy.GetDeviceClassSource(), QStringLiteral("A1_Blue_20W"));
+    // Ready and not busy.
+    EXPECT_TRUE(dummy.IsIdle());
+    EXPECT_FALSE(dummy.ReportsInches());
+    const MachineStatus status = dummy.GetMachineStatus();
+    for (int axis = 0; axis < 4; ++axis) {
+        EXPECT_EQ(status.workOffset[axis], 0.0f);
+        EXPECT_EQ(status.machinePosition[axis], 0.0f);
+        EXPECT_EQ(status.workPosition[axis], 0.0f);
+    }
+    EXPECT_EQ(status.toolLengthOffset, 0.0f);
+}
