@@ -1,5 +1,6 @@
 #include "net/bundles/BundleExport.h"
 
+#include "app/DeviceProfile.h"
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
 #include "net/bundles/BundleEntryNames.h"
@@ -234,10 +235,9 @@ QJsonObject ExportedDeviceForm(const UserDeviceDef& device, bool vendor, const Q
     // Secrets and this computer's paths never leave it.
     for (const char* key : { "LastMachineExportPath", "RestPendantSecret", "RestPendantAuths", "RestAppApiAuths" })
         form.remove(QLatin1String(key));
-    for (const QString& key : settings.keys())
-        if (key.contains(QLatin1String("ferryloft"), Qt::CaseInsensitive) || key == QLatin1String("XToolClientToken")
-            || key == QLatin1String("XToolLicenseName"))
-            settings.remove(key);
+    DeviceProfile::DropFerryloftPairing(settings);
+    for (const char* key : { "XToolClientToken", "XToolLicenseName" })
+        settings.remove(QLatin1String(key));
 
     if (vendor && settings.value(QStringLiteral("DeviceIcon")).toString().isEmpty())
         settings.insert(QStringLiteral("DeviceIcon"),
