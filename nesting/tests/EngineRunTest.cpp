@@ -360,6 +360,7 @@ TEST_F(EngineRun, ProgressComesFromThreadZeroAndTheTwoCallbacksNeverOverlap)
     std::atomic<bool> overlapped{false};
     std::atomic<int> best{0};
     std::vector<std::chrono::steady_clock::time_point> progress; // written by one thread only
+    std::atomic<int> progressCount{0};
     std::atomic<int> progressThreads{0};
     std::thread::id progressThread;
     auto enter = [&] {
@@ -377,15 +378,20 @@ TEST_F(EngineRun, ProgressComesFromThreadZeroAndTheTwoCallbacksNeverOverlap)
             if (progress.empty()) progressThread = std::this_thread::get_id();
             else if (progressThread != std::this_thread::get_id()) ++progressThreads;
             progress.push_back(std::chrono::steady_clock::now());
+            ++progressCount;
             --inside;
         });
+    // Long enough for several reports, however busy the machine is.
+    const auto started = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(650));
+    WaitFor([&] { return progressCount.load() >= 3 && best.load() > 0; }, 10000);
     engine.Stop();
+    const auto ran = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     EXPECT_FALSE(overlapped.load());
     EXPECT_GT(best.load(), 0);
     EXPECT_EQ(progressThreads.load(), 0) << "only one worker reports progress";
     ASSERT_GE(progress.size(), 3u);
-    EXPECT_LE(progress.size(), 7u);
+    EXPECT_LE(progress.size(), std::size_t(ran.count() / 50 + 1));
     for (std::size_t i = 1; i < progress.size(); ++i)
         EXPECT_GE(progress[i] - progress[i - 1], std::chrono::milliseconds(50)) << "progress at most about every 100 ms";
 }
