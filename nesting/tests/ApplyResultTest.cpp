@@ -12,6 +12,7 @@
 #include "shapes/tests/ShapeTestSupport.h"
 #include "shapes/text/FontRegistry.h"
 #include "undo/UndoManager.h"
+#include "undo/tests/RecordingSelectionHost.h"
 #include "undo/UndoShapeHost.h"
 
 #include <QCoreApplication>
@@ -28,32 +29,7 @@ namespace {
 
 constexpr std::int64_t Mm = 10000;
 
-// Receives the application's events and stands in for the window's selection.
-class Window : public QObject, public UndoSelectionHost
-{
-public:
-    Window()
-    {
-        MainWindowReceiver = this;
-        UndoSelectionHost::SetCurrent(this);
-    }
-    ~Window() override
-    {
-        selection.shapes.clear();
-        MainWindowReceiver = nullptr;
-        UndoSelectionHost::SetCurrent(nullptr);
-    }
-    bool event(QEvent* e) override
-    {
-        if (e->type() < 1000 || e->type() >= 1100) return QObject::event(e);
-        events.push_back(unsigned(e->type()));
-        return true;
-    }
-    ShapeSelection& Selection() override { return selection; }
-    void SetSelection(const QList<Shape*>& shapes) override { selection.Set(shapes); }
-    ShapeSelection selection{0};
-    std::vector<unsigned> events;
-};
+using Window = RecordingSelectionHost;
 
 // Squares of the project nested onto a container square of the project, run by the
 // engine until every copy is placed.

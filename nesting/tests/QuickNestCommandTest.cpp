@@ -15,6 +15,7 @@
 #include "shapes/ShapeContext.h"
 #include "undo/UndoGroup.h"
 #include "undo/UndoManager.h"
+#include "undo/tests/RecordingSelectionHost.h"
 #include "undo/UndoShapeHost.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include <QEvent>
 #include <QObject>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -29,32 +31,7 @@ using namespace testshapes;
 
 namespace {
 
-class Window : public QObject, public UndoSelectionHost
-{
-public:
-    Window()
-    {
-        MainWindowReceiver = this;
-        UndoSelectionHost::SetCurrent(this);
-    }
-    ~Window() override
-    {
-        selection.shapes.clear();
-        MainWindowReceiver = nullptr;
-        UndoSelectionHost::SetCurrent(nullptr);
-    }
-    bool event(QEvent* e) override
-    {
-        if (e->type() < 1000 || e->type() >= 1100) return QObject::event(e);
-        events.append(int(e->type()));
-        return true;
-    }
-    ShapeSelection& Selection() override { return selection; }
-    void SetSelection(const QList<Shape*>& shapes) override { selection.Set(shapes); }
-    void FinishViewEdit() override {}
-    ShapeSelection selection{0};
-    QList<int> events;
-};
+using Window = RecordingSelectionHost;
 
 QStringList& Messages()
 {
@@ -114,7 +91,7 @@ protected:
         for (MinNode* n = project.Page(index)->shapes.head; n; n = n->next) out.append(static_cast<Shape*>(n));
         return out;
     }
-    int CountEvents(int type) const { return int(window.events.count(type)); }
+    int CountEvents(int type) const { return int(std::count(window.events.begin(), window.events.end(), unsigned(type))); }
     void Run() { QuickNestSelection(selection, prefs, history); }
 
     Window window;

@@ -22,6 +22,7 @@
 #include "shapes/tests/ShapeTestSupport.h"
 #include "shapes/text/TextShape.h"
 #include "undo/UndoManager.h"
+#include "undo/tests/RecordingSelectionHost.h"
 
 #include <QEvent>
 #include <QObject>
@@ -39,33 +40,7 @@ bool sameList(const Shapes& a, const Shapes& b)
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
 }
 
-class Window : public QObject, public UndoSelectionHost
-{
-public:
-    Window()
-    {
-        MainWindowReceiver = this;
-        UndoSelectionHost::SetCurrent(this);
-    }
-    ~Window() override
-    {
-        selection.shapes.clear();
-        MainWindowReceiver = nullptr;
-        UndoSelectionHost::SetCurrent(nullptr);
-    }
-    bool event(QEvent* e) override
-    {
-        if (e->type() < 1000 || e->type() >= 1100) return QObject::event(e);
-        events.push_back(unsigned(e->type()));
-        return true;
-    }
-    ShapeSelection& Selection() override { return selection; }
-    void SetSelection(const QList<Shape*>& shapes) override { selection.Set(shapes); }
-    void FinishViewEdit() override { ++finishedEdits; }
-    ShapeSelection selection { 0 };
-    Events events;
-    int finishedEdits = 0;
-};
+using Window = RecordingSelectionHost;
 
 // Three pages named A, B and C; page 1 is current.
 class PageStepsTest : public RegistryFixture

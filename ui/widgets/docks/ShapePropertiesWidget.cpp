@@ -387,19 +387,7 @@ void ShapePropertiesWidget::doubleSpinBox_valueChanged(double)
         if (row.kind != PropertyInfo::Number) continue;
         auto* box = static_cast<QDoubleSpinBox*>(row.editor);
         if (box->text() == Multi) continue;
-        const float value = float(box->value());
-        bool differs = false;
-        for (const Shape* s : std::as_const(selection)) {
-            float held = 0.0f;
-            s->GetFloatProperty(row.index, held);
-            if (FourDecimals(held) != FourDecimals(value)) differs = true;
-        }
-        if (!differs) continue;
-        ShapePropertyValue v;
-        v.kind = row.kind;
-        v.value.f = value;
-        row.modified = true;
-        applyProperty(row.index, v);
+        applyFloatIfChanged(row, float(box->value()));
     }
 }
 
@@ -410,20 +398,26 @@ void ShapePropertiesWidget::numEntry_editingFinished()
         if (row.kind != PropertyInfo::Length) continue;
         auto* entry = static_cast<QNumEntry*>(row.editor);
         if (entry->lineEdit()->text() == Multi) continue;
-        const float value = entry->value(UnitMillimetres, true);
-        bool differs = false;
-        for (const Shape* s : std::as_const(selection)) {
-            float held = 0.0f;
-            s->GetFloatProperty(row.index, held);
-            if (FourDecimals(held) != FourDecimals(value)) differs = true;
-        }
-        if (!differs) continue;
-        ShapePropertyValue v;
-        v.kind = row.kind;
-        v.value.f = value;
-        row.modified = true;
-        applyProperty(row.index, v);
+        applyFloatIfChanged(row, entry->value(UnitMillimetres, true));
     }
+}
+
+// A number is applied only when some selected shape holds another value, to
+// the four decimals the editors show.
+void ShapePropertiesWidget::applyFloatIfChanged(PropertyEditor& row, float value)
+{
+    bool differs = false;
+    for (const Shape* s : std::as_const(selection)) {
+        float held = 0.0f;
+        s->GetFloatProperty(row.index, held);
+        if (FourDecimals(held) != FourDecimals(value)) differs = true;
+    }
+    if (!differs) return;
+    ShapePropertyValue v;
+    v.kind = row.kind;
+    v.value.f = value;
+    row.modified = true;
+    applyProperty(row.index, v);
 }
 
 void ShapePropertiesWidget::applyProperty(int index, const ShapePropertyValue& value)

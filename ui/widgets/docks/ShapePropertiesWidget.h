@@ -58,6 +58,7 @@ private:
     void rebuildEditors();
     void refreshValues();
     void applyProperty(int index, const ShapePropertyValue& value);
+    void applyFloatIfChanged(PropertyEditor& row, float value);
     void buildRow(int index, const PropertyInfo& info);
     void showValue(const PropertyEditor& row, bool mixed);
     bool allHold(int index, const ShapePropertyValue& value) const;
