@@ -525,18 +525,8 @@ int ArtBrowser::DraggedRow(const QMimeData* data) const
 
 bool ArtBrowser::DraggedShapeData(const QMimeData* data, QByteArray& shapeList) const
 {
-    if (!current || !data) return false;
-    QByteArray bytes = data->data(ItemListFormat);
-    QDataStream in(&bytes, QIODevice::ReadOnly);
-    while (!in.atEnd()) {
-        qint32 row = -1;
-        qint32 column = 0;
-        QMap<int, QVariant> roles;
-        in >> row >> column >> roles;
-        if (in.status() != QDataStream::Ok) break;
-        if (current->ReadData(row, shapeList, true)) return true;
-    }
-    return false;
+    const int row = DraggedRow(data);
+    return row >= 0 && current->ReadData(row, shapeList, true);
 }
 
 QTreeWidgetItem* ArtBrowser::LibraryRowAt(const QPoint& dockPoint) const
