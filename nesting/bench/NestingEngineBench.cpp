@@ -142,15 +142,6 @@ void ReportStop(benchmark::State& state, NestingInstance instance)
     state.counters["copies"] = instance.Copies();
 }
 
-void RegisterAbsent(const std::string& what, const QString& why)
-{
-    const std::string reason = why.toStdString();
-    benchmark::RegisterBenchmark(what.c_str(), [reason](benchmark::State& state) {
-        for (auto _ : state) { }
-        state.SkipWithError(("skipped, " + reason).c_str());
-    })->Iterations(1);
-}
-
 void Once(benchmark::internal::Benchmark* b)
 {
     b->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
@@ -163,12 +154,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     for (const std::string name : {"shirts", "dagli"}) {
         NestingInstance instance;
-        QString error;
-        if (!LoadPublishedInstance(NestingSetsFolder(), name, 10000, instance, &error)) {
-            std::fprintf(stderr, "nesting set skipped: %s\n", qPrintable(error));
-            RegisterAbsent("Engine/" + name, error);
-            continue;
-        }
+        if (!LoadPublishedOrSkip(NestingSetsFolder(), name, "Engine/" + name, instance)) continue;
         for (const int seconds : {10, 60})
             for (const int threads : {1, 4, 8}) {
                 const std::string what = "Engine/" + name + "/threads:" + std::to_string(threads) + "/s:"

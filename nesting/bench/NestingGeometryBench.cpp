@@ -99,15 +99,6 @@ void RegisterBlf(const NestingInstance& instance)
         ->UseRealTime();
 }
 
-void RegisterAbsent(const std::string& what, const QString& why)
-{
-    const std::string reason = why.toStdString();
-    benchmark::RegisterBenchmark(what.c_str(), [reason](benchmark::State& state) {
-        for (auto _ : state) { }
-        state.SkipWithError(("skipped, " + reason).c_str());
-    })->Iterations(1);
-}
-
 double MicrosecondsOf(const std::function<void()>& run, int repeats)
 {
     double best = 1e300;
@@ -261,12 +252,7 @@ int main(int argc, char** argv)
     bool haveShirts = false;
     for (const std::string& name : PublishedInstanceNames()) {
         NestingInstance instance;
-        QString error;
-        if (!LoadPublishedInstance(folder, name, 10000, instance, &error)) {
-            std::fprintf(stderr, "nesting set skipped: %s\n", qPrintable(error));
-            RegisterAbsent("BottomLeftFill/" + name, error);
-            continue;
-        }
+        if (!LoadPublishedOrSkip(folder, name, "BottomLeftFill/" + name, instance)) continue;
         if (name == "shirts") {
             shirts = instance;
             haveShirts = true;

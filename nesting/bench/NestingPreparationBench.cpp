@@ -213,15 +213,6 @@ void ReportSimplification(benchmark::State& state, const NestingInstance& instan
     state.counters["copies"] = fill.copies;
 }
 
-void RegisterAbsent(const std::string& what, const QString& why)
-{
-    const std::string reason = why.toStdString();
-    benchmark::RegisterBenchmark(what.c_str(), [reason](benchmark::State& state) {
-        for (auto _ : state) { }
-        state.SkipWithError(("skipped, " + reason).c_str());
-    })->Iterations(1);
-}
-
 } // namespace
 
 int main(int argc, char** argv)

@@ -186,15 +186,6 @@ void ReportClustering(benchmark::State& state, const NestingInstance& instance)
     state.counters["budget_ms"] = FullNest::EngineOptions{}.clusterTimeBudgetMs;
 }
 
-void RegisterAbsent(const std::string& what, const QString& why)
-{
-    const std::string reason = why.toStdString();
-    benchmark::RegisterBenchmark(what.c_str(), [reason](benchmark::State& state) {
-        for (auto _ : state) { }
-        state.SkipWithError(("skipped, " + reason).c_str());
-    })->Iterations(1);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -202,12 +193,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     for (const std::string name : {"shirts", "dagli"}) {
         NestingInstance instance;
-        QString error;
-        if (!LoadPublishedInstance(NestingSetsFolder(), name, 10000, instance, &error)) {
-            std::fprintf(stderr, "nesting set skipped: %s\n", qPrintable(error));
-            RegisterAbsent("Search/" + name, error);
-            continue;
-        }
+        if (!LoadPublishedOrSkip(NestingSetsFolder(), name, "Search/" + name, instance)) continue;
         benchmark::RegisterBenchmark(("Search/" + name).c_str(),
                                      [instance](benchmark::State& s) { ReportSearch(s, instance); })
             ->Iterations(1)

@@ -241,15 +241,6 @@ void ReportPointTest(benchmark::State& state)
     state.counters["with_depth_speedup"] = depthWithout / depthWithGrid;
 }
 
-void RegisterAbsent(const std::string& what, const QString& why)
-{
-    const std::string reason = why.toStdString();
-    benchmark::RegisterBenchmark(what.c_str(), [reason](benchmark::State& state) {
-        for (auto _ : state) { }
-        state.SkipWithError(("skipped, " + reason).c_str());
-    })->Iterations(1);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -258,12 +249,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("Separator/point_test", ReportPointTest)->Iterations(1)->Unit(benchmark::kMillisecond);
     for (const std::string name : {"shirts", "dagli"}) {
         NestingInstance instance;
-        QString error;
-        if (!LoadPublishedInstance(NestingSetsFolder(), name, 10000, instance, &error)) {
-            std::fprintf(stderr, "nesting set skipped: %s\n", qPrintable(error));
-            RegisterAbsent("Separator/" + name, error);
-            continue;
-        }
+        if (!LoadPublishedOrSkip(NestingSetsFolder(), name, "Separator/" + name, instance)) continue;
         benchmark::RegisterBenchmark(("Separator/" + name).c_str(),
                                      [instance](benchmark::State& s) { ReportStrip(s, instance); })
             ->Iterations(1)

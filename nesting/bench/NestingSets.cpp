@@ -9,7 +9,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <benchmark/benchmark.h>
+
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <random>
 
@@ -211,6 +214,24 @@ NestingInstance MakeRandomConcave(int pieces, int types, std::uint32_t seed, dou
         out.pieces.push_back(std::move(piece));
     }
     return out;
+}
+
+void RegisterAbsent(const std::string& what, const QString& why)
+{
+    const std::string reason = why.toStdString();
+    benchmark::RegisterBenchmark(what.c_str(), [reason](benchmark::State& state) {
+        for (auto _ : state) { }
+        state.SkipWithError(("skipped, " + reason).c_str());
+    })->Iterations(1);
+}
+
+bool LoadPublishedOrSkip(const QString& folder, const std::string& name, const std::string& label, NestingInstance& out)
+{
+    QString error;
+    if (LoadPublishedInstance(folder, name, 10000, out, &error)) return true;
+    std::fprintf(stderr, "nesting set skipped: %s\n", qPrintable(error));
+    RegisterAbsent(label, error);
+    return false;
 }
 
 } // namespace nestbench

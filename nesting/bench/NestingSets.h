@@ -55,6 +55,13 @@ QString NestingSetsFolder();
 bool LoadPublishedInstance(const QString& folder, const std::string& name, double scale, NestingInstance& out,
                            QString* error);
 
+// Loads the published instance, or registers `label` as a benchmark that reports
+// why it was skipped (the reason also goes to standard error); false then.
+bool LoadPublishedOrSkip(const QString& folder, const std::string& name, const std::string& label, NestingInstance& out);
+
+// Registers `what` as a benchmark that only reports it was skipped, and why.
+void RegisterAbsent(const std::string& what, const QString& why);
+
 // The 1000 x 500 rectangle cut into columns x rows pieces whose inner edges carry
 // dovetail tabs, each tab's side and position drawn from the seed. Turns 0 and 180.
 NestingInstance MakeJigsaw(int columns, int rows, std::uint32_t seed, double scale = 10000);
