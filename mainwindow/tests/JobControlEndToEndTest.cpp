@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -116,6 +117,7 @@ protected:
         window->project()->AddShape(rect, false);
         auto* op = new Cut_Profile;
         op->name = QStringLiteral("Outline");
+        op->whichSide = 2; // outside: a profile on no side is skipped, and the job would carry no moves
         op->startDepth = 0;
         op->finalDepth = 2;
         op->passDepth = 1;
@@ -178,7 +180,8 @@ TEST_F(JobControlEndToEnd, SelectsTheDefaultDeviceConnectsAndStreamsAJob)
 
     // The next runs the checklist (the probing question, answered "Ignore")
     // and streams the job.
-    fake.lineDelayMs = 30;
+    // Each move takes a while, so the job is still running when the status is read.
+    fake.motionMs = 20;
     const int before = fake.LineCount();
     start->click();
     EXPECT_TRUE(answers.titles.contains("Z Axis Probing Incomplete")) << answers.titles.join(", ").toStdString();
@@ -187,6 +190,9 @@ TEST_F(JobControlEndToEnd, SelectsTheDefaultDeviceConnectsAndStreamsAJob)
         << fake.Lines().join(" | ").toStdString();
     ASSERT_TRUE(TickUntil([&] { return StatusText().contains("Ready") && fake.LineCount() > before + 5; }, 20000))
         << StatusText().toStdString();
+    const QList<QByteArray> lines = fake.Lines().mid(before);
+    EXPECT_TRUE(std::any_of(lines.cbegin(), lines.cend(), [](const QByteArray& l) { return l.startsWith("G1"); }))
+        << "the job cuts the outline: " << lines.join(" | ").toStdString();
 
     // Stop clears the spindle request; an off coolant request stays off, unsignalled.
     ToolSettings& tools = theApp.toolModel.settings();
