@@ -255,6 +255,7 @@
     P(int, LastBarCode_InputMode, "LastBarCode_InputMode", 0) \
     P(QString, CompatWarningHash, "CompatWarningHash", {}) \
     P(QString, UpdateSkipVersion, "UpdateSkipVersion", {}) \
+    P(QString, LastAcceptedEULA, "LastAcceptedEULA", {}) \
     C(QJsonObject, Misc, "Misc", {}) \
     C(QJsonObject, UserWebTools, "UserWebTools", {}) \
     C(QJsonObject, VersionInfo, "Version", {}) \

@@ -56,6 +56,7 @@
 #include "controls/QNumEntry.h"
 #include "controls/QXYControl.h"
 #include "ui/operations/widgets/CNCOperationDialog.h"
+#include "ui/widgets/HelpDialogs.h"
 #include "ui/widgets/MultiActionButton.h"
 #include "ui/widgets/OperationsLibrary.h"
 #include "ui/widgets/OriginWidget.h"
@@ -236,6 +237,7 @@ MainWindow::MainWindow(QWidget* parent)
     BuildNumericToolbar();
     RegisterFontDialogs();
     RegisterBundleDialogs();
+    prepareHelpDialog = PrepareHelpDialog;
     textOptions = new QTextOptions(ui->tbText);
     textOptions->setObjectName(QStringLiteral("textOptions"));
     textOptions->setEnabled(false);

@@ -1971,8 +1971,9 @@ private:
 
     // ---- MainWindowVendorLinks.cpp: help, about and vendor links.
 public:
-    // The help dialog on a page (0 first), with the language actions for its
-    // chooser; the help pages install it. Unset, the dialog opens as made.
+    // The help dialog on a page (0 as it opens by itself, 1 the usage notes,
+    // 2 About), with the language actions for its chooser; PrepareHelpDialog
+    // by default. Unset, the dialog opens as made.
     std::function<void(QDialog& dialog, int page, const QList<QAction*>& languages)> prepareHelpDialog;
 
 public slots:

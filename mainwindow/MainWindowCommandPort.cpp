@@ -4,6 +4,7 @@
 
 #include "machine/LocalCommandPort.h"
 #include "project/Project.h"
+#include "ui/widgets/HelpDialogs.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -33,6 +34,9 @@ WindowCommandPort::Actions MainWindow::CommandActions()
 
 void MainWindow::StartProgramServices()
 {
+    // Only the program's own window: a window under test would otherwise
+    // run the licence agreement and the first-run help modally.
+    RegisterHelpDialogs();
     OpenCommandPort(CommandPort);
     // The window is on screen and the event loop runs by then: main() shows
     // the window before it enters the loop.

@@ -15,14 +15,17 @@
 #include "core/LaserEventType.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
 #include "ui/device/widgets/MachineSettings.h"
+#include "ui/widgets/HelpDialogs.h"
 
 #include <QScopeGuard>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QFile>
 #include <QJsonObject>
 #include <QMenu>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -211,6 +214,49 @@ TEST_F(MainWindowSettingsLinksTest, TheHelpCommandsOpenTheirPageWithTheLanguageC
     ASSERT_TRUE(window->PrefsWereMissing());
     EXPECT_EQ(pages, (QList<int> { 1, 2 }));
     EXPECT_EQ(languageCounts, (QList<int> { languages, languages }));
+}
+
+TEST_F(MainWindowSettingsLinksTest, TheHelpMenuOpensTheHelpWindowTheAgreementAndTheNumberEntry)
+{
+    RegisterHelpDialogs();
+    const auto unregister = qScopeGuard([] { UnregisterHelpDialogs(); });
+    struct Run
+    {
+        QString dialog;
+        QWidget* parent;
+        int tab;
+        bool selector;
+    };
+    QList<Run> runs;
+    DialogFactory& factory = DialogFactory::instance();
+    const auto previous = factory.runModal;
+    const auto restore = qScopeGuard([&] { factory.runModal = previous; });
+    factory.runModal = [&](QDialog& dialog) {
+        auto* tabs = dialog.findChild<QTabWidget*>(QStringLiteral("tabWidget"));
+        runs << Run { QLatin1String(dialog.metaObject()->className()), dialog.parentWidget(),
+                      tabs ? tabs->currentIndex() : -1,
+                      dialog.findChild<QComboBox*>(QStringLiteral("cmbLanguage")) != nullptr };
+        return int(QDialog::Rejected);
+    };
+    const bool languages = !window->findChild<QMenu*>(QStringLiteral("menuLanguage"))->actions().isEmpty();
+    for (const char* name : { "actionAbout_Kestrix", "actionHelp_and_Notes", "actionEnd_User_License_Agreement",
+                              "actionTest_QNumEntry" }) {
+        QAction* a = action(name);
+        ASSERT_TRUE(a) << name;
+        EXPECT_TRUE(a->isEnabled()) << name;
+        a->setEnabled(true);
+        a->trigger();
+    }
+    ASSERT_EQ(runs.size(), 4);
+    EXPECT_EQ(runs[0].dialog, QStringLiteral("HelpDialog"));
+    EXPECT_EQ(runs[0].tab, 2);
+    EXPECT_EQ(runs[0].selector, languages);
+    EXPECT_EQ(runs[1].dialog, QStringLiteral("HelpDialog"));
+    EXPECT_EQ(runs[1].tab, 1);
+    EXPECT_EQ(runs[2].dialog, QStringLiteral("EULAViewer"));
+    EXPECT_EQ(runs[3].dialog, QStringLiteral("NumericEntryDialog"));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(runs[i].parent, window.get()) << i;
+    EXPECT_EQ(runs[3].parent, nullptr);
 }
 
 TEST_F(MainWindowSettingsLinksTest, TheSettingsWindowAppliesWhatChanged)

@@ -15,8 +15,12 @@
 #include "project/Project.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
 #include "mainwindow/tests/UserFolderSandbox.h"
+#include "ui/widgets/HelpDialogs.h"
 
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -229,6 +233,35 @@ TEST_F(StartupChecksTest, RejectedAgreementClosesTheProgramAndAnAcceptedOneIsNot
     EXPECT_EQ(asked(), QStringList { "Quenmark EULA" });
     EXPECT_EQ(exitCodes, QList<int> { 0 });
     EXPECT_TRUE(tasks.empty());
+}
+
+TEST_F(StartupChecksTest, TheAgreementIsShownUntilAcceptedAndAgainOnceItsTextChanged)
+{
+    RegisterHelpDialogs();
+    const auto unregister = qScopeGuard([] { UnregisterHelpDialogs(); });
+    SettledUser();
+    QStringList shown;
+    DialogFactory::instance().runModal = [&shown](QDialog& dialog) {
+        shown << QLatin1String(dialog.metaObject()->className());
+        dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+        return dialog.result();
+    };
+    ASSERT_TRUE(prefs().LastAcceptedEULA.isEmpty());
+    window->runStartupChecks();
+    EXPECT_EQ(shown, QStringList { "EULAViewer" });
+    EXPECT_EQ(prefs().LastAcceptedEULA.size(), 24);
+    EXPECT_TRUE(exitCodes.isEmpty());
+
+    tasks.clear();
+    window->runStartupChecks();
+    EXPECT_EQ(shown.size(), 1);
+
+    // What was accepted before is another text.
+    prefs().LastAcceptedEULA[0] = prefs().LastAcceptedEULA[0] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    tasks.clear();
+    window->runStartupChecks();
+    EXPECT_EQ(shown.size(), 2);
+    EXPECT_TRUE(exitCodes.isEmpty());
 }
 
 TEST_F(StartupChecksTest, DefaultToolLibraryIsInstalledOnceAndTakesOverFromADeletedOne)
