@@ -122,3 +122,23 @@ TEST_F(QXYControlTest, CaptionsFocusTheirFieldWithTextSelected)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(QXYControlTest, TheUnitLabelsKeepTheirWidthBetweenMillimetresAndInches)
+{
+    control.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
+    auto* xUnit = control.findChild<ClickableLabel*>(QStringLiteral("lblXPostfix"));
+    auto* yUnit = control.findChild<ClickableLabel*>(QStringLiteral("lblYPostfix"));
+    EXPECT_EQ(xUnit->minimumWidth(), yUnit->minimumWidth());
+    const int width = xUnit->width();
+    for (const int units : { UnitInches, UnitMillimetres, UnitInches }) {
+        control.setUnits(units);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(xUnit->width(), width) << units;
+        EXPECT_EQ(yUnit->width(), width) << units;
+    }
+}
+
+} // namespace

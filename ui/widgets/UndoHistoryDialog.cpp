@@ -144,7 +144,7 @@ void UndoHistoryDialog::restoreGeometry()
     const QJsonObject& state = theApp.preferences->Misc;
     int x = 0, y = 0, width = 0, height = 0;
     if (!ReadJsonIntPair(state, positionKey, x, y) || !ReadJsonIntPair(state, sizeKey, width, height)) return;
-    qInfo().noquote() << "restoring undo history window";
+    qDebug().noquote() << "restoring undo history window";
     const double ratio = devicePixelRatioF();
     const QPoint place = toLogicalPixels(QPoint(x, y), ratio);
     const QScreen* screen = QGuiApplication::screenAt(place);

@@ -137,3 +137,16 @@ TEST_F(CircleSelectorTest, DeviceSettingsReadAtStartAndWrittenOnOkOnly)
     EXPECT_DOUBLE_EQ(device.Settings.value(QStringLiteral("CircleSelect_Min")).toDouble(), 2.0);
     EXPECT_TRUE(device.Settings.value(QStringLiteral("CircleSelect_Exact")).toBool(false));
 }
+
+TEST_F(CircleSelectorTest, EveryShowSelectsTheMatchesOfThePageAsItIsThen)
+{
+    EllipseShape* first = AddCircle(5.0f, 0);
+    Open();
+    EXPECT_EQ(window.selection.shapes, QList<Shape*> { first });
+    dialog->hide();
+    // The page changed while the dialog was away, and the selection with it.
+    EllipseShape* second = AddCircle(5.0f, 20);
+    window.selection.shapes.clear();
+    dialog->show();
+    EXPECT_EQ(window.selection.shapes, QList<Shape*>({ first, second }));
+}

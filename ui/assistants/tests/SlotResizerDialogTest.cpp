@@ -139,3 +139,29 @@ TEST_F(SlotResizer, ModesAndTheLastValuesReturn)
     EXPECT_FLOAT_EQ(dialog->engine().newSize, 3.5f);
     EXPECT_EQ(UndoCount(), 0);
 }
+
+TEST_F(SlotResizer, OnlyTheFirstShowSearchesForSlots)
+{
+    PathShape* notched = AddNotched(2.0f);
+    Open({ notched });
+    Child<QRadioButton>("rbSlotDepth")->click();
+    Child<QDoubleSpinBox>("sbOldSize")->setValue(2.0);
+    Child<QDoubleSpinBox>("sbNewSize")->setValue(3.0);
+    ASSERT_EQ(dialog->Preview()->ends.size(), 1);
+
+    // A new dialog opens on the last values and searches once it shows.
+    dialog = std::make_unique<SlotResizerDialog>();
+    dialog->setShapes({ notched });
+    EXPECT_TRUE(dialog->Preview()->ends.isEmpty());
+    dialog->show();
+    ASSERT_EQ(dialog->Preview()->ends.size(), 1);
+
+    // Shown again over more slots, it keeps its result until an edit.
+    dialog->hide();
+    PathShape* another = AddNotched(2.0f);
+    dialog->setShapes({ notched, another });
+    dialog->show();
+    EXPECT_EQ(dialog->Preview()->ends.size(), 1);
+    Child<QDoubleSpinBox>("sbNewSize")->setValue(3.5);
+    EXPECT_EQ(dialog->Preview()->ends.size(), 2);
+}

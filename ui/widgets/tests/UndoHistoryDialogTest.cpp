@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -216,4 +217,30 @@ TEST_F(UndoHistoryDialogTest, TheWindowsPlaceIsStoredInDevicePixelsAndRestoredOn
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     EXPECT_EQ(dialog.size(), QSize(400, 562));
+}
+
+TEST_F(UndoHistoryDialogTest, HoldingShiftOpensTheWindowAtItsDefaultPlace)
+{
+    WriteJsonIntPair(prefs.Misc, QLatin1StringView("UndoHistoryWindowPos"), 120, 140);
+    WriteJsonIntPair(prefs.Misc, QLatin1StringView("UndoHistoryWindowSize"), 420, 500);
+    // Shift goes down through the window system, as the user presses it.
+    QWindow keyboard;
+    keyboard.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&keyboard));
+    QTest::keyPress(&keyboard, Qt::Key_Shift, Qt::ShiftModifier);
+    ASSERT_TRUE(QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier);
+    {
+        UndoHistoryDialog dialog(history, nullptr);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_EQ(dialog.size(), QSize(400, 562));
+        EXPECT_NE(dialog.pos(), QPoint(120, 140));
+    }
+    QTest::keyRelease(&keyboard, Qt::Key_Shift, Qt::NoModifier);
+    ASSERT_FALSE(QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier);
+    // Without Shift the stored place holds again.
+    UndoHistoryDialog dialog(history, nullptr);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.size(), QSize(420, 500));
 }
