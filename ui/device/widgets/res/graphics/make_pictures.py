@@ -74,13 +74,14 @@ def z_zero(on_top):
 P['imgPrjWizZOriginTop'] = z_zero(True)
 P['imgPrjWizZOriginBase'] = z_zero(False)
 
-os.makedirs(os.path.join(HERE, 'src'), exist_ok=True)
-for name, (w, h, body) in P.items():
-    for suffix, colours in THEMES.items():
-        stem = name + suffix
-        source = os.path.join(HERE, 'src', stem + '.svg')
-        with open(source, 'w') as f:
-            f.write(f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}">\n'
-                    f'<rect width="{w}" height="{h}" fill="{colours["bg"]}"/>\n' + body.format(**colours) + '\n</svg>\n')
-        subprocess.run(['rsvg-convert', '-w', str(w), '-h', str(h), source, '-o', os.path.join(HERE, stem + '.png')],
-                       check=True)
+if __name__ == '__main__':
+    os.makedirs(os.path.join(HERE, 'src'), exist_ok=True)
+    for name, (w, h, body) in P.items():
+        for suffix, colours in THEMES.items():
+            stem = name + suffix
+            source = os.path.join(HERE, 'src', stem + '.svg')
+            with open(source, 'w') as f:
+                f.write(f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}">\n'
+                        f'<rect width="{w}" height="{h}" fill="{colours["bg"]}"/>\n' + body.format(**colours) + '\n</svg>\n')
+            subprocess.run(['rsvg-convert', '-w', str(w), '-h', str(h), source, '-o', os.path.join(HERE, stem + '.png')],
+                           check=True)
