@@ -32,6 +32,8 @@ void Protocol_GCode_Base::AttachStreamThread(GCodeStreamLink* thread)
 {
     delete streamThread;
     streamThread = thread;
+    // A new thread starts unheld; holds taken on the old one are spent.
+    streamHolds = 0;
 }
 
 void Protocol_GCode_Base::CompleteItem(bool ok)
@@ -380,6 +382,26 @@ bool Protocol_GCode_Base::IsPaused()
     return streamThread && streamThread->IsPaused();
 }
 
+bool Protocol_GCode_Base::HoldStream()
+{
+    if (!streamThread)
+        return false;
+    streamThread->ExchangeStreamHold(true);
+    ++streamHolds;
+    return true;
+}
+
+bool Protocol_GCode_Base::ReleaseStream()
+{
+    if (!streamThread)
+        return false;
+    if (--streamHolds <= 0) {
+        streamHolds = 0;
+        streamThread->ExchangeStreamHold(false);
+    }
+    return true;
+}
+
 QString Protocol_GCode_Base::MachineState()
 {
     return streamThread && IsConnected() ? streamThread->MachineStateText() : QString();
@@ -480,4 +502,5 @@ void Protocol_GCode_Base::Shutdown()
         streamThread->Terminate();
     delete streamThread;
     streamThread = nullptr;
+    streamHolds = 0;
 }
