@@ -352,11 +352,12 @@ bool Protocol_GCode_Base::Pause()
     // A feed hold goes out ahead of everything, job or not.
     if (PostRealtimeCommand(command))
         return true;
+    // A pause made of lines means something only between a job's lines.
     if (IsBusy()) {
         streamThread->SetPaused(true);
         return true;
     }
-    return SendCommandWithTimeout(command, false);
+    return false;
 }
 
 bool Protocol_GCode_Base::Resume()
@@ -370,7 +371,7 @@ bool Protocol_GCode_Base::Resume()
         streamThread->RequestResume(command[0]);
         return true;
     }
-    if (IsBusy()) {
+    if (streamThread->IsPaused()) {
         streamThread->SetPaused(false);
         return true;
     }

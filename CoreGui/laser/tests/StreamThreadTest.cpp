@@ -489,6 +489,18 @@ TEST_F(StreamFixture, PauseAndResumeWriteTheirBlocksOnce)
     }
 }
 
+TEST_F(StreamFixture, PauseMadeOfLinesIsRefusedWithoutAJob)
+{
+    Start();
+    ASSERT_TRUE(WaitReady());
+    protocol->pause = "M0 P1\n";
+    protocol->resume = "M0 R1\n";
+    EXPECT_FALSE(protocol->Pause());
+    EXPECT_FALSE(protocol->IsPaused());
+    QThread::msleep(100);
+    EXPECT_EQ(fake->CountLines("M0 P1"), 0);
+}
+
 TEST_F(StreamFixture, RealtimeHoldAndResumeDuringAStream)
 {
     for (int mode : {0, 1}) {
