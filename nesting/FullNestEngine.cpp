@@ -70,6 +70,7 @@ void FullNestEngine::startEngineThreads(SnapshotCallback first, SnapshotCallback
         m_nothingToNest = false;
         m_finishReason.clear();
         m_hasBest = false;
+        m_anchorOffered = false;
         m_bestFromSearch = false;
         m_bestIslandKind = 0;
         m_complete = false;
@@ -226,22 +227,29 @@ bool FullNestEngine::evaluate(Individual& individual, const Stage& stage, NfpCac
 }
 
 void FullNestEngine::offerBest(const Individual& individual, const Stage& stage, int islandKind,
-                               ImprovementSource source, bool fromSearch)
+                               ImprovementSource source, bool fromSearch, bool anchor)
 {
     ++m_offers[static_cast<std::size_t>(source)];
     bool close = false;
     {
         std::lock_guard lock(m_lock);
         if (!m_stage || m_stage->number != stage.number) return;
-        if (m_hasBest && !LayoutBetter(individual.layout, m_best)) return;
-        m_best = individual.layout;
-        m_bestIndividual.order = individual.order;
-        m_bestIndividual.orientations = individual.orientations;
-        m_hasBest = true;
-        m_bestIslandKind = islandKind;
-        m_bestFromSearch = fromSearch && source != ImprovementSource::InsertSeparate;
-        m_lastImprovement = now();
-        close = !m_allSheets && fillTargetCloses(*m_stage);
+        const bool firstAnchor = anchor && !m_anchorOffered;
+        if (anchor) m_anchorOffered = true;
+        if (m_hasBest && !LayoutBetter(individual.layout, m_best)) {
+            // The best held back so far goes out now.
+            if (!firstAnchor) return;
+        } else {
+            m_best = individual.layout;
+            m_bestIndividual.order = individual.order;
+            m_bestIndividual.orientations = individual.orientations;
+            m_hasBest = true;
+            m_bestIslandKind = islandKind;
+            m_bestFromSearch = fromSearch && source != ImprovementSource::InsertSeparate;
+            m_lastImprovement = now();
+            close = !m_allSheets && fillTargetCloses(*m_stage);
+        }
+        if (!close && !m_anchorOffered) return;
     }
     if (close)
         completeStage(stage.number); // publishes itself

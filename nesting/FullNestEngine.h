@@ -112,8 +112,9 @@ public:
     // The layout becomes the stage's best when the stage still runs and it is better
     // than the best (a tie is not); an accepted best is published, or closes the
     // stage when it reaches the fill target. islandKind: 0 single parts, 1 clusters.
+    // anchor: the individual is the largest-first seed of single parts.
     void offerBest(const Individual& individual, const Stage& stage, int islandKind = 0,
-                   ImprovementSource source = ImprovementSource::Seed, bool fromSearch = true);
+                   ImprovementSource source = ImprovementSource::Seed, bool fromSearch = true, bool anchor = false);
 
     // ---- Stages (FullNestEngineStages.cpp) ---------------------------------
     // Computes the inner fits of the first stage's items before the workers run.
@@ -204,6 +205,10 @@ private:
     Layout m_best;
     Individual m_bestIndividual;
     bool m_hasBest = false;
+    // Set once the largest-first seed of single parts has been offered (or a
+    // stage closed): until then a better layout is kept but not published, so
+    // the first snapshot a caller sees is never worse than that plain order.
+    bool m_anchorOffered = false;
     bool m_bestFromSearch = false;
     int m_bestIslandKind = 0;
     bool m_complete = false; // the run ended with no stage left

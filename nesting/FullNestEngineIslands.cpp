@@ -68,7 +68,7 @@ void FullNestEngine::islandWorker(int index)
                 abandoned = true;
                 break;
             }
-            offerBest(seed, *stage, kind, ImprovementSource::Seed, true);
+            offerBest(seed, *stage, kind, ImprovementSource::Seed, true, kind == 0 && k == LargestFirst);
             population.push_back(std::move(seed));
         }
         if (!abandoned && population.empty()) {

@@ -67,8 +67,9 @@ protected:
         engine->setClock([this] { return clock.load(); });
         engine->startEngineThreads([this](const FullNest::EngineSnapshot& s) { last = s; ++published; }, {});
     }
-    // The stage's items that fit, placed in stage order, at most count of them.
-    FullNestEngine::Individual Offer(int count = 1 << 20)
+    // The stage's items that fit, placed in stage order, at most count of them;
+    // offered as the largest-first seed unless anchor is false.
+    FullNestEngine::Individual Offer(int count = 1 << 20, bool anchor = true)
     {
         const std::shared_ptr<const FullNestEngine::Stage> stage = engine->currentStage();
         EXPECT_TRUE(stage);
@@ -79,7 +80,7 @@ protected:
         ind.orientations.assign(ind.order.size(), 0);
         FullNest::NfpCacheLocal local(engine->cache(), 1 << 20);
         EXPECT_TRUE(engine->evaluate(ind, *stage, local, nullptr, 0));
-        engine->offerBest(ind, *stage);
+        engine->offerBest(ind, *stage, 0, FullNestEngine::ImprovementSource::Seed, true, anchor);
         return ind;
     }
     // (container, copy) of the running stage; (-1, -1) when the run has ended.
@@ -135,6 +136,38 @@ TEST_F(Stages, CopiesFollowWhileTheyPlaceSomethingAndAnEmptyCopyMovesOn)
     const int before = published;
     engine->completeStage(5);
     EXPECT_EQ(published, before) << "a stale stage number does nothing";
+}
+
+// Whichever island finishes first, callers never see a layout worse than the
+// plain largest-first order: better ones found before it are held back.
+TEST_F(Stages, TheFirstSnapshotWaitsForTheLargestFirstSeed)
+{
+    AddSquares(100, 3);
+    AddSheet(300, 300, 1);
+    Run();
+    Offer(2, false);
+    EXPECT_EQ(published, 0);
+    Offer(1, true);
+    ASSERT_EQ(published, 1);
+    EXPECT_EQ(last.current.placements.size(), 2u) << "the better layout held back goes out with the seed";
+    Offer(3, false);
+    ASSERT_EQ(published, 2);
+    EXPECT_EQ(last.current.placements.size(), 3u);
+    Offer(1, true);
+    EXPECT_EQ(published, 2) << "a worse seed later publishes nothing";
+}
+
+TEST_F(Stages, AStageClosedBeforeItsSeedStillPublishesAndLaterStagesDoNotWait)
+{
+    AddSquares(100, 2);
+    AddSheet(100, 100, -1);
+    Run();
+    Offer(1, false);
+    EXPECT_EQ(published, 0);
+    Advance();
+    EXPECT_EQ(published, 1);
+    Offer(1, false);
+    EXPECT_EQ(published, 2);
 }
 
 TEST_F(Stages, UnusableContainersAreNeverChosen)
