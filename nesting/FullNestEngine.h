@@ -112,9 +112,11 @@ public:
     // The layout becomes the stage's best when the stage still runs and it is better
     // than the best (a tie is not); an accepted best is published, or closes the
     // stage when it reaches the fill target. islandKind: 0 single parts, 1 clusters.
-    // anchor: the individual is the largest-first seed of single parts.
     void offerBest(const Individual& individual, const Stage& stage, int islandKind = 0,
-                   ImprovementSource source = ImprovementSource::Seed, bool fromSearch = true, bool anchor = false);
+                   ImprovementSource source = ImprovementSource::Seed, bool fromSearch = true);
+    // Ends the hold on snapshots while the stage still runs, publishing the
+    // best held back.
+    void releaseSnapshots(const Stage& stage);
 
     // ---- Stages (FullNestEngineStages.cpp) ---------------------------------
     // Computes the inner fits of the first stage's items before the workers run.
@@ -205,10 +207,12 @@ private:
     Layout m_best;
     Individual m_bestIndividual;
     bool m_hasBest = false;
-    // Set once the largest-first seed of single parts has been offered (or a
-    // stage closed): until then a better layout is kept but not published, so
-    // the first snapshot a caller sees is never worse than that plain order.
-    bool m_anchorOffered = false;
+    // Set once every single-part island has its starting population (or a stage
+    // closed): until then a better layout is kept but not published, so the
+    // first snapshot a caller sees is never worse than the seed orders and
+    // their mutants, whichever island happens to finish first.
+    bool m_snapshotsReleased = false;
+    std::atomic<int> m_islandsStarted{0}; // single-part islands with their starting population
     bool m_bestFromSearch = false;
     int m_bestIslandKind = 0;
     bool m_complete = false; // the run ended with no stage left

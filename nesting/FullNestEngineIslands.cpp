@@ -68,7 +68,7 @@ void FullNestEngine::islandWorker(int index)
                 abandoned = true;
                 break;
             }
-            offerBest(seed, *stage, kind, ImprovementSource::Seed, true, kind == 0 && k == LargestFirst);
+            offerBest(seed, *stage, kind, ImprovementSource::Seed, true);
             population.push_back(std::move(seed));
         }
         if (!abandoned && population.empty()) {
@@ -106,6 +106,9 @@ void FullNestEngine::islandWorker(int index)
             population.push_back(std::move(mutant));
         }
         SortPopulation(population);
+        // Once every single-part island has its starting population (all the
+        // seed orders and their mutants), every better layout is shown.
+        if (kind == 0 && m_islandsStarted.fetch_add(1) + 1 >= groupSize) releaseSnapshots(*stage);
     };
 
     // One child; false when the thread should end.
@@ -163,6 +166,8 @@ void FullNestEngine::islandWorker(int index)
             checkStall();
         }
         if (role == Island::Separator && m_separatorsStarted.load()) {
+            // An island that turns separator may never finish its population.
+            if (const std::shared_ptr<const Stage> stage = currentStage()) releaseSnapshots(*stage);
             separatorWorker(index);
             return;
         }

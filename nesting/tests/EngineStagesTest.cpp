@@ -68,8 +68,9 @@ protected:
         engine->startEngineThreads([this](const FullNest::EngineSnapshot& s) { last = s; ++published; }, {});
     }
     // The stage's items that fit, placed in stage order, at most count of them;
-    // offered as the largest-first seed unless anchor is false.
-    FullNestEngine::Individual Offer(int count = 1 << 20, bool anchor = true)
+    // unless held, snapshots are released first, as after the first island's
+    // starting population.
+    FullNestEngine::Individual Offer(int count = 1 << 20, bool held = false)
     {
         const std::shared_ptr<const FullNestEngine::Stage> stage = engine->currentStage();
         EXPECT_TRUE(stage);
@@ -80,7 +81,8 @@ protected:
         ind.orientations.assign(ind.order.size(), 0);
         FullNest::NfpCacheLocal local(engine->cache(), 1 << 20);
         EXPECT_TRUE(engine->evaluate(ind, *stage, local, nullptr, 0));
-        engine->offerBest(ind, *stage, 0, FullNestEngine::ImprovementSource::Seed, true, anchor);
+        if (!held) engine->releaseSnapshots(*stage);
+        engine->offerBest(ind, *stage);
         return ind;
     }
     // (container, copy) of the running stage; (-1, -1) when the run has ended.
@@ -139,34 +141,36 @@ TEST_F(Stages, CopiesFollowWhileTheyPlaceSomethingAndAnEmptyCopyMovesOn)
 }
 
 // Whichever island finishes first, callers never see a layout worse than the
-// plain largest-first order: better ones found before it are held back.
-TEST_F(Stages, TheFirstSnapshotWaitsForTheLargestFirstSeed)
+// first island's starting population: better ones found before it are held back.
+TEST_F(Stages, SnapshotsWaitForTheFirstIslandsStartingPopulation)
 {
     AddSquares(100, 3);
     AddSheet(300, 300, 1);
     Run();
-    Offer(2, false);
-    EXPECT_EQ(published, 0);
     Offer(1, true);
+    Offer(2, true);
+    Offer(1, true);
+    EXPECT_EQ(published, 0);
+    engine->releaseSnapshots(*engine->currentStage());
     ASSERT_EQ(published, 1);
-    EXPECT_EQ(last.current.placements.size(), 2u) << "the better layout held back goes out with the seed";
-    Offer(3, false);
+    EXPECT_EQ(last.current.placements.size(), 2u) << "the best held back goes out";
+    engine->releaseSnapshots(*engine->currentStage());
+    EXPECT_EQ(published, 1) << "released once";
+    Offer(3, true);
     ASSERT_EQ(published, 2);
     EXPECT_EQ(last.current.placements.size(), 3u);
-    Offer(1, true);
-    EXPECT_EQ(published, 2) << "a worse seed later publishes nothing";
 }
 
-TEST_F(Stages, AStageClosedBeforeItsSeedStillPublishesAndLaterStagesDoNotWait)
+TEST_F(Stages, AStageClosedBeforeItsReleaseStillPublishesAndLaterStagesDoNotWait)
 {
     AddSquares(100, 2);
     AddSheet(100, 100, -1);
     Run();
-    Offer(1, false);
+    Offer(1, true);
     EXPECT_EQ(published, 0);
     Advance();
     EXPECT_EQ(published, 1);
-    Offer(1, false);
+    Offer(1, true);
     EXPECT_EQ(published, 2);
 }
 
