@@ -184,6 +184,22 @@ public:
     void islandWorker(int index);
     void separatorWorker(int index);
 
+    // Migration: the run's best replaces the island's worst when a search island
+    // of the same kind (single parts or clusters) found it in the island's stage
+    // and it beats the island's best; a separator's layout never migrates.
+    bool takeMigrant(int islandKind, int stageNumber, const Layout& islandBest, Individual& worst) const;
+
+    // What a separator thread does next with the run's best: wait (no best on
+    // the stage's container: 20 ms; everything placed: 100 ms), or try to insert
+    // the stage's unplaced items until the deadline (10 s from now).
+    struct SeparatorPlan
+    {
+        int waitMs = 0;
+        std::vector<int> insert;
+        std::int64_t deadlineNs = 0;
+    };
+    SeparatorPlan planSeparatorAttempt(const Stage& stage, const Layout* best, std::int64_t nowNs) const;
+
 private:
     std::shared_ptr<Stage> firstStage() const;
     EngineSnapshot makeSnapshot() const; // under the engine lock
