@@ -22,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -315,6 +316,11 @@ TEST_F(WizardFixture, IntermediateRunsToApplyInOneUndoStep)
     ASSERT_TRUE(WaitFor([&] { return Child<QLabel>(progress, "lblPlaced")->text() == "3 of 3"; }, 30000))
         << progress->statusText().toStdString();
     EXPECT_EQ(progress->statusText(), "Nesting...");
+    if (const QString folder = qEnvironmentVariable("QM_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        dialog.resize(980, 560);
+        QTest::qWait(250);
+        EXPECT_TRUE(dialog.grab().save(QDir(folder).filePath(QStringLiteral("nest-wizard-progress.png"))));
+    }
     EXPECT_FALSE(Child<QLabel>(progress, "lblUtilization")->text().isEmpty());
     EXPECT_EQ(next->text(), "Apply");
     ASSERT_TRUE(next->isEnabled());
