@@ -19,6 +19,8 @@
 #include "cnc/builder/CutBuilder.h"
 #include "cnc/ProjectOperationsBinding.h"
 #include "ui/assistants/AssistantDialogs.h"
+#include "ui/nesting/FullNestWizardRegistration.h"
+#include "mainwindow/FullNestTestAdapter.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
 #include "core/LaserEvent.h"
@@ -237,6 +239,8 @@ MainWindow::MainWindow(QWidget* parent)
     BuildNumericToolbar();
     RegisterFontDialogs();
     RegisterBundleDialogs();
+    RegisterFullNestWizard();
+    makeFullNestSession = MakeFullNestTestSession;
     prepareHelpDialog = PrepareHelpDialog;
     textOptions = new QTextOptions(ui->tbText);
     textOptions->setObjectName(QStringLiteral("textOptions"));
