@@ -85,6 +85,9 @@ bool MainWindow::CheckLicenceAgreement()
     // Without the viewer there is nothing to accept here.
     if (!viewer || viewer->property("alreadyAccepted").toBool()) return true;
     if (factory.runModal(*viewer) == QDialog::Accepted) return true;
+    // Closed by the program's own end (a termination request closes every
+    // window): nothing was refused, and no warning may hold the end up.
+    if (theApp.mainWindowClosing) return false;
     ShowWarning(tr("%1 EULA").arg(ProductName),
                 tr("In order to continue using %1, you must accept the End User License Agreement. %1 will now "
                    "close.")

@@ -243,7 +243,8 @@ TEST_F(MainWindowSettingsLinksTest, TheHelpMenuOpensTheHelpWindowTheAgreementAnd
                               "actionTest_QNumEntry" }) {
         QAction* a = action(name);
         ASSERT_TRUE(a) << name;
-        EXPECT_TRUE(a->isEnabled()) << name;
+        // The number entry is a hidden debugging entry, enabled by hand.
+        if (qstrcmp(name, "actionTest_QNumEntry") != 0) EXPECT_TRUE(a->isEnabled()) << name;
         a->setEnabled(true);
         a->trigger();
     }

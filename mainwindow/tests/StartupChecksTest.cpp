@@ -235,6 +235,24 @@ TEST_F(StartupChecksTest, RejectedAgreementClosesTheProgramAndAnAcceptedOneIsNot
     EXPECT_TRUE(tasks.empty());
 }
 
+TEST_F(StartupChecksTest, AnAgreementClosedByTheProgramsEndAsksNothingMore)
+{
+    SettledUser();
+    licence.alreadyAccepted = false;
+    // A termination request closes every window, the agreement with them.
+    DialogFactory::instance().runModal = [this](QDialog&) {
+        ++licence.shown;
+        theApp.mainWindowClosing = true;
+        return int(QDialog::Rejected);
+    };
+    const auto reopen = qScopeGuard([] { theApp.mainWindowClosing = false; });
+    window->runStartupChecks();
+    EXPECT_EQ(licence.shown, 1);
+    EXPECT_TRUE(asked().isEmpty());
+    EXPECT_TRUE(exitCodes.isEmpty());
+    EXPECT_TRUE(tasks.empty());
+}
+
 TEST_F(StartupChecksTest, TheAgreementIsShownUntilAcceptedAndAgainOnceItsTextChanged)
 {
     RegisterHelpDialogs();

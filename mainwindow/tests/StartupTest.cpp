@@ -7,6 +7,7 @@
 #include "app/UserDeviceDef.h"
 #include "app/Version.h"
 #include "project/Project.h"
+#include "ui/widgets/EULAViewer.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -236,6 +237,7 @@ TEST_F(ProgramTest, SecondStartWithAProjectOpensItInTheFirstWindow)
         InstallDeviceProfileServices();
         Preferences settled;
         settled.TelemetryLastMsgVersion = GetAppVersion().text;
+        settled.LastAcceptedEULA = QString::fromLatin1(EULAViewer().fingerprint());
         auto* device = new UserDeviceDef;
         device->Name = QStringLiteral("Custom GCode");
         device->DisplayName = QStringLiteral("Router");

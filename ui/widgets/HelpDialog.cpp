@@ -22,7 +22,8 @@ namespace {
 // The libraries the program links, credited in this order. The licence file
 // is the copyright file of the library's Debian package, copied beside the
 // program by the build (ui/widgets/CMakeLists.txt keeps the same names).
-// Image tracing is credited without a link, as it always was.
+// Potrace's line carries no licence link; its copyright file is installed
+// with the others all the same.
 struct Credit
 {
     const char* name;
