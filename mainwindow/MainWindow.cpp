@@ -1,4 +1,5 @@
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/MainWindowBundleHost.h"
 #include "core/StartupTables.h"
 
 #include "ui_MainWindow.h"
@@ -236,6 +237,7 @@ MainWindow::MainWindow(QWidget* parent)
     BuildNumericToolbar();
     RegisterFontDialogs();
     RegisterBundleDialogs();
+    InstallBundleImportHost(this);
     textOptions = new QTextOptions(ui->tbText);
     textOptions->setObjectName(QStringLiteral("textOptions"));
     textOptions->setEnabled(false);

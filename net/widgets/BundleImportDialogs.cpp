@@ -27,6 +27,11 @@ BundleImportHost* RegisteredBundleHost()
     return Host();
 }
 
+void ForgetBundleHost(BundleImportHost* host)
+{
+    if (Host() == host) Host() = nullptr;
+}
+
 void RegisterBundleImportDialogs(BundleImportHost* host)
 {
     Host() = host;

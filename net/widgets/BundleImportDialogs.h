@@ -8,6 +8,8 @@ class QWidget;
 // factory. The host (the main window) outlives every dialog.
 void RegisterBundleImportDialogs(BundleImportHost* host);
 BundleImportHost* RegisteredBundleHost();
+// A host going away forgets itself, so no entry reaches a destroyed window.
+void ForgetBundleHost(BundleImportHost* host);
 
 // Start-up of an edit instance over the window: the import of the bundle
 // (once), then the overlay and the lock-down.
