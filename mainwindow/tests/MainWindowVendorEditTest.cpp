@@ -17,6 +17,8 @@
 #include "mainwindow/tests/UserFolderSandbox.h"
 
 #include <QAction>
+#include <QDockWidget>
+#include <QToolBar>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -140,6 +142,26 @@ TEST_F(MainWindowVendorEditTest, AnEditInstanceCoversTheDesignViewAndKeepsOnlyIt
         locked->setEnabled(true);
         EXPECT_FALSE(locked->isEnabled()) << name;
     }
+    for (QToolBar* bar : window->findChildren<QToolBar*>()) {
+        for (QAction* tool : bar->actions()) {
+            if (!tool->isSeparator() && !VendorEditKeptActions.contains(tool->objectName())) {
+                EXPECT_FALSE(tool->isEnabled()) << tool->objectName().toStdString();
+            }
+        }
+    }
+    // Every dock but the operations and job-control ones keeps its content disabled.
+    for (QDockWidget* dock : window->findChildren<QDockWidget*>()) {
+        const bool operations = dock->findChild<QPushButton*>(QStringLiteral("pbNewOperation")) != nullptr;
+        const bool jobs = dock->findChild<QPushButton*>(QStringLiteral("pbDevices")) != nullptr;
+        if (!operations && !jobs && dock->widget()) {
+            dock->widget()->setEnabled(true);
+            EXPECT_FALSE(dock->widget()->isEnabled()) << dock->objectName().toStdString();
+        }
+    }
+    auto* newOperation = window->findChild<QPushButton*>(QStringLiteral("pbNewOperation"));
+    ASSERT_TRUE(newOperation);
+    newOperation->setEnabled(true);
+    EXPECT_FALSE(newOperation->isEnabled());
     auto* help = window->findChild<QMenu*>(QStringLiteral("menuHelp"));
     ASSERT_TRUE(help);
     EXPECT_TRUE(help->menuAction()->isEnabled());
