@@ -464,6 +464,21 @@ TEST_F(BundleImportTest, FailedWritesEndInOneWarningNamingTheItems)
     EXPECT_TRUE(QFileInfo(tools() + "Default.tools/inside").isDir());
 }
 
+TEST_F(BundleImportTest, ACorrectionFileThatCannotBeStoredKeepsItsData)
+{
+    // A file where the "CorFiles" folder belongs: the folder cannot be made.
+    Write(GetDocumentsDir() + "/Quenmark/CorFiles", "in the way");
+    BundleImport import(bundle("normal.qnzip"), true, false, &host);
+    ASSERT_TRUE(import.ParseBundleManifest());
+    EXPECT_FALSE(import.ImportSelected());
+    ASSERT_EQ(prefs.DeviceList.size(), 1);
+    const QJsonObject settings = prefs.DeviceList.first()->Settings;
+    EXPECT_EQ(settings.value("CorrectionFile").toString(), "table.csv");
+    EXPECT_EQ(QByteArray::fromBase64(settings.value("CorrectionData").toString().toLatin1()), "0,0.10\n100,0.25\n");
+    ASSERT_EQ(host.warnings.size(), 1);
+    EXPECT_TRUE(host.warnings.first().contains("Fixture Router")) << host.warnings.first().toStdString();
+}
+
 TEST_F(BundleImportTest, AnUnreadableBundleShowsNothingAndImportsNothing)
 {
     BundleImport import(bundle("not-a-zip.qnvendor"), false, false, &host);
