@@ -1,4 +1,5 @@
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/MainWindowBundleHost.h"
 #include "core/StartupTables.h"
 
 #include "ui_MainWindow.h"
@@ -239,6 +240,7 @@ MainWindow::MainWindow(QWidget* parent)
     BuildNumericToolbar();
     RegisterFontDialogs();
     RegisterBundleDialogs();
+    InstallBundleImportHost(this);
     RegisterFullNestWizard();
     makeFullNestSession = MakeFullNestTestSession;
     prepareHelpDialog = PrepareHelpDialog;

@@ -699,7 +699,7 @@ TEST_F(MainWindowHelpersTest, EntriesWithoutTheirDialogStayDisabledUntilItIsRegi
 {
     const char* const entries[] = { "actionAlignment_Tools", "actionBoolean_Tools",
         "actionClose_selected_shapes_with_tolerance", "actionOptimize_selected_shapes",
-        "actionImport_Bundle", "actEditVendorBundle", "actionTest_QNumEntry", "actionHelp_and_Notes" };
+        "actionTest_QNumEntry", "actionHelp_and_Notes" };
     Open();
     Show();
     window->EnableDocumentActions(true);
@@ -707,11 +707,13 @@ TEST_F(MainWindowHelpersTest, EntriesWithoutTheirDialogStayDisabledUntilItIsRegi
     for (const char* name : entries)
         EXPECT_FALSE(Action(name)->isEnabled()) << name;
     // The window registers its own hotkey editor and notes dialog, and the
-    // bundle export.
+    // bundle export, import and vendor bundle edit mode.
     EXPECT_TRUE(Action("actionEdit_Hotkeys")->isEnabled());
     EXPECT_TRUE(Action("action_ShowNotes")->isEnabled());
     EXPECT_TRUE(Action("actionExport_Bundle")->isEnabled());
     EXPECT_TRUE(Action("actionExport_Vendor_Bundle")->isEnabled());
+    EXPECT_TRUE(Action("actionImport_Bundle")->isEnabled());
+    EXPECT_TRUE(Action("actEditVendorBundle")->isEnabled());
     // Triggered anyway (a shortcut, a direct call), they open nothing.
     for (const char* slot : { "on_actionHelp_and_Notes_triggered" })
         QMetaObject::invokeMethod(window.get(), slot);

@@ -200,16 +200,37 @@ void PopulateBundleItems(ZipActionModel& model, const BundleExportSources& sourc
     UpdateLinkStatus(model);
 }
 
+const QStringList& BundleLeftOutPreferenceKeys()
+{
+    static const QStringList keys {
+        QStringLiteral("ArtLibraries"),     QStringLiteral("DeviceList"),     QStringLiteral("LastArtLibraryPath"),
+        QStringLiteral("LastCSVPath"),      QStringLiteral("LastExportPath"), QStringLiteral("LastImportPath"),
+        QStringLiteral("LastLibraryPath"),  QStringLiteral("LastMachineSettingsPath"),
+        QStringLiteral("LastProjectPath"),  QStringLiteral("LastUpdateCheck"), QStringLiteral("RecentFiles"),
+        QStringLiteral("RecentTemplates"),  QStringLiteral("RestAppAuths"),   QStringLiteral("WindowPosX"),
+        QStringLiteral("WindowPosY"),       QStringLiteral("WindowSizeX"),    QStringLiteral("WindowSizeY"),
+        QStringLiteral("WindowState"),
+    };
+    return keys;
+}
+
 QJsonObject ExportedPreferencesJson(const Preferences& preferences)
 {
     QJsonObject json = preferences.ToJson();
-    for (const char* key :
-         { "ArtLibraries", "DeviceList", "LastArtLibraryPath", "LastCSVPath", "LastExportPath", "LastImportPath",
-           "LastLibraryPath", "LastMachineSettingsPath", "LastProjectPath", "LastUpdateCheck", "RecentFiles",
-           "RecentTemplates", "RestAppAuths", "WindowPosX", "WindowPosY", "WindowSizeX", "WindowSizeY",
-           "WindowState" })
-        json.remove(QLatin1String(key));
+    for (const QString& key : BundleLeftOutPreferenceKeys()) json.remove(key);
     return json;
+}
+
+void StripDeviceForBundle(QJsonObject& form)
+{
+    // Secrets and this computer's paths never leave it.
+    for (const char* key : { "LastMachineExportPath", "RestPendantSecret", "RestPendantAuths", "RestAppApiAuths" })
+        form.remove(QLatin1String(key));
+    QJsonObject settings = form.value(QStringLiteral("Settings")).toObject();
+    DeviceProfile::DropFerryloftPairing(settings);
+    for (const char* key : { "XToolClientToken", "XToolLicenseName" })
+        settings.remove(QLatin1String(key));
+    if (form.contains(QStringLiteral("Settings"))) form.insert(QStringLiteral("Settings"), settings);
 }
 
 QJsonObject ExportedDeviceForm(const UserDeviceDef& device, bool vendor, const QJsonObject& vendorInfo)
@@ -232,12 +253,9 @@ QJsonObject ExportedDeviceForm(const UserDeviceDef& device, bool vendor, const Q
     if (library.isString() && !QFileInfo(library.toString()).fileName().isEmpty())
         form.insert(QStringLiteral("LastDevLibraryPath"), QFileInfo(library.toString()).fileName());
 
-    // Secrets and this computer's paths never leave it.
-    for (const char* key : { "LastMachineExportPath", "RestPendantSecret", "RestPendantAuths", "RestAppApiAuths" })
-        form.remove(QLatin1String(key));
-    DeviceProfile::DropFerryloftPairing(settings);
-    for (const char* key : { "XToolClientToken", "XToolLicenseName" })
-        settings.remove(QLatin1String(key));
+    form.insert(QStringLiteral("Settings"), settings);
+    StripDeviceForBundle(form);
+    settings = form.value(QStringLiteral("Settings")).toObject();
 
     if (vendor && settings.value(QStringLiteral("DeviceIcon")).toString().isEmpty())
         settings.insert(QStringLiteral("DeviceIcon"),

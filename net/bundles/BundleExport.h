@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -33,6 +34,11 @@ void PopulateBundleItems(ZipActionModel& model, const BundleExportSources& sourc
 // The preferences without the keys that belong to this computer or to the
 // device list.
 QJsonObject ExportedPreferencesJson(const Preferences& preferences);
+// Those keys.
+const QStringList& BundleLeftOutPreferenceKeys();
+// Takes out of a device profile what a bundle never carries: secrets,
+// pairings and this computer's export folder.
+void StripDeviceForBundle(QJsonObject& form);
 // A device as a bundle carries it: its correction file inside, paths reduced
 // to file names, no secrets, no companion-service keys; in vendor mode, when
 // it has no icon, the vendor's device icon fitted into 64 x 64.

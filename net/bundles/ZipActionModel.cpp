@@ -3,6 +3,7 @@
 #include "core/ProtocolIcons.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QImage>
 #include <QLocale>
 
@@ -22,6 +23,13 @@ const QString kCheckable = QStringLiteral("checkable");
 QString Tr(const char* text, const char* disambiguation = nullptr)
 {
     return QCoreApplication::translate("ZipActionModel", text, disambiguation);
+}
+
+// A dangling link counts as taken: writing there would follow it.
+bool PathTaken(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
 }
 
 QImage SquareIcon(const QString& path, int size)
@@ -270,4 +278,32 @@ Qt::ItemFlags ZipActionModel::flags(const QModelIndex& index) const
     }
     if (index.column() == 0 && node->isTrue(kCheckable)) result |= Qt::ItemIsUserCheckable;
     return result;
+}
+
+QString ZipActionModel::uniquePath(const QString& folder, const QString& fileName)
+{
+    const QString base = folder + fileName;
+    const int known = reservedPaths.value(base, 0);
+    if (known == 0 && !PathTaken(base)) {
+        reservedPaths.insert(base, 1);
+        return base;
+    }
+    const qsizetype dot = fileName.indexOf(QLatin1Char('.'));
+    const QString stem = dot < 0 ? fileName : fileName.left(dot);
+    const QString suffix = dot < 0 ? QString() : fileName.mid(dot + 1);
+    int n = known == 0 ? 1 : known;
+    QString candidate;
+    for (;; ++n) {
+        candidate = folder + stem + QLatin1Char('_') + QString::number(n)
+            + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+        if (reservedPaths.value(candidate, 0) != 0) continue;
+        if (PathTaken(candidate)) {
+            reservedPaths.insert(candidate, 1);
+            continue;
+        }
+        break;
+    }
+    reservedPaths.insert(candidate, 1);
+    reservedPaths.insert(base, n + 1);
+    return candidate;
 }

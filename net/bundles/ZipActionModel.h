@@ -3,6 +3,7 @@
 #include "net/bundles/ZipAction.h"
 
 #include <QAbstractItemModel>
+#include <QHash>
 #include <QMap>
 
 // The item tree of the bundle dialogs: four columns (name, size, an empty
@@ -38,6 +39,13 @@ public:
     void LoadIcons(int size);
     const QMap<QString, QVariant>& Icons() const { return icons; }
 
+    // The path an imported item writes to: folder (ending with a separator)
+    // + name when neither another item of this model nor a file (or link)
+    // holds it, else "base_n.rest" (base up to the first dot) with the
+    // smallest n free of both. The path handed out stays taken for as long
+    // as the model lives.
+    QString uniquePath(const QString& folder, const QString& fileName);
+
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& index) const override;
     QModelIndex sibling(int row, int column, const QModelIndex& index) const override;
@@ -57,4 +65,7 @@ private:
 
     ZipAction root;
     QMap<QString, QVariant> icons;
+    // Handed-out or found-on-disk paths count 1 or more; a requested path
+    // holds the next number to try.
+    QHash<QString, int> reservedPaths;
 };

@@ -7,6 +7,8 @@
 
 #include <zip.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <limits>
 
@@ -17,12 +19,14 @@ ZipReader::ZipReader(const QString& path)
     zip_error_init(&error);
     zip_source_t* source = zip_source_file_create(path.toLocal8Bit().constData(), 0, -1, &error);
     zip_error_fini(&error);
+    archiveSize = QFileInfo(path).size();
     Open(source);
 }
 
 ZipReader::ZipReader(const QString& name, const QByteArray& bytes)
     : archiveName(name)
     , archiveBytes(bytes)
+    , archiveSize(bytes.size())
 {
     zip_error_t error;
     zip_error_init(&error);
@@ -138,6 +142,27 @@ uint64_t ZipReader::FileSize(int index)
     uint64_t size = 0;
     EntrySize(index, size);
     return size;
+}
+
+uint64_t ZipReader::CompressedSize(int index)
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (!archive || index < 0 || zip_stat_index(archive, zip_uint64_t(index), 0, &st) != 0
+        || !(st.valid & ZIP_STAT_COMP_SIZE))
+        return 0;
+    return st.comp_size;
+}
+
+bool ZipReader::IsLink(int index)
+{
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (!archive || index < 0
+        || zip_file_get_external_attributes(archive, zip_uint64_t(index), 0, &system, &attributes) != 0)
+        return false;
+    // Only Unix-made archives carry a file type, in the high half.
+    return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
 }
 
 qint64 ZipReader::FileTime(int index)

@@ -30,6 +30,14 @@ public:
     QByteArray ReadFile(int index, uint64_t maxSize);
     QString FileName(int index);
     uint64_t FileSize(int index);
+    // The entry's stored (compressed) size from the central directory; 0
+    // when its record cannot be read.
+    uint64_t CompressedSize(int index);
+    // Whether the entry's attributes mark it as a symbolic link.
+    bool IsLink(int index);
+    // Bytes of the whole archive (file or memory); 0 when unknown.
+    qint64 ArchiveSize() const { return archiveSize; }
+    int IndexOf(const QString& name) const { return Locate(name); }
     // Seconds since 1970 UTC of the entry's modification; 0 when its record
     // cannot be read.
     qint64 FileTime(int index);
@@ -54,6 +62,7 @@ private:
     QByteArray archiveBytes;
     int state = 0;
     int entryCount = 0;
+    qint64 archiveSize = 0;
     zip* archive = nullptr;
     int cachedIndex = -1;
     bool cachedOk = false;

@@ -1,0 +1,347 @@
+#include "net/bundles/BundleImport.h"
+
+#include "app/BuildInfo.h"
+#include "app/NormalizePath.h"
+#include "app/Preferences.h"
+#include "app/SettingsPaths.h"
+#include "core/AppContext.h"
+#include "core/LaserEventType.h"
+#include "net/bundles/BundleExport.h"
+#include "net/bundles/BundleImportFiles.h"
+#include "net/bundles/BundleImportHost.h"
+#include "net/bundles/BundleManifest.h"
+#include "net/bundles/ZipReader.h"
+#include "project/ArtLibraries.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStorageInfo>
+
+#include <algorithm>
+
+namespace {
+
+constexpr quint64 VendorInfoLimit = 1048576;
+constexpr quint64 FileLimit = 104857600;
+constexpr quint64 ArtLibraryLimit = 4294967296ull;
+
+const QString kChecked = QStringLiteral("checked");
+const QString kCheckable = QStringLiteral("checkable");
+const QString kStatus = QStringLiteral("status");
+const QString kAction = QStringLiteral("action");
+const QString kPath = QStringLiteral("path");
+const QString kFilename = QStringLiteral("filename");
+const QString kSize = QStringLiteral("size");
+const QString kSkipFile = QStringLiteral("skip-file");
+const QString kImportJson = QStringLiteral("import-json");
+const QString kMergeJson = QStringLiteral("merge-json");
+const QString kLinkFilename = QStringLiteral("link-filename");
+const QString kLinkChecked = QStringLiteral("link-checked");
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("BundleImportDialog", text);
+}
+
+QString ProgramVersion()
+{
+    return AppVersionNumber();
+}
+
+bool ListedForDevices(const QString& action)
+{
+    return action == QLatin1String("import-device") || action == QLatin1String("import-cutlib")
+        || action == QLatin1String("import-toollib");
+}
+
+// The items that unpack an entry when imported, each entry once.
+QList<int> EntriesToWrite(ZipReader& reader, const ZipActionModel& model)
+{
+    QList<int> entries;
+    model.Root().Visit([&](ZipAction* item) {
+        if (!item->isTrue(kChecked) || item->value(kStatus).toString() == QLatin1String("done")) return;
+        const int index = reader.IndexOf(item->value(kFilename).toString());
+        if (index >= 0 && !entries.contains(index)) entries.append(index);
+    });
+    return entries;
+}
+
+} // namespace
+
+BundleImport::BundleImport(const QString& path, bool devicesOnly, bool leaveDevicesUnchecked, BundleImportHost* host)
+    : devicesOnly(devicesOnly)
+    , leaveDevicesUnchecked(leaveDevicesUnchecked)
+    , host(host)
+{
+    if (path.startsWith(QLatin1Char(':'))) {
+        QFile resource(path);
+        const QByteArray bytes = resource.open(QIODevice::ReadOnly) ? resource.readAll() : QByteArray();
+        reader = std::make_unique<ZipReader>(path, bytes);
+    } else {
+        reader = std::make_unique<ZipReader>(path);
+    }
+    const QJsonDocument info
+        = QJsonDocument::fromJson(reader->ReadFile(QLatin1String(BundleVendorInfoName), VendorInfoLimit));
+    if (info.isObject()) vendorInfo = info.object();
+}
+
+BundleImport::~BundleImport() = default;
+
+bool BundleImport::ParseBundleManifest(const Progress& progress)
+{
+    if (!reader->IsValid()) return false;
+    const auto warnNewer = [this] {
+        if (host)
+            host->Warning(Tr("Newer Bundle Format"),
+                          Tr("Warning: This bundle was created with a later version of the application."));
+    };
+    const bool read = ReadBundleManifest(*reader, ProgramVersion(), warnNewer, [&](ZipAction* item, int index, int count) {
+        if (item) {
+            const QString status = CheckBundleItem(*reader, model, item->properties, vendorInfo);
+            item->set(kStatus, status);
+            item->set(kCheckable, true);
+            bool checked = status != QLatin1String("clone") && status != QLatin1String("error");
+            if (leaveDevicesUnchecked && item->value(kAction).toString() == QLatin1String("import-device"))
+                checked = false;
+            item->set(kChecked, checked);
+            QString group = item->value(QStringLiteral("group")).toString();
+            if (group.isEmpty()) group = QStringLiteral("Ungrouped");
+            if (!devicesOnly || ListedForDevices(item->value(kAction).toString()))
+                model.AddToGroup(item, group);
+            else
+                delete item;
+        }
+        if (progress && count > 0) progress(int(std::clamp(double(index + 1) / count, 0.0, 1.0) * 1000));
+    });
+    const ZipAction& root = model.Root();
+    root.Visit([&](ZipAction* item) {
+        const QString link = item->value(kLinkFilename).toString();
+        if (link.isEmpty()) return;
+        if (const ZipAction* linked = root.Find(kFilename, link)) item->set(kLinkChecked, linked->isTrue(kChecked));
+    });
+    return read;
+}
+
+QString BundleImport::CheckSizes()
+{
+    // A zip directory may claim up to 4 GiB an entry, or let entries share
+    // their data: both are checked before anything is written.
+    quint64 compressed = 0;
+    for (int i = 0; i < reader->FileCount(); ++i) compressed += reader->CompressedSize(i);
+    if (reader->ArchiveSize() > 0 && compressed > quint64(reader->ArchiveSize()))
+        return Tr("The bundle is damaged: its entries overlap.");
+    quint64 total = 0;
+    for (int index : EntriesToWrite(*reader, model)) total += reader->FileSize(index);
+    if (total > ImportBudget) return Tr("The bundle would unpack to more than 8 GB.");
+    // Settings and libraries may live on different disks; the tighter one counts.
+    qint64 free = -1;
+    const QString folder = DataFolder(QStringLiteral("ToolLibraries"));
+    for (const QString& path : { GetSettingsDir(), folder }) {
+        const QStorageInfo storage(path);
+        if (!path.isEmpty() && storage.isValid() && (free < 0 || storage.bytesAvailable() < free))
+            free = storage.bytesAvailable();
+    }
+    if (free >= 0 && total > quint64(free)) return Tr("There is not enough free disk space to import the bundle.");
+    return {};
+}
+
+bool BundleImport::ImportSelected(const Progress& progress)
+{
+    devicesChanged = false;
+    failedItems.clear();
+    if (!reader->IsValid()) return false;
+    const QString refusal = CheckSizes();
+    if (!refusal.isEmpty()) {
+        if (host) host->Warning(Tr("Bundle Import"), refusal);
+        return false;
+    }
+    qint64 total = 0;
+    QList<ZipAction*> checked;
+    model.Root().Visit([&](ZipAction* item) {
+        if (!item->isTrue(kChecked)) return;
+        checked.append(item);
+        total += item->value(kSize).toLongLong();
+    });
+    qint64 done = 0;
+    if (progress) progress(0);
+    for (ZipAction* item : checked) {
+        ImportItem(item);
+        done += item->value(kSize).toLongLong();
+        if (progress) progress(total > 0 ? int(std::clamp(double(done) / double(total), 0.0, 1.0) * 1000) : 0);
+    }
+    if (devicesChanged && host) host->SendEvent(LE_DEVICES_CHANGED);
+    if (!failedItems.isEmpty() && host)
+        host->Warning(Tr("Bundle Import"),
+                      Tr("These items could not be imported:\n%1").arg(failedItems.join(QLatin1Char('\n'))));
+    return failedItems.isEmpty();
+}
+
+void BundleImport::Failed(ZipAction* item)
+{
+    QString name = item->value(QStringLiteral("name")).toString();
+    if (name.isEmpty()) name = item->value(kFilename).toString();
+    failedItems.append(name);
+}
+
+void BundleImport::ImportItem(ZipAction* item)
+{
+    // Checked by hand or not, an entry that could point a write elsewhere is never unpacked.
+    const QString entry = item->value(kFilename).toString();
+    if (!entry.isEmpty() && (!IsBareFileName(entry) || reader->IsLink(reader->IndexOf(entry)))) {
+        Failed(item);
+        return;
+    }
+    const QString action = item->value(kAction).toString();
+    if (action == QLatin1String("import-settings"))
+        ImportSettings(item);
+    else if (action == QLatin1String("import-hotkeys"))
+        ImportHotkeys(item);
+    else if (action == QLatin1String("import-imagepresets") || action == QLatin1String("import-materialtestpresets"))
+        ImportPresets(item);
+    else if (action == QLatin1String("import-device"))
+        ImportDevice(item);
+    else if (action == QLatin1String("import-artlib"))
+        ImportArtLibrary(item);
+    else if (action == QLatin1String("import-toollib"))
+        ImportToolLibrary(item);
+    else if (action == QLatin1String("import-oplib"))
+        ImportOperationLibrary(item);
+}
+
+void BundleImport::ImportSettings(ZipAction* item)
+{
+    // The preferences may have changed since the bundle was opened.
+    if (CheckBundleItem(*reader, model, item->properties, vendorInfo) != QLatin1String("merge") || !theApp.preferences)
+        return;
+    if (host) host->CommitPreferences();
+    Preferences imported;
+    imported.FromJson(item->value(kImportJson).toJsonObject());
+    *theApp.preferences = imported;
+    if (host) {
+        host->ForgetCurrentDevice();
+        host->SendEvent(LE_PREFS_RELOAD);
+    }
+}
+
+void BundleImport::ImportHotkeys(ZipAction* item)
+{
+    if (item->value(kStatus).toString() == QLatin1String("done")) return;
+    const QString target = GetSettingsDir() + QStringLiteral("/hotkeys.json");
+    if (!ExtractEntryInPlace(*reader, item->value(kFilename).toString(), target, FileLimit)) {
+        Failed(item);
+        return;
+    }
+    if (host) host->ApplyHotkeys(target);
+}
+
+void BundleImport::ImportPresets(ZipAction* item)
+{
+    if (item->value(kStatus).toString() != QLatin1String("merge")) return;
+    const QString target = item->value(kPath).toString();
+    bool ok = false;
+    if (item->has(kMergeJson)) {
+        ok = WriteFileInPlace(target, QJsonDocument(item->value(kMergeJson).toJsonObject()).toJson(QJsonDocument::Indented));
+    } else {
+        QDir().mkpath(GetSettingsDir() + QStringLiteral("/presets"));
+        ok = ExtractEntryInPlace(*reader, item->value(kFilename).toString(), target, FileLimit);
+    }
+    if (!ok) Failed(item);
+}
+
+void BundleImport::ImportDevice(ZipAction* item)
+{
+    if (!theApp.preferences) return;
+    QJsonObject device;
+    if (item->has(kImportJson)) {
+        device = item->value(kImportJson).toJsonObject();
+        QString library;
+        const QString link = item->value(kLinkFilename).toString();
+        if (item->isTrue(kLinkChecked) && !link.isEmpty())
+            if (const ZipAction* linked = model.Root().Find(kFilename, link)) library = linked->value(kPath).toString();
+        device.insert(QStringLiteral("LastDevLibraryPath"), library);
+
+        const QJsonValue ops = item->has(QStringLiteral("import-oplibs"))
+            ? QJsonValue::fromVariant(item->value(QStringLiteral("import-oplibs")))
+            : device.value(QStringLiteral("OperationsLibraries"));
+        if (ops.isArray()) {
+            QJsonArray paths;
+            for (const QJsonValue& element : ops.toArray()) {
+                if (!element.isString()) continue;
+                const ZipAction* named = model.Root().Find(kFilename, element.toString());
+                paths.append(named ? named->value(kPath).toString() : element.toString());
+            }
+            device.insert(QStringLiteral("OperationsLibraries"), paths);
+        }
+
+        QJsonObject settings = device.value(QStringLiteral("Settings")).toObject();
+        const QString data = settings.value(QStringLiteral("CorrectionData")).toString();
+        if (!data.isEmpty()) {
+            const QString stored = StoreCorrectionFile(QStringLiteral("CorFiles"),
+                                                       settings.value(QStringLiteral("CorrectionFile")).toString(),
+                                                       QByteArray::fromBase64(data.toLatin1()));
+            // Without a stored file the device keeps its data, so nothing is lost.
+            if (stored.isEmpty()) {
+                Failed(item);
+            } else {
+                settings.insert(QStringLiteral("CorrectionFile"), stored);
+                settings.remove(QStringLiteral("CorrectionData"));
+                device.insert(QStringLiteral("Settings"), settings);
+            }
+        }
+        theApp.preferences->ImportDevices({ { QStringLiteral("DeviceList"), QJsonArray { device } } });
+    } else {
+        // Checked by the user although its check failed: only the profile
+        // reader's rules apply, and what an export strips stays out.
+        const QJsonObject document
+            = QJsonDocument::fromJson(reader->ReadFile(item->value(kFilename).toString(), VendorInfoLimit)).object();
+        QJsonArray devices;
+        for (const QJsonValue& value : document.value(QStringLiteral("DeviceList")).toArray()) {
+            QJsonObject one = value.toObject();
+            StripDeviceForBundle(one);
+            QJsonObject settings = one.value(QStringLiteral("Settings")).toObject();
+            // Data it carries is not stored: its file name was not checked.
+            settings.remove(QStringLiteral("CorrectionData"));
+            if (one.contains(QStringLiteral("Settings"))) one.insert(QStringLiteral("Settings"), settings);
+            devices.append(one);
+        }
+        if (!theApp.preferences->ImportDevices({ { QStringLiteral("DeviceList"), devices } })) Failed(item);
+    }
+    devicesChanged = true;
+}
+
+void BundleImport::ImportArtLibrary(ZipAction* item)
+{
+    const QString path = item->value(kPath).toString();
+    if (path.isEmpty()) return;
+    if (item->value(kStatus).toString() != QLatin1String("done") && !item->isTrue(kSkipFile)
+        && !ExtractEntryInPlace(*reader, item->value(kFilename).toString(), path, ArtLibraryLimit)) {
+        Failed(item);
+        return;
+    }
+    if (ArtLibraries::open(path) && host) host->ShowArtLibrary(ArtLibraries::find(path));
+}
+
+void BundleImport::ImportToolLibrary(ZipAction* item)
+{
+    const QString path = item->value(kPath).toString();
+    if (path.isEmpty()) return;
+    if (item->value(kStatus).toString() != QLatin1String("done") && !item->isTrue(kSkipFile)
+        && !ExtractEntryInPlace(*reader, item->value(kFilename).toString(), path, FileLimit)) {
+        Failed(item);
+        return;
+    }
+    if (!theApp.preferences) return;
+    const QString cleaned = NormalizePath(path);
+    if (!theApp.preferences->ToolLibraries.contains(cleaned)) theApp.preferences->ToolLibraries.append(cleaned);
+}
+
+void BundleImport::ImportOperationLibrary(ZipAction* item)
+{
+    const QString path = item->value(kPath).toString();
+    if (path.isEmpty() || item->value(kStatus).toString() == QLatin1String("done") || item->isTrue(kSkipFile)) return;
+    if (!ExtractEntryInPlace(*reader, item->value(kFilename).toString(), path, FileLimit)) Failed(item);
+}

@@ -1,0 +1,491 @@
+// The bundle import over a sandboxed home: a bundle packed by Info-ZIP from
+// a manifest and files, its item checks against a settings folder made
+// here, target names, and bundles crafted to write outside the data folders
+// or to unpack to far more than they hold.
+#include "net/bundles/BundleImport.h"
+
+#include "app/DeviceProfileServices.h"
+#include "app/Preferences.h"
+#include "app/SettingsPaths.h"
+#include "app/UserDeviceDef.h"
+#include "app/tests/HomeSandbox.h"
+#include "core/AppContext.h"
+#include "core/LaserEventType.h"
+#include "net/bundles/BundleExport.h"
+#include "net/bundles/BundleImportFiles.h"
+#include "net/bundles/BundleImportHost.h"
+#include "net/bundles/ZipActionModel.h"
+#include "net/bundles/ZipReader.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+class RecordingHost : public BundleImportHost
+{
+public:
+    void CommitPreferences() override { ++commits; }
+    void ForgetCurrentDevice() override { ++forgotten; }
+    void SendEvent(unsigned type) override { events.append(type); }
+    void ApplyHotkeys(const QString& path) override { hotkeys.append(path); }
+    void ShowArtLibrary(ArtLibrary*) override {}
+    bool IsKnownProtocol(const QString& name) override { return knownProtocols.contains(name); }
+    bool CloseProject() override { return closeProject; }
+    void RestartInSettingsFolder(const QString& folder) override { restarts.append(folder); }
+    void Warning(const QString& title, const QString& text) override { warnings.append(title + ": " + text); }
+    void Critical(const QString& title, const QString& text) override { criticals.append(title + ": " + text); }
+    bool Question(const QString& title, const QString& text, bool) override
+    {
+        questions.append(title + ": " + text);
+        return answer;
+    }
+    QString ChooseOpenFile(const QString&, const QString&, const QString& filter) override
+    {
+        filters.append(filter);
+        return chosen;
+    }
+
+    int commits = 0;
+    int forgotten = 0;
+    QList<unsigned> events;
+    QStringList hotkeys, warnings, criticals, questions, filters, restarts;
+    QStringList knownProtocols { QStringLiteral("Custom GCode") };
+    bool closeProject = true;
+    bool answer = true;
+    QString chosen;
+};
+
+// The fixture script packs and crafts the bundles into the folder.
+bool MakeBundles(const QString& folder)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 { QStringLiteral(QM_TEST_DATA_DIR "/bundles/make-bundles.py"), folder });
+    return python.waitForFinished(60000) && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
+}
+
+// Every file under the folder with its bytes.
+std::map<QString, QByteArray> Tree(const QString& folder)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        files[path] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
+    return files;
+}
+
+void Write(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray Read(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class BundleImportTest : public HomeSandbox
+{
+protected:
+    void SetUp() override
+    {
+        HomeSandbox::SetUp();
+        DeviceProfileServices::Get().connectionTypeName = [](int, QString& name) {
+            name = QStringLiteral("Serial");
+            return true;
+        };
+        DeviceProfileServices::Get().connectionTypeByName = [](const QString& name, int& type) {
+            type = 0;
+            return name == QLatin1String("Serial");
+        };
+        savedPreferences = theApp.preferences;
+        theApp.preferences = &prefs;
+        bundles = dir.path() + QStringLiteral("/bundles");
+        ASSERT_TRUE(MakeBundles(bundles));
+        settings = GetSettingsDir();
+        QDir().mkpath(settings);
+    }
+    void TearDown() override
+    {
+        theApp.preferences = savedPreferences;
+        DeviceProfileServices::Get().connectionTypeName = nullptr;
+        DeviceProfileServices::Get().connectionTypeByName = nullptr;
+        HomeSandbox::TearDown();
+    }
+
+    QString bundle(const char* name) const { return bundles + QLatin1Char('/') + QLatin1String(name); }
+    QString tools() const { return DataFolder(QStringLiteral("ToolLibraries")); }
+
+    // Item by manifest file name.
+    static ZipAction* Item(BundleImport& import, const QString& filename)
+    {
+        return import.Model().Root().Find(QStringLiteral("filename"), filename);
+    }
+    static QString Status(BundleImport& import, const QString& filename)
+    {
+        const ZipAction* item = Item(import, filename);
+        return item ? item->value(QStringLiteral("status")).toString() : QStringLiteral("<missing>");
+    }
+
+    Preferences prefs;
+    Preferences* savedPreferences = nullptr;
+    RecordingHost host;
+    QString bundles;
+    QString settings;
+};
+
+TEST(ReserveTargetPath, CountsPastNamesHandedOutAndFilesOnDisk)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    struct Case
+    {
+        QStringList onDisk;
+        QStringList requests;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        { {}, { "tool.json", "tool.json", "tool.json" }, { "tool.json", "tool_1.json", "tool_2.json" } },
+        { { "set.tar.gz" }, { "set.tar.gz" }, { "set_1.tar.gz" } },
+        { {}, { "README", "README" }, { "README", "README_1" } },
+        { { "tool_1.json" }, { "tool.json", "tool.json" }, { "tool.json", "tool_2.json" } },
+        { { "tool.json", "tool_1.json" }, { "tool.json", "tool.json" }, { "tool_2.json", "tool_3.json" } },
+    };
+    for (const Case& c : cases) {
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        for (const QString& name : c.onDisk) Write(folder + name, "x");
+        ZipActionModel model;
+        QStringList got;
+        for (const QString& name : c.requests) got << QFileInfo(ReserveTargetPath(model, folder, name)).fileName();
+        EXPECT_EQ(got, c.expected) << c.requests.join(',').toStdString();
+    }
+}
+
+TEST(ReserveTargetPath, ADanglingLinkCountsAsTaken)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    ASSERT_TRUE(QFile::link(dir.path() + QStringLiteral("/nowhere/target"), folder + QStringLiteral("tool.json")));
+    ZipActionModel model;
+    EXPECT_EQ(ReserveTargetPath(model, folder, QStringLiteral("tool.json")), folder + QStringLiteral("tool_1.json"));
+}
+
+TEST(FreeKeyName, TheKeyOrTheFirstFreeNumberedOne)
+{
+    const QJsonObject object { { "Photo", 1 }, { "Photo (1)", 2 }, { "Photo (3)", 3 } };
+    EXPECT_EQ(FreeKeyName(object, "Line", 999), "Line");
+    EXPECT_EQ(FreeKeyName(object, "Photo", 999), "Photo (2)");
+    EXPECT_EQ(FreeKeyName(object, "Photo", 1), "");
+}
+
+TEST(BundleFileNames, OnlyBareNamesPass)
+{
+    for (const char* bare : { "Default.tools", "my lib.v2.tools", ".hidden" })
+        EXPECT_TRUE(IsBareFileName(QString::fromUtf8(bare))) << bare;
+    for (const char* other : { "", ".", "..", "../evil.tools", "a/b.tools", "/etc/passwd", "..\\evil", "C:evil" })
+        EXPECT_FALSE(IsBareFileName(QString::fromUtf8(other))) << other;
+}
+
+TEST_F(BundleImportTest, AnInfoZipBundleImportsIntoAFreshSettingsFolderAndIsDoneWhenOpenedAgain)
+{
+    prefs.GridSpacing = 10.0f;
+    prefs.LastExportPath = QStringLiteral("/home/me/exports");
+    // A local preset of the bundle's name with another value is kept aside.
+    Write(settings + "/presets/image_presets.kximg", R"({"Photo": {"dpi": 150}})");
+    {
+        BundleImport import(bundle("normal.qnzip"), false, false, &host);
+        ASSERT_TRUE(import.ParseBundleManifest());
+        EXPECT_EQ(Status(import, "prefs.json"), "merge");
+        EXPECT_EQ(Status(import, "hotkeys.json"), "merge");
+        EXPECT_EQ(Status(import, "image_presets.kximg"), "merge");
+        EXPECT_EQ(Status(import, "device.json"), "merge");
+        EXPECT_EQ(Item(import, "Default_1.tools")->value("path").toString(), tools() + "Default_1.tools");
+        ASSERT_TRUE(import.ImportSelected());
+        EXPECT_TRUE(import.FailedItems().isEmpty());
+        EXPECT_TRUE(import.DevicesChanged());
+    }
+    // Two libraries of one source name: the name, then "_1" before the first dot.
+    EXPECT_EQ(Read(tools() + "Default.tools"), R"({"tools": ["6mm flat"]})");
+    EXPECT_EQ(Read(tools() + "Default_1.tools"), R"({"tools": ["3mm ball"]})");
+    EXPECT_TRUE(QFileInfo(tools() + "Empty.tools").isFile());
+    EXPECT_TRUE(prefs.ToolLibraries.contains(tools() + "Default.tools"));
+    EXPECT_TRUE(prefs.ToolLibraries.contains(tools() + "Default_1.tools"));
+    EXPECT_TRUE(QFileInfo(DataFolder("OperationLibraries") + "Cut.qnops").isFile());
+
+    EXPECT_EQ(Read(settings + "/hotkeys.json"), R"({"actionZoom_In": "Ctrl+Shift+I"})");
+    EXPECT_EQ(host.hotkeys, QStringList { settings + "/hotkeys.json" });
+    const QJsonObject presets = QJsonDocument::fromJson(Read(settings + "/presets/image_presets.kximg")).object();
+    EXPECT_EQ(presets.value("Photo").toObject().value("dpi").toInt(), 300);
+    EXPECT_EQ(presets.value("Photo (1)").toObject().value("dpi").toInt(), 150);
+    EXPECT_EQ(presets.value("Line Art").toObject().value("dpi").toInt(), 600);
+
+    // Settings merged, but this computer's paths and network and telemetry choices stay.
+    EXPECT_FLOAT_EQ(prefs.GridSpacing, 25.0f);
+    EXPECT_EQ(prefs.LastExportPath, "/home/me/exports");
+    EXPECT_FALSE(prefs.RestAllowNetwork);
+    EXPECT_FALSE(prefs.TelemetryEnabled);
+    EXPECT_EQ(host.commits, 1);
+    EXPECT_EQ(host.forgotten, 1);
+    EXPECT_TRUE(host.events.contains(LE_PREFS_RELOAD));
+    EXPECT_TRUE(host.events.contains(LE_DEVICES_CHANGED));
+
+    ASSERT_EQ(prefs.DeviceList.size(), 1);
+    const UserDeviceDef* device = prefs.DeviceList.first();
+    EXPECT_EQ(device->DisplayName, "Fixture Router");
+    EXPECT_EQ(device->LastDevLibraryPath, tools() + "Default.tools");
+    EXPECT_EQ(device->OperationsLibraries, QStringList { DataFolder("OperationLibraries") + "Cut.qnops" });
+    const QString correction = device->Settings.value("CorrectionFile").toString();
+    EXPECT_TRUE(correction.startsWith(DataFolder("CorFiles"))) << correction.toStdString();
+    EXPECT_EQ(Read(correction), "0,0.10\n100,0.25\n");
+    EXPECT_FALSE(device->Settings.contains("CorrectionData"));
+    // A pendant secret from elsewhere authorises nobody here.
+    EXPECT_TRUE(device->RestPendantAuths.isEmpty());
+    EXPECT_FALSE(device->RestPendantEnabled);
+    EXPECT_TRUE(host.warnings.isEmpty()) << host.warnings.join('\n').toStdString();
+
+    BundleImport again(bundle("normal.qnzip"), false, false, &host);
+    ASSERT_TRUE(again.ParseBundleManifest());
+    for (const char* name : { "hotkeys.json", "image_presets.kximg", "Default.tools", "Empty.tools", "Cut.qnops",
+                              "prefs.json" })
+        EXPECT_EQ(Status(again, name), "done") << name;
+}
+
+TEST_F(BundleImportTest, ChecksAgainstWhatIsAlreadyHere)
+{
+    // The same library bytes already in the folder but not listed: only joins the list.
+    Write(tools() + "Default.tools", R"({"tools": ["6mm flat"]})");
+    // A different file under the name: the bundle's goes beside it.
+    Write(tools() + "Empty.tools", "not empty");
+    BundleImport import(bundle("normal.qnzip"), false, false, &host);
+    ASSERT_TRUE(import.ParseBundleManifest());
+    ZipAction* library = Item(import, "Default.tools");
+    EXPECT_EQ(library->value("status").toString(), "merge");
+    EXPECT_TRUE(library->isTrue("skip-file"));
+    EXPECT_EQ(library->value("path").toString(), tools() + "Default.tools");
+    // The second library of that source name differs from the file on disk.
+    EXPECT_EQ(Item(import, "Default_1.tools")->value("path").toString(), tools() + "Default_1.tools");
+    EXPECT_EQ(Item(import, "Empty.tools")->value("path").toString(), tools() + "Empty_1.tools");
+
+    // Unchecking the tool library the device links to leaves the device without one.
+    library->set("checked", false);
+    Item(import, "device.json")->set("link-checked", false);
+    ASSERT_TRUE(import.ImportSelected());
+    EXPECT_FALSE(prefs.ToolLibraries.contains(tools() + "Default.tools"));
+    ASSERT_EQ(prefs.DeviceList.size(), 1);
+    EXPECT_TRUE(prefs.DeviceList.first()->LastDevLibraryPath.isEmpty());
+    EXPECT_EQ(Read(tools() + "Empty.tools"), "not empty");
+}
+
+TEST_F(BundleImportTest, AFullExportImportsBackAsDoneAndItsDeviceAsAClone)
+{
+    // This installation: a device with its correction file and linked tool library, hotkeys, presets.
+    const QString library = dir.path() + "/mine/Shop.tools";
+    Write(library, R"({"tools": ["1/4in upcut"]})");
+    Write(dir.path() + "/mine/table.csv", "0,0.5\n");
+    Write(settings + "/hotkeys.json", R"({"actionZoom_Out": "Ctrl+-"})");
+    Write(settings + "/presets/image_presets.kximg", R"({"Photo": {"dpi": 200}})");
+    prefs.ToolLibraries << library;
+    prefs.GridSpacing = 12.5f;
+    auto* device = new UserDeviceDef;
+    device->Name = "Custom GCode";
+    device->DisplayName = "Shop Router";
+    device->GUID = "SHOP000001";
+    device->LastDevLibraryPath = library;
+    device->Settings = QJsonObject { { "CorrectionFile", dir.path() + "/mine/table.csv" } };
+    prefs.DeviceList.append(device);
+
+    ZipActionModel exported;
+    BundleExportSources sources;
+    sources.preferences = &prefs;
+    sources.settingsDir = settings;
+    PopulateBundleItems(exported, sources);
+    SetAllChecked(exported, true);
+    const QString path = dir.path() + "/full.qnzip";
+    QString error;
+    ASSERT_TRUE(WriteBundle(exported, path, {}, {}, &error)) << error.toStdString();
+
+    {
+        BundleImport import(path, false, false, &host);
+        ASSERT_TRUE(import.ParseBundleManifest());
+        QStringList statuses;
+        import.Model().Root().Visit([&](ZipAction* item) {
+            if (item->has("action"))
+                statuses << item->value("action").toString() + "=" + item->value("status").toString();
+        });
+        EXPECT_TRUE(statuses.contains("import-settings=done")) << statuses.join(' ').toStdString();
+        EXPECT_TRUE(statuses.contains("import-hotkeys=done")) << statuses.join(' ').toStdString();
+        EXPECT_TRUE(statuses.contains("import-imagepresets=done")) << statuses.join(' ').toStdString();
+        // The library lives outside the data folder: a copy goes in.
+        EXPECT_TRUE(statuses.contains("import-toollib=merge")) << statuses.join(' ').toStdString();
+        ZipAction* clone = import.Model().Root().Find("action", "import-device");
+        ASSERT_TRUE(clone);
+        ASSERT_EQ(clone->value("status").toString(), "clone");
+        EXPECT_FALSE(clone->isTrue("checked"));
+        clone->set("checked", true);
+        ASSERT_TRUE(import.ImportSelected());
+    }
+    ASSERT_EQ(prefs.DeviceList.size(), 2);
+    const UserDeviceDef* copy = prefs.DeviceList.at(1);
+    EXPECT_NE(copy->GUID, "SHOP000001");
+    EXPECT_EQ(copy->DisplayName, "Shop Router (1)");
+    EXPECT_EQ(copy->LastDevLibraryPath, tools() + "Shop.tools");
+    EXPECT_EQ(Read(copy->Settings.value("CorrectionFile").toString()), "0,0.5\n");
+    EXPECT_FLOAT_EQ(prefs.GridSpacing, 12.5f);
+
+    // Into a fresh settings folder: the same settings come back.
+    Preferences fresh;
+    theApp.preferences = &fresh;
+    theApp.settingsDir = dir.path() + "/fresh-settings";
+    QDir().mkpath(theApp.settingsDir);
+    {
+        BundleImport import(path, false, false, &host);
+        ASSERT_TRUE(import.ParseBundleManifest());
+        ASSERT_TRUE(import.ImportSelected());
+    }
+    EXPECT_FLOAT_EQ(fresh.GridSpacing, 12.5f);
+    ASSERT_EQ(fresh.DeviceList.size(), 1);
+    EXPECT_EQ(fresh.DeviceList.first()->GUID, "SHOP000001");
+    EXPECT_EQ(fresh.DeviceList.first()->DisplayName, "Shop Router");
+    EXPECT_EQ(Read(theApp.settingsDir + "/hotkeys.json"), R"({"actionZoom_Out": "Ctrl+-"})");
+    EXPECT_TRUE(fresh.ToolLibraries.contains(tools() + "Shop.tools"));
+}
+
+TEST_F(BundleImportTest, FlagsOfTheDeviceListImport)
+{
+    struct Case
+    {
+        bool devicesOnly;
+        bool leaveDevicesUnchecked;
+        QStringList listed;
+        bool deviceChecked;
+    };
+    const QStringList all { "prefs.json", "hotkeys.json", "image_presets.kximg", "device.json", "Default.tools",
+                            "Default_1.tools", "Empty.tools", "Cut.qnops" };
+    const Case cases[] = {
+        { false, false, all, true },
+        { true, false, { "device.json", "Default.tools", "Default_1.tools", "Empty.tools" }, true },
+        { true, true, { "device.json", "Default.tools", "Default_1.tools", "Empty.tools" }, false },
+    };
+    for (const Case& c : cases) {
+        BundleImport import(bundle("normal.qnzip"), c.devicesOnly, c.leaveDevicesUnchecked, &host);
+        ASSERT_TRUE(import.ParseBundleManifest());
+        QStringList listed;
+        import.Model().Root().Visit([&](ZipAction* item) {
+            if (item->has("filename")) listed << item->value("filename").toString();
+        });
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(Item(import, "device.json")->isTrue("checked"), c.deviceChecked);
+        // The linked library's state reaches the device row.
+        EXPECT_TRUE(Item(import, "device.json")->isTrue("link-checked"));
+    }
+}
+
+TEST_F(BundleImportTest, CraftedBundlesWriteNothingOutsideTheDataFolders)
+{
+    struct Case
+    {
+        const char* bundle;
+        const char* filename;
+    };
+    const Case cases[] = {
+        { "traversal.qnzip", "../../evil.tools" },
+        { "absolute.qnzip", "abs.tools" },
+        { "correction.qnzip", "device.json" },
+        { "link.qnzip", "link.tools" },
+    };
+    const QString toolFolder = tools();
+    DataFolder(QStringLiteral("CorFiles"));
+    for (const Case& c : cases) {
+        const auto before = Tree(dir.path());
+        {
+            BundleImport import(bundle(c.bundle), false, false, &host);
+            ASSERT_TRUE(import.ParseBundleManifest()) << c.bundle;
+            ZipAction* item = Item(import, QString::fromUtf8(c.filename));
+            ASSERT_TRUE(item) << c.bundle;
+            EXPECT_EQ(item->value("status").toString(), "error") << c.bundle;
+            EXPECT_FALSE(item->isTrue("checked")) << c.bundle;
+            // Even checked by hand.
+            item->set("checked", true);
+            import.ImportSelected();
+        }
+        const auto after = Tree(dir.path());
+        EXPECT_EQ(after, before) << c.bundle;
+        EXPECT_FALSE(QFileInfo::exists(bundles + "/outside/evil.tools")) << c.bundle;
+        EXPECT_FALSE(QFileInfo::exists(bundles + "/outside/target.tools")) << c.bundle;
+    }
+    EXPECT_TRUE(prefs.ToolLibraries.isEmpty());
+}
+
+TEST_F(BundleImportTest, BundlesPromisingMoreThanTheyHoldAreRefusedBeforeAnyWrite)
+{
+    for (const char* name : { "huge.qnzip", "shared.qnzip" }) {
+        host.warnings.clear();
+        const auto before = Tree(dir.path());
+        BundleImport import(bundle(name), false, false, &host);
+        ASSERT_TRUE(import.ParseBundleManifest()) << name;
+        EXPECT_FALSE(import.ImportSelected()) << name;
+        EXPECT_EQ(Tree(dir.path()), before) << name;
+        EXPECT_EQ(host.warnings.size(), 1) << name;
+        EXPECT_TRUE(prefs.ToolLibraries.isEmpty()) << name;
+    }
+}
+
+TEST_F(BundleImportTest, FailedWritesEndInOneWarningNamingTheItems)
+{
+    BundleImport import(bundle("normal.qnzip"), true, false, &host);
+    ASSERT_TRUE(import.ParseBundleManifest());
+    // Something took the targets' names after the check: no file can go there.
+    ASSERT_TRUE(QDir().mkpath(tools() + "Default.tools/inside"));
+    ASSERT_TRUE(QDir().mkpath(tools() + "Default_1.tools"));
+    EXPECT_FALSE(import.ImportSelected());
+    ASSERT_EQ(host.warnings.size(), 1);
+    EXPECT_TRUE(host.warnings.first().contains("Default.tools")) << host.warnings.first().toStdString();
+    EXPECT_EQ(import.FailedItems().size(), 2);
+    EXPECT_FALSE(prefs.ToolLibraries.contains(tools() + "Default.tools"));
+    // The other items still went in.
+    EXPECT_TRUE(prefs.ToolLibraries.contains(tools() + "Empty.tools"));
+    EXPECT_EQ(prefs.DeviceList.size(), 1);
+    EXPECT_TRUE(QFileInfo(tools() + "Default.tools/inside").isDir());
+}
+
+TEST_F(BundleImportTest, ACorrectionFileThatCannotBeStoredKeepsItsData)
+{
+    // A file where the "CorFiles" folder belongs: the folder cannot be made.
+    Write(GetDocumentsDir() + "/Quenmark/CorFiles", "in the way");
+    BundleImport import(bundle("normal.qnzip"), true, false, &host);
+    ASSERT_TRUE(import.ParseBundleManifest());
+    EXPECT_FALSE(import.ImportSelected());
+    ASSERT_EQ(prefs.DeviceList.size(), 1);
+    const QJsonObject settings = prefs.DeviceList.first()->Settings;
+    EXPECT_EQ(settings.value("CorrectionFile").toString(), "table.csv");
+    EXPECT_EQ(QByteArray::fromBase64(settings.value("CorrectionData").toString().toLatin1()), "0,0.10\n100,0.25\n");
+    ASSERT_EQ(host.warnings.size(), 1);
+    EXPECT_TRUE(host.warnings.first().contains("Fixture Router")) << host.warnings.first().toStdString();
+}
+
+TEST_F(BundleImportTest, AnUnreadableBundleShowsNothingAndImportsNothing)
+{
+    BundleImport import(bundle("not-a-zip.qnvendor"), false, false, &host);
+    EXPECT_FALSE(import.ParseBundleManifest());
+    EXPECT_EQ(import.Model().rowCount(), 0);
+    EXPECT_FALSE(import.ImportSelected());
+    EXPECT_TRUE(host.warnings.isEmpty());
+}
+
+} // namespace
