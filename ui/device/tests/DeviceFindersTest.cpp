@@ -233,7 +233,7 @@ TEST(UsbFinder, NextBeforeAnyPollListsTheDevicesOnce)
     wizard.next();
     EXPECT_EQ(wizard.currentId(), 2);
     EXPECT_EQ(Text(wizard), QString("Vendor Id: 6790\nProduct Id: 21778\n"
-                                    "The connected device is an M2 Nano controller, and is not supported by Kestrix."));
+                                    "The connected device is an M2 Nano controller, and is not supported by Quenmark."));
 }
 
 TEST(UsbFinder, WhichDeviceIsNew)
@@ -281,7 +281,7 @@ TEST(UsbFinder, Findings)
         {Usb(0x1D50, 0x6015, "/d", "ttyACM0"), "Vendor Id: 7504\nProduct Id: 24597\nSerial port: ttyACM0\n"},
         {Usb(0x1A86, 0x5512, "/d", "ttyUSB0"),
          "Vendor Id: 6790\nProduct Id: 21778\nSerial port: ttyUSB0\n"
-         "The connected device is an M2 Nano controller, and is not supported by Kestrix."},
+         "The connected device is an M2 Nano controller, and is not supported by Quenmark."},
         {Usb(0x9588, 0x9979, "/d"), "Vendor Id: 38280\nProduct Id: 39289\n"
                                     "The connected device is an EZCad3 BJJCZ controller"},
     };

@@ -44,7 +44,7 @@ struct ControllerRow {
 const ControllerRow ControllerRows[] = {
     {0x1A86, 0x5512,
      QT_TRANSLATE_NOOP("USBDeviceFinderWizard",
-                       "The connected device is an M2 Nano controller, and is not supported by Kestrix.")},
+                       "The connected device is an M2 Nano controller, and is not supported by Quenmark.")},
     {0x1FC9, 0x0083, QT_TRANSLATE_NOOP("USBDeviceFinderWizard", "The connected device is a Trocen controller")},
     {0x1FC9, 0x0085, QT_TRANSLATE_NOOP("USBDeviceFinderWizard", "The connected device is a Trocen controller")},
     {0x1FC9, 0x201E, QT_TRANSLATE_NOOP("USBDeviceFinderWizard", "The connected device is a TopWisdom controller")},
