@@ -201,3 +201,21 @@ TEST_F(CalibrateAxisTest, AMissingSettingNeverShowsAsChangedAndNoProtocolRejects
 }
 
 } // namespace
+
+namespace {
+
+// A look at the form under a real display: QM_SCREENSHOT_DIR names the folder.
+TEST_F(CalibrateAxisTest, Screenshot)
+{
+    const QString folder = qEnvironmentVariable("QM_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "QM_SCREENSHOT_DIR not set";
+    Open();
+    Measure(200, 190);
+    Choose("Z");
+    Measure(25, 24.5);
+    dialog->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(dialog->grab().save(folder + "/calibrate-axis.png"));
+}
+
+} // namespace
