@@ -13,7 +13,7 @@
 #include "formats/registry/TranslatorRegistry.h"
 #include "net/Core_Docs.h"
 #include "net/Core_WebToolsLoader.h"
-#include "nesting/widgets/SvgNestRoundTrip.h"
+#include "ui/nesting/SvgNestRoundTrip.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
 #include "shapes/Shape.h"

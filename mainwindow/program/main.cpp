@@ -24,7 +24,7 @@
 #include "mainwindow/commands/FullNestTestRun.h"
 #include "mainwindow/QuitOnTerminate.h"
 #include "mainwindow/Startup.h"
-#include "nesting/widgets/SvgNestRoundTrip.h"
+#include "ui/nesting/SvgNestRoundTrip.h"
 #include "net/Core_Docs.h"
 #include "net/Core_WebToolsLoader.h"
 #include "net/TelemetryStore.h"

@@ -3,7 +3,7 @@
 // "nested" file written that wraps chosen paths in moved groups, as such a
 // page saves its result; the open dialog then hands that file back.
 
-#include "nesting/widgets/SvgNestRoundTrip.h"
+#include "ui/nesting/SvgNestRoundTrip.h"
 
 #include "nesting/tests/NestingTestShapes.h"
 

@@ -1,4 +1,4 @@
-#include "nesting/widgets/SvgNestRoundTrip.h"
+#include "ui/nesting/SvgNestRoundTrip.h"
 
 #include "app/Preferences.h"
 #include "app/widgets/FileDialogs.h"
