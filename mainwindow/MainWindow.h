@@ -2021,6 +2021,8 @@ public:
     // back; while null the command stays disabled (UpdateDialogActions after
     // setting it).
     std::function<void(const QList<Shape*>& shapes)> runSvgNest;
+    // Sets runSvgNest to the round trip through the external nesting page.
+    void InstallSvgNest();
 
 public slots:
     void handleWebToolDownload(const QString& path);

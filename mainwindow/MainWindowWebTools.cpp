@@ -13,6 +13,7 @@
 #include "formats/registry/TranslatorRegistry.h"
 #include "net/Core_Docs.h"
 #include "net/Core_WebToolsLoader.h"
+#include "ui/nesting/SvgNestRoundTrip.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
 #include "shapes/Shape.h"
@@ -141,4 +142,14 @@ void MainWindow::on_actionSVGNest_triggered()
         if (const ProjectPage* page = m_project->CurrentPage())
             for (MinNode* n = page->shapes.head; n; n = n->next) shapes << static_cast<Shape*>(n);
     if (runSvgNest) runSvgNest(shapes);
+}
+
+void MainWindow::InstallSvgNest()
+{
+    runSvgNest = [this](const QList<Shape*>& shapes) {
+        SvgNestRoundTrip trip;
+        trip.parent = this;
+        trip.Run(shapes);
+    };
+    UpdateDialogActions();
 }

@@ -230,6 +230,11 @@ public:
     // The controller reports positions in inches.
     virtual bool ReportsInches() { return false; }
     virtual bool WriteFirmwareSettings(const FirmwareSettingValues& values) { return false; }
+    // The firmware setting that holds each axis's step value, by axis name,
+    // for the axis calibration; empty when the controller offers none.
+    virtual QMap<QString, quint16> GetCalibrationAxisMap(const FirmwareSettingValues& values) { return {}; }
+    // The step settings are distances per step rather than steps per unit.
+    virtual bool CalibrationIsDistancePerStep() { return false; }
     // Traces the outline once to frame a job on the material.
     virtual bool ShowTightFrame(const QList<QPointF>& outline, const JobSettings& settings, float feed, float power,
                                 bool keepFiring, bool log)

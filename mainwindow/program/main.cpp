@@ -24,6 +24,7 @@
 #include "mainwindow/commands/FullNestTestRun.h"
 #include "mainwindow/QuitOnTerminate.h"
 #include "mainwindow/Startup.h"
+#include "ui/nesting/SvgNestRoundTrip.h"
 #include "net/Core_Docs.h"
 #include "net/Core_WebToolsLoader.h"
 #include "net/TelemetryStore.h"
@@ -32,6 +33,7 @@
 #include "ui/webtools/WebToolsRegistration.h"
 
 #include <QDebug>
+#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QImageReader>
 #include <QMessageBox>
@@ -190,6 +192,9 @@ int main(int argc, char** argv)
     // engine; the menu enables its tools once it can make their windows.
     RegisterWebToolsDialogs();
     mainWindow->makeWebTool = MakeWebTool;
+    // The external nesting page opens in the desktop's browser.
+    SvgNestRoundTrip::SetUrlOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); });
+    mainWindow->InstallSvgNest();
     mainWindow->SetWebTools(webTools.get());
     mainWindow->StartProgramServices();
     auto translatorMessages = std::make_unique<TranslatorMessageBoxes>(mainWindow.get());

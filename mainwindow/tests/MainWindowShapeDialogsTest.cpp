@@ -20,6 +20,7 @@
 #include "ui/widgets/fonts/QTextOptions.h"
 #include "undo/UndoImportShape.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -304,15 +305,16 @@ TEST_F(MainWindowShapeDialogsTest, CtrlOffsetsAtOnceWithTheStoredSettings)
 
 TEST_F(MainWindowShapeDialogsTest, EntriesWaitForTheirDialogs)
 {
-    const char* entries[] = { "actionTrace_Image" };
-    for (const char* entry : entries) EXPECT_TRUE(Action(entry)->property("dialogMissing").toBool()) << entry;
     // Offset has its Ctrl form, the arrays run Edit Array on an array, and
     // the window registers copy along path, the text, bar code and Braille
-    // editors, the slot resizer and the circle selector itself.
+    // editors, the slot resizer, the circle selector and the trace dialog
+    // itself.
     for (const char* entry : { "actionOffset", "actionCircularArray", "actionGrid_Array", "actionCopy_Along_Path",
                                "actionEdit_Text", "actionCreate_BarCode", "actionEdit_BarCode", "actInsertBraille",
-                               "actEditBraille", "actionResize_Slots", "actionSelect_Circles" })
+                               "actEditBraille", "actionResize_Slots", "actionSelect_Circles", "actionTrace_Image" })
         EXPECT_FALSE(Action(entry)->property("dialogMissing").toBool()) << entry;
+    DialogFactory::instance().remove(QLatin1String(DialogNames::TraceImage));
+    EXPECT_TRUE(Action("actionTrace_Image")->property("dialogMissing").toBool());
     DialogFactory::instance().addDialog<BitmapShape*>(QLatin1String(DialogNames::TraceImage),
                                                       [](QWidget*, BitmapShape*) { return nullptr; });
     EXPECT_FALSE(Action("actionTrace_Image")->property("dialogMissing").toBool());
@@ -803,6 +805,41 @@ TEST_F(MainWindowShapeDialogsTest, TraceKeepsTheCameraPictureAndDeletesOtherBitm
     const int steps = Steps();
     window->TraceBitmap(empty);
     EXPECT_EQ(Steps(), steps);
+}
+
+// The window's own trace dialog, accepted once its first trace ran: the
+// outline of the picture's black square lands over the square.
+TEST_F(MainWindowShapeDialogsTest, TheTraceDialogPlacesItsOutlineOverTheBitmap)
+{
+    QImage image(40, 20, QImage::Format_Grayscale8);
+    image.fill(255);
+    for (int y = 5; y < 15; ++y)
+        for (int x = 5; x < 15; ++x) image.setPixel(x, y, 0);
+    auto* bitmap = Add(new BitmapShape);
+    bitmap->SourceImage = image;
+    bitmap->HalfWidth = 20;
+    bitmap->HalfHeight = 10;
+    bitmap->SetTransform(Matrix2(Point2(100, 50)));
+    prefs().DeleteAfterTrace = false;
+    modalAnswer = [](QDialog& dialog) {
+        QApplication::processEvents();
+        dialog.accept();
+        return dialog.result();
+    };
+    Select({ bitmap });
+    Action("actionTrace_Image")->trigger();
+    EXPECT_EQ(NewestStep(), QStringLiteral("Trace Bitmap"));
+    const QList<Shape*> shapes = PageShapes();
+    ASSERT_EQ(shapes.size(), 2) << "the bitmap stays";
+    EXPECT_EQ(shapes[0], bitmap);
+    Shape* traced = shapes[1];
+    EXPECT_EQ(traced->GetType(), ShapeType::Group);
+    traced->InvalidateAll();
+    const Rect2 b = traced->GetBounds();
+    EXPECT_NEAR(b.x, 85.0f, 0.5f);
+    EXPECT_NEAR(b.y, 45.0f, 0.5f);
+    EXPECT_NEAR(b.width, 10.0f, 0.5f);
+    EXPECT_NEAR(b.height, 10.0f, 0.5f);
 }
 
 TEST_F(MainWindowShapeDialogsTest, PrintAndCutWizardCloseSwitchesTheAlignmentOff)

@@ -448,3 +448,20 @@ TEST_F(MainWindowWebToolsTest, EntriesWithoutTheirServiceStayDisabled)
     window->UpdateDialogActions();
     EXPECT_FALSE(svgNest->property("dialogMissing").toBool()) << "the selection rules decide again";
 }
+
+TEST_F(MainWindowWebToolsTest, TheNestRoundTripOnceInstalledEnablesSvgNest)
+{
+    Project* project = window->project();
+    ASSERT_TRUE(project);
+    const QString svg = settings.filePath("one.svg");
+    Write(svg, R"(<svg xmlns="http://www.w3.org/2000/svg" width="8mm" height="10mm" viewBox="0 0 8 10">
+<rect x="0" y="0" width="8" height="10"/></svg>)");
+    ASSERT_TRUE(window->ImportFile(svg, Point2(50, 50), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
+    QAction* svgNest = window->findChild<QAction*>(QStringLiteral("actionSVGNest"));
+    ASSERT_TRUE(svgNest);
+    window->SetSelection(PageShapes(project));
+    EXPECT_FALSE(svgNest->isEnabled()) << "no round trip yet";
+    window->InstallSvgNest();
+    EXPECT_TRUE(window->runSvgNest);
+    EXPECT_TRUE(svgNest->isEnabled());
+}

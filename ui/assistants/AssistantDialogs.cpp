@@ -14,7 +14,9 @@
 #include "ui/assistants/OffsetDialog.h"
 #include "ui/assistants/OptimizeShapesDialog.h"
 #include "ui/assistants/SlotResizerDialog.h"
+#include "ui/assistants/TraceImageDialog.h"
 #include "shapes/PathShape.h"
+#include "shapes/bitmap/BitmapShape.h"
 #include "ui/widgets/GetTargetFilenameDialog.h"
 #include "ui/widgets/UndoHistoryDialog.h"
 
@@ -25,7 +27,7 @@ const char* const names[] = {
     DialogNames::OptimizeShapes,   DialogNames::TargetFilename, DialogNames::CloseShapes,
     DialogNames::CopyAlongPath,    DialogNames::UndoHistory,    DialogNames::BarCodeEditor,
     DialogNames::BrailleEditor,    DialogNames::SlotResizer,    DialogNames::CircleSelector,
-    DialogNames::ConvertToBitmap,
+    DialogNames::ConvertToBitmap,  DialogNames::TraceImage,
 };
 
 } // namespace
@@ -83,6 +85,11 @@ void RegisterAssistantDialogs(AssistantHost& host)
                                                                 dialog->Init(settings, shapes);
                                                                 return dialog;
                                                             });
+    dialogs.addDialog<BitmapShape*>(QLatin1String(DialogNames::TraceImage), [](QWidget* parent, BitmapShape* bitmap) {
+        auto* dialog = new TraceImageDialog(parent);
+        dialog->setSource(bitmap);
+        return dialog;
+    });
     dialogs.addDialog<QString, QString, QString, int, bool, bool, QString*>(
         QLatin1String(DialogNames::TargetFilename),
         [](QWidget* parent, QString title, QString label, QString proposed, int maximumLength, bool overwriteChecked,

@@ -10,6 +10,7 @@
 #include "core/AppContext.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
 #include "ui/device/MachineSettingsFile.h"
+#include "ui/device/widgets/CalibrateAxis.h"
 #include "ui/device/widgets/MachineSettings.h"
 
 #include <QApplication>
@@ -49,8 +50,22 @@ public:
         return true;
     }
 
+    QMap<QString, quint16> GetCalibrationAxisMap(const FirmwareSettingValues& in) override
+    {
+        askedAxes << in;
+        return axes;
+    }
+    bool GetRotaryMode(bool& mode) override
+    {
+        mode = rotary;
+        return true;
+    }
+
     FirmwareSettingsTable table;
     FirmwareSettingValues values;
+    QMap<QString, quint16> axes;
+    QList<FirmwareSettingValues> askedAxes;
+    bool rotary = false;
     bool readOk = true;
     bool writeOk = true;
     int reads = 0;
@@ -509,4 +524,52 @@ TEST_F(MachineSettingsTest, TheFirstShowRestoresAStoredGeometryOnAScreen)
     Open();
     dialog->show();
     EXPECT_NE(dialog->size(), QSize(520, 640));
+}
+
+// Calibrate opens the calibration dialog only over settings read and an axis
+// map the protocol supplies; an accepted calibration backs up and reads again.
+TEST_F(MachineSettingsTest, CalibrateNeedsAnAxisMapAndReadsBackAfterAWrite)
+{
+    int shown = 0;
+    int answer = QDialog::Accepted;
+    const auto hook = [&](CalibrateAxis& calibration) {
+        ++shown;
+        EXPECT_EQ(calibration.selectedAxis(), "X");
+        return answer;
+    };
+
+    Open(false);
+    dialog->runCalibration = hook;
+    Button("pbCalibrate")->click();
+    EXPECT_EQ(shown, 0) << "no protocol, nothing read";
+
+    Open();
+    dialog->runCalibration = hook;
+    Button("pbCalibrate")->click();
+    EXPECT_EQ(shown, 0) << "the base answer: no axes";
+    ASSERT_EQ(protocol.askedAxes.size(), 1);
+    EXPECT_EQ(protocol.askedAxes[0], protocol.values);
+
+    protocol.axes = { { "X", 100 } };
+    protocol.rotary = true;
+    messages.reply = 1;
+    Button("pbCalibrate")->click();
+    EXPECT_EQ(shown, 0) << "declined the rotary warning";
+    ASSERT_FALSE(messages.requests.isEmpty());
+    EXPECT_EQ(messages.requests.last().title, "Rotary Mode Enabled");
+
+    messages.reply = 0;
+    answer = QDialog::Rejected;
+    const int reads = protocol.reads;
+    Button("pbCalibrate")->click();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(protocol.reads, reads) << "cancelled: nothing read again";
+    EXPECT_TRUE(Backups().isEmpty());
+
+    protocol.rotary = false;
+    answer = QDialog::Accepted;
+    Button("pbCalibrate")->click();
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(protocol.reads, reads + 1);
+    EXPECT_EQ(Backups().size(), 1);
 }

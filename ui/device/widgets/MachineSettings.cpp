@@ -11,6 +11,7 @@
 #include "app/widgets/MessageBoxes.h"
 #include "core/AppContext.h"
 #include "ui/device/MachineSettingsFile.h"
+#include "ui/device/widgets/CalibrateAxis.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -58,6 +59,7 @@ MachineSettings::MachineSettings(QWidget* parent)
         BackupBrowser browser(handler, nullptr);
         return browser.exec() == QDialog::Accepted ? browser.selectedPath : QString();
     };
+    runCalibration = [](CalibrateAxis& dialog) { return dialog.exec(); };
     // The opener hands over the protocol after construction; the first read
     // waits for the dialog's own event loop.
     QTimer::singleShot(0, this, &MachineSettings::on_pbRead_clicked);
@@ -78,7 +80,7 @@ void MachineSettings::setStatus(const QString& text)
 void MachineSettings::setBusy(bool busy)
 {
     QWidget* const controls[] = { ui->pbRead, ui->pbWrite, ui->pbSave, ui->pbLoad, ui->pbLoadBackup,
-        ui->buttonBox };
+        ui->buttonBox, ui->pbCalibrate };
     if (busy) {
         busyStates.clear();
         for (QWidget* w : controls) {
@@ -420,4 +422,30 @@ void MachineSettings::writeAutoBackup()
                              QStringLiteral("yyyyMMdd_hhmmss")))
         + QLatin1String(MachineSettingsFile::Extension);
     saveToFile(path, false, true);
+}
+
+void MachineSettings::on_pbCalibrate_clicked()
+{
+    if (!protocol || table.isEmpty() || current.isEmpty()) return;
+    bool rotary = false;
+    if (protocol->GetRotaryMode(rotary) && rotary
+        && !ShowWarning(tr("Rotary Mode Enabled"),
+                        tr("You currently have Rotary Mode enabled. Calibrating your Y axis with this enabled is "
+                           "likely to cause issues and could be the reason you are trying to calibrate in the first "
+                           "place. Do you wish to continue?"),
+                        true, false, this))
+        return;
+    const QMap<QString, quint16> axes = protocol->GetCalibrationAxisMap(current);
+    if (axes.isEmpty()) {
+        qWarning() << "Error fetching axis map";
+        return;
+    }
+    QMap<QString, QString> labels;
+    for (const FirmwareSettingInfo& entry : std::as_const(table))
+        for (auto it = axes.cbegin(); it != axes.cend(); ++it)
+            if (int(it.value()) == entry.id) labels.insert(it.key(), entry.name);
+    CalibrateAxis dialog(current, axes, labels, protocol, this);
+    if (runCalibration(dialog) != QDialog::Accepted) return;
+    writeAutoBackup();
+    on_pbRead_clicked();
 }

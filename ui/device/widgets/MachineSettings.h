@@ -13,6 +13,7 @@
 #include <memory>
 
 class BackupHandler;
+class CalibrateAxis;
 class QTreeWidgetItem;
 namespace Ui {
 class MachineSettings;
@@ -66,6 +67,9 @@ public:
     // Picks a backup to load; the default runs the backup browser. Tests
     // answer instead.
     std::function<QString(const BackupHandler& handler)> chooseBackup;
+    // Runs the calibration dialog; the default runs it modally. Tests answer
+    // instead.
+    std::function<int(CalibrateAxis& dialog)> runCalibration;
 
 public slots:
     void on_pbRead_clicked();
@@ -75,6 +79,7 @@ public slots:
     void on_pbSave_clicked();
     void on_pbLoad_clicked();
     void on_pbLoadBackup_clicked();
+    void on_pbCalibrate_clicked();
 
 public:
     void done(int result) override;
