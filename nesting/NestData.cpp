@@ -177,3 +177,8 @@ QList<Shape*> SourcesOfParts(const QList<Shape*>& parts, const NestData& data, b
         if (const PathTree::Node* node = data.NodeOf(part)) CollectSources(node, data, lockInner, out);
     return out;
 }
+
+void TransformsForResult(const StripNestResult&, const QList<Shape*>&, const NestData&, const Point2&, bool,
+                         QList<Shape*>&, QList<Matrix2>&)
+{
+}
