@@ -2,6 +2,7 @@
 
 #include "app/Preferences.h"
 #include "geometry/ConvexHull.h"
+#include "nesting/StripNester.h"
 #include "shapes/PathShape.h"
 #include "shapes/ShapeContext.h"
 
@@ -178,7 +179,15 @@ QList<Shape*> SourcesOfParts(const QList<Shape*>& parts, const NestData& data, b
     return out;
 }
 
-void TransformsForResult(const StripNestResult&, const QList<Shape*>&, const NestData&, const Point2&, bool,
-                         QList<Shape*>&, QList<Matrix2>&)
+void TransformsForResult(const StripNestResult& result, const QList<Shape*>& parts, const NestData& data,
+                         const Point2& origin, bool lockInner, QList<Shape*>& shapes, QList<Matrix2>& transforms)
 {
+    for (qsizetype i = 0; i < result.transforms.size() && i < parts.size(); ++i) {
+        const StripNestPartTransform& entry = result.transforms[i];
+        if (!entry.placed) continue;
+        const PathTree::Node* node = data.NodeOf(parts[i]);
+        if (!node) continue;
+        ApplyNestMove(node, Matrix2::Multiply(entry.transform, Matrix2(origin)), data.sources, shapes, transforms,
+                      lockInner);
+    }
 }

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 class Preferences;
@@ -57,6 +58,8 @@ public:
     StripNestResult Run(Progress progress, int seconds);
     // Asks a running Run to finish with its best layout; any thread.
     void Stop();
+    // The exploration and compression seconds of a budget.
+    static std::pair<int, int> SplitSeconds(int seconds);
 
     // The accepted parts (the total a dialog counts placed parts against).
     int ItemCount() const { return int(items.size()); }
