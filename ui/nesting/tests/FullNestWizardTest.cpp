@@ -26,6 +26,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
@@ -220,8 +222,10 @@ TEST(FullNestPreview, WheelZoomsAboutTheCursorWithinItsLimitsAndADragStaysInside
     const QPointF after = preview.viewTransform().inverted().map(cursor);
     EXPECT_NEAR(after.x(), under.x(), 1e-9);
     EXPECT_NEAR(after.y(), under.y(), 1e-9);
-    for (int i = 0; i < 40; ++i) wheel(QPointF(108, 108), 120);
-    EXPECT_EQ(preview.zoom(), 200.0);
+    for (int i = 1; i < 32; ++i) wheel(QPointF(108, 108), 120);
+    EXPECT_LT(preview.zoom(), 200.0) << "32 notches";
+    wheel(QPointF(108, 108), 120);
+    EXPECT_EQ(preview.zoom(), 200.0) << "33 notches reach the limit";
 
     QTest::mousePress(&preview, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
     QTest::mouseMove(&preview, QPoint(215, 0));
@@ -405,4 +409,56 @@ TEST_F(WizardFixture, StopWhilePreparingIgnoresTheLateResultAndStopWhileSearchin
     EXPECT_EQ(Child<QLabel>(&page, "lblRotation")->text(), "No rotation");
     page.Stop();
     EXPECT_EQ(page.statusText(), "Stopped. The best arrangement found is shown.") << "a second stop says nothing new";
+}
+
+TEST_F(WizardFixture, MultiPageOffersTheNextContainerUntilEverythingIsPlaced)
+{
+    QList<Shape*> shapes;
+    for (int i = 0; i < 8; ++i) shapes << Add(200 + 30 * i, 0, 40);
+    shapes << Add(0, 0, 100); // four 40 mm squares a sheet
+    FullNestWizardDialog dialog(shapes, false, false);
+    FullNestWizard* wizard = dialog.wizard();
+    auto* next = Child<QPushButton>(&dialog, "pbNext");
+    Child<QPushButton>(wizard, "pbIntermediate")->click();
+    Child<QRadioButton>(wizard, "rbMultiPage")->setChecked(true);
+    Child<QComboBox>(wizard, "cmbRotation")->setCurrentIndex(0);
+    next->click();
+    ASSERT_EQ(wizard->page(), FullNestWizard::ProgressPage);
+    FullNestProgressWidget* progress = wizard->progressPage();
+    ASSERT_TRUE(WaitFor([&] { return next->text() == "Next Container >" && next->isEnabled(); }, 30000))
+        << next->text().toStdString() << " " << progress->statusText().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return progress->snapshot().placed == 4; }, 30000));
+    next->click();
+    EXPECT_EQ(wizard->page(), FullNestWizard::ProgressPage) << "the same run goes on";
+    ASSERT_TRUE(WaitFor([&] { return progress->snapshot().placed == 8 && next->text() == "Apply"; }, 30000))
+        << progress->snapshot().placed << " " << next->text().toStdString();
+    EXPECT_TRUE(WaitFor([&] { return Child<QLabel>(progress, "lblContainer")->text() == "2"; }, 2000))
+        << "the figures follow within a tick";
+    next->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(project.PageCount(), 2) << "the second sheet went on a page of its own";
+}
+
+TEST_F(WizardFixture, TheRotationFigureNamesTheStepAndItsLevel)
+{
+    const QList<Shape*> shapes = SmallJob();
+    struct Case {
+        double step;
+        QString pattern;
+    };
+    for (const Case& c : { Case { 0, "^No rotation$" }, Case { 90, "^Every 90°$" },
+                           Case { 1, "^Every (36|9|3|1)° \\(level [1-4] of 4\\)$" } }) {
+        FullNestJob job;
+        job.SetShapes(shapes);
+        job.RefreshGeometry();
+        job.PickLargestAsContainer();
+        job.options.rotationStep = c.step;
+        FullNestProgressWidget page;
+        page.Start(job);
+        ASSERT_TRUE(WaitFor([&] { return page.isRunning() && page.snapshot().placed > 0; }, 30000));
+        QTest::qWait(150);
+        const QString text = Child<QLabel>(&page, "lblRotation")->text();
+        EXPECT_TRUE(QRegularExpression(c.pattern).match(text).hasMatch()) << c.step << ": " << text.toStdString();
+        page.Stop();
+    }
 }
