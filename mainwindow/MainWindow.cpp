@@ -22,6 +22,7 @@
 #include "ui/assistants/AssistantDialogs.h"
 #include "ui/nesting/FullNestWizardRegistration.h"
 #include "mainwindow/FullNestTestAdapter.h"
+#include "ui/nesting/NestingDialogs.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
 #include "core/LaserEvent.h"
@@ -709,6 +710,7 @@ void MainWindow::SetupWebTools()
 MainWindow::~MainWindow()
 {
     UnregisterAssistantDialogs();
+    UnregisterNestingDialogs();
     UnregisterFontDialogs();
     refreshTextOptions = nullptr;
     // No command may reach the window while it comes apart.

@@ -21,6 +21,7 @@
 #include "mainwindow/WindowRestServers.h"
 #include "shapes/text/KXFont.h"
 #include "ui/assistants/AssistantHost.h"
+#include "ui/nesting/NestingHost.h"
 #include "ui/operations/OperationsViewHost.h"
 #include "ui/widgets/OperationsLibraryHost.h"
 #include "ui/widgets/docks/ArtBrowserHost.h"
@@ -140,6 +141,7 @@ class MainWindow : public QMainWindow,
                    public OperationsViewHost,
                    public SettingsHost,
                    public AssistantHost,
+                   public NestingHost,
                    public QXYControlChange,
                    public QNumEditChange
 {
@@ -417,6 +419,7 @@ public:
     void AlignOutputToTargetsScaled();
     const Matrix2& PrintAndCutTransform() const { return printAndCutTransform; }
     void OnNestingPrefChanged(int which, const QVariant& value);
+    void NestingPrefChanged(int which, const QVariant& value) override { OnNestingPrefChanged(which, value); }
 
     // A text property changed: the text's font becomes recent unless another change follows within 3 s.
     void RecordRecentFont(const KXFont& font);

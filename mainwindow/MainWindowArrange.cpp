@@ -8,6 +8,8 @@
 
 #include "ui_MainWindow.h"
 
+#include "app/widgets/DialogFactory.h"
+#include "app/widgets/DialogNames.h"
 #include "app/Preferences.h"
 #include "core/AppContext.h"
 #include "core/WorkArea.h"
@@ -368,7 +370,10 @@ void MainWindow::on_actionRotate_90_Counter_Clockwise_triggered()
 void MainWindow::on_actionNesting_triggered()
 {
     if (!theApp.undoManager) return;
-    QuickNestSelection(selection.shapes, *m_preferences, *theApp.undoManager);
+    // The nesting dialog checks the selection, asks for the mode and runs
+    // it; without one Quick Nest runs as it is.
+    if (!DialogFactory::instance().run(QLatin1String(DialogNames::Nesting), this, QList<Shape*>(selection.shapes)))
+        QuickNestSelection(selection.shapes, *m_preferences, *theApp.undoManager);
     AfterArrangeCommand();
 }
 

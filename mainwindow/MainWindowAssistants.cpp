@@ -12,6 +12,7 @@
 #include "ui/assistants/AssistantDialogs.h"
 #include "ui/assistants/MeasureToolDialog.h"
 #include "ui/assistants/RefitShapesDialog.h"
+#include "ui/nesting/NestingDialogs.h"
 
 QList<Shape*> MainWindow::SelectedShapes() const
 {
@@ -49,6 +50,10 @@ RefitShapesPanel* MainWindow::CreateRefitShapesPanel()
 void MainWindow::InstallAssistants()
 {
     RegisterAssistantDialogs(*this);
+    RegisterNestingDialogs(*this);
+    makeArrayEditor = [this](ArrayShape* array, QWidget* parent) -> QWidget* {
+        return MakeGridArrayEditor(*this, array, parent);
+    };
     // The measure tool's readout comes once the view has made the tool; the
     // other modes keep whatever window maker was there.
     makeToolWindow = [this, other = std::move(makeToolWindow)](int mode, QWidget* parent) -> QDialog* {

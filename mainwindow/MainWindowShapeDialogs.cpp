@@ -54,6 +54,14 @@ template<typename Interface> Interface* As(QDialog* dialog)
     return dynamic_cast<Interface*>(dialog);
 }
 
+// An array gets back the settings it had; an assignment of parameters always
+// turns the copy callback on, so the edited array's own choice is put back.
+void RestoreArrayParameters(ArrayShape& array, const ArrayParams& opening)
+{
+    array.Params = opening;
+    array.Params.UseCopyCallback = opening.UseCopyCallback;
+}
+
 // The creation the placing tool recorded goes, and cannot come back.
 void UndoCreation()
 {
@@ -386,7 +394,7 @@ void MainWindow::actionGrid_Array_closed(int result)
             History().BeginGroup();
             if (isVirtual && editing && edited) {
                 const ArrayParams chosen = edited->Params;
-                edited->Params = dialog->OpeningParameters();
+                RestoreArrayParameters(*edited, dialog->OpeningParameters());
                 dialog->ReleaseLink();
                 History().SetGroupName(name);
                 History().Push(new UndoEditArray(edited, chosen));
@@ -401,7 +409,7 @@ void MainWindow::actionGrid_Array_closed(int result)
                 History().Push(new UndoEditArray(array));
             } else if (!isVirtual) {
                 if (editing && edited) {
-                    edited->Params = dialog->OpeningParameters();
+                    RestoreArrayParameters(*edited, dialog->OpeningParameters());
                     edited->Rebuild(true);
                     dialog->ReleaseLink();
                     History().SetGroupName(tr("Edit and Flatten Grid Array"));
@@ -430,7 +438,7 @@ void MainWindow::actionGrid_Array_closed(int result)
             History().EndGroup();
         } else if (accepted && editing && edited) {
             // Down to one cell: the sources leave the array, which goes.
-            edited->Params = dialog->OpeningParameters();
+            RestoreArrayParameters(*edited, dialog->OpeningParameters());
             edited->Rebuild(true);
             const QList<Shape*> sources = edited->Sources;
             dialog->ReleaseLink();
@@ -438,7 +446,7 @@ void MainWindow::actionGrid_Array_closed(int result)
         } else {
             dialog->ClearPreview();
             if (editing && edited) {
-                edited->Params = dialog->OpeningParameters();
+                RestoreArrayParameters(*edited, dialog->OpeningParameters());
                 edited->Rebuild(true);
             }
             dialog->ReleaseArray();

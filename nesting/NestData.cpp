@@ -2,6 +2,7 @@
 
 #include "app/Preferences.h"
 #include "geometry/ConvexHull.h"
+#include "nesting/StripNester.h"
 #include "shapes/PathShape.h"
 #include "shapes/ShapeContext.h"
 
@@ -176,4 +177,17 @@ QList<Shape*> SourcesOfParts(const QList<Shape*>& parts, const NestData& data, b
     for (Shape* part : parts)
         if (const PathTree::Node* node = data.NodeOf(part)) CollectSources(node, data, lockInner, out);
     return out;
+}
+
+void TransformsForResult(const StripNestResult& result, const QList<Shape*>& parts, const NestData& data,
+                         const Point2& origin, bool lockInner, QList<Shape*>& shapes, QList<Matrix2>& transforms)
+{
+    for (qsizetype i = 0; i < result.transforms.size() && i < parts.size(); ++i) {
+        const StripNestPartTransform& entry = result.transforms[i];
+        if (!entry.placed) continue;
+        const PathTree::Node* node = data.NodeOf(parts[i]);
+        if (!node) continue;
+        ApplyNestMove(node, Matrix2::Multiply(entry.transform, Matrix2(origin)), data.sources, shapes, transforms,
+                      lockInner);
+    }
 }

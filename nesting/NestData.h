@@ -15,6 +15,7 @@
 
 class Preferences;
 class Shape;
+struct StripNestResult;
 
 // One nesting command's input; owns the outline copies.
 struct NestData {
@@ -69,3 +70,10 @@ void CollectSources(const PathTree::Node* node, const NestData& data, bool lockI
 
 // The source shapes of the parts in order; parts without a node add nothing.
 QList<Shape*> SourcesOfParts(const QList<Shape*>& parts, const NestData& data, bool lockInner);
+
+// The new local transforms of the source shapes behind a strip layout: entry
+// i of the result moves part i, then the origin is added; with lockInner the
+// part's inner outlines ride along. Unplaced entries, entries beyond the
+// parts and parts without a node add nothing.
+void TransformsForResult(const StripNestResult& result, const QList<Shape*>& parts, const NestData& data,
+                         const Point2& origin, bool lockInner, QList<Shape*>& shapes, QList<Matrix2>& transforms);

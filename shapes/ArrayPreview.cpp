@@ -54,10 +54,10 @@ bool ArrayPreview::Build(ArrayParams& p)
         QList<Matrix2> row;
         row.reserve(p.Columns);
         for (int k = 0; k < p.Columns; ++k) {
+            // The sources themselves fill the first cell: it draws no angle,
+            // so row 0's first number turns cell (0, 1).
             if (j == 0 && k == 0) {
                 row.append(Matrix2 {});
-                if (p.RandomRotation)
-                    (void)random.generateDouble();
                 continue;
             }
             const bool oddColumn = (k & 1) != 0;
@@ -67,9 +67,11 @@ bool ArrayPreview::Build(ArrayParams& p)
             const float sy = ((oddColumn && p.ColumnYMirror) ? -1.0f : 1.0f) * ((oddRow && p.RowYMirror) ? -1.0f : 1.0f);
             m = m * Matrix2(sx, 0, 0, sy, 0, 0);
             if (p.RandomRotation) {
-                const double a = random.generateDouble() * 2.0 * M_PI;
-                const float c = float(std::cos(a));
-                const float s = float(std::sin(a));
+                // A full turn as a float holds it, so files built by earlier
+                // releases lay out the same angles.
+                const float a = float(random.generateDouble() * 6.2831854820251465);
+                const float c = std::cos(a);
+                const float s = std::sin(a);
                 m = m * Matrix2(c, s, -s, c, 0, 0);
             }
             const Point2 to {centre.x + float(k) * pitchX + (oddRow ? p.RowShift : 0.0f),

@@ -61,6 +61,9 @@ inline constexpr const char TraceImage[] = "TraceImageDialog";
 // Inputs: QList<Shape*> the selection (the container last), bool mirror x,
 // bool mirror y.
 inline constexpr const char NestWizard[] = "FullNestWizardDialog";
+// Runner; input: QList<Shape*> the selection (parts and target rectangle).
+// Checks the selection, asks for the mode and options and runs the nesting.
+inline constexpr const char Nesting[] = "NestingDialog";
 // Inputs: QJsonObject the user's tools ("UserWebTools"), QJsonObject the
 // official tools, QJsonObject* result. On acceptance it writes the user's
 // tools by name, and "HiddenOfficialTools" when any are hidden, to *result.

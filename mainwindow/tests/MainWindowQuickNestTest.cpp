@@ -1,12 +1,31 @@
-// Arrange > Nesting on a shown window: Quick Nest over the selection, one
-// undo step, and its refusal shown to the user.
+// Arrange > Nesting on a shown window: the nesting dialog over the
+// selection, Quick Nest as one undo step, and refusals shown to the user.
 #include "ShapeCommandFixture.h"
+
+#include "app/widgets/DialogFactory.h"
+
+#include <QRadioButton>
 
 namespace {
 
 class QuickNestAction : public ShapeCommandTest
 {
 public:
+    void SetUp() override
+    {
+        ShapeCommandTest::SetUp();
+        savedRun = DialogFactory::instance().runModal;
+        // The nesting dialog is answered with OK, after a look at it.
+        DialogFactory::instance().runModal = [this](QDialog& dialog) {
+            shown << dialog.objectName();
+            return int(QDialog::Accepted);
+        };
+    }
+    void TearDown() override
+    {
+        DialogFactory::instance().runModal = savedRun;
+        ShapeCommandTest::TearDown();
+    }
     void Trigger()
     {
         QAction* a = Action("actionNesting");
@@ -20,6 +39,8 @@ public:
         s->InvalidateAll();
         return s->GetBounds();
     }
+    std::function<int(QDialog&)> savedRun;
+    QStringList shown;
 };
 
 } // namespace
@@ -34,6 +55,7 @@ TEST_F(QuickNestAction, NestsTheSelectionIntoItsRectangleAsOneStep)
     Select({sheet, a, b});
     const int before = Steps();
     Trigger();
+    EXPECT_EQ(shown, QStringList { QStringLiteral("NestingDialog") });
     EXPECT_TRUE(answers.requests.isEmpty());
     EXPECT_EQ(Steps(), before + 1);
     EXPECT_EQ(NewestStep(), QStringLiteral("Quick Nest"));
@@ -55,6 +77,35 @@ TEST_F(QuickNestAction, WithoutATargetRectangleTheUserIsTold)
     Select({b});
     const int before = Steps();
     Trigger();
-    EXPECT_EQ(AskedTitles(), QStringList{QStringLiteral("Quick Nest Unsuccessful")});
+    // The selection check comes before the dialog.
+    EXPECT_EQ(AskedTitles(), QStringList{QStringLiteral("Nesting")});
+    EXPECT_TRUE(shown.isEmpty());
     EXPECT_EQ(Steps(), before);
+}
+
+TEST_F(QuickNestAction, CancelInTheDialogNestsNothing)
+{
+    Shape* sheet = Add(Box(0, 0, 60, 40));
+    Shape* a = Add(Box(100, 0, 20, 20));
+    Select({sheet, a});
+    DialogFactory::instance().runModal = [](QDialog&) { return int(QDialog::Rejected); };
+    const int before = Steps();
+    Trigger();
+    EXPECT_EQ(Steps(), before);
+    EXPECT_EQ(BoundsOf(a).x, 100.0f);
+}
+
+TEST_F(QuickNestAction, OptionsChangedInTheDialogAreStoredAtOnce)
+{
+    Shape* sheet = Add(Box(0, 0, 60, 40));
+    Shape* a = Add(Box(100, 0, 20, 20));
+    Select({sheet, a});
+    prefs().NestLastMode = 1;
+    DialogFactory::instance().runModal = [](QDialog& dialog) {
+        dialog.show();
+        dialog.findChild<QRadioButton*>(QStringLiteral("rbQuickNest"))->click();
+        return int(QDialog::Rejected);
+    };
+    Trigger();
+    EXPECT_EQ(prefs().NestLastMode, 0);
 }

@@ -1082,3 +1082,56 @@ TEST_F(MainWindowShapeDialogsTest, ScreenshotOfAnOpenToolDialog)
 }
 
 } // namespace
+
+// The Arrange entries reach the dialogs the window registers at start, and
+// Edit Array opens the grid array dialog on the array.
+TEST_F(MainWindowShapeDialogsTest, ArrangeEntriesOpenTheRegisteredDialogs)
+{
+    Shape* sheet = Add(Box(0, 0, 100, 50));
+    Shape* part = Add(Box(200, 0, 10, 10));
+    const struct
+    {
+        const char* action;
+        const char* dialog;
+    } entries[] = { { "actionGrid_Array", "GridArrayDialog" }, { "actionCircularArray", "RadialArrayDialog" } };
+    for (const auto& entry : entries) {
+        Select({ part });
+        QAction* action = Action(entry.action);
+        ASSERT_NE(action, nullptr) << entry.action;
+        action->setEnabled(true);
+        action->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_NE(window->ModelessTool(), nullptr) << entry.action;
+        EXPECT_EQ(window->ModelessTool()->objectName(), QLatin1String(entry.dialog));
+        Finish(QDialog::Rejected);
+        // A window closed without its buttons takes its copies with it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(PageShapes().size(), 2) << entry.action << ": a cancel leaves no copy";
+        EXPECT_EQ(Steps(), 0);
+    }
+
+    QStringList shown;
+    modalAnswer = [&shown](QDialog& dialog) {
+        shown << dialog.objectName();
+        return int(QDialog::Rejected);
+    };
+    Select({ sheet, part });
+    QAction* nesting = Action("actionNesting");
+    nesting->setEnabled(true);
+    nesting->trigger();
+    EXPECT_EQ(shown, QStringList { QStringLiteral("NestingDialog") });
+
+    auto* array = new ArrayShape;
+    array->Params.Columns = 2;
+    array->AddSourceShape(part, true, false);
+    Add(array);
+    Select({ part });
+    window->on_actionEdit_Array_triggered();
+    ASSERT_NE(window->ModelessTool(), nullptr);
+    auto* editor = dynamic_cast<GridArrayToolDialog*>(window->ModelessTool());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->Editing());
+    EXPECT_EQ(editor->EditedArray(), array);
+    Finish(QDialog::Rejected);
+    EXPECT_EQ(array->Params.Columns, 2);
+}

@@ -3,6 +3,7 @@
 
 #include "nesting/NestData.h"
 #include "nesting/NestOutlines.h"
+#include "nesting/StripNester.h"
 
 #include "NestingTestShapes.h"
 
@@ -286,4 +287,43 @@ TEST_F(NestPartsTest, OrientedBoundingRectangles)
     const OrientedRect r = OrientedBoundingRect(point.get(), prefs);
     EXPECT_EQ(r.w, 0.0f);
     EXPECT_EQ(r.h, 0.0f);
+}
+
+// A strip layout moves the source shapes: entry i is part i, followed by the
+// origin; unplaced entries and entries without a part move nothing.
+TEST_F(NestPartsTest, StripLayoutTransformsForTheSources)
+{
+    auto target = Rect(0, 0, 200, 200);
+    auto outer = Rect(300, 0, 340, 40);
+    auto hole = Rect(310, 10, 320, 20);
+    auto other = Rect(400, 0, 410, 10);
+    const QList<Shape*> selection{target.get(), outer.get(), hole.get(), other.get()};
+    const Point2 origin(5, 7);
+    for (const bool lockInner : {true, false}) {
+        prefs.DockLockInner = lockInner;
+        const auto data = PrepareNestData(selection, prefs, target.get());
+        const QList<Shape*> parts = data->parts;
+        ASSERT_EQ(parts.size(), lockInner ? 2 : 3);
+        const qsizetype outerPart = parts.indexOf(data->sources.key(outer.get()));
+        ASSERT_GE(outerPart, 0);
+        StripNestResult result;
+        result.transforms.resize(parts.size() + 1);
+        // The outline goes to (1, 2), its inner shape along with lock inner.
+        result.transforms[outerPart] = {Matrix2(Point2(-300 + 1, 2)), true};
+        // One entry beyond the parts, placed: ignored. The rest stay unplaced.
+        result.transforms.back() = {Matrix2(Point2(1, 1)), true};
+        QList<Shape*> shapes;
+        QList<Matrix2> transforms;
+        TransformsForResult(result, parts, *data, origin, lockInner, shapes, transforms);
+        const QList<Shape*> expected =
+            lockInner ? QList<Shape*>{outer.get(), hole.get()} : QList<Shape*>{outer.get()};
+        EXPECT_EQ(shapes, expected) << lockInner;
+        ASSERT_EQ(transforms.size(), shapes.size());
+        for (qsizetype i = 0; i < shapes.size(); ++i) {
+            const Point2 corner = transforms[i].Map(shapes[i] == outer.get() ? Point2(300, 0) : Point2(310, 10));
+            const Point2 want = shapes[i] == outer.get() ? Point2(6, 9) : Point2(16, 19);
+            EXPECT_NEAR(corner.x, want.x, 1e-4f) << lockInner << " " << i;
+            EXPECT_NEAR(corner.y, want.y, 1e-4f) << lockInner << " " << i;
+        }
+    }
 }

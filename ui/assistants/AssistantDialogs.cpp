@@ -11,8 +11,10 @@
 #include "ui/assistants/CloseShapesWidget.h"
 #include "ui/assistants/ConvertToBitmapDialog.h"
 #include "ui/assistants/CopyAlongPathDialog.h"
+#include "ui/assistants/GridArrayDialog.h"
 #include "ui/assistants/OffsetDialog.h"
 #include "ui/assistants/OptimizeShapesDialog.h"
+#include "ui/assistants/RadialArrayDialog.h"
 #include "ui/assistants/SlotResizerDialog.h"
 #include "ui/assistants/TraceImageDialog.h"
 #include "shapes/PathShape.h"
@@ -27,14 +29,40 @@ const char* const names[] = {
     DialogNames::OptimizeShapes,   DialogNames::TargetFilename, DialogNames::CloseShapes,
     DialogNames::CopyAlongPath,    DialogNames::UndoHistory,    DialogNames::BarCodeEditor,
     DialogNames::BrailleEditor,    DialogNames::SlotResizer,    DialogNames::CircleSelector,
-    DialogNames::ConvertToBitmap,  DialogNames::TraceImage,
+    DialogNames::ConvertToBitmap,  DialogNames::TraceImage,     DialogNames::GridArray,
+    DialogNames::CircularArray,
 };
 
+// Copies made by the grid array keep their sources' operations; it holds no
+// state, so one serves every dialog.
+CopyShapeOperations carryOperations;
+
+GridArrayDialog* MakeGridArrayDialog(AssistantHost& host, QWidget* parent, ArrayShape* edited)
+{
+    auto* dialog = new GridArrayDialog(host, parent, true, edited);
+    dialog->showCopyOperations = true;
+    dialog->operationRegistry = &carryOperations;
+    return dialog;
+}
+
 } // namespace
+
+QDialog* MakeGridArrayEditor(AssistantHost& host, ArrayShape* edited, QWidget* parent)
+{
+    return edited ? MakeGridArrayDialog(host, parent, edited) : nullptr;
+}
 
 void RegisterAssistantDialogs(AssistantHost& host)
 {
     DialogFactory& dialogs = DialogFactory::instance();
+    // Both work on the selection as the host gives it when they show.
+    dialogs.addDialog<QList<Shape*>>(QLatin1String(DialogNames::GridArray), [&host](QWidget* parent, QList<Shape*>) {
+        return MakeGridArrayDialog(host, parent, nullptr);
+    });
+    dialogs.addDialog<QList<Shape*>>(QLatin1String(DialogNames::CircularArray),
+                                     [&host](QWidget* parent, QList<Shape*>) {
+                                         return new RadialArrayDialog(host, parent);
+                                     });
     dialogs.addDialog<>(QLatin1String(DialogNames::BooleanAssistant),
                         [&host](QWidget* parent) { return new BooleanHelper(host, parent); });
     dialogs.addDialog<>(QLatin1String(DialogNames::AlignTools),

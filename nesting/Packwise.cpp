@@ -1,0 +1,253 @@
+#include "nesting/Packwise.h"
+
+#include "app/Preferences.h"
+#include "core/LaserEventDelivery.h"
+#include "core/LaserEventType.h"
+#include "core/ShapeSelection.h"
+#include "nesting/LiveNestHandler.h"
+#include "nesting/NestData.h"
+#include "project/Project.h"
+#include "project/undo/ShapesToPage.h"
+#include "project/undo/UndoNestToPages.h"
+#include "shapes/Shape.h"
+#include "shapes/ShapeContext.h"
+#include "undo/UndoGroup.h"
+#include "undo/UndoManager.h"
+#include "undo/UndoSetShapeTransforms.h"
+#include "undo/UndoShapeHost.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+
+#include <vector>
+
+namespace {
+
+// What one run of the command keeps while the pages are nested.
+struct Run {
+    Project& project;
+    const Preferences& prefs;
+    Shape* target = nullptr;
+    int homePage = 0;
+    std::vector<NestPageEntry> pages;
+};
+
+void RestoreSelection(const QList<Shape*>& saved)
+{
+    UndoSelectionHost* window = UndoSelectionHost::Current();
+    if (!window) return;
+    ShapeSelection& selection = window->Selection();
+    for (Shape* shape : saved)
+        if (shape) selection.Add(shape);
+}
+
+// The number of placed entries whose source shape, moved by the entry and the
+// origin, lies inside the page; the others are no longer placed in kept.
+int KeepInside(const StripNestResult& result, const QList<Shape*>& parts, const NestData& data, const Point2& origin,
+               const Rect2& page, StripNestResult& kept)
+{
+    kept = result;
+    int inside = 0;
+    for (qsizetype i = 0; i < kept.transforms.size(); ++i) {
+        StripNestPartTransform& entry = kept.transforms[i];
+        if (!entry.placed) continue;
+        QList<Shape*> shapes;
+        QList<Matrix2> transforms;
+        if (i < parts.size())
+            if (const PathTree::Node* node = data.NodeOf(parts[i]))
+                ApplyNestMove(node, Matrix2::Multiply(entry.transform, Matrix2(origin)), data.sources, shapes,
+                              transforms, false);
+        bool fits = !shapes.isEmpty();
+        for (qsizetype k = 0; k < shapes.size() && fits; ++k) {
+            Shape* shape = shapes[k];
+            const Matrix2 before = shape->Transform;
+            shape->SetTransform(transforms[k]);
+            shape->InvalidateAll();
+            const Rect2 b = shape->GetBounds();
+            fits = b.x >= page.x && b.y >= page.y && b.Right() <= page.Right() && b.Bottom() <= page.Bottom();
+            shape->SetTransform(before);
+            shape->InvalidateAll();
+        }
+        if (fits) ++inside;
+        else entry.placed = false;
+    }
+    return inside;
+}
+
+// A copy of the target and the shapes of the remaining parts go to a new page.
+void AddNestPage(Run& run, const QList<Shape*>& remaining, const NestData& data)
+{
+    NestPageEntry page;
+    Shape* sheet = run.target->Clone(nullptr);
+    sheet->SetLayer(run.target->GetLayer());
+    AttachShapeToOperation(sheet, run.target->GetFirstOperation());
+    const int previous = run.project.currentPage;
+    page.pageIndex = run.project.AppendPage();
+    run.project.SetCurrentPage(page.pageIndex);
+    run.project.AddShape(sheet, true);
+    // Whole top-level shapes move: a part inside a group takes its group along.
+    for (Shape* shape : CollectUniqueShapes(SourcesOfParts(remaining, data, run.prefs.DockLockInner))) {
+        run.project.RemoveShapeFromPage(shape, false, previous);
+        run.project.AddShape(shape, false);
+    }
+    run.pages.push_back(std::move(page));
+    sendLaserEvent(LE_PROJECT_REPLACED);
+}
+
+// Takes the command's pages out again, their shapes back to the home page
+// and each page's target copy into its record.
+void RemoveNestPages(Run& run)
+{
+    for (auto it = run.pages.rbegin(); it != run.pages.rend(); ++it) {
+        NestPageEntry& page = *it;
+        if (page.pageIndex < 0) continue;
+        run.project.SetCurrentPage(page.pageIndex);
+        Shape* sheet = run.project.FirstShapeOfCurrentPage();
+        QList<Shape*> others;
+        if (sheet) {
+            for (Shape* s = run.project.FirstShapeOfCurrentPage(); s; s = static_cast<Shape*>(s->next))
+                if (s != sheet) others.append(s);
+            for (Shape* s : std::as_const(others)) run.project.RemoveShape(s, false);
+            run.project.RemoveShape(sheet, true);
+            page.sheet.reset(sheet);
+        }
+        run.project.RemovePage(page.pageIndex);
+        page.pageIndex = -1;
+        run.project.SetCurrentPage(run.homePage);
+        for (Shape* s : std::as_const(others)) run.project.AddShape(s, false);
+    }
+    run.project.SetCurrentPage(run.homePage);
+    sendLaserEvent(LE_PROJECT_REPLACED);
+}
+
+} // namespace
+
+void ApplyTransforms(const QList<Shape*>& shapes, const QList<Matrix2>& transforms)
+{
+    for (qsizetype i = 0; i < shapes.size() && i < transforms.size(); ++i) {
+        shapes[i]->SetTransform(transforms[i]);
+        shapes[i]->InvalidateAll();
+    }
+}
+
+void PackwiseSelection(const QList<Shape*>& selection, const Preferences& prefs, Project& project, UndoManager& undo,
+                       LiveNestHandler& handler)
+{
+    if (selection.isEmpty()) return;
+    for (Shape* shape : selection)
+        if (shape) shape->InvalidateAll();
+    const QString& title = PackWiseFailureTitle();
+    Shape* target = FindNestTarget(selection, title);
+    if (!target) return;
+
+    Rect2 inner = target->GetBounds();
+    inner.Inflate(-prefs.DockEdgeBuffer);
+    if (inner.width <= 0 || inner.height <= 0) {
+        ShapeContext::ShowCritical(title, QObject::tr("Edge buffer is too large for the target rectangle"));
+        return;
+    }
+    // The part outlines carry half the padding already.
+    Rect2 container = inner;
+    container.Inflate(prefs.DockPadding / 2);
+    const Point2 origin(container.x, container.y);
+    Run run{project, prefs, target, project.currentPage, {}};
+
+    const std::unique_ptr<NestData> data = PrepareNestData(selection, prefs, target);
+    if (data->parts.isEmpty()) return;
+
+    QList<Shape*> sources;
+    QHash<Shape*, qsizetype> sourceIndex;
+    QList<Matrix2> startTransforms;
+    for (auto it = data->sources.cbegin(); it != data->sources.cend(); ++it) {
+        Shape* source = it.value();
+        if (!source || sourceIndex.contains(source)) continue;
+        sourceIndex.insert(source, sources.size());
+        sources.append(source);
+        startTransforms.append(source->Transform);
+    }
+    QList<Matrix2> liveTransforms = startTransforms;
+
+    QList<Shape*> remaining = data->parts;
+    QList<Shape*> movedShapes;
+    QList<Matrix2> newTransforms;
+    bool incomplete = false;
+    bool unnestable = false;
+    const int total = int(remaining.size());
+    int placedBefore = 0;
+    Rect2 pageRect = inner;
+    pageRect.Inflate(0.001f);
+    for (int pageNumber = 1;; ++pageNumber) {
+        const StripNestResult result =
+            handler.PerformLiveNesting(prefs, *data, remaining, sources, liveTransforms, origin, container.height,
+                                       container.width, pageNumber, placedBefore, total);
+        if (result.status == StripNestCancelled) {
+            ApplyTransforms(sources, startTransforms);
+            RemoveNestPages(run);
+            RestoreSelection(selection);
+            return;
+        }
+        if (result.status == StripNestFailed) {
+            ApplyTransforms(sources, startTransforms);
+            RemoveNestPages(run);
+            // The page being nested has nothing on it.
+            if (!run.pages.empty()) run.pages.pop_back();
+            incomplete = true;
+            break;
+        }
+        ApplyTransforms(sources, liveTransforms);
+        StripNestResult kept;
+        const int placed = KeepInside(result, remaining, *data, origin, pageRect, kept);
+        if (placed == 0) {
+            incomplete = true;
+            break;
+        }
+        QList<Shape*> shapes;
+        QList<Matrix2> transforms;
+        TransformsForResult(kept, remaining, *data, origin, prefs.DockLockInner, shapes, transforms);
+        movedShapes.append(shapes);
+        newTransforms.append(transforms);
+        if (pageNumber >= 2 && !run.pages.empty()) run.pages.back().shapes = CollectUniqueShapes(shapes);
+        for (qsizetype k = 0; k < shapes.size(); ++k)
+            if (const auto at = sourceIndex.constFind(shapes[k]); at != sourceIndex.cend())
+                liveTransforms[at.value()] = transforms[k];
+
+        QList<Shape*> left;
+        for (qsizetype i = 0; i < remaining.size(); ++i) {
+            if (i < kept.transforms.size() && kept.transforms[i].placed) continue;
+            if (kept.skipped.contains(int(i))) {
+                unnestable = true;
+                continue;
+            }
+            left.append(remaining[i]);
+        }
+        remaining = left;
+        if (remaining.isEmpty()) break;
+        if (result.status == StripNestStopped || !prefs.NestMultisheet) {
+            incomplete = true;
+            break;
+        }
+        placedBefore += placed;
+        AddNestPage(run, remaining, *data);
+    }
+
+    if (!movedShapes.isEmpty()) {
+        RemoveNestPages(run);
+        ApplyTransforms(sources, startTransforms);
+        const bool withPages = !run.pages.empty();
+        // Made here rather than by the manager's grouping, which would hand a
+        // group of one step to the history as that step: the entry is
+        // "Pack Wise" with or without pages. Children go newest first.
+        auto* group = new UndoGroup(QStringLiteral("Pack Wise"));
+        if (withPages) group->children.InsertAfter(nullptr, new UndoNestToPages(std::move(run.pages)));
+        group->children.InsertAfter(
+            nullptr, new UndoSetShapeTransforms(movedShapes, newTransforms, QStringLiteral("Pack Wise Transforms")));
+        undo.Push(group);
+        if (!withPages) sendLaserEvent(LE_PROJECT_REPLACED);
+    } else {
+        RemoveNestPages(run);
+    }
+    RestoreSelection(selection);
+    if (unnestable || incomplete)
+        ShapeContext::ShowCritical(title, QObject::tr("Some objects still remain unnested"));
+}

@@ -1,0 +1,274 @@
+#include "nesting/StripNester.h"
+
+#include "app/Preferences.h"
+#include "geometry/ShapeOffsetter.h"
+#include "nesting/NestData.h"
+#include "shapes/PathShape.h"
+#include "shapes/Shape.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace {
+
+constexpr float Degree = 0.017453292f;
+// The items' point arrays are the outlines' points read as float pairs.
+static_assert(sizeof(Point2) == 2 * sizeof(float));
+// Narrower outlines than this are widened to it: the optimiser wants area.
+constexpr float Thinnest = 0.5f;
+
+// The start points of the path's segments in world space.
+std::vector<Point2> StartPoints(PathShape* path)
+{
+    std::vector<Point2> points;
+    const Matrix2 world = path->GetWorldTransform();
+    for (const Prim& p : path->prims()) points.push_back(world.Map(path->verts()[p.p0].pos));
+    return points;
+}
+
+// The path grown by d (open paths around both sides); empty when the grown
+// outline is not one path of more than two segments.
+std::vector<Point2> OffsetOutline(PathShape* path, float d)
+{
+    ShapeOffsetter offsetter;
+    offsetter.inputs = {path};
+    offsetter.delta = d;
+    offsetter.Offset(false, false);
+    QList<Shape*> taken;
+    offsetter.TakeResultShapes(taken);
+    std::vector<Point2> points;
+    if (taken.size() == 1 && taken[0]->GetType() == ShapeType::Path) {
+        auto* grown = static_cast<PathShape*>(taken[0]);
+        if (grown->prims().size() > 2) points = StartPoints(grown);
+    }
+    qDeleteAll(taken);
+    return points;
+}
+
+// The start points less each one that lies within a small tolerance of one
+// already kept; dropped says whether any was left out.
+std::vector<Point2> DistinctStartPoints(PathShape* path, bool& dropped)
+{
+    std::vector<Point2> kept;
+    dropped = false;
+    for (const Point2& p : StartPoints(path)) {
+        const float t = std::max(std::max(std::fabs(p.x), std::fabs(p.y)) * 0.00001f, 0.0001f);
+        const bool near = std::any_of(kept.begin(), kept.end(), [&](const Point2& q) {
+            return std::fabs(q.x - p.x) <= t && std::fabs(q.y - p.y) <= t;
+        });
+        if (near) dropped = true;
+        else kept.push_back(p);
+    }
+    return kept;
+}
+
+bool Usable(const std::vector<Point2>& points)
+{
+    if (points.size() < 3) return false;
+    float minX = std::numeric_limits<float>::max(), minY = minX, maxX = -minX, maxY = -minX;
+    for (const Point2& p : points) {
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+    }
+    return maxX - minX >= Thinnest && maxY - minY >= Thinnest;
+}
+
+// The shape's oriented bounding rectangle, each side at least the thinnest
+// size, padded by the whole padding; empty when the shape is a mere speck.
+std::vector<Point2> FallbackRectangle(Shape* shape, const Preferences& prefs)
+{
+    const Rect2 bounds = shape->GetBounds();
+    if (bounds.width < Thinnest && bounds.height < Thinnest) return {};
+    const OrientedRect r = OrientedBoundingRect(shape, prefs);
+    const float g = prefs.DockPadding > 0 ? prefs.DockPadding : 0.0f;
+    const float hx = (std::max(Thinnest, r.w) + g) / 2, hy = (std::max(Thinnest, r.h) + g) / 2;
+    const float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
+    const double c = std::cos(r.phi), s = std::sin(r.phi);
+    std::vector<Point2> corners;
+    for (const auto& [u, v] : {std::pair{cx - hx, cy - hy}, {cx + hx, cy - hy}, {cx + hx, cy + hy}, {cx - hx, cy + hy}})
+        corners.emplace_back(float(u * c - v * s), float(u * s + v * c));
+    return corners;
+}
+
+bool FitsSomeTurn(const std::vector<Point2>& outline, const std::vector<float>& rotations, float stripHeight)
+{
+    for (const float angle : rotations) {
+        const float r = angle * Degree;
+        const float c = std::cos(r), s = std::sin(r);
+        float lo = std::numeric_limits<float>::max(), hi = -lo;
+        for (const Point2& p : outline) {
+            const float y = p.y * c - p.x * s;
+            lo = std::min(lo, y), hi = std::max(hi, y);
+        }
+        if (stripHeight + 0.0001f >= hi - lo) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+StripNester::StripNester(const Preferences& prefs, float stripHeight, const QList<Shape*>& shapes, float rotationStep)
+    : shapeCount(int(shapes.size()))
+    , handle(stripnest_create())
+{
+    if (prefs.DockQuickNestLockRotation) {
+        rotations = {0.0f};
+    } else if (rotationStep > 0) {
+        const int n = int(360.0f / rotationStep);
+        for (int i = 0; i < n; ++i) rotations.push_back(float(i) * rotationStep);
+    }
+
+    for (int i = 0; i < shapeCount; ++i) {
+        Shape* shape = shapes[i];
+        if (!shape || shape->GetType() != ShapeType::Path) continue;
+        auto* path = static_cast<PathShape*>(shape);
+        if (path->prims().isEmpty()) {
+            skipped.insert(i);
+            continue;
+        }
+        float d = prefs.DockPadding > 0 ? prefs.DockPadding / 2 : 0.0f;
+        if (!path->IsClosed()) d = std::max(d, Thinnest);
+        std::vector<Point2> outline;
+        if (d > 0) {
+            outline = OffsetOutline(path, d);
+            if (!Usable(outline)) outline.clear();
+        } else {
+            bool dropped = false;
+            outline = DistinctStartPoints(path, dropped);
+            if (dropped || !Usable(outline)) outline.clear();
+        }
+        if (outline.empty()) outline = FallbackRectangle(shape, prefs);
+        if (outline.empty() || rotations.empty() || !FitsSomeTurn(outline, rotations, stripHeight)) {
+            skipped.insert(i);
+            continue;
+        }
+        outlines.push_back(std::move(outline));
+        itemShapes.push_back(i);
+    }
+    // The records point into the vectors, which no longer grow.
+    items.reserve(outlines.size());
+    for (std::size_t k = 0; k < outlines.size(); ++k) {
+        StripNestItem item{};
+        item.id = k;
+        item.demand = 1;
+        item.rotations = rotations.data();
+        item.rotation_count = std::uint32_t(rotations.size());
+        item.points = &outlines[k].front().x;
+        item.point_count = std::uint32_t(outlines[k].size());
+        items.push_back(item);
+    }
+    instance.name = "packwise";
+    instance.strip_height = stripHeight;
+    instance.items = items.data();
+    instance.item_count = std::uint32_t(items.size());
+}
+
+StripNester::~StripNester()
+{
+    {
+        std::lock_guard lock(progressLock);
+        progress = nullptr;
+    }
+    stripnest_free(handle);
+}
+
+StripNestResult StripNester::Run(Progress report, int seconds)
+{
+    {
+        std::lock_guard lock(progressLock);
+        progress = std::move(report);
+    }
+    StripNestResult result;
+    if (items.empty()) {
+        result.status = StripNestFailed;
+        result.message = QStringLiteral("No valid shapes to nest");
+    } else {
+        const auto [explore, compress] = SplitSeconds(seconds);
+        StripNestSolution solution{};
+        if (stripnest_run(handle, &instance, std::uint64_t(std::max(0, explore)), std::uint64_t(std::max(0, compress)),
+                          0, 1, &StripNester::OnProgress, this, &solution)
+            != 0) {
+            const char* error = stripnest_last_error();
+            result.status = StripNestFailed;
+            result.message = error ? QString::fromUtf8(error) : QStringLiteral("Unknown optimizer error");
+            stripnest_free_error(error);
+        } else {
+            result = Convert(solution);
+        }
+        stripnest_free_result(&solution);
+    }
+    std::lock_guard lock(progressLock);
+    progress = nullptr;
+    return result;
+}
+
+std::pair<int, int> StripNester::SplitSeconds(int seconds)
+{
+    const std::int32_t explore = std::int32_t(seconds) * 80 / 100;
+    return {explore, std::int32_t(seconds) - explore};
+}
+
+void StripNester::Stop()
+{
+    if (handle) stripnest_request_stop(handle);
+}
+
+StripNestResult StripNester::Convert(const StripNestSolution& solution) const
+{
+    StripNestResult result;
+    result.status = StripNestDone;
+    result.stripWidth = solution.strip_width;
+    result.density = solution.density;
+    result.transforms.resize(shapeCount);
+    result.skipped = skipped;
+    for (std::uint32_t k = 0; solution.placements && k < solution.placement_count; ++k) {
+        const StripNestPlacement& p = solution.placements[k];
+        const std::int32_t item = std::int32_t(std::uint32_t(p.item_id & 0xffffffffu));
+        if (item < 0 || item >= ItemCount()) continue;
+        const std::int64_t shape = itemShapes[std::size_t(item)];
+        if (shape < 0 || shape >= shapeCount) continue;
+        Matrix2 m;
+        m.Rotate(-p.rotation_deg * Degree);
+        m.Translate(Point2(p.x, p.y));
+        result.transforms[qsizetype(shape)] = {m, true};
+    }
+    return result;
+}
+
+void StripNester::OnProgress(const StripNestSolution* solution, int32_t phase, void* userData)
+{
+    auto* self = static_cast<StripNester*>(userData);
+    if (!self || !solution) return;
+    std::lock_guard lock(self->progressLock);
+    if (self->progress) self->progress(self->Convert(*solution), phase);
+}
+
+void ShowPackWiseLayout(const StripNestResult& result, const QList<Shape*>& parts, const NestData& data,
+                        const Point2& origin, float spacing, bool lockInner)
+{
+    QList<Shape*> shapes;
+    QList<Matrix2> transforms;
+    TransformsForResult(result, parts, data, origin, lockInner, shapes, transforms);
+    QSet<Shape*> moved;
+    for (qsizetype i = 0; i < shapes.size(); ++i) {
+        shapes[i]->SetTransform(transforms[i]);
+        shapes[i]->InvalidateAll();
+        moved.insert(shapes[i]);
+    }
+    // Parts the layout left out wait at the left of the strip, out of the way.
+    const float x0 = origin.x - spacing / 2;
+    for (Shape* part : parts) {
+        if (!data.NodeOf(part)) continue;
+        Shape* source = data.sources.value(part);
+        if (!source || moved.contains(source)) continue;
+        source->InvalidateAll();
+        const Rect2 bounds = source->GetBounds();
+        source->Translate(Point2(x0 - bounds.Right(), 0.0f));
+        source->InvalidateAll();
+        moved.insert(source);
+    }
+}

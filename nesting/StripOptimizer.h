@@ -1,0 +1,101 @@
+#pragma once
+
+// The strip optimiser behind the strip-nesting interface. A feasible layout
+// of every copy comes first (each copy at its best position one after the
+// other); the exploration phase then cuts the strip shorter and lets the
+// separator re-insert the copies the cut left outside, keeping each layout
+// it finds without overlaps; the compression phase squeezes the best layout
+// along x by ever smaller steps. The shortest feasible layout is kept.
+//
+// Rejected input throws StripError with the texts the interface maps to the
+// user's words.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace StripOpt {
+
+// A failure of the optimiser, its causes chained after ": ".
+class StripError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ItemInput {
+    std::uint64_t id = 0;
+    std::uint64_t demand = 1;
+    bool hasRotations = false; // without a list the item keeps its given turn
+    std::vector<float> rotations;
+    std::vector<std::array<float, 2>> points;
+};
+
+// xoshiro256++, its state from SplitMix64.
+class Random
+{
+public:
+    explicit Random(std::uint64_t seed);
+    std::uint64_t Next();
+    double Uniform(); // [0, 1)
+    const std::array<std::uint64_t, 4>& State() const { return state; }
+
+private:
+    std::array<std::uint64_t, 4> state{};
+};
+
+struct Settings {
+    std::int64_t exploreNs = 0;
+    std::int64_t compressNs = 0;
+    // Exploration ends after this many failed shorter strips in a row (0: only
+    // time ends it); compression lowers its shrink ratio by a factor per
+    // attempt and ends below the smallest one, else linearly over its time.
+    int exploreFailureLimit = 0;
+    bool geometricShrink = false;
+    double firstShrink = 0.0005;
+    double shrinkFactor = 0.9;
+    double smallestShrink = 0.00001;
+    double unitsPerMm = 10000.0;
+    std::uint64_t seed = 1; // not 0
+    const std::atomic<bool>* stop = nullptr;
+};
+
+enum Phase { Explore = 0, ExploreInfeasible = 1, Separate = 2, Compress = 3, Final = 4 };
+
+struct PlacedCopy {
+    std::uint64_t itemId = 0;
+    float rotation = 0.0f;
+    double x = 0.0;
+    double y = 0.0;
+};
+
+struct Solution {
+    double stripWidth = 0.0;
+    double density = 0.0;
+    std::int64_t foundAt = 0; // steady-clock nanoseconds
+    std::vector<PlacedCopy> placements;
+};
+
+// How long each phase took and how often it tried, for the benchmarks.
+struct PhaseTimes {
+    std::int64_t startNs = 0; // to the first feasible layout
+    std::int64_t exploreNs = 0;
+    std::int64_t compressNs = 0;
+    int exploreAttempts = 0;
+    int exploreSuccesses = 0;
+    int compressAttempts = 0;
+    int compressSuccesses = 0;
+};
+
+using Report = std::function<void(const Solution& solution, Phase phase)>;
+
+// The best layout once both phases ended or the stop flag was seen; report
+// (may be empty) gets every layout as listed by Phase, Final last.
+Solution Optimise(float stripHeight, const std::vector<ItemInput>& items, const Settings& settings,
+                  const Report& report, PhaseTimes* times = nullptr);
+
+} // namespace StripOpt

@@ -1,0 +1,351 @@
+// The Pack Wise command on a project of its own, its pages nested by a plain
+// handler that runs the strip nester on a worker thread as the live window
+// does: pages, the undo group, stopping, cancelling and the messages.
+
+#include "nesting/LiveNestHandler.h"
+#include "nesting/NestData.h"
+#include "nesting/Packwise.h"
+
+#include "NestingTestShapes.h"
+
+#include "core/CutRegistry.h"
+#include "core/LaserEventType.h"
+#include "core/ShapeSelection.h"
+#include "project/Project.h"
+#include "project/ProjectPage.h"
+#include "shapes/Layer.h"
+#include "shapes/ShapeContext.h"
+#include "undo/UndoManager.h"
+#include "undo/tests/RecordingSelectionHost.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace testshapes;
+
+namespace {
+
+QStringList& Messages()
+{
+    static QStringList list;
+    return list;
+}
+
+Rect2 BoundsOf(Shape* shape)
+{
+    shape->InvalidateAll();
+    return shape->GetBounds();
+}
+
+// Runs each page's nester on a thread of its own and previews the layout on
+// the sources, as the live window does; told to, it stops the run at its
+// first layout or ends the page as the user's cancel or a failure would.
+class WorkerHandler : public LiveNestHandler
+{
+public:
+    struct Call {
+        int page, placedBefore, total, remaining;
+        float height, width;
+        Point2 origin;
+    };
+
+    StripNestResult PerformLiveNesting(const Preferences& prefs, const NestData& data, const QList<Shape*>& remaining,
+                                       QList<Shape*>& sources, QList<Matrix2>& liveTransforms, const Point2& origin,
+                                       float height, float width, int page, int placedBefore, int total) override
+    {
+        calls.push_back({page, placedBefore, total, int(remaining.size()), height, width, origin});
+        StripNester nester(prefs, height, remaining, 90.0f);
+        StripNestResult result;
+        const bool stop = page == stopOnPage;
+        std::thread worker([&] {
+            result = nester.Run([&](const StripNestResult&, int phase) {
+                if (stop && phase == StripNestExplore) nester.Stop();
+            }, 2);
+        });
+        worker.join();
+        if (result.status == StripNestDone) {
+            ApplyTransforms(sources, liveTransforms);
+            ShowPackWiseLayout(result, remaining, data, origin, prefs.DockPadding, prefs.DockLockInner);
+            if (stop) result.status = StripNestStopped;
+        }
+        if (page == cancelOnPage) result.status = StripNestCancelled;
+        if (page == failOnPage) result = {StripNestFailed, QStringLiteral("failed"), 0, 0, {}, {}};
+        return result;
+    }
+
+    std::vector<Call> calls;
+    int stopOnPage = -1;
+    int cancelOnPage = -1;
+    int failOnPage = -1;
+};
+
+class PackwiseCommandTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        theApp.cutRegistry = &registry;
+        project.MakeCurrent();
+        theApp.undoManager = &history;
+        Messages().clear();
+        ShapeContext::criticalMessage = [](const QString& title, const QString& text) {
+            EXPECT_EQ(title, QStringLiteral("Pack Wise Unsuccessful"));
+            Messages().append(text);
+        };
+        prefs.DockPadding = 0;
+        prefs.DockEdgeBuffer = 0;
+        prefs.DockLockInner = true;
+        prefs.DockQuickNestLockRotation = false;
+        prefs.NestMultisheet = false;
+    }
+    void TearDown() override
+    {
+        ShapeContext::criticalMessage = nullptr;
+        history.Clear();
+        theApp.undoManager = &UndoManager::Instance();
+        theApp.cutRegistry = nullptr;
+    }
+
+    Shape* Add(std::unique_ptr<PathShape> shape)
+    {
+        Shape* s = shape.release();
+        s->SetLayer(&layer);
+        project.AddShape(s, true);
+        selection.append(s);
+        return s;
+    }
+    // The target: 100 long, 50 high.
+    Shape* AddTarget() { return Add(Rect(0, 0, 100, 50)); }
+    QList<Shape*> AddSquares(int n, float side = 30)
+    {
+        QList<Shape*> out;
+        for (int i = 0; i < n; ++i) out.append(Add(Rect(200 + 40.0f * i, 0, 200 + 40.0f * i + side, side)));
+        return out;
+    }
+    QList<Shape*> PageShapes(int index) const
+    {
+        QList<Shape*> out;
+        for (MinNode* n = project.Page(index)->shapes.head; n; n = n->next) out.append(static_cast<Shape*>(n));
+        return out;
+    }
+    QList<Matrix2> Transforms() const
+    {
+        QList<Matrix2> out;
+        for (Shape* s : selection) out.append(s->Transform);
+        return out;
+    }
+    static bool Same(const QList<Matrix2>& a, const QList<Matrix2>& b)
+    {
+        if (a.size() != b.size()) return false;
+        for (qsizetype i = 0; i < a.size(); ++i)
+            if (std::memcmp(&a[i], &b[i], sizeof(Matrix2)) != 0) return false;
+        return true;
+    }
+    // Each shape inside the box and no two overlapping.
+    static void ExpectInsideApart(const QList<Shape*>& shapes, const Rect2& box)
+    {
+        for (qsizetype i = 0; i < shapes.size(); ++i) {
+            const Rect2 a = BoundsOf(shapes[i]);
+            EXPECT_TRUE(box.ContainsRectNear(a, 1e-3f)) << i << ": " << a.x << ", " << a.y;
+            for (qsizetype j = i + 1; j < shapes.size(); ++j) {
+                const Rect2 b = BoundsOf(shapes[j]);
+                const float w = std::min(a.Right(), b.Right()) - std::max(a.x, b.x);
+                const float h = std::min(a.Bottom(), b.Bottom()) - std::max(a.y, b.y);
+                EXPECT_FALSE(w > 1e-2f && h > 1e-2f) << i << " and " << j << " overlap";
+            }
+        }
+    }
+    void Run() { PackwiseSelection(selection, prefs, project, history, handler); }
+
+    RecordingSelectionHost window;
+    CutRegistry registry;
+    Layer layer;
+    Project project;
+    UndoManager history;
+    PreferencesScope scope;
+    Preferences& prefs = scope.preferences;
+    QList<Shape*> selection;
+    WorkerHandler handler;
+};
+
+} // namespace
+
+TEST_F(PackwiseCommandTest, PartsThatFitAreNestedIntoTheTargetInOneStep)
+{
+    prefs.DockPadding = 2;
+    prefs.DockEdgeBuffer = 1;
+    AddTarget();
+    const QList<Shape*> parts = AddSquares(2, 20);
+    parts[1]->SetTransform(Matrix2(0.0f, 1.0f, -1.0f, 0.0f, 300.0f, 0.0f)); // turned a quarter
+    const QList<Matrix2> before = Transforms();
+    Run();
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+    ASSERT_EQ(handler.calls.size(), 1u);
+    // The strip: the target less the edge buffer, grown by half the padding.
+    EXPECT_FLOAT_EQ(handler.calls[0].height, 50.0f);
+    EXPECT_FLOAT_EQ(handler.calls[0].width, 100.0f);
+    EXPECT_FLOAT_EQ(handler.calls[0].origin.x, 0.0f);
+    EXPECT_EQ(handler.calls[0].total, 2);
+    ExpectInsideApart(parts, Rect2::FromCoords(1, 1, 99, 49));
+    const Rect2 a = BoundsOf(parts[0]), b = BoundsOf(parts[1]);
+    EXPECT_GE(std::max({b.x - a.Right(), a.x - b.Right(), b.y - a.Bottom(), a.y - b.Bottom()}), 2.0f - 1e-2f)
+        << "the padding between them";
+    EXPECT_EQ(history.UndoText(), QStringLiteral("Pack Wise"));
+    EXPECT_EQ(project.PageCount(), 1);
+    history.Undo();
+    EXPECT_TRUE(Same(Transforms(), before));
+    EXPECT_FALSE(history.CanUndo());
+}
+
+TEST_F(PackwiseCommandTest, NothingHappensWithoutRoomOrTarget)
+{
+    struct Case {
+        const char* what;
+        float edgeBuffer;
+        bool target;
+        const char* message;
+    } cases[] = {
+        {"edge buffer of half the width", 50, true, "Edge buffer is too large for the target rectangle"},
+        {"edge buffer beyond", 80, true, "Edge buffer is too large for the target rectangle"},
+        {"no target", 0, false, "Select a target rectangle to nest into"},
+    };
+    for (const Case& c : cases) {
+        selection.clear();
+        handler.calls.clear();
+        Messages().clear();
+        prefs.DockEdgeBuffer = c.edgeBuffer;
+        if (c.target) AddTarget();
+        Add(Polyline({{200, 0}, {230, 0}, {215, 20}}, true));
+        const QList<Matrix2> before = Transforms();
+        Run();
+        EXPECT_EQ(Messages(), QStringList{QString::fromUtf8(c.message)}) << c.what;
+        EXPECT_TRUE(handler.calls.empty()) << c.what;
+        EXPECT_TRUE(Same(Transforms(), before)) << c.what;
+        EXPECT_FALSE(history.CanUndo()) << c.what;
+    }
+}
+
+TEST_F(PackwiseCommandTest, APartThatFitsNoStripRemainsUnnested)
+{
+    AddTarget();
+    const QList<Shape*> small = AddSquares(2, 20);
+    Shape* large = Add(Rect(500, 0, 560, 60)); // taller than the strip at every turn
+    const Rect2 largeBefore = BoundsOf(large);
+    Run();
+    EXPECT_EQ(Messages(), QStringList{QStringLiteral("Some objects still remain unnested")});
+    ExpectInsideApart(small, Rect2::FromCoords(0, 0, 100, 50));
+    EXPECT_EQ(BoundsOf(large).x, largeBefore.x);
+    EXPECT_EQ(history.UndoText(), QStringLiteral("Pack Wise"));
+}
+
+TEST_F(PackwiseCommandTest, FurtherPagesTakeWhatTheTargetCannotHold)
+{
+    prefs.NestMultisheet = true;
+    Shape* target = AddTarget();
+    const QList<Shape*> parts = AddSquares(5);
+    const QList<Matrix2> before = Transforms();
+    Run();
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+    // Three squares of 30 fit along 100, one row high: parts beyond wait for page 2.
+    ASSERT_EQ(handler.calls.size(), 2u);
+    EXPECT_EQ(handler.calls[1].page, 2);
+    EXPECT_EQ(handler.calls[1].placedBefore, 3);
+    EXPECT_EQ(handler.calls[1].total, 5);
+    EXPECT_EQ(handler.calls[1].remaining, 2);
+    ASSERT_EQ(project.PageCount(), 2);
+    const QList<Shape*> second = PageShapes(1);
+    ASSERT_EQ(second.size(), 3) << "a copy of the target and two squares";
+    EXPECT_NE(second[0], target);
+    EXPECT_EQ(BoundsOf(second[0]).width, 100.0f);
+    EXPECT_EQ(PageShapes(0).size(), 4) << "the target and three squares";
+    const QList<Shape*> home = PageShapes(0).mid(1);
+    ExpectInsideApart(home, Rect2::FromCoords(0, 0, 100, 50));
+    ExpectInsideApart(second.mid(1), Rect2::FromCoords(0, 0, 100, 50));
+    EXPECT_EQ(history.UndoText(), QStringLiteral("Pack Wise"));
+    history.Undo();
+    EXPECT_EQ(project.PageCount(), 1);
+    EXPECT_EQ(PageShapes(0).size(), 6);
+    EXPECT_TRUE(Same(Transforms(), before));
+    EXPECT_FALSE(history.CanUndo());
+    history.Redo();
+    EXPECT_EQ(project.PageCount(), 2);
+}
+
+TEST_F(PackwiseCommandTest, PartsLeftOverEndWithTheMessage)
+{
+    struct Case {
+        const char* what;
+        bool multisheet;
+        int stopOnPage, failOnPage;
+        int pages, nestedCalls;
+    } cases[] = {
+        {"one sheet only", false, -1, -1, 1, 1},
+        {"stopped on page 2", true, 2, -1, 2, 2},
+        {"failed on page 2", true, -1, 2, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        history.Clear();
+        while (project.PageCount() > 1) project.RemovePage(project.PageCount() - 1);
+        project.SetCurrentPage(0);
+        selection.clear();
+        handler = WorkerHandler{};
+        handler.stopOnPage = c.stopOnPage;
+        handler.failOnPage = c.failOnPage;
+        Messages().clear();
+        prefs.NestMultisheet = c.multisheet;
+        AddTarget();
+        AddSquares(9);
+        Run();
+        EXPECT_EQ(Messages(), QStringList{QStringLiteral("Some objects still remain unnested")});
+        EXPECT_EQ(int(handler.calls.size()), c.nestedCalls);
+        EXPECT_EQ(project.PageCount(), c.pages);
+        if (c.pages == 2) {
+            EXPECT_GE(PageShapes(1).size(), 2) << "the page stopped on is kept";
+        }
+        EXPECT_EQ(history.UndoText(), QStringLiteral("Pack Wise"));
+        history.Undo();
+        EXPECT_EQ(project.PageCount(), 1);
+    }
+}
+
+TEST_F(PackwiseCommandTest, CancelLeavesProjectAndSelectionAsTheyWere)
+{
+    for (const int page : {1, 2}) {
+        SCOPED_TRACE(page);
+        selection.clear();
+        handler = WorkerHandler{};
+        handler.cancelOnPage = page;
+        prefs.NestMultisheet = true;
+        AddTarget();
+        AddSquares(5);
+        window.selection.Set(selection);
+        const QList<Matrix2> before = Transforms();
+        const int shapesBefore = int(PageShapes(0).size());
+        Run();
+        EXPECT_TRUE(Messages().isEmpty());
+        EXPECT_EQ(int(handler.calls.size()), page);
+        EXPECT_EQ(project.PageCount(), 1);
+        EXPECT_EQ(project.currentPage, 0);
+        EXPECT_EQ(int(PageShapes(0).size()), shapesBefore);
+        EXPECT_TRUE(Same(Transforms(), before));
+        EXPECT_FALSE(history.CanUndo());
+        EXPECT_EQ(window.selection.shapes, selection);
+    }
+}
+
+TEST_F(PackwiseCommandTest, AnInnerShapeMovesWithItsOutline)
+{
+    AddTarget();
+    Shape* outline = Add(Rect(300, 100, 340, 140));
+    Shape* inner = Add(Rect(310, 110, 320, 120));
+    Run();
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+    const Rect2 o = BoundsOf(outline), i = BoundsOf(inner);
+    EXPECT_TRUE(Rect2::FromCoords(0, 0, 100, 50).ContainsRectNear(o, 1e-3f));
+    EXPECT_TRUE(o.ContainsRectNear(i, 1e-3f)) << "still inside its outline";
+    EXPECT_NEAR(i.width, 10.0f, 1e-3f);
+    ASSERT_EQ(handler.calls.size(), 1u);
+    EXPECT_EQ(handler.calls[0].total, 1) << "one part: the inner shape rides along";
+}

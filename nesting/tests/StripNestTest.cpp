@@ -1,0 +1,330 @@
+// The strip-nesting C interface: input checks and their user texts, budgets
+// and seeding, the ownership of texts and layouts, stopping, and layouts that
+// stay inside the strip without overlaps.
+
+#include "nesting/StripNest.h"
+#include "nesting/StripNestInternals.h"
+
+#include <gtest/gtest.h>
+
+#include <QRectF>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const std::string Prefix = "Pack Wise Unsuccessful: ";
+
+// An instance built up by a test; the records point into its vectors.
+struct Instance {
+    void Add(std::vector<float> points, std::vector<float> turns = {0.0f})
+    {
+        outlines.push_back(std::move(points));
+        rotations.push_back(std::move(turns));
+    }
+    void AddRect(float w, float h, std::vector<float> turns = {0.0f}) { Add({0, 0, w, 0, w, h, 0, h}, std::move(turns)); }
+
+    const StripNestInstance* Get(float height)
+    {
+        items.clear();
+        for (std::size_t i = 0; i < outlines.size(); ++i)
+            items.push_back({i, 1, rotations[i].data(), std::uint32_t(rotations[i].size()), outlines[i].data(),
+                             std::uint32_t(outlines[i].size() / 2)});
+        record = {name, height, items.data(), std::uint32_t(items.size())};
+        return &record;
+    }
+
+    const char* name = "test";
+    std::vector<std::vector<float>> outlines;
+    std::vector<std::vector<float>> rotations;
+    std::vector<StripNestItem> items;
+    StripNestInstance record{};
+};
+
+struct Reports {
+    std::vector<int> phases;
+    std::vector<StripNestSolution> copies; // placements copied
+    std::vector<std::vector<StripNestPlacement>> placements;
+    std::atomic<int> explores{0};
+
+    static void Callback(const StripNestSolution* s, int32_t phase, void* user)
+    {
+        auto* self = static_cast<Reports*>(user);
+        self->phases.push_back(phase);
+        self->copies.push_back(*s);
+        self->placements.emplace_back(s->placements, s->placements + s->placement_count);
+        if (phase == StripNestExplore) ++self->explores;
+    }
+};
+
+// Runs on the calling thread; the last error is read back on it.
+struct RunResult {
+    int32_t code = 0;
+    std::string error;
+    StripNestSolution solution{};
+};
+
+RunResult RunOnce(const StripNestInstance* instance, Reports* reports = nullptr, uint64_t seconds = 1)
+{
+    RunResult r;
+    StripNestHandle* h = stripnest_create();
+    r.code = stripnest_run(h, instance, seconds, seconds, 7, 1, reports ? &Reports::Callback : nullptr, reports,
+                           &r.solution);
+    if (const char* e = stripnest_last_error()) {
+        r.error = e;
+        stripnest_free_error(e);
+    }
+    stripnest_free(h);
+    return r;
+}
+
+// The corners of a placed rectangle w x h, as the interface maps them.
+QRectF Placed(const StripNestPlacement& p, float w, float h)
+{
+    const double r = p.rotation_deg * M_PI / 180.0;
+    double minX = 1e30, minY = 1e30, maxX = -1e30, maxY = -1e30;
+    for (const auto& [x, y] : {std::pair{0.0, 0.0}, {double(w), 0.0}, {double(w), double(h)}, {0.0, double(h)}}) {
+        const double px = x * std::cos(r) - y * std::sin(r) + p.x, py = x * std::sin(r) + y * std::cos(r) + p.y;
+        minX = std::min(minX, px), maxX = std::max(maxX, px), minY = std::min(minY, py), maxY = std::max(maxY, py);
+    }
+    return QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
+}
+
+} // namespace
+
+TEST(StripNestInterface, MissingInputFailsWithTheUserText)
+{
+    Instance parts;
+    parts.AddRect(10, 10);
+    StripNestSolution out{};
+    StripNestHandle* h = stripnest_create();
+    struct Case {
+        const char* what;
+        StripNestHandle* handle;
+        const StripNestInstance* instance;
+        StripNestSolution* result;
+    } cases[] = {
+        {"no handle", nullptr, parts.Get(50), &out},
+        {"no instance", h, nullptr, &out},
+        {"no result", h, parts.Get(50), nullptr},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(stripnest_run(c.handle, c.instance, 1, 1, 1, 1, nullptr, nullptr, c.result), -1) << c.what;
+        ASSERT_NE(stripnest_last_error(), nullptr) << c.what;
+        EXPECT_EQ(stripnest_last_error(), Prefix + "missing required input") << c.what;
+        stripnest_free_error(stripnest_last_error());
+    }
+    EXPECT_EQ(out.placements, nullptr);
+    stripnest_free(h);
+}
+
+TEST(StripNestInterface, RejectedInputGivesTheUserText)
+{
+    struct Case {
+        const char* what;
+        std::vector<float> points;
+        float height;
+        const char* text;
+        const char* name = "fine";
+    } cases[] = {
+        {"two points", {0, 0, 5, 5}, 50, "a shape has fewer than 3 points"},
+        {"a point repeated next to itself", {0, 0, 5, 0, 5, 0, 5, 5}, 50, "a shape has duplicate vertices"},
+        {"a point repeated later", {0, 0, 5, 0, 5, 5, 0, 5, 5, 0, 8, 2}, 50, "a shape has duplicate vertices"},
+        {"all points on a line", {0, 0, 5, 0, 10, 0}, 50, "a shape has zero area"},
+        {"no strip height", {0, 0, 5, 0, 5, 5}, 0, "material height must be greater than zero"},
+        {"too tall at every turn", {0, 0, 5, 0, 5, 80, 0, 80}, 50,
+         "one or more shapes are too large to fit within the material height"},
+        {"a name that is not UTF-8", {0, 0, 5, 0, 5, 5}, 50, "input data could not be converted", "bad \xff\xfe name"},
+    };
+    for (const Case& c : cases) {
+        Instance parts;
+        parts.name = c.name;
+        parts.Add(c.points);
+        const RunResult r = RunOnce(parts.Get(c.height));
+        EXPECT_EQ(r.code, -1) << c.what;
+        EXPECT_EQ(r.error, Prefix + c.text) << c.what;
+        EXPECT_EQ(r.solution.placements, nullptr) << c.what;
+    }
+
+    // Identifiers out of order, and nothing demanded.
+    Instance parts;
+    parts.AddRect(5, 5);
+    parts.AddRect(5, 5);
+    StripNestInstance* instance = const_cast<StripNestInstance*>(parts.Get(50));
+    parts.items[1].id = 5;
+    EXPECT_EQ(RunOnce(instance).error, Prefix + "item identifiers must be consecutive starting from 0");
+    parts.items[1].id = 1;
+    parts.items[0].demand = parts.items[1].demand = 0;
+    EXPECT_EQ(RunOnce(instance).error, Prefix + "at least one shape with non-zero quantity is required");
+}
+
+TEST(StripNestInterface, FailureTextsMapByTheirFirstFragment)
+{
+    struct Case {
+        std::string failure;
+        std::string text;
+    } cases[] = {
+        {"item 3: Simple polygon has non-consecutive duplicate vertices (at 2 and 7)", "a shape has duplicate vertices"},
+        {"layout: strip-width is running away", "one or more shapes are too large to fit within the material height"},
+        {"failed to convert input: invalid UTF-8 at byte 4", "input contains invalid text encoding"},
+        {"something nobody expected", "an unexpected error occurred. Please check the diagnostic log for details."},
+        {"unknown panic", "an internal error occurred"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(StripNestUserText(c.failure), Prefix + c.text) << c.failure;
+
+    // Faults inside a run: a text of their own is mapped, none is an internal error.
+    struct Fault {
+        const char* what;
+        std::function<void()> body;
+        std::string text;
+    } faults[] = {
+        {"without a text", [] { throw 42; }, "an internal error occurred"},
+        {"with an empty text", [] { throw std::runtime_error(""); }, "an internal error occurred"},
+        {"with a known text", [] { throw std::runtime_error("Simple polygon has no area"); }, "a shape has zero area"},
+    };
+    for (const Fault& f : faults) {
+        EXPECT_EQ(StripNestGuarded(f.body), -1) << f.what;
+        ASSERT_NE(stripnest_last_error(), nullptr) << f.what;
+        EXPECT_EQ(stripnest_last_error(), Prefix + f.text) << f.what;
+        stripnest_free_error(stripnest_last_error());
+    }
+    EXPECT_EQ(StripNestGuarded([] {}), 0);
+    EXPECT_EQ(stripnest_last_error(), nullptr);
+}
+
+TEST(StripNestInterface, BudgetsAndSeeding)
+{
+    const StripOpt::Settings defaults = StripNestSettings(0, 0, 9, false);
+    EXPECT_EQ(defaults.exploreNs, 480LL * 1000000000);
+    EXPECT_EQ(defaults.compressNs, 120LL * 1000000000);
+    EXPECT_EQ(defaults.exploreFailureLimit, 0);
+    EXPECT_FALSE(defaults.geometricShrink);
+    const StripOpt::Settings given = StripNestSettings(12, 3, 9, true);
+    EXPECT_EQ(given.exploreNs, 12LL * 1000000000);
+    EXPECT_EQ(given.compressNs, 3LL * 1000000000);
+    EXPECT_EQ(given.exploreFailureLimit, 10);
+    EXPECT_TRUE(given.geometricShrink);
+    EXPECT_EQ(given.seed, 9u);
+    EXPECT_NE(StripNestSettings(1, 1, 0, true).seed, 0u);
+
+    // SplitMix64's first four outputs for 1234567 are the generator's state.
+    const StripOpt::Random a(1234567), b(1234567), c(1234568);
+    const std::array<std::uint64_t, 4> expected{6457827717110365317ULL, 3203168211198807973ULL,
+                                                9817491932198370423ULL, 4593380528125082431ULL};
+    EXPECT_EQ(a.State(), expected);
+    EXPECT_EQ(b.State(), a.State());
+    EXPECT_NE(c.State(), a.State());
+}
+
+TEST(StripNestInterface, FreeFunctionsTakeNullAndEmptyResults)
+{
+    stripnest_free(nullptr);
+    stripnest_free_result(nullptr);
+    stripnest_free_error(nullptr);
+    stripnest_request_stop(nullptr);
+    StripNestPlacement one{};
+    StripNestSolution empty{1.0f, 0.5f, 0, &one, 0};
+    stripnest_free_result(&empty);
+    EXPECT_EQ(empty.placements, &one);
+    EXPECT_EQ(empty.placement_count, 0u);
+}
+
+TEST(StripNestInterface, FreeingTheErrorClearsOnlyTheCallingThread)
+{
+    StripNestSetError("Simple polygon has no area");
+    std::string other;
+    std::thread t([&] {
+        StripNestSetError("unknown panic");
+        stripnest_free_error(stripnest_last_error());
+        other = stripnest_last_error() ? "set" : "cleared";
+    });
+    t.join();
+    EXPECT_EQ(other, "cleared");
+    ASSERT_NE(stripnest_last_error(), nullptr);
+    EXPECT_EQ(stripnest_last_error(), Prefix + "a shape has zero area");
+    stripnest_free_error(stripnest_last_error());
+    EXPECT_EQ(stripnest_last_error(), nullptr);
+}
+
+TEST(StripNestInterface, TurnedPartsLieInsideTheStripApart)
+{
+    const float sizes[3][2] = {{60, 30}, {90, 20}, {40, 40}};
+    Instance parts;
+    parts.name = nullptr; // runs as "unnamed"
+    for (const auto& s : sizes) parts.AddRect(s[0], s[1], {0, 90, 180, 270});
+    Reports reports;
+    RunResult r = RunOnce(parts.Get(100), &reports);
+    ASSERT_EQ(r.code, 0) << r.error;
+    ASSERT_EQ(r.solution.placement_count, 3u);
+    EXPECT_GT(r.solution.strip_width, 0.0f);
+    EXPECT_LE(r.solution.strip_width, 150.0f + 1e-3f); // no worse than side by side at their narrowest
+    std::vector<QRectF> placed;
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        const StripNestPlacement& p = r.solution.placements[i];
+        ASSERT_LT(p.item_id, 3u);
+        const QRectF box = Placed(p, sizes[p.item_id][0], sizes[p.item_id][1]);
+        EXPECT_GE(box.top(), -1e-3) << i;
+        EXPECT_LE(box.bottom(), 100 + 1e-3) << i;
+        EXPECT_GE(box.left(), -1e-3) << i;
+        EXPECT_LE(box.right(), r.solution.strip_width + 1e-3) << i;
+        placed.push_back(box);
+    }
+    for (int i = 0; i < 3; ++i)
+        for (int j = i + 1; j < 3; ++j) {
+            const QRectF both = placed[i].intersected(placed[j]);
+            EXPECT_LT(both.width() * both.height(), 1e-2) << i << " " << j;
+        }
+    const double area = 60 * 30 + 90 * 20 + 40 * 40;
+    EXPECT_NEAR(r.solution.density, area / (100.0 * r.solution.strip_width), 1e-3);
+    // The first report is the first layout, the last the final one, once.
+    ASSERT_GE(reports.phases.size(), 2u);
+    EXPECT_EQ(reports.phases.front(), StripNestExplore);
+    EXPECT_EQ(reports.phases.back(), StripNestFinal);
+    EXPECT_EQ(std::count(reports.phases.begin(), reports.phases.end(), int(StripNestFinal)), 1);
+    EXPECT_EQ(reports.copies.back().strip_width, r.solution.strip_width);
+    // Widths reported as feasible never grow.
+    float last = 1e30f;
+    for (std::size_t i = 0; i < reports.phases.size(); ++i) {
+        if (reports.phases[i] == StripNestExploreInfeasible) continue;
+        EXPECT_LE(reports.copies[i].strip_width, last + 1e-4f) << i;
+        last = reports.copies[i].strip_width;
+    }
+    stripnest_free_result(&r.solution);
+    EXPECT_EQ(r.solution.placements, nullptr);
+    EXPECT_EQ(r.solution.placement_count, 0u);
+}
+
+TEST(StripNestInterface, AStopEndsTheRunWithTheBestLayout)
+{
+    Instance parts;
+    for (int i = 0; i < 12; ++i) parts.Add({0, 0, 20.0f + i, 0, 10, 15.0f + i}, {0, 90, 180, 270});
+    StripNestHandle* h = stripnest_create();
+    Reports reports;
+    StripNestSolution out{};
+    std::atomic<int32_t> code{1};
+    std::atomic<bool> done{false};
+    const StripNestInstance* instance = parts.Get(60);
+    std::thread t([&] {
+        code = stripnest_run(h, instance, 300, 300, 3, 0, &Reports::Callback, &reports, &out);
+        done = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    while (reports.explores.load() == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    stripnest_request_stop(h);
+    const auto asked = std::chrono::steady_clock::now();
+    t.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(20));
+    EXPECT_EQ(code.load(), 0);
+    ASSERT_FALSE(reports.phases.empty());
+    EXPECT_EQ(reports.phases.back(), StripNestFinal);
+    EXPECT_EQ(out.placement_count, 12u);
+    EXPECT_EQ(out.strip_width, reports.copies.back().strip_width);
+    stripnest_free_result(&out);
+    stripnest_free(h);
+}

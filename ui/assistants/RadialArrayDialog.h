@@ -1,0 +1,62 @@
+#pragma once
+
+#include "editor/ShapeToolDialogs.h"
+#include "project/RadialArraySettings.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class AssistantHost;
+class QShowEvent;
+
+namespace Ui {
+class RadialArrayDialog;
+}
+
+// "Circular Array": copies of the selection around a centre or along an
+// arc, live on the page while the settings change. The copies are always
+// real shapes; the main window records them when the dialog is accepted,
+// and a cancel takes them off the page again.
+class RadialArrayDialog : public QDialog, public RadialArrayToolDialog
+{
+    Q_OBJECT
+
+public:
+    explicit RadialArrayDialog(AssistantHost& host, QWidget* parent = nullptr);
+    ~RadialArrayDialog() override;
+
+    QList<Shape*> OriginalSelection() const override { return array.sources; }
+    QList<Shape*>& Copies() override { return array.created; }
+
+    RadialArraySettings array;
+
+public slots:
+    void accept() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private slots:
+    void on_sbStart_valueChanged(double);
+    void on_sbEnd_valueChanged(double arg1);
+    void on_sbStep_valueChanged(double);
+    void on_sbCopies_valueChanged(int);
+    void on_sbCenterX_valueChanged(double);
+    void on_sbCenterY_valueChanged(double);
+    void on_cbUseLastSelected_clicked(bool);
+    void on_cbRotateObjects_clicked(bool);
+    void on_cbIncVariableText_stateChanged(int);
+    void on_sbIncrementBy_valueChanged(int);
+    void on_buttonBox_rejected();
+
+private:
+    void prepare();
+    void updateResult();
+    float scale() const;
+
+    AssistantHost& host;
+    std::unique_ptr<Ui::RadialArrayDialog> ui;
+    bool updating = false;
+    bool shownOnce = false;
+};
