@@ -385,18 +385,7 @@ void FullNestProgressWidget::refreshPreview()
     ui->canPreview->addPaths(outline, FullNestPreviewWidget::ContainerKind, scale, QPointF());
     addLockedShapes(result.container, QPointF());
     addParts(result, { QPointF() });
-    FullNest::Box box;
-    for (const FullNest::Contour& c : outline)
-        for (const FullNest::Point64& q : c.outer) {
-            if (box.IsEmpty()) {
-                box = { q.x, q.y, q.x, q.y };
-                continue;
-            }
-            box.left = std::min(box.left, q.x);
-            box.top = std::min(box.top, q.y);
-            box.right = std::max(box.right, q.x);
-            box.bottom = std::max(box.bottom, q.y);
-        }
+    const FullNest::Box box = FullNest::ContoursBox(outline);
     if (!box.IsEmpty()) ui->canPreview->setBounds(BoxMm(box, scale));
 }
 
