@@ -34,6 +34,7 @@
 #include "editor/NodeTransforms.h"
 #include "editor/widgets/EditWindow.h"
 #include "geometry/TextShapeGeometry.h"
+#include "geometry/raster/DepthMapConvert.h"
 #include "geometry/arrangement/PlanarArrangementCache.h"
 #include "machine/Core_MachineControl.h"
 #include "machine/LocalCommandPort.h"
@@ -150,6 +151,7 @@ MainWindow::MainWindow(QWidget* parent)
     InstallCncToolHooks();
     InstallImportWindows();
     // Import and export: models are machined through their depth maps.
+    InstallDepthMapRenderer();
     CutBuilder::makeDepthMapBitmap = [](ModelShape* model, Layer* layer) {
         return MakeDepthMapBitmap(model, layer, nullptr, false);
     };

@@ -3,11 +3,13 @@
 #include "core/AppContext.h"
 #include "formats/registry/Translator.h"
 #include "mainwindow/ImportExportRules.h"
+#include "project/ModelOutlines.h"
 #include "mainwindow/SelectionEditRules.h"
 #include "shapes/GroupShape.h"
 #include "shapes/model/ModelShape.h"
 #include "ui/imports/GerberImportWizard.h"
 #include "ui/imports/Model3DImportWizard.h"
+#include "ui/imports/RenderDepthWithProgress.h"
 
 #include <QMatrix4x4>
 
@@ -57,6 +59,26 @@ void MainWindow::InstallImportWindows()
             || !(copy->DepthSettings == depth)
             || (group && (group->CurrentMesh != mesh || group->ShowAll != showAll));
         return true;
+    };
+    runDepthMapWizard = [this](ModelShape* clone, Shape*& built, bool& separate) {
+        Model3DImportWizard wizard(this);
+        wizard.setWorkspaceSize(theApp.workArea.stockSize.width, theApp.workArea.stockSize.height);
+        wizard.setEditModel(clone, true);
+        wizard.setDepthMapMode(true);
+        if (runImportWindow(wizard) != QDialog::Accepted || !wizard.insertDepthMapChosen()) return false;
+        built = wizard.makeDepthMapShapes(clone->GetLayer(), clone->GetFirstOperation());
+        separate = wizard.assembleSeparate();
+        return built != nullptr;
+    };
+    makeModelOutlines = [this](const QList<Shape*>& modelTrees) {
+        QList<ModelShape*> stale;
+        for (Shape* tree : modelTrees)
+            CollectModelShapes(tree, stale);
+        RenderDepthWithProgress(stale, this);
+        QList<Shape*> outlines;
+        for (Shape* tree : modelTrees)
+            outlines += MakeModelTreeOutlineShapes(tree, tree->GetLayer(), tree->GetFirstOperation(), false, {});
+        return outlines;
     };
     runPcbImport = [this](const QStringList& paths, QList<PcbImportFile>& files) {
         GerberImportWizard window(paths, this);

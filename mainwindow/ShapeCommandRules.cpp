@@ -147,18 +147,6 @@ QList<Shape*> FlattenedArrayCopies(ArrayShape& array)
     return copies;
 }
 
-bool IsModelTree(Shape* shape)
-{
-    if (!shape) return false;
-    if (shape->GetType() == ShapeType::Model) return true;
-    if (shape->GetType() != ShapeType::Group) return false;
-    auto* group = static_cast<GroupShape*>(shape);
-    if (!group->Children.head) return false;
-    for (MinNode* n = group->Children.head; n; n = n->next)
-        if (!IsModelTree(static_cast<Shape*>(n))) return false;
-    return true;
-}
-
 bool AllModelTrees(const QList<Shape*>& shapes)
 {
     if (shapes.isEmpty()) return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Point2.h"
+#include "project/ModelOutlines.h"
 
 #include <QList>
 #include <QSet>
@@ -48,8 +49,7 @@ QList<Shape*> ArraysFedBy(const QList<Shape*>& selection);
 // copy at the sources' own place excluded, since the sources stay).
 QList<Shape*> FlattenedArrayCopies(ArrayShape& array);
 
-// A 3D model, or a group with members that are all model trees.
-bool IsModelTree(Shape* shape);
+// Every shape a model tree (IsModelTree).
 bool AllModelTrees(const QList<Shape*>& shapes);
 
 // A closed path through the hull points (a repeated last point is dropped),

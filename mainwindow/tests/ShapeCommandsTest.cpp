@@ -474,6 +474,7 @@ TEST_F(ShapeCommandsTest, ConvertToDepthMapReplacesTheModelByWhatTheWizardBuilt)
 {
     ModelShape* model = Model(true);
     Select({ model });
+    window->runDepthMapWizard = nullptr;
     window->on_actionEdit_Model_DepthMap_triggered();
     EXPECT_EQ(Steps(), 0) << "no wizard";
 

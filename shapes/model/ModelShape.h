@@ -235,8 +235,9 @@ public:
 Point3 TriangleNormal(const Point3& a, const Point3& b, const Point3& c);
 bool IsDegenerateTriangle(const Point3& a, const Point3& b, const Point3& c);
 
-// The depth-map renderer sits with the model dialogs above the shape model
-// and installs itself here; without it every depth map is a null image.
+// The depth-map renderer lives above the shape model (geometry's raster
+// code) and the program installs it here; without it every depth map is a
+// null image.
 struct ModelShapeServices
 {
     // Renders the model's height seen from above, top row first; resolution

@@ -5,6 +5,7 @@
 #include "app/UiStyle.h"
 #include "core/AppContext.h"
 #include "formats/registry/Translator.h"
+#include "project/ModelOutlines.h"
 #include "shapes/GroupShape.h"
 #include "shapes/model/ModelShape.h"
 #include "ui/imports/DepthMapConvertWidget.h"
@@ -16,24 +17,6 @@
 #include <QTimer>
 
 #include "ui_Model3DImportWizard.h"
-
-namespace {
-
-// Every 3-D model shape of the tree whose depth map must be rendered again.
-void CollectDirtyModels(Shape* shape, QList<ModelShape*>& out)
-{
-    if (!shape) return;
-    if (shape->GetType() == ShapeType::Model) {
-        auto* model = static_cast<ModelShape*>(shape);
-        if (model->DepthMapDirty) out << model;
-        return;
-    }
-    if (shape->GetType() == ShapeType::Group)
-        for (MinNode* n = static_cast<GroupShape*>(shape)->Children.head; n; n = n->next)
-            CollectDirtyModels(static_cast<Shape*>(n), out);
-}
-
-} // namespace
 
 Model3DImportWizard::Model3DImportWizard(QWidget* parent)
     : QDialog(parent)
@@ -62,6 +45,8 @@ Model3DImportWizard::Model3DImportWizard(QWidget* parent)
     depthMapButton->setEnabled(DepthMapConvertWidget::isAvailable());
 
     DepthMapConvertWidget* depth = ui->objDepthMap;
+    depth->setUiStyle(theApp.uiStyle);
+    depth->setMetric(theApp.designUnits.distanceScale == 1.0f);
     connect(depth, &DepthMapConvertWidget::DepthCacheRecalculate, this, [this] {
         onDepthMapRecalculate();
         QCoreApplication::processEvents();
@@ -72,7 +57,7 @@ Model3DImportWizard::Model3DImportWizard(QWidget* parent)
     });
     connect(depth, &DepthMapConvertWidget::DepthCacheFinished, this, &Model3DImportWizard::onDepthMapFinished);
     ui->pagDepthMap->setWindowTitle(tr("Depth Map Settings"));
-    updateButtons();
+    updatePage();
 }
 
 Model3DImportWizard::~Model3DImportWizard()
@@ -111,6 +96,7 @@ void Model3DImportWizard::setEditModel(ModelShape* value, bool edit)
     if (current) ui->objDepthMap->setSettings(current->DepthSettings);
     ui->pag3DImport->setWindowTitle(editing ? tr("Edit 3D Model") : tr("Import 3D Model"));
     ui->obj3DImport->setAssembleRowVisible(true);
+    ui->obj3DImport->refreshMeshSection();
 }
 
 void Model3DImportWizard::setDepthMapMode(bool on)
@@ -137,7 +123,7 @@ void Model3DImportWizard::showEvent(QShowEvent* event)
         onDepthMapRecalculate();
         QTimer::singleShot(50, this, [this] { ui->objDepthMap->setModel(current); });
     }
-    updateButtons();
+    updatePage();
     setMinimumSize(sizeHint() * 1.5);
     adjustSize();
     setMinimumSize(sizeHint());
@@ -172,16 +158,18 @@ void Model3DImportWizard::start3DImport()
     ui->objDepthMap->setSettings(current->DepthSettings);
     ui->pag3DImport->setWindowTitle(tr("Import 3D Model"));
     ui->obj3DImport->setAssembleRowVisible(true);
+    ui->obj3DImport->refreshMeshSection();
     showPage(ModelPage);
 }
 
 void Model3DImportWizard::showPage(int page)
 {
+    previousPage = currentPage();
     ui->stkWizardPages->setCurrentIndex(page);
-    updateButtons();
+    updatePage();
 }
 
-void Model3DImportWizard::updateButtons()
+void Model3DImportWizard::updatePage()
 {
     const int page = currentPage();
     if (QWidget* w = ui->stkWizardPages->currentWidget()) setWindowTitle(w->windowTitle());
@@ -211,6 +199,7 @@ void Model3DImportWizard::onPbDepthMapClicked()
 
 void Model3DImportWizard::onDepthMapRecalculate()
 {
+    state = 2;
     ui->lblLoading->setText(tr("Calculating depth map..."));
     ui->prgLoading->setValue(0);
     ui->pagLoading->setWindowTitle(tr("Depth Map Settings"));
@@ -224,7 +213,9 @@ void Model3DImportWizard::onDepthMapProgressUpdate(int prog)
 
 void Model3DImportWizard::onDepthMapFinished()
 {
-    if (DepthMapConvertWidget::isAvailable() && currentPage() == LoadingPage) showPage(DepthMapPage);
+    if (state != 2) return;
+    state = 0;
+    if (currentPage() == LoadingPage) showPage(DepthMapPage);
 }
 
 void Model3DImportWizard::onPbCancelClicked()
@@ -277,7 +268,7 @@ void Model3DImportWizard::onPbInsertClicked()
         Shape* refresh = current->IsModelGroup() && (assembleSeparate() || assembleGrouped()) ? takeModelResult()
                                                                                              : current;
         QList<ModelShape*> dirty;
-        CollectDirtyModels(refresh, dirty);
+        CollectModelShapes(refresh, dirty);
         if (!dirty.isEmpty()) {
             ui->lblLoading->setText(tr("Calculating depth map..."));
             ui->pagLoading->setWindowTitle(tr("Depth Map Settings"));
@@ -298,14 +289,19 @@ void Model3DImportWizard::onPbInsertClicked()
     accept();
 }
 
+int Model3DImportWizard::assembleChoice() const
+{
+    return takenAssembly >= 0 ? takenAssembly : ui->obj3DImport->assembleIndex();
+}
+
 bool Model3DImportWizard::assembleSeparate() const
 {
-    return ui->obj3DImport->assembleIndex() == 1;
+    return assembleChoice() == 1;
 }
 
 bool Model3DImportWizard::assembleGrouped() const
 {
-    return ui->obj3DImport->assembleIndex() == 2;
+    return assembleChoice() == 2;
 }
 
 Shape* Model3DImportWizard::takeModelResult()
@@ -324,6 +320,8 @@ Shape* Model3DImportWizard::takeModelResult()
             }
             group->SetLayer(current->GetLayer());
             group->UpdateBounds(0);
+            // Unbinding hides the "Assemble as" row; callers still ask for it.
+            takenAssembly = assembleChoice();
             ui->obj3DImport->clearModel();
             current = nullptr;
             result = group;

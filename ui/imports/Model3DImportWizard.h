@@ -66,8 +66,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Shows the page, remembering the one it leaves.
     void showPage(int page);
-    void updateButtons();
+    int assembleChoice() const;
+    // The window title of the current page and the buttons it offers.
+    void updatePage();
 
     std::unique_ptr<Ui::Model3DImportWizard> ui;
     QPushButton* backButton = nullptr;
@@ -81,6 +84,11 @@ private:
     bool editing = false;
     bool depthMapMode = false;
     bool shown = false;
+    int previousPage = ModelPage;
+    // 2 while a depth map is being calculated.
+    int state = 0;
+    // The "Assemble as" choice a split model was taken with.
+    int takenAssembly = -1;
     ModelShape* current = nullptr;
     Shape* resultShape = nullptr;
     bool insertModel = false;

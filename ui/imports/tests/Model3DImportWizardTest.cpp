@@ -1,10 +1,13 @@
-// The 3-D model import wizard with its plain model and depth-map pages:
+// The 3-D model import wizard with its model and depth-map pages:
 // the import on the loading page, Insert, Cancel and what happens to the
 // model in each case.
 #include "app/Preferences.h"
 #include "core/AppContext.h"
+#include "formats/mesh/STLTranslator.h"
 #include "formats/mesh/ThreeMFTranslator.h"
 #include "formats/registry/Translator.h"
+#include "geometry/raster/DepthMapConvert.h"
+#include "geometry/tests/DepthMeshes.h"
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
 #include "shapes/model/ModelShape.h"
@@ -20,6 +23,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -116,7 +120,7 @@ TEST_F(ModelWizardTest, ImportsOnTheLoadingPageThenShowsTheModel)
     EXPECT_EQ(wizard.insertButtonWidget()->text(), "Insert 3D Model");
     EXPECT_TRUE(wizard.depthMapButtonWidget()->isVisible());
     EXPECT_EQ(wizard.depthMapButtonWidget()->text(), "Depth Map Settings");
-    EXPECT_FALSE(wizard.depthMapButtonWidget()->isEnabled());
+    EXPECT_TRUE(wizard.depthMapButtonWidget()->isEnabled());
     EXPECT_FALSE(wizard.backButtonWidget()->isVisible());
     EXPECT_TRUE(preferences.HelpCard3DImportShown);
 
@@ -281,4 +285,110 @@ TEST_F(ModelWizardTest, Screenshot)
     if (!folder.isEmpty()) {
         EXPECT_TRUE(picture.save(QDir(folder).filePath("Model3DImportWizard.png")));
     }
+}
+
+TEST_F(ModelWizardTest, EditingReadsUpdateOnBothPagesAndBackReturns)
+{
+    InstallDepthMapRenderer();
+    ModelShape model;
+    AddBox(model, 0, 0, 0, 20, 10, 4);
+    Model3DImportWizard wizard;
+    wizard.setEditModel(&model, true);
+    wizard.show();
+    ASSERT_EQ(wizard.currentPage(), int(Model3DImportWizard::ModelPage));
+    EXPECT_EQ(wizard.insertButtonWidget()->text(), "Update 3D Model");
+    wizard.depthMapButtonWidget()->click();
+    ASSERT_EQ(wizard.currentPage(), int(Model3DImportWizard::DepthMapPage)) << "the render ran inside the click";
+    EXPECT_EQ(wizard.windowTitle(), "Depth Map Settings");
+    EXPECT_EQ(wizard.insertButtonWidget()->text(), "Update 3D Model");
+    EXPECT_TRUE(wizard.backButtonWidget()->isVisible());
+    EXPECT_FALSE(wizard.depthMapButtonWidget()->isVisible());
+    wizard.backButtonWidget()->click();
+    EXPECT_EQ(wizard.currentPage(), int(Model3DImportWizard::ModelPage));
+    EXPECT_EQ(wizard.windowTitle(), "Edit 3D Model");
+    ModelShapeServices::Get().renderDepthMap = nullptr;
+}
+
+TEST_F(ModelWizardTest, OpeningAtTheDepthMapCalculatesFirstAndInsertsTheBitmap)
+{
+    InstallDepthMapRenderer();
+    ModelShape model;
+    AddBox(model, 0, 0, 0, 20, 10, 4);
+    Model3DImportWizard wizard;
+    wizard.setEditModel(&model, true);
+    wizard.setDepthMapMode(true);
+    wizard.show();
+    EXPECT_EQ(wizard.currentPage(), int(Model3DImportWizard::LoadingPage));
+    EXPECT_EQ(wizard.findChild<QLabel*>(QStringLiteral("lblLoading"))->text(), "Calculating depth map...");
+    EXPECT_EQ(wizard.windowTitle(), "Depth Map Settings");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return wizard.currentPage() == int(Model3DImportWizard::DepthMapPage); }, 3000));
+    EXPECT_EQ(wizard.windowTitle(), "Depth Map Settings");
+    wizard.insertButtonWidget()->click();
+    EXPECT_TRUE(wizard.insertDepthMapChosen());
+    EXPECT_FALSE(wizard.insertModelChosen());
+    std::unique_ptr<Shape> built(wizard.makeDepthMapShapes(nullptr, nullptr));
+    ASSERT_TRUE(built);
+    ASSERT_EQ(built->GetType(), ShapeType::Bitmap);
+    const Rect2 b = built->GetBounds();
+    EXPECT_NEAR(b.width, 20.2f, 0.01f) << "the model's size and its one-pixel border";
+    EXPECT_NEAR(b.height, 10.2f, 0.01f);
+    ModelShapeServices::Get().renderDepthMap = nullptr;
+}
+
+TEST_F(ModelWizardTest, TheHelpCardOpensByItselfOnlyUntilItWasShown)
+{
+    for (bool alreadyShown : { false, true }) {
+        preferences.HelpCard3DImportShown = alreadyShown;
+        ModelShape model;
+        AddBox(model, 0, 0, 0, 20, 10, 4);
+        Model3DImportWizard wizard;
+        wizard.setEditModel(&model, true);
+        wizard.show();
+        QTest::qWait(150);
+        auto* help = wizard.findChild<QToolButton*>(QStringLiteral("tbHelp"));
+        ASSERT_TRUE(help);
+        EXPECT_EQ(help->isChecked(), !alreadyShown);
+        EXPECT_TRUE(preferences.HelpCard3DImportShown);
+    }
+}
+
+TEST_F(ModelWizardTest, AnImportedStlGoesInWithTheDepthMapChosenOnPageTwo)
+{
+    InstallDepthMapRenderer();
+    for (const char* name : { "cube-ascii.stl", "cube-binary.stl" }) {
+        QFile file(QStringLiteral(QM_TEST_DATA_DIR "/../../../../formats/tests/data/mesh/") + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        const QByteArray bytes = file.readAll();
+        STLTranslator translator;
+        Model3DImportWizard wizard;
+        wizard.setImportData(&translator, bytes.constData(), bytes.size(), 300, 200);
+        wizard.show();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return wizard.currentPage() == int(Model3DImportWizard::ModelPage); }, 3000)) << name;
+        wizard.depthMapButtonWidget()->click();
+        ASSERT_EQ(wizard.currentPage(), int(Model3DImportWizard::DepthMapPage));
+        // 8 bits at 5 px/mm, as the user would pick them.
+        auto* bits = wizard.findChild<QComboBox*>(QStringLiteral("cmbBitDepth"));
+        auto* resolution = wizard.findChild<QComboBox*>(QStringLiteral("cmbResolution"));
+        bits->setCurrentIndex(0);
+        resolution->setCurrentIndex(0);
+        ASSERT_EQ(wizard.currentPage(), int(Model3DImportWizard::DepthMapPage));
+        wizard.insertButtonWidget()->click();
+        ASSERT_TRUE(wizard.insertModelChosen());
+        std::unique_ptr<Shape> result(wizard.takeModelResult());
+        ASSERT_EQ(result->GetType(), ShapeType::Model);
+        auto* model = static_cast<ModelShape*>(result.get());
+        EXPECT_EQ(model->DepthSettings.bitDepth, 8);
+        EXPECT_EQ(model->DepthSettings.dotsPerMillimetre, 5.0f);
+        const QImage& map = model->GetDepthMap();
+        EXPECT_EQ(map.size(), QSize(52, 102)) << "10 x 20 mm at 5 px/mm and the border";
+        EXPECT_EQ(map.format(), QImage::Format_Grayscale8);
+        // The first render turned automatic depth on; the visible range of a
+        // cube is its flat top alone, which maps to mid-grey.
+        EXPECT_TRUE(model->DepthSettings.autoCutoff);
+        EXPECT_EQ(qGray(map.pixel(26, 51)), 128);
+        EXPECT_EQ(qGray(map.pixel(0, 0)), 0) << "the border is background";
+    }
+    ModelShapeServices::Get().renderDepthMap = nullptr;
 }
