@@ -268,8 +268,10 @@ private:
         for (int attempt = 0; attempt < 4; ++attempt) {
             const int strip = AddStrip(m, length + m.height);
             Layout layout;
-            m.problem.placeSequence(*local, strip, order, turns, layout, {}, nullptr, nullptr, 0, 0.0);
-            if (int(layout.placements.size()) == n) {
+            const bool finished =
+                m.problem.placeSequence(*local, strip, order, turns, layout, stop, nullptr, nullptr, 0, 0.0);
+            // Stopped this early, the copies placed so far are the best layout.
+            if (int(layout.placements.size()) == n || !finished) {
                 Keep(std::move(layout));
                 return;
             }
