@@ -70,6 +70,7 @@ void FullNestEngine::startEngineThreads(SnapshotCallback first, SnapshotCallback
         m_nothingToNest = false;
         m_finishReason.clear();
         m_hasBest = false;
+        m_snapshotsReleased = false;
         m_bestFromSearch = false;
         m_bestIslandKind = 0;
         m_complete = false;
@@ -91,6 +92,7 @@ void FullNestEngine::startEngineThreads(SnapshotCallback first, SnapshotCallback
     m_finished = false;
     m_rotationLevel = 0;
     m_separatorsStarted = false;
+    m_islandsStarted = 0;
     m_lastLevelCheck = now();
     m_baseTimeAtCheck = m_cacheView->baseTime();
     m_seed = m_problem->options.seed != 0 ? static_cast<std::uint32_t>(m_problem->options.seed)
@@ -242,11 +244,23 @@ void FullNestEngine::offerBest(const Individual& individual, const Stage& stage,
         m_bestFromSearch = fromSearch && source != ImprovementSource::InsertSeparate;
         m_lastImprovement = now();
         close = !m_allSheets && fillTargetCloses(*m_stage);
+        if (!close && !m_snapshotsReleased) return;
     }
     if (close)
         completeStage(stage.number); // publishes itself
     else
         publishSnapshot();
+}
+
+void FullNestEngine::releaseSnapshots(const Stage& stage)
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (m_snapshotsReleased || !m_stage || m_stage->number != stage.number) return;
+        m_snapshotsReleased = true;
+        if (!m_hasBest) return;
+    }
+    publishSnapshot();
 }
 
 } // namespace FullNest

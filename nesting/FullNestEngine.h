@@ -114,6 +114,9 @@ public:
     // stage when it reaches the fill target. islandKind: 0 single parts, 1 clusters.
     void offerBest(const Individual& individual, const Stage& stage, int islandKind = 0,
                    ImprovementSource source = ImprovementSource::Seed, bool fromSearch = true);
+    // Ends the hold on snapshots while the stage still runs, publishing the
+    // best held back.
+    void releaseSnapshots(const Stage& stage);
 
     // ---- Stages (FullNestEngineStages.cpp) ---------------------------------
     // Computes the inner fits of the first stage's items before the workers run.
@@ -181,6 +184,22 @@ public:
     void islandWorker(int index);
     void separatorWorker(int index);
 
+    // Migration: the run's best replaces the island's worst when a search island
+    // of the same kind (single parts or clusters) found it in the island's stage
+    // and it beats the island's best; a separator's layout never migrates.
+    bool takeMigrant(int islandKind, int stageNumber, const Layout& islandBest, Individual& worst) const;
+
+    // What a separator thread does next with the run's best: wait (no best on
+    // the stage's container: 20 ms; everything placed: 100 ms), or try to insert
+    // the stage's unplaced items until the deadline (10 s from now).
+    struct SeparatorPlan
+    {
+        int waitMs = 0;
+        std::vector<int> insert;
+        std::int64_t deadlineNs = 0;
+    };
+    SeparatorPlan planSeparatorAttempt(const Stage& stage, const Layout* best, std::int64_t nowNs) const;
+
 private:
     std::shared_ptr<Stage> firstStage() const;
     EngineSnapshot makeSnapshot() const; // under the engine lock
@@ -204,6 +223,12 @@ private:
     Layout m_best;
     Individual m_bestIndividual;
     bool m_hasBest = false;
+    // Set once every single-part island has its starting population (or a stage
+    // closed): until then a better layout is kept but not published, so the
+    // first snapshot a caller sees is never worse than the seed orders and
+    // their mutants, whichever island happens to finish first.
+    bool m_snapshotsReleased = false;
+    std::atomic<int> m_islandsStarted{0}; // single-part islands with their starting population
     bool m_bestFromSearch = false;
     int m_bestIslandKind = 0;
     bool m_complete = false; // the run ended with no stage left

@@ -82,30 +82,16 @@ void FullNestEngine::islandWorker(int index)
         }
         SortPopulation(population);
         if (abandoned || population.empty()) return;
-        // Seed mutants change at least a tenth of the genes, whatever the option.
-        const double rate = std::max(o.mutationPercent, 10) / 100.0;
         while (!m_stop.load() && population.size() < populationSize) {
-            Individual mutant;
-            mutant.order = population[0].order;
-            mutant.orientations = population[0].orientations;
-            const int lvl = m_rotationLevel.load();
-            const std::size_t n = mutant.order.size();
-            for (std::size_t p = 0; p < n; ++p) {
-                if (p + 1 < n && UniformDraw(rng) < rate) {
-                    const int ga = problem.items[static_cast<std::size_t>(mutant.order[p])].geometry;
-                    const int gb = problem.items[static_cast<std::size_t>(mutant.order[p + 1])].geometry;
-                    if (ga != gb) {
-                        std::swap(mutant.order[p], mutant.order[p + 1]);
-                        std::swap(mutant.orientations[p], mutant.orientations[p + 1]);
-                    }
-                }
-                if (UniformDraw(rng) < rate) mutant.orientations[p] = PickOrientation(problem, mutant.order[p], lvl, rng);
-            }
+            Individual mutant = MakeSeedMutant(population[0], problem, rng, o.mutationPercent, m_rotationLevel.load());
             if (!evaluate(mutant, *stage, cache, &population[0], 0)) break;
             offerBest(mutant, *stage, kind, ImprovementSource::SeedMutant, true);
             population.push_back(std::move(mutant));
         }
         SortPopulation(population);
+        // Once every single-part island has its starting population (all the
+        // seed orders and their mutants), every better layout is shown.
+        if (kind == 0 && m_islandsStarted.fetch_add(1) + 1 >= groupSize) releaseSnapshots(*stage);
     };
 
     // One child; false when the thread should end.
@@ -139,21 +125,9 @@ void FullNestEngine::islandWorker(int index)
             population.back() = std::move(child);
             SortPopulation(population);
         }
-        if (++generation % migrationInterval == 0) {
-            bool migrated = false;
-            {
-                std::lock_guard lock(m_lock);
-                if (m_hasBest && m_bestFromSearch && m_bestIslandKind == kind && m_stage
-                    && m_stage->number == islandStage->number && LayoutBetter(m_best, population[0].layout)) {
-                    Individual& worst = population.back();
-                    worst.order = m_bestIndividual.order;
-                    worst.orientations = m_bestIndividual.orientations;
-                    worst.layout = m_best;
-                    migrated = true;
-                }
-            }
-            if (migrated) SortPopulation(population);
-        }
+        if (++generation % migrationInterval == 0
+            && takeMigrant(kind, islandStage->number, population[0].layout, population.back()))
+            SortPopulation(population);
         return true;
     };
 
@@ -163,6 +137,8 @@ void FullNestEngine::islandWorker(int index)
             checkStall();
         }
         if (role == Island::Separator && m_separatorsStarted.load()) {
+            // An island that turns separator may never finish its population.
+            if (const std::shared_ptr<const Stage> stage = currentStage()) releaseSnapshots(*stage);
             separatorWorker(index);
             return;
         }
@@ -201,17 +177,9 @@ void FullNestEngine::separatorWorker(int index)
             if (stage && m_hasBest) working = m_best;
         }
         if (!stage) return;
-        if (working.placements.empty() || working.container != stage->container) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(SeparatorIdleMs));
-            continue;
-        }
-        std::unordered_set<int> placed;
-        PlacedParts(problem, working.placements, placed);
-        std::vector<int> insert;
-        for (const int i : stage->items)
-            if (!placed.contains(i)) insert.push_back(i);
-        if (insert.empty()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(SeparatorDoneMs));
+        const SeparatorPlan plan = planSeparatorAttempt(*stage, &working, SteadyNanoseconds());
+        if (plan.waitMs > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(plan.waitMs));
             continue;
         }
         if (stage->number != lastNumber) {
@@ -219,10 +187,10 @@ void FullNestEngine::separatorWorker(int index)
             lastNumber = stage->number;
         }
         ++attemptSeed;
-        const std::int64_t deadline = SteadyNanoseconds() + SeparatorAttemptNs;
         const std::function<bool()> stop = stopPredicate(stage->number);
-        const bool ok = InsertAndCompress(problem, cache, working, insert, deadline, static_cast<int>(attemptSeed),
-                                          nullptr, nullptr, stop, &resume, m_rotationLevel.load());
+        const bool ok = InsertAndCompress(problem, cache, working, plan.insert, plan.deadlineNs,
+                                          static_cast<int>(attemptSeed), nullptr, nullptr, stop, &resume,
+                                          m_rotationLevel.load());
         if (!ok || m_stop.load() || m_stageNumber.load() != stage->number) continue;
         working.stage = stage->copy;
         Individual found;
@@ -238,6 +206,38 @@ void FullNestEngine::separatorWorker(int index)
         found.layout = std::move(working);
         offerBest(found, *stage, cluster ? 1 : 0, ImprovementSource::InsertSeparate, false);
     }
+}
+
+bool FullNestEngine::takeMigrant(int islandKind, int stageNumber, const Layout& islandBest, Individual& worst) const
+{
+    std::lock_guard lock(m_lock);
+    if (!m_hasBest || !m_bestFromSearch || m_bestIslandKind != islandKind || !m_stage || m_stage->number != stageNumber
+        || !LayoutBetter(m_best, islandBest))
+        return false;
+    worst.order = m_bestIndividual.order;
+    worst.orientations = m_bestIndividual.orientations;
+    worst.layout = m_best;
+    return true;
+}
+
+FullNestEngine::SeparatorPlan FullNestEngine::planSeparatorAttempt(const Stage& stage, const Layout* best,
+                                                                   std::int64_t nowNs) const
+{
+    SeparatorPlan plan;
+    if (!best || best->placements.empty() || best->container != stage.container) {
+        plan.waitMs = SeparatorIdleMs;
+        return plan;
+    }
+    std::unordered_set<int> placed;
+    PlacedParts(*m_problem, best->placements, placed);
+    for (const int i : stage.items)
+        if (!placed.contains(i)) plan.insert.push_back(i);
+    if (plan.insert.empty()) {
+        plan.waitMs = SeparatorDoneMs;
+        return plan;
+    }
+    plan.deadlineNs = nowNs + SeparatorAttemptNs;
+    return plan;
 }
 
 } // namespace FullNest

@@ -98,6 +98,8 @@ void FullNestEngine::completeStage(int number)
     {
         std::lock_guard lock(m_lock);
         if (!m_stage || m_stage->number != number) return;
+        // A closed stage publishes; later stages do not wait for their seed.
+        m_snapshotsReleased = true;
         std::vector<int> remaining = m_stage->items;
         const bool placedSomething = m_hasBest && !m_best.placements.empty();
         m_lastImprovement = now();

@@ -162,4 +162,14 @@ void mutate(FullNestEngine::Individual& child, const PreparedNest& problem, std:
     }
 }
 
+FullNestEngine::Individual MakeSeedMutant(const FullNestEngine::Individual& seed, const PreparedNest& problem,
+                                          std::mt19937& rng, int mutationPercent, int level)
+{
+    FullNestEngine::Individual mutant;
+    mutant.order = seed.order;
+    mutant.orientations = seed.orientations;
+    mutate(mutant, problem, rng, std::max(mutationPercent, 10), level);
+    return mutant;
+}
+
 } // namespace FullNest

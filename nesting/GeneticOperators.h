@@ -64,5 +64,9 @@ FullNestEngine::Individual CrossoverAtCut(const FullNestEngine::Individual& pare
 // of 0 advances the generator as far as any other.
 void mutate(FullNestEngine::Individual& child, const PreparedNest& problem, std::mt19937& rng, int mutationPercent,
             int level);
+// A copy of the seed mutated as a child is, but at least at 10 %, so a starting
+// population differs from its seed even with mutation turned off.
+FullNestEngine::Individual MakeSeedMutant(const FullNestEngine::Individual& seed, const PreparedNest& problem,
+                                          std::mt19937& rng, int mutationPercent, int level);
 
 } // namespace FullNest

@@ -40,6 +40,11 @@ public:
     virtual bool IsPaused() const { return false; }
     // A pause or resume by flag, for controllers whose pause is a block of lines.
     virtual void SetPaused(bool /*on*/) {}
+    // Holds back the job's next lines without pausing the machine: lines
+    // already written are answered as usual, realtime bytes and stops still
+    // go out. Returns the flag's previous value.
+    virtual bool ExchangeStreamHold(bool /*on*/) { return false; }
+    virtual bool IsStreamHeld() const { return false; }
     // Resumes with the realtime byte once the controller can take it: a
     // controller still slowing into its hold ignores a resume.
     virtual void RequestResume(char /*byte*/) {}

@@ -147,6 +147,15 @@ public:
     virtual float GetJobProgress2() { return -1.0f; }
     virtual float GetJobProgress3() { return -1.0f; }
     virtual bool IsPaused() { return false; }
+    // Keeps a streaming job's next lines back while something else needs the
+    // link for a moment; holds nest, and the last release lets the job go on.
+    // False where the protocol has no stream to hold.
+    virtual bool HoldStream() { return false; }
+    virtual bool ReleaseStream() { return false; }
+    // Protocols that keep a side link to the device (a camera or a status
+    // channel) answer whether it may be used; none is by default.
+    virtual bool IsLinkEnabled() { return false; }
+    virtual bool IsLinkActive() { return IsLinkEnabled(); }
     virtual bool Stop(int arg) { return false; }
     // Feed hold and cycle start while a job runs (or the machine moves).
     virtual bool Pause() { return false; }

@@ -32,6 +32,8 @@ void Protocol_GCode_Base::AttachStreamThread(GCodeStreamLink* thread)
 {
     delete streamThread;
     streamThread = thread;
+    // A new thread starts unheld; holds taken on the old one are spent.
+    streamHolds = 0;
 }
 
 void Protocol_GCode_Base::CompleteItem(bool ok)
@@ -350,11 +352,12 @@ bool Protocol_GCode_Base::Pause()
     // A feed hold goes out ahead of everything, job or not.
     if (PostRealtimeCommand(command))
         return true;
+    // A pause made of lines means something only between a job's lines.
     if (IsBusy()) {
         streamThread->SetPaused(true);
         return true;
     }
-    return SendCommandWithTimeout(command, false);
+    return false;
 }
 
 bool Protocol_GCode_Base::Resume()
@@ -368,7 +371,7 @@ bool Protocol_GCode_Base::Resume()
         streamThread->RequestResume(command[0]);
         return true;
     }
-    if (IsBusy()) {
+    if (streamThread->IsPaused()) {
         streamThread->SetPaused(false);
         return true;
     }
@@ -378,6 +381,26 @@ bool Protocol_GCode_Base::Resume()
 bool Protocol_GCode_Base::IsPaused()
 {
     return streamThread && streamThread->IsPaused();
+}
+
+bool Protocol_GCode_Base::HoldStream()
+{
+    if (!streamThread)
+        return false;
+    streamThread->ExchangeStreamHold(true);
+    ++streamHolds;
+    return true;
+}
+
+bool Protocol_GCode_Base::ReleaseStream()
+{
+    if (!streamThread)
+        return false;
+    if (--streamHolds <= 0) {
+        streamHolds = 0;
+        streamThread->ExchangeStreamHold(false);
+    }
+    return true;
 }
 
 QString Protocol_GCode_Base::MachineState()
@@ -480,4 +503,5 @@ void Protocol_GCode_Base::Shutdown()
         streamThread->Terminate();
     delete streamThread;
     streamThread = nullptr;
+    streamHolds = 0;
 }

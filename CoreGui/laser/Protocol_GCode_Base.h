@@ -53,6 +53,8 @@ public:
     bool Pause() override;
     bool Resume() override;
     bool IsPaused() override;
+    bool HoldStream() override;
+    bool ReleaseStream() override;
     QString MachineState() override;
     bool IsAlarmLocked() override;
     bool WaitsForReset() override;
@@ -200,4 +202,5 @@ protected:
     bool QueueOverrideByte(quint8 byte);
 
     GCodeStreamLink* streamThread = nullptr;
+    int streamHolds = 0; // nested HoldStream calls not yet released
 };

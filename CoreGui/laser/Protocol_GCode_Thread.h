@@ -86,6 +86,8 @@ public:
     QString MachineStateText() const override;
     bool IsPaused() const override { return paused.load(); }
     void SetPaused(bool on) override { paused = on; }
+    bool ExchangeStreamHold(bool on) override { return streamHeld.exchange(on); }
+    bool IsStreamHeld() const override { return streamHeld.load(); }
     void RequestResume(char byte) override;
     void CancelResume() override { resumeRequested = false; }
     bool IsAlarmLocked() const override { return alarmLocked.load(); }
@@ -239,6 +241,7 @@ public:
     std::atomic<bool> connected{false};
     std::atomic<bool> busy{false};
     std::atomic<bool> paused{false};
+    std::atomic<bool> streamHeld{false};
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> haltRequested{false};
     // A job is being dispatched (from its first chunk until the dispatcher returns).

@@ -211,7 +211,7 @@ void Protocol_GCode_Thread::StreamAsync()
         // Nothing can be written this pass: wait for a reply (at most 1 ms)
         // once the replies already there have been read.
         bool stalled = true;
-        if (!paused && c.inFlight < bufferLimit) {
+        if (!paused && !streamHeld && c.inFlight < bufferLimit) {
             qsizetype start, end;
             NextLine(chunk, p, start, end);
             const int n = int(end - start) + 1;
@@ -416,7 +416,7 @@ void Protocol_GCode_Thread::StreamSync()
         FlushSendBuffer();
         if (EndFlagSet())
             break;
-        if (!paused && !pauseApplied) {
+        if (!paused && !pauseApplied && !streamHeld) {
             echoTraffic = protocol->showAllCommands.load();
             chunkSeconds = float(chunkTimer.elapsed()) / 1000.0f + std::max(0.0f, streamSeconds.load()) + pausedOffset;
             remainingSeconds = jobTimeEstimate - chunkSeconds;
@@ -451,8 +451,8 @@ void Protocol_GCode_Thread::StreamSync()
             ++lineNumber;
             acknowledgedLineCount = lineNumber;
         } else {
-            // Paused: the status reports still count (a resume waits for
-            // them), and a resume byte posted meanwhile ends the wait early.
+            // Paused or held: the status reports still count (a resume waits
+            // for them), and a resume byte posted meanwhile ends the wait early.
             const quint64 mark = connection->ActivityMark();
             if (!ReadUnsolicited())
                 connection->WaitForActivity(mark, 1);

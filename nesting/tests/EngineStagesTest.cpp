@@ -67,8 +67,10 @@ protected:
         engine->setClock([this] { return clock.load(); });
         engine->startEngineThreads([this](const FullNest::EngineSnapshot& s) { last = s; ++published; }, {});
     }
-    // The stage's items that fit, placed in stage order, at most count of them.
-    FullNestEngine::Individual Offer(int count = 1 << 20)
+    // The stage's items that fit, placed in stage order, at most count of them;
+    // unless held, snapshots are released first, as after the first island's
+    // starting population.
+    FullNestEngine::Individual Offer(int count = 1 << 20, bool held = false)
     {
         const std::shared_ptr<const FullNestEngine::Stage> stage = engine->currentStage();
         EXPECT_TRUE(stage);
@@ -79,6 +81,7 @@ protected:
         ind.orientations.assign(ind.order.size(), 0);
         FullNest::NfpCacheLocal local(engine->cache(), 1 << 20);
         EXPECT_TRUE(engine->evaluate(ind, *stage, local, nullptr, 0));
+        if (!held) engine->releaseSnapshots(*stage);
         engine->offerBest(ind, *stage);
         return ind;
     }
@@ -135,6 +138,122 @@ TEST_F(Stages, CopiesFollowWhileTheyPlaceSomethingAndAnEmptyCopyMovesOn)
     const int before = published;
     engine->completeStage(5);
     EXPECT_EQ(published, before) << "a stale stage number does nothing";
+}
+
+// Whichever island finishes first, callers never see a layout worse than the
+// first island's starting population: better ones found before it are held back.
+TEST_F(Stages, SnapshotsWaitForTheFirstIslandsStartingPopulation)
+{
+    AddSquares(100, 3);
+    AddSheet(300, 300, 1);
+    Run();
+    Offer(1, true);
+    Offer(2, true);
+    Offer(1, true);
+    EXPECT_EQ(published, 0);
+    engine->releaseSnapshots(*engine->currentStage());
+    ASSERT_EQ(published, 1);
+    EXPECT_EQ(last.current.placements.size(), 2u) << "the best held back goes out";
+    engine->releaseSnapshots(*engine->currentStage());
+    EXPECT_EQ(published, 1) << "released once";
+    Offer(3, true);
+    ASSERT_EQ(published, 2);
+    EXPECT_EQ(last.current.placements.size(), 3u);
+}
+
+TEST_F(Stages, AStageClosedBeforeItsReleaseStillPublishesAndLaterStagesDoNotWait)
+{
+    AddSquares(100, 2);
+    AddSheet(100, 100, -1);
+    Run();
+    Offer(1, true);
+    EXPECT_EQ(published, 0);
+    Advance();
+    EXPECT_EQ(published, 1);
+    Offer(1, true);
+    EXPECT_EQ(published, 2);
+}
+
+TEST_F(Stages, MigrationTakesOnlyASearchBestOfTheSameKindThatBeatsTheIsland)
+{
+    AddSquares(100, 3);
+    AddSheet(300, 300, 1);
+    Run();
+    const FullNestEngine::Individual weak = Offer(1);
+    using Source = FullNestEngine::ImprovementSource;
+    struct Case {
+        const char* what;
+        int bestKind;
+        Source source;
+        bool fromSearch;
+        int islandKind;
+        int stageNumber; // 0: the running stage
+        bool islandHasTheBest;
+        bool migrates;
+    };
+    const Case cases[] = {
+        {"single parts to single parts", 0, Source::Crossover, true, 0, 0, false, true},
+        {"clusters to clusters", 1, Source::Crossover, true, 1, 0, false, true},
+        {"single parts to clusters", 0, Source::Crossover, true, 1, 0, false, false},
+        {"clusters to single parts", 1, Source::Crossover, true, 0, 0, false, false},
+        {"a separator's best", 0, Source::InsertSeparate, false, 0, 0, false, false},
+        {"an island as good as the best", 0, Source::Crossover, true, 0, 0, true, false},
+        {"an island of a closed stage", 0, Source::Crossover, true, 0, 99, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Run();
+        const auto running = engine->currentStage();
+        FullNestEngine::Individual best;
+        best.order = running->items;
+        best.orientations.assign(best.order.size(), 0);
+        FullNest::NfpCacheLocal local(engine->cache(), 1 << 20);
+        ASSERT_TRUE(engine->evaluate(best, *running, local, nullptr, 0));
+        engine->offerBest(best, *running, c.bestKind, c.source, c.fromSearch);
+        FullNestEngine::Individual worst = weak;
+        const FullNest::Layout& islandBest = c.islandHasTheBest ? best.layout : weak.layout;
+        const int number = c.stageNumber ? c.stageNumber : running->number;
+        EXPECT_EQ(engine->takeMigrant(c.islandKind, number, islandBest, worst), c.migrates);
+        EXPECT_EQ(worst.order, c.migrates ? best.order : weak.order);
+        EXPECT_EQ(worst.layout.placements.size(), c.migrates ? 3u : 1u);
+    }
+}
+
+TEST_F(Stages, SeparatorsWaitWithoutABestOrWithEverythingPlacedAndTryForTenSeconds)
+{
+    AddSquares(100, 3);
+    AddSheet(300, 300, 1);
+    Run();
+    const auto stage = engine->currentStage();
+    const FullNest::Layout two = Offer(2).layout;
+    const FullNest::Layout all = Offer(3).layout;
+    FullNest::Layout elsewhere = two;
+    elsewhere.container = stage->container + 1;
+    const FullNest::Layout none;
+    const std::int64_t now = 5 * Second;
+    struct Case {
+        const char* what;
+        const FullNest::Layout* best;
+        int waitMs;
+        std::size_t inserts;
+    };
+    const Case cases[] = {
+        {"no best yet", nullptr, 20, 0},
+        {"a best placing nothing", &none, 20, 0},
+        {"a best on another container", &elsewhere, 20, 0},
+        {"everything placed", &all, 100, 0},
+        {"one part left", &two, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FullNestEngine::SeparatorPlan plan = engine->planSeparatorAttempt(*stage, c.best, now);
+        EXPECT_EQ(plan.waitMs, c.waitMs);
+        ASSERT_EQ(plan.insert.size(), c.inserts);
+        if (c.waitMs == 0) {
+            EXPECT_EQ(plan.deadlineNs - now, 10 * Second) << "an attempt stops after 10 s";
+            EXPECT_EQ(plan.insert.front(), stage->items.back()) << "the part the best leaves out";
+        }
+    }
 }
 
 TEST_F(Stages, UnusableContainersAreNeverChosen)

@@ -261,3 +261,49 @@ TEST(Mutate, AtFullRateTheFirstItemTravelsToTheEndButCopiesOfOneGeometryStay)
     }
     EXPECT_EQ(orientations, (std::set<int>{0, 1}));
 }
+
+// Seed mutants differ from their seed even with mutation off, while children
+// take the option as given: a mutant is the child mutation at max(option, 10).
+TEST(SeedMutant, MutatesAtLeastATenthWhileChildrenUseTheOptionAsGiven)
+{
+    std::vector<double> areas;
+    for (int i = 1; i <= 40; ++i) areas.push_back(i);
+    const PreparedNest p = Problem(areas, 8);
+    Individual seed;
+    for (int i = 0; i < 40; ++i) {
+        seed.order.push_back(i);
+        seed.orientations.push_back(0);
+    }
+    const auto changed = [&](const Individual& a) {
+        int n = 0;
+        for (std::size_t i = 0; i < a.order.size(); ++i)
+            n += a.order[i] != seed.order[i] || a.orientations[i] != seed.orientations[i];
+        return n;
+    };
+    struct Case {
+        int option;
+        int asChild; // the child rate a seed mutant draws like
+    };
+    for (const Case c : {Case{0, 10}, Case{5, 10}, Case{10, 10}, Case{40, 40}}) {
+        SCOPED_TRACE(c.option);
+        int mutantChanges = 0, childChanges = 0;
+        for (std::uint32_t s = 1; s <= 50; ++s) {
+            std::mt19937 a(s), b(s);
+            const Individual mutant = FullNest::MakeSeedMutant(seed, p, a, c.option, 0);
+            Individual same = seed;
+            FullNest::mutate(same, p, b, c.asChild, 0);
+            ASSERT_EQ(mutant.order, same.order);
+            ASSERT_EQ(mutant.orientations, same.orientations);
+            EXPECT_EQ(a, b);
+            mutantChanges += changed(mutant);
+            Individual child = seed;
+            std::mt19937 r(s);
+            FullNest::mutate(child, p, r, c.option, 0);
+            childChanges += changed(child);
+        }
+        EXPECT_GT(mutantChanges, 50) << "about a tenth of 40 genes or more, 50 times";
+        if (c.option == 0) {
+            EXPECT_EQ(childChanges, 0);
+        }
+    }
+}

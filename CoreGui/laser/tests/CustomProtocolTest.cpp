@@ -473,10 +473,13 @@ TEST_F(CustomFixture, FlavourDefaultsOfTheBaseProtocols)
         } else {
             EXPECT_TRUE(table.isEmpty());
         }
-        // No stream thread: nothing to pause, resume or ask.
+        // No stream thread: nothing to pause, resume, hold or ask.
         EXPECT_FALSE(p.Pause());
         EXPECT_FALSE(p.Resume());
         EXPECT_FALSE(p.IsPaused());
+        EXPECT_FALSE(p.HoldStream());
+        EXPECT_FALSE(p.ReleaseStream());
+        EXPECT_FALSE(p.IsLinkActive());
     }
 }
 

@@ -489,6 +489,18 @@ TEST_F(StreamFixture, PauseAndResumeWriteTheirBlocksOnce)
     }
 }
 
+TEST_F(StreamFixture, PauseMadeOfLinesIsRefusedWithoutAJob)
+{
+    Start();
+    ASSERT_TRUE(WaitReady());
+    protocol->pause = "M0 P1\n";
+    protocol->resume = "M0 R1\n";
+    EXPECT_FALSE(protocol->Pause());
+    EXPECT_FALSE(protocol->IsPaused());
+    QThread::msleep(100);
+    EXPECT_EQ(fake->CountLines("M0 P1"), 0);
+}
+
 TEST_F(StreamFixture, RealtimeHoldAndResumeDuringAStream)
 {
     for (int mode : {0, 1}) {
@@ -521,6 +533,62 @@ TEST_F(StreamFixture, RealtimeHoldAndResumeDuringAStream)
         link.reset();
         messages.Clear();
     }
+}
+
+// A hold keeps the job's next lines back without touching the machine;
+// holds nest, and only the last release lets the job go on to its end.
+TEST_F(StreamFixture, HeldStreamSendsNothingNewUntilTheLastRelease)
+{
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        Start();
+        ASSERT_TRUE(WaitReady());
+        protocol->transferMode = mode;
+        fake->lineDelayMs = 1;
+        PostJob(*protocol, {MakeJob(300)});
+        ASSERT_TRUE(FakeController::WaitFor([&] { return JobLinesSent() > 30; }, 3000));
+        ASSERT_TRUE(protocol->HoldStream());
+        ASSERT_TRUE(protocol->HoldStream());
+        QThread::msleep(100);
+        const int held = JobLinesSent();
+        EXPECT_LT(held, 300);
+        EXPECT_TRUE(protocol->ReleaseStream());
+        QThread::msleep(150);
+        EXPECT_EQ(JobLinesSent(), held) << "one hold is still taken";
+        EXPECT_TRUE(thread->busy);
+        EXPECT_FALSE(thread->IsPaused()) << "a hold is not a pause";
+        EXPECT_EQ(fake->RealtimeCount('!'), 0);
+        EXPECT_TRUE(protocol->ReleaseStream());
+        ASSERT_TRUE(WaitJobEnd(5000));
+        EXPECT_EQ(JobLinesSent(), 300);
+        EXPECT_TRUE(protocol->lastJobComplete) << messages.Dump().toStdString();
+        // More releases than holds count nothing up: the next hold holds again.
+        EXPECT_TRUE(protocol->ReleaseStream());
+        EXPECT_TRUE(protocol->HoldStream());
+        EXPECT_TRUE(thread->IsStreamHeld());
+        EXPECT_TRUE(protocol->ReleaseStream());
+        EXPECT_FALSE(thread->IsStreamHeld());
+        Restart();
+    }
+}
+
+TEST_F(StreamFixture, StopWhileHeldActsAtOnceAndTheJobIsNotComplete)
+{
+    Start();
+    ASSERT_TRUE(WaitReady());
+    fake->lineDelayMs = 1;
+    PostJob(*protocol, {MakeJob(2000)});
+    ASSERT_TRUE(FakeController::WaitFor([&] { return JobLinesSent() > 20; }, 3000));
+    ASSERT_TRUE(protocol->HoldStream());
+    QThread::msleep(50);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(protocol->Stop(0));
+    EXPECT_LT(t.elapsed(), 50);
+    ASSERT_TRUE(FakeController::WaitFor([&] { return fake->RealtimeCount('\x18') == 1; }, 2000));
+    ASSERT_TRUE(WaitJobEnd(5000));
+    EXPECT_FALSE(protocol->lastJobComplete);
+    EXPECT_LT(JobLinesSent(), 2000);
 }
 
 TEST_F(StreamFixture, SplitJobWaitsAtTheChunkBreak)
