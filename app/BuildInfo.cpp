@@ -1,5 +1,6 @@
 #include "app/BuildInfo.h"
 
+#include "app/ServiceEndpoints.h"
 #include "app/Version.h"
 #include "core/AppContext.h"
 
@@ -14,8 +15,6 @@ const char* const sourceRevision = "154edce";
 const qint64 buildTimestamp = 1794398610;
 const char* const preReleaseSuffix = "_PreRelease";
 const char* const productName = "Quenmark";
-const char* const updateServer = "https://files.quenmark.app";
-const char* const releaseSite = "quenmark.app";
 const quint32 releaseTimestamp = 1792691636;
 
 } // namespace
@@ -111,8 +110,15 @@ QString PreReleaseSuffix()
 
 QString UpdateIndexUrl(int buildType)
 {
+    return UpdateIndexUrl(QString::fromLatin1(ServiceEndpoints::UpdateServer), buildType);
+}
+
+QString UpdateIndexUrl(const QString& server, int buildType)
+{
+    if (server.isEmpty())
+        return QString();
     return QStringLiteral("%1/%2/cv_private/%3.json")
-        .arg(QString::fromLatin1(updateServer), QString::fromLatin1(productName),
+        .arg(server, QString::fromLatin1(productName),
             BuildTypeNameOf(static_cast<unsigned>(buildType)));
 }
 
@@ -128,12 +134,12 @@ qint64 BuildTimestamp()
 
 QString ReleaseFileHost()
 {
-    return QUrl(QString::fromLatin1(updateServer)).host();
+    return QUrl(QString::fromLatin1(ServiceEndpoints::UpdateServer)).host();
 }
 
 QString ReleaseSiteHost()
 {
-    return QString::fromLatin1(releaseSite);
+    return QString::fromLatin1(ServiceEndpoints::ReleaseSite);
 }
 
 quint32 ReleaseTimestamp()

@@ -29,7 +29,10 @@ Version GetAppVersion();
 
 QString PreReleaseSuffix();
 
+// The channel's update index on the file host; empty without a host (the
+// first form uses the build's).
 QString UpdateIndexUrl(int buildType);
+QString UpdateIndexUrl(const QString& server, int buildType);
 QString CurrentUpdateIndexUrl();
 
 // Seconds since 1970-01-01 UTC at which this build was made.

@@ -178,30 +178,39 @@ QString NewProfileKey(const QVariantMap& profiles)
     }
 }
 
+bool EnsureProfileDir(const QString& key)
+{
+    const QString folder = GetProfileDir(key);
+    return QFileInfo(folder).isDir() || QDir().mkpath(QFileInfo(folder).absoluteFilePath());
+}
+
 bool DuplicateProfileFolder(const QString& key, QVariantMap& profiles, QString& newKey, QString& errorText)
 {
     const bool core = key == DefaultProfileKey || key.isEmpty();
+    // Keys become folder names: one that could leave the profiles folder is refused.
     if (!core && !IsUsableProfileKey(key)) {
         errorText = QObject::tr("Invalid profile key");
         return false;
     }
-    if (!profiles.contains(core ? DefaultProfileKey : key)) {
-        errorText = QObject::tr("Unknown profile");
-        return false;
-    }
     const QString created = NewProfileKey(profiles);
-    const QString folder = GetProfileDir(created);
-    if (!QDir().mkpath(folder)) {
-        errorText = QObject::tr("Unable to create folder: %1").arg(folder);
-        return false;
-    }
-    const QString source = QDir(GetProfileDir(core ? QString() : key)).filePath(QStringLiteral("prefs.ini"));
-    if (QFileInfo::exists(source) && !QFile::copy(source, QDir(folder).filePath(QStringLiteral("prefs.ini")))) {
-        errorText = QObject::tr("Unable to copy file: %1").arg(source);
-        return false;
-    }
-    profiles.insert(created, profiles.value(core ? DefaultProfileKey : key));
     newKey = created;
+    const QString sourceKey = core ? QString() : key;
+    if (!EnsureProfileDir(sourceKey)) {
+        errorText = QObject::tr("Source profile directory does not exist!");
+        return false;
+    }
+    if (!EnsureProfileDir(created)) {
+        errorText = QObject::tr("Unable to create new profile directory!");
+        return false;
+    }
+    const QString source = QDir(GetProfileDir(sourceKey)).filePath(QStringLiteral("prefs.ini"));
+    if (QFileInfo::exists(source) && !QFile::copy(source, QDir(GetProfileDir(created)).filePath(QStringLiteral("prefs.ini")))) {
+        errorText = QObject::tr("Error while copying the preferences!");
+        return false;
+    }
+    const QVariantMap record = profiles.value(core ? DefaultProfileKey : key).toMap();
+    profiles.insert(created, QVariantMap { { QStringLiteral("name"), record.value(QStringLiteral("name")).toString() },
+                                           { QStringLiteral("icon"), record.value(QStringLiteral("icon")).toString() } });
     return true;
 }
 

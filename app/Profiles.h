@@ -42,9 +42,13 @@ QString MakeProfileId();
 // A MakeProfileId not yet in the map nor naming an existing folder.
 QString NewProfileKey(const QVariantMap& profiles);
 
+// Whether the key's profile folder exists, creating it when missing.
+bool EnsureProfileDir(const QString& key);
+
 // Creates a new profile folder holding a copy of the source profile's
-// "prefs.ini", and an entry copied from the source's. The new key is written
-// to newKey; the entry is not saved.
+// "prefs.ini" (when it has one; a missing source folder is created), and an
+// entry with the source's "name" and "icon". The new key is written to newKey
+// first, also when duplicating fails; the entry is not saved.
 bool DuplicateProfileFolder(const QString& key, QVariantMap& profiles, QString& newKey, QString& errorText);
 
 // Arguments for a new instance on a settings folder: "--forcenew", then

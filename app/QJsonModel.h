@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <QByteArray>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -25,6 +26,11 @@ public:
     // parent does not hold it.
     int row() const;
 
+    // A tree of the value: object members in key order, array elements keyed
+    // by their position. The caller sets the type of the returned item; the
+    // children get theirs here.
+    static JsonTreeItem* Load(const QJsonValue& value, JsonTreeItem* parent = nullptr);
+
     // The member name, or the element position inside an array.
     QString key;
     // The value as text; empty for arrays and objects.
@@ -35,8 +41,7 @@ public:
 };
 
 // Two-column item model ("key", "value") over a JSON tree. Values of scalar
-// items are editable; filling the tree from a document is the job of the
-// code that shows it (setRootItem).
+// items are editable.
 class QJsonModel : public QAbstractItemModel
 {
     Q_OBJECT
@@ -48,6 +53,9 @@ public:
     // Replaces the tree; the model owns the new root.
     void setRootItem(std::unique_ptr<JsonTreeItem> root);
     JsonTreeItem* rootItem() const { return root.get(); }
+    // Replaces the tree with the document's; text that is not JSON keeps the
+    // old tree and answers false.
+    bool loadJson(const QByteArray& json);
 
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QModelIndex parent(const QModelIndex& index) const override;
@@ -55,6 +63,7 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:

@@ -1,5 +1,6 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowBundleHost.h"
+#include "mainwindow/SupportCommands.h"
 #include "core/StartupTables.h"
 
 #include "ui_MainWindow.h"
@@ -247,6 +248,7 @@ MainWindow::MainWindow(QWidget* parent)
     RegisterFullNestWizard();
     makeFullNestSession = MakeFullNestTestSession;
     prepareHelpDialog = PrepareHelpDialog;
+    RegisterSupportDialogs();
     textOptions = new QTextOptions(ui->tbText);
     textOptions->setObjectName(QStringLiteral("textOptions"));
     textOptions->setEnabled(false);

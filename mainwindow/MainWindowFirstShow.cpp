@@ -29,6 +29,7 @@ QString MainWindow::FileFromArguments(const QStringList& arguments)
     QStringList positional;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         if (options.contains(arguments.at(i))) continue;
+        if (arguments.at(i).startsWith(QLatin1String("--memory-diagnostic"))) continue;
         if (i > 0 && arguments.at(i - 1) == QLatin1String("--prefsdir")) continue;
         positional << arguments.at(i);
     }

@@ -56,7 +56,8 @@ bool AskUsageDataConsent(QWidget* parent, Preferences& prefs, const Version& pro
             + MainWindow::tr("\nWould you like to enable anonymous usage reporting?");
     const bool yes = ShowInfo(MainWindow::tr("Send Anonymous Usage Data"), text, true, true, parent);
     prefs.TelemetryLastMsgVersion = program.text;
-    if (!mandatory) prefs.TelemetryEnabled = yes;
+    // A pre-release build goes on only after a yes, which is its consent to send.
+    if (!mandatory || yes) prefs.TelemetryEnabled = yes;
     return yes;
 }
 

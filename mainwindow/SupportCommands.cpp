@@ -1,7 +1,14 @@
 #include "mainwindow/SupportCommands.h"
 
 #include "app/Preferences.h"
+#include "app/UserDeviceDef.h"
+#include "app/widgets/DialogFactory.h"
+#include "app/widgets/DialogNames.h"
 #include "app/widgets/MessageBoxes.h"
+#include "core/AppContext.h"
+#include "mainwindow/MainWindow.h"
+#include "net/widgets/ProblemReportDialog.h"
+#include "net/widgets/UsageDataDialog.h"
 #include "net/TelemetryStore.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
@@ -36,4 +43,35 @@ bool AskClearUsageData(QWidget* viewer, TelemetryStore& store)
         true, false, viewer);
     if (yes) store.ClearEvents();
     return yes;
+}
+
+namespace {
+
+// Asked when the report form first shows, so the project is the one open then.
+ReportProject currentProject()
+{
+    MainWindow* window = MainWindowObject;
+    if (!window || !window->project() || !theApp.preferences) return {};
+    const QString deviceName = theApp.currentDevice ? theApp.currentDevice->DisplayName : QString();
+    return { CaptureReportProject(window->project(), deviceName, theApp.preferences->ProjectSaveVersion),
+             window->project()->fileName };
+}
+
+} // namespace
+
+void RegisterSupportDialogs()
+{
+    DialogFactory& dialogs = DialogFactory::instance();
+    if (!dialogs.has(QLatin1String(DialogNames::UsageDataViewer)))
+        dialogs.addDialog<>(QLatin1String(DialogNames::UsageDataViewer),
+                            [](QWidget* parent) -> QDialog* { return new UsageDataDialog(parent); });
+    if (!dialogs.has(QLatin1String(DialogNames::ReportProblem)))
+        dialogs.addRunner<QString, bool>(QLatin1String(DialogNames::ReportProblem),
+                                         [](QWidget* parent, QString report, bool onForm) {
+                                             ShowReportProblemDialog(parent, report, onForm, currentProject);
+                                         });
+    if (!dialogs.has(QLatin1String(DialogNames::UnsentCrashReports)))
+        dialogs.addRunner<QString>(QLatin1String(DialogNames::UnsentCrashReports), [](QWidget* parent, QString report) {
+            PromptUnsentCrashReports(parent, report, currentProject);
+        });
 }

@@ -21,3 +21,8 @@ bool ApplyUsageDataToggle(Preferences& prefs, bool enabled, bool mandatory);
 // "Clear Collected Data": asks over the viewer; only Yes deletes the events.
 // True when they were cleared.
 bool AskClearUsageData(QWidget* viewer, TelemetryStore& store);
+
+// Registers the usage-data viewer, "Report a Problem" and the crash-report
+// prompt with the dialog factory; entries registered before (stand-ins of
+// tests) are kept. The report offers the main window's project of the moment.
+void RegisterSupportDialogs();

@@ -35,11 +35,13 @@ Core_Docs::Core_Docs()
 
 Core_Docs::Core_Docs(const Version& version, const QString& indexHost, const QString& homeAddress)
     : home(homeAddress),
-      indexUrl(indexHost
-               + QStringLiteral("/KestrixSoftware/DocsResources/main/AppDocs/%1/v%2.%3.json")
-                     .arg(ProductName)
-                     .arg(version.major)
-                     .arg(version.minor)),
+      indexUrl(indexHost.isEmpty()
+                   ? QString()
+                   : indexHost
+                         + QStringLiteral("/KestrixSoftware/DocsResources/main/AppDocs/%1/v%2.%3.json")
+                               .arg(ProductName)
+                               .arg(version.major)
+                               .arg(version.minor)),
       downloader(new Core_Downloader)
 {
 }
@@ -119,5 +121,7 @@ QString Core_Docs::Url(const QString& key) const
 
 bool Core_Docs::OpenDoc(const QString& key) const
 {
+    if (Url(key).isEmpty())
+        return false;
     return QDesktopServices::openUrl(QUrl(Url(key)));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ServiceEndpoints.h"
+
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -16,8 +18,9 @@ class Core_Docs : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr const char* DefaultHomeAddress = "https://docs.quenmark.app";
-    static constexpr const char* DefaultIndexHost = "https://raw.quenmark.app";
+    // Settings of the build; empty ones leave help on the kept index and open nothing.
+    static constexpr const char* DefaultHomeAddress = ServiceEndpoints::DocsSite;
+    static constexpr const char* DefaultIndexHost = ServiceEndpoints::DocsIndexHost;
     static constexpr const char* IndexFileName = "docs.json";
 
     // The running program's version and the maker's hosts.

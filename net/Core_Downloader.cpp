@@ -16,8 +16,14 @@ void Core_Downloader::start(const QString& url)
     failed = false;
     error.clear();
     received.clear();
-    if (httpsOnly && QUrl(url).scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
-        error = QStringLiteral("Refused an address that is not HTTPS: %1").arg(url);
+    const QString scheme = QUrl(url).scheme().toLower();
+    const bool web = scheme == QLatin1String("https") || (!httpsOnly && scheme == QLatin1String("http"));
+    if (url.isEmpty() || !web) {
+        if (url.isEmpty())
+            error = QStringLiteral("No address is set for this service");
+        else
+            error = httpsOnly ? QStringLiteral("Refused an address that is not HTTPS: %1").arg(url)
+                              : QStringLiteral("Refused an address that is not HTTP or HTTPS: %1").arg(url);
         // Callers connect to complete before or just after they start, and
         // expect it from the event loop as after a real download.
         QMetaObject::invokeMethod(this, [this] { emit complete(); }, Qt::QueuedConnection);
@@ -71,6 +77,11 @@ void Core_Downloader::downloadFinished()
 {
     if (sender() != reply || !manager)
         return;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (!failed && (status < 200 || status > 299)) {
+        failed = true;
+        error = QStringLiteral("The server answered with HTTP status %1").arg(status);
+    }
     if (!failed) {
         received += reply->readAll();
         release();
@@ -92,9 +103,13 @@ void Core_Downloader::downloadFinished()
         }
     } else {
         release();
+        received.clear();
         if (error.isEmpty())
             error = QStringLiteral("Fatal error downloading file");
     }
     ok = error.isEmpty();
+    // A failure never hands on a page that only looked like the document.
+    if (!ok)
+        received.clear();
     emit complete();
 }

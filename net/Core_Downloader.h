@@ -11,11 +11,13 @@ class QNetworkAccessManager;
 
 // Downloads one document into memory. A page that only points elsewhere with an
 // upper-case "<A HREF=" link is replaced by the linked document; links are
-// followed up to a bound so that pages pointing at each other still end.
+// followed up to a bound so that pages pointing at each other still end, and
+// only to web addresses. An HTTP status outside 200-299 fails the download,
+// so an error page never passes for the document.
 class Core_Downloader : public QObject {
     Q_OBJECT
 public:
-    static constexpr int MaxLinks = 10;
+    static constexpr int MaxLinks = 5;
 
     Core_Downloader() = default;
 

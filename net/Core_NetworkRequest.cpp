@@ -52,6 +52,22 @@ void Core_NetworkRequest::AttachReply(QNetworkReply* r)
     connect(r, &QNetworkReply::errorOccurred, this, &Core_NetworkRequest::errorOccurred);
 }
 
+bool Core_NetworkRequest::noAddress(const QString& address)
+{
+    if (!address.isEmpty())
+        return false;
+    // A service the build names no address for: the caller sees a request
+    // that reached nobody, from the event loop as after a real one.
+    if (reply) {
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+        reply = nullptr;
+    }
+    QMetaObject::invokeMethod(this, [this] { emit requestComplete(0); }, Qt::QueuedConnection);
+    return true;
+}
+
 void Core_NetworkRequest::startRequest()
 {
     response.clear();
@@ -61,12 +77,16 @@ void Core_NetworkRequest::startRequest()
 void Core_NetworkRequest::Get(const QString& address)
 {
     startRequest();
+    if (noAddress(address))
+        return;
     AttachReply(manager->get(BuildRequest(address)));
 }
 
 void Core_NetworkRequest::PostFile(const QString& address, const QString& filePath)
 {
     startRequest();
+    if (noAddress(address))
+        return;
     QByteArray body;
     QFile file(filePath);
     if (file.open(QIODevice::ReadOnly))
@@ -77,12 +97,16 @@ void Core_NetworkRequest::PostFile(const QString& address, const QString& filePa
 void Core_NetworkRequest::PostForm(const QString& address, const QMap<QString, QString>& fields)
 {
     startRequest();
+    if (noAddress(address))
+        return;
     AttachReply(manager->post(BuildRequest(address), BuildQuery(fields).toString(QUrl::FullyEncoded).toUtf8()));
 }
 
 void Core_NetworkRequest::Post(const QString& address, const QByteArray& body, const QByteArray& contentType)
 {
     startRequest();
+    if (noAddress(address))
+        return;
     QNetworkRequest request = BuildRequest(address);
     if (!contentType.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
@@ -93,6 +117,8 @@ void Core_NetworkRequest::Post(const QString& address, const QByteArray& body, c
 void Core_NetworkRequest::PostMultipart(const QString& address, const QList<FormPart>& parts)
 {
     startRequest();
+    if (noAddress(address))
+        return;
     QNetworkRequest request = BuildRequest(address);
     request.setTransferTimeout(60000);
     auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);

@@ -24,7 +24,8 @@ struct FormPart {
 // Carries one plain HTTP request at a time to the online services and reports
 // the status by signal. Redirects that reach the completion slot are followed
 // (never from https down to http) up to a bound, so two addresses pointing at
-// each other still end.
+// each other still end. An empty address sends nothing and completes with
+// status 0.
 class Core_NetworkRequest : public QObject {
     Q_OBJECT
 public:
@@ -65,6 +66,7 @@ public slots:
 
 private:
     void startRequest();
+    bool noAddress(const QString& address);
 
     QNetworkAccessManager* manager = nullptr;
     QPointer<QNetworkReply> reply;

@@ -33,6 +33,8 @@ QString Core_WebToolsLoader::ListPath()
 
 QString Core_WebToolsLoader::listAddress(qint64 utcMilliseconds) const
 {
+    if (host.isEmpty())
+        return QString();
     return host
         + QStringLiteral("/WebTools_private/%1/v%2.%3.json?timestamp=%4")
               .arg(ProductName)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ServiceEndpoints.h"
+
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -16,7 +18,8 @@ class Core_WebToolsLoader : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr const char* DefaultListHost = "https://files.quenmark.app";
+    // A setting of the build; empty fetches nothing.
+    static constexpr const char* DefaultListHost = ServiceEndpoints::WebToolsHost;
     static constexpr const char* ListFileName = "webtools.json";
 
     Core_WebToolsLoader();

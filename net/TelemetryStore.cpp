@@ -5,6 +5,7 @@
 #include "app/SettingsPaths.h"
 #include "app/UserDeviceDef.h"
 #include "core/AppContext.h"
+#include "net/UsageUpload.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -323,7 +324,12 @@ QString TelemetryStore::GpuName()
 
 bool TelemetryStore::IsEnabled()
 {
-    if (IsTelemetryMandatory())
-        return true;
-    return theApp.preferences && theApp.preferences->TelemetryEnabled;
+    return IsEnabled(UsageSubmitUrl());
+}
+
+bool TelemetryStore::IsEnabled(const QString& usageEndpoint)
+{
+    // Pre-release builds ask at start-up and go on only after a yes, so the
+    // stored answer is the consent on every build.
+    return !usageEndpoint.isEmpty() && theApp.preferences && theApp.preferences->TelemetryEnabled;
 }

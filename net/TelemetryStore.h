@@ -52,7 +52,10 @@ public:
     QJsonObject BuildReport(const QJsonArray& events, const QString& key);
 
     QString GpuName();
+    // Whether usage data may leave: the user agreed ("TelemetryEnabled") and
+    // the build names a usage service (the second form: that service).
     static bool IsEnabled();
+    static bool IsEnabled(const QString& usageEndpoint);
 
 private:
     void exec(const char* sql);

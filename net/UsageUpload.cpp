@@ -1,6 +1,7 @@
 #include "net/UsageUpload.h"
 
 #include "app/BuildInfo.h"
+#include "app/ServiceEndpoints.h"
 #include "core/AppContext.h"
 #include "net/Core_NetworkRequest.h"
 #include "net/TelemetryStore.h"
@@ -15,15 +16,15 @@
 
 namespace {
 
-// Release and Beta builds report to the public service, the others to the test one.
-const char* const usageServer = "https://usage.quenmark.app";
-const char* const usageTestServer = "https://usage-test.quenmark.app";
-
-QString serviceUrl(const char* pattern)
+// Release and Beta builds report to the public service, the others to the
+// test one; a service the build names no address for gets nothing.
+QString serviceUrl(const char* pattern, const char* publicServer, const char* testServer)
 {
     const bool publicService = IsReleaseBuild() || IsBetaBuild();
-    return QString::fromLatin1(pattern).arg(QString::fromLatin1(publicService ? usageServer : usageTestServer),
-                                            QStringLiteral("quenmark"), AppVersionNumber());
+    const QString server = QString::fromLatin1(publicService ? publicServer : testServer);
+    if (server.isEmpty())
+        return QString();
+    return QString::fromLatin1(pattern).arg(server, QStringLiteral("quenmark"), AppVersionNumber());
 }
 
 QPointer<UsageUploader> sharedUploader;
@@ -52,12 +53,12 @@ QByteArray GzipCompress(const QByteArray& data)
 
 QString UsageSubmitUrl()
 {
-    return serviceUrl("%1/submit/%2/%3/");
+    return serviceUrl("%1/submit/%2/%3/", ServiceEndpoints::UsageServer, ServiceEndpoints::UsageTestServer);
 }
 
 QString ProblemReportUrl()
 {
-    return serviceUrl("%1/report/%2/%3/");
+    return serviceUrl("%1/report/%2/%3/", ServiceEndpoints::ReportServer, ServiceEndpoints::ReportTestServer);
 }
 
 UsageUploader::UsageUploader(TelemetryStore* store, QString submitUrl, QObject* parent)
@@ -72,7 +73,7 @@ void UsageUploader::Upload(bool wait)
 {
     if (!store || !store->isOpen())
         return;
-    if (!TelemetryStore::IsEnabled()) {
+    if (!TelemetryStore::IsEnabled(url)) {
         if (wait)
             store->ClearEvents();
         return;
@@ -106,7 +107,7 @@ void UsageUploader::completed(int status)
 
 void StartUsageUpload()
 {
-    if (sharedUploader)
+    if (sharedUploader || UsageSubmitUrl().isEmpty())
         return;
     QCoreApplication* app = QCoreApplication::instance();
     sharedUploader = new UsageUploader(theApp.telemetryStore, UsageSubmitUrl(), app);

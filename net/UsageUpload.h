@@ -10,7 +10,8 @@ class TelemetryStore;
 
 QByteArray GzipCompress(const QByteArray& data);
 
-// The reporting service's addresses for this build.
+// The reporting services' addresses for this build; empty when the build
+// names no service.
 QString UsageSubmitUrl();
 QString ProblemReportUrl();
 
@@ -38,6 +39,7 @@ private:
     QList<qint64> pendingIds;
 };
 
-// Start-up: the shared uploader of theApp.telemetryStore, every 24 hours and at quit.
+// Start-up: the shared uploader of theApp.telemetryStore, every 24 hours and
+// at quit; nothing without a usage service.
 void StartUsageUpload();
 void UploadUsageEvents(bool wait);

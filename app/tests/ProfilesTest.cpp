@@ -204,6 +204,58 @@ TEST_F(ProfilesTest, DuplicateCopiesPreferencesUnderANewKey)
     EXPECT_FALSE(DuplicateProfileFolder("../x", profiles, newKey, error));
 }
 
+TEST_F(ProfilesTest, DuplicatingTheDefaultProfileCopiesItsPreferences)
+{
+    QFile prefs(QDir(GetProfileDir(QString())).filePath("prefs.ini"));
+    ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
+    prefs.write("[General]\nunits=1\n");
+    prefs.close();
+    QVariantMap profiles { { DefaultProfileKey,
+                             QVariantMap { { "name", "Workshop" }, { "icon", "profile_1" }, { "extra", 7 } } } };
+    QStringList keys;
+    for (int i = 0; i < 2; ++i) {
+        QString newKey, error;
+        ASSERT_TRUE(DuplicateProfileFolder(DefaultProfileKey, profiles, newKey, error)) << error.toStdString();
+        EXPECT_EQ(newKey.size(), 8);
+        EXPECT_FALSE(newKey.contains('+') || newKey.contains('/') || newKey.contains('='));
+        QFile copy(QDir(GetProfileDir(newKey)).filePath("prefs.ini"));
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), "[General]\nunits=1\n");
+        // Exactly the name and the icon.
+        EXPECT_EQ(profiles.value(newKey).toMap(), (QVariantMap { { "name", "Workshop" }, { "icon", "profile_1" } }));
+        keys << newKey;
+    }
+    EXPECT_NE(keys[0], keys[1]);
+    EXPECT_EQ(profiles.size(), 3);
+}
+
+TEST_F(ProfilesTest, ADeletedSourceFolderIsRecreated)
+{
+    QVariantMap profiles;
+    QString newKey, error;
+    ASSERT_FALSE(QFileInfo::exists(GetProfileDir("Gone1234")));
+    ASSERT_TRUE(DuplicateProfileFolder("Gone1234", profiles, newKey, error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(GetProfileDir("Gone1234")).isDir());
+    EXPECT_TRUE(QFileInfo(GetProfileDir(newKey)).isDir());
+    EXPECT_FALSE(QFile::exists(QDir(GetProfileDir(newKey)).filePath("prefs.ini")));
+    EXPECT_EQ(profiles.value(newKey).toMap(), (QVariantMap { { "name", "" }, { "icon", "" } }));
+}
+
+TEST_F(ProfilesTest, AFailedCopyNamesItsCauseAndLeavesNoRecord)
+{
+    makeProfileFolder("Ab12Cd34");
+    QVariantMap profiles { { "Ab12Cd34", QVariantMap { { "name", "Router" } } } };
+    // A folder in the place of the source's file cannot be copied.
+    const QString source = QDir(GetProfileDir("Ab12Cd34")).filePath("prefs.ini");
+    QFile::remove(source);
+    ASSERT_TRUE(QDir().mkpath(source));
+    QString newKey, error;
+    EXPECT_FALSE(DuplicateProfileFolder("Ab12Cd34", profiles, newKey, error));
+    EXPECT_EQ(error, "Error while copying the preferences!");
+    EXPECT_EQ(newKey.size(), 8);
+    EXPECT_FALSE(profiles.contains(newKey));
+}
+
 TEST(ProfileRestartTest, ArgumentsPointAtTheNewFolder)
 {
     const QStringList current { "Quenmark", "--prefsdir", "/old", "a.qnpj", "--forcenew" };

@@ -1,5 +1,6 @@
 #include "app/Version.h"
 #include "app/BuildInfo.h"
+#include "app/ServiceEndpoints.h"
 #include "core/AppContext.h"
 
 #include <gtest/gtest.h>
@@ -99,7 +100,7 @@ TEST(BuildInfo, PreReleaseAndReleaseMode)
         EXPECT_EQ(v.buildType, 3);
         EXPECT_EQ(v.build, 5);
         EXPECT_EQ(PreReleaseSuffix(), "_PreRelease");
-        EXPECT_TRUE(CurrentUpdateIndexUrl().endsWith("/Quenmark/cv_private/Beta.json"));
+        EXPECT_EQ(CurrentUpdateIndexUrl(), UpdateIndexUrl(CurrentBuildType()));
         EXPECT_EQ(MakeProgramTitle(), "Quenmark 1.0.00" + BuildLabel(false));
     }
     {
@@ -113,8 +114,7 @@ TEST(BuildInfo, PreReleaseAndReleaseMode)
         EXPECT_EQ(GetAppVersion().text, "1.0.00");
         EXPECT_EQ(GetAppVersion().buildType, 5);
         EXPECT_EQ(PreReleaseSuffix(), "");
-        EXPECT_TRUE(CurrentUpdateIndexUrl().startsWith("https://"));
-        EXPECT_TRUE(CurrentUpdateIndexUrl().endsWith("/Quenmark/cv_private/Release.json"));
+        EXPECT_EQ(CurrentUpdateIndexUrl(), UpdateIndexUrl(5));
         EXPECT_EQ(MakeProgramTitle(), "Quenmark 1.0.00");
     }
 }
@@ -130,4 +130,15 @@ TEST(BuildInfo, TypeNamesAndConstants)
     EXPECT_EQ(BuildHash(), "154edce");
     EXPECT_EQ(QtVersionText(), "Qt" + QString::fromLatin1(qVersion()));
     EXPECT_EQ(BuildTimestamp(), 1794398610);
+}
+
+TEST(BuildInfo, UpdateIndexAddressNeedsAHost)
+{
+    EXPECT_EQ(UpdateIndexUrl(QStringLiteral("https://files.example.org"), 3),
+              "https://files.example.org/Quenmark/cv_private/Beta.json");
+    EXPECT_EQ(UpdateIndexUrl(QStringLiteral("https://files.example.org"), 5),
+              "https://files.example.org/Quenmark/cv_private/Release.json");
+    EXPECT_EQ(UpdateIndexUrl(QString(), 5), QString());
+    // The build's address follows its setting, empty by default.
+    EXPECT_EQ(UpdateIndexUrl(5).isEmpty(), QByteArray(ServiceEndpoints::UpdateServer).isEmpty());
 }

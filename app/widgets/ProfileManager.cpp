@@ -168,17 +168,22 @@ void ProfileManager::Refresh()
         button->setDefaultAction(action);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setIconSize(QSize(128, 128));
-        if (!core && !m_startupMode) {
+        if (!m_startupMode) {
+            // The default profile is only copied: a new user starts from it.
             auto* menu = new QMenu(button);
-            QAction* del = menu->addAction(tr("Delete"));
+            if (!core) {
+                QAction* del = menu->addAction(tr("Delete"));
+                del->setParent(button);
+                connect(del, &QAction::triggered, this, &ProfileManager::ProfileDelete);
+            }
             QAction* dup = menu->addAction(tr("Duplicate"));
-            QAction* edit = menu->addAction(tr("Edit"));
-            del->setParent(button);
             dup->setParent(button);
-            edit->setParent(button);
-            connect(del, &QAction::triggered, this, &ProfileManager::ProfileDelete);
             connect(dup, &QAction::triggered, this, &ProfileManager::ProfileDuplicate);
-            connect(edit, &QAction::triggered, this, &ProfileManager::ProfileEdit);
+            if (!core) {
+                QAction* edit = menu->addAction(tr("Edit"));
+                edit->setParent(button);
+                connect(edit, &QAction::triggered, this, &ProfileManager::ProfileEdit);
+            }
             button->setMenu(menu);
             button->setPopupMode(QToolButton::MenuButtonPopup);
         }
@@ -275,7 +280,8 @@ void ProfileManager::ProfileEdit()
 void ProfileManager::ProfileDuplicate()
 {
     const QString key = keyOfMenuSender();
-    if (!IsUsableProfileKey(key))
+    const bool core = key == DefaultProfileKey;
+    if (!core && !IsUsableProfileKey(key))
         return;
     QString newKey;
     QString error;
@@ -284,9 +290,10 @@ void ProfileManager::ProfileDuplicate()
         return;
     }
     const QVariantMap entry = m_profiles.value(newKey).toMap();
-    const QString name
-        = entry.value(QStringLiteral("name")).toString() + tr(" (Duplicate)", "adj: A is a *duplicate* of B");
-    const QString icon = entry.value(QStringLiteral("icon")).toString();
+    // The default profile goes by the name and icon it is shown with.
+    const QString sourceName = core ? QStringLiteral("Default") : entry.value(QStringLiteral("name")).toString();
+    const QString name = sourceName + tr(" (Duplicate)", "adj: A is a *duplicate* of B");
+    const QString icon = core ? DefaultProfileIcon : entry.value(QStringLiteral("icon")).toString();
     Refresh();
     m_editedKey = newKey;
     SetEditMode(true, name, icon);

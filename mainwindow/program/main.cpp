@@ -28,6 +28,8 @@
 #include "net/Core_Docs.h"
 #include "net/Core_WebToolsLoader.h"
 #include "net/TelemetryStore.h"
+#include "net/UsageUpload.h"
+#include "net/services/MemoryDiagnostic.h"
 #include "controls/TouchOskFilter.h"
 #include "net/rest/RestServer.h"
 #include "ui/webtools/WebToolsRegistration.h"
@@ -207,8 +209,23 @@ int main(int argc, char** argv)
     TelemetryStore telemetry;
     theApp.telemetryStore = &telemetry;
     telemetry.Open();
+    // Determined once now, so the reports of this run find it.
+    telemetry.GpuName();
+    // Nothing starts while the build names no usage service.
+    StartUsageUpload();
     // A crash report carries it; taken once the preferences are loaded.
     SupportDataText = BuildSupportReport(AppVersionNumber(), *theApp.preferences);
+
+    // "--memory-diagnostic" watches the heap with sentinel blocks and writes
+    // what it finds to the debug log; "--memory-diagnostic=inject" corrupts
+    // its own blocks too, to show the detection at work.
+    std::unique_ptr<MemoryDiagnostic> memoryDiagnostic;
+    for (const QString& argument : QCoreApplication::arguments()) {
+        if (argument == QLatin1String("--memory-diagnostic") || argument == QLatin1String("--memory-diagnostic=inject")) {
+            memoryDiagnostic = std::make_unique<MemoryDiagnostic>(true, argument.endsWith(QLatin1String("=inject")));
+            break;
+        }
+    }
 
     int exitCode = 0;
     if (restarted) {
@@ -230,6 +247,7 @@ int main(int argc, char** argv)
         if (!TerminationRequested()) exitCode = app->exec();
     }
 
+    memoryDiagnostic.reset();
     instanceOptions.reset();
     MainWindow::ClearGlobalPointers();
     instanceLock.release();

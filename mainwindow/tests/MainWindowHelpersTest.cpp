@@ -5,6 +5,8 @@
 
 #include "mainwindow/MainWindow.h"
 
+#include "app/BuildInfo.h"
+#include "app/Version.h"
 #include "app/InputGlyphRenderer.h"
 #include "app/Preferences.h"
 #include "app/PreferencesStorage.h"
@@ -506,7 +508,8 @@ TEST_F(MainWindowHelpersTest, AKeyTheIndexLacksIsLoggedAndOpensTheDefaultAddress
     ASSERT_TRUE(index.open(QIODevice::WriteOnly));
     index.write(R"({"LineTool": "https://docs.quenmark.app/line-tool"})");
     index.close();
-    Core_Docs docs;
+    // The build names no documentation site by default; this one has one.
+    Core_Docs docs(GetAppVersion(), QString(), QStringLiteral("https://docs.quenmark.app"));
     docs.Load();
     ASSERT_TRUE(docs.isLoaded());
     Core_Docs* const previous = TheDocs;

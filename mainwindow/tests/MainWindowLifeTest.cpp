@@ -407,6 +407,8 @@ TEST(MainWindowArgumentsTest, TheLastPositionalArgumentIsTheFileToOpen)
         // The folder of "--prefsdir" is never the file, even when it looks like an option.
         { { "Quenmark", "--prefsdir", "--forcenew", "/p/a.qnpj" }, "/p/a.qnpj" },
         { { "Quenmark", "--prefsdir", "/p/a.qnpj" }, "" },
+        { { "Quenmark", "--memory-diagnostic" }, "" },
+        { { "Quenmark", "/p/a.qnpj", "--memory-diagnostic=inject" }, "/p/a.qnpj" },
     };
     for (const auto& c : cases) EXPECT_EQ(MainWindow::FileFromArguments(c.arguments), c.file) << c.arguments.join(' ').toStdString();
 }

@@ -13,6 +13,9 @@
 #include "net/TelemetryStore.h"
 #include "project/Project.h"
 #include "shapes/PathShape.h"
+#include "net/widgets/BugReportWidget.h"
+#include "net/widgets/ProblemReportDialog.h"
+#include "net/widgets/UsageDataDialog.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
 
 #include <QAction>
@@ -129,6 +132,29 @@ TEST_F(MainWindowSupportTest, ReportABugOpensTheChooserWithTheReport)
     ASSERT_TRUE(report.isObject());
     EXPECT_EQ(report.object().keys(), SupportReportDocument(AppVersionNumber(), *prefs).keys());
     EXPECT_FALSE(runs[0].reportPage);
+}
+
+TEST_F(MainWindowSupportTest, TheHelpMenuOpensTheUsageViewerAndTheReportDialog)
+{
+    // The window registered the real dialogs; a stand-in of another test is gone.
+    DialogFactory::instance().remove(QLatin1String(DialogNames::ReportProblem));
+    RegisterSupportDialogs();
+    QStringList shown;
+    bool projectOffered = true;
+    DialogFactory::instance().runModal = [&](QDialog& dialog) {
+        shown << QString::fromLatin1(dialog.metaObject()->className()) + QLatin1Char(':') + dialog.windowTitle();
+        if (auto* report = qobject_cast<ProblemReportDialog*>(&dialog)) {
+            report->ShowReportForm(true);
+            projectOffered = report->form()->IncludeProject();
+        }
+        return int(QDialog::Rejected);
+    };
+    action("actionView_Usage_Data")->trigger();
+    action("actionReport_a_Bug")->trigger();
+    DialogFactory::instance().runModal = [](QDialog& dialog) { return dialog.exec(); };
+    EXPECT_EQ(shown, (QStringList { "UsageDataDialog:Usage Data", "ProblemReportDialog:Report a Problem" }));
+    // The new window's project is one empty page: nothing worth attaching.
+    EXPECT_FALSE(projectOffered);
 }
 
 TEST_F(MainWindowSupportTest, AFeatureRequestOpensItsDocumentationEntry)

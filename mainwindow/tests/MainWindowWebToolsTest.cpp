@@ -7,10 +7,13 @@
 #include "mainwindow/tests/WindowTestShapes.h"
 #include "mainwindow/WebToolsMenu.h"
 
+#include "app/BuildInfo.h"
+#include "app/Version.h"
 #include "app/Preferences.h"
 #include "app/widgets/DialogFactory.h"
 #include "app/widgets/DialogNames.h"
 #include "core/AppContext.h"
+#include "net/Core_Docs.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
 #include "shapes/Shape.h"
@@ -28,6 +31,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -292,6 +296,11 @@ TEST_F(MainWindowWebToolsTest, OnlyADownloadedDesignIsImportedAtTheViewCentre)
 
 TEST_F(MainWindowWebToolsTest, TheDocumentationOpensInOneWindowWithoutNotice)
 {
+    // The build names no documentation site by default; this one has one.
+    Core_Docs docs(GetAppVersion(), QString(), QStringLiteral("https://docs.quenmark.app"));
+    Core_Docs* const previous = TheDocs;
+    TheDocs = &docs;
+    const auto restore = qScopeGuard([previous] { TheDocs = previous; });
     QAction* documentation = MenuAction(QStringLiteral("Quenmark Documentation"));
     ASSERT_TRUE(documentation);
     const int enabled = EnabledCount(Others());

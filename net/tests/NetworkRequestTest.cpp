@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -179,6 +181,26 @@ TEST_F(NetworkRequestTest, PostsCarryBodyAndContentType)
     EXPECT_TRUE(seen[2].body.contains("form-data; name=\"log\"; filename=\"a.txt\""));
 }
 
+TEST_F(NetworkRequestTest, AnEmptyAddressSendsNothingAndEndsWithStatusZero)
+{
+    Core_NetworkRequest request;
+    const std::function<void()> calls[] = {
+        [&] { request.Get(QString()); },
+        [&] { request.Post(QString(), "body", "text/plain"); },
+        [&] { request.PostForm(QString(), {{QStringLiteral("a"), QStringLiteral("1")}}); },
+        [&] { request.PostMultipart(QString(), {{QStringLiteral("product"), QString(), "Quenmark", {}}}); },
+    };
+    for (const auto& call : calls) {
+        RequestRun run(request);
+        call();
+        EXPECT_EQ(run.status, -1); // from the event loop, not within the call
+        ASSERT_TRUE(run.wait(request));
+        EXPECT_EQ(run.status, 0);
+        request.disconnect();
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
 TEST_F(NetworkRequestTest, RedirectFromHttpsToHttpIsNotFollowed)
 {
     Core_NetworkRequest request;
@@ -286,7 +308,21 @@ Reply pages(const Request& r, const QByteArray& base)
         reply.body = "<a href=\"" + base + "/doc\">here</a>";
     else if (r.target == "/loop")
         reply.body = "<A HREF=\"" + base + "/loop\">again</A>";
-    else if (r.target == "/cut") {
+    else if (r.target == "/file-link")
+        reply.body = "<A HREF=\"file:///etc/hostname\">local</A>";
+    else if (r.target == "/bare") {
+        reply.status = 302;
+        reply.reason = "Found";
+        reply.body = "moved";
+    } else if (r.target == "/gone") {
+        reply.status = 404;
+        reply.reason = "Not Found";
+        reply.body = "error page";
+    } else if (r.target == "/broken") {
+        reply.status = 500;
+        reply.reason = "Internal Server Error";
+        reply.body = "error page";
+    } else if (r.target == "/cut") {
         reply.body = "part";
         reply.announcedLength = 1000;
     } else
@@ -335,6 +371,13 @@ TEST_F(DownloaderTest, LowerCaseAnchorsAreDeliveredAsTheyAre)
     EXPECT_EQ(server.requests().size(), 1);
 }
 
+TEST_F(DownloaderTest, LinksAreFollowedAtMostFiveTimes)
+{
+    ASSERT_EQ(Core_Downloader::MaxLinks, 5);
+    ASSERT_TRUE(run(QString::fromLatin1(base + "/loop")));
+    EXPECT_EQ(server.requests().size(), 6);
+}
+
 TEST_F(DownloaderTest, FailuresEndWithSuccessFalse)
 {
     UntrustedTlsServer tls;
@@ -347,6 +390,16 @@ TEST_F(DownloaderTest, FailuresEndWithSuccessFalse)
         {QString::fromLatin1(base + "/loop"), QStringLiteral("Too many redirects"), 1 + Core_Downloader::MaxLinks},
         {QString::fromLatin1(base + "/cut"), QString(), 1},
         {tls.url("/doc"), QString(), 0},
+        {QString::fromLatin1(base + "/gone"), QString(), 1},
+        {QString::fromLatin1(base + "/broken"), QString(), 1},
+        // A redirect to nowhere is not the document either.
+        {QString::fromLatin1(base + "/bare"), QString(), 1},
+        // Links lead to web addresses only; the local file is never read.
+        {QString::fromLatin1(base + "/file-link"),
+         QStringLiteral("Refused an address that is not HTTP or HTTPS: file:///etc/hostname"), 1},
+        {QStringLiteral("file:///etc/hostname"),
+         QStringLiteral("Refused an address that is not HTTP or HTTPS: file:///etc/hostname"), 0},
+        {QString(), QStringLiteral("No address is set for this service"), 0},
     };
     int sent = 0;
     for (const Row& row : rows) {
@@ -354,6 +407,7 @@ TEST_F(DownloaderTest, FailuresEndWithSuccessFalse)
         ASSERT_TRUE(run(row.address));
         EXPECT_EQ(completions, 1);
         EXPECT_FALSE(downloader.success());
+        EXPECT_TRUE(downloader.data().isEmpty());
         EXPECT_FALSE(downloader.errorText().isEmpty());
         if (!row.error.isEmpty()) {
             EXPECT_EQ(downloader.errorText(), row.error);

@@ -1,4 +1,5 @@
 #include "net/TelemetryStore.h"
+#include "net/UsageUpload.h"
 
 #include "app/BuildInfo.h"
 #include "app/Preferences.h"
@@ -232,7 +233,7 @@ TEST(TelemetryWordsTest, UnitsNames)
     EXPECT_EQ(TelemetryUnitsName(-1), QStringLiteral("unknown"));
 }
 
-TEST(TelemetryWordsTest, PreReleaseBuildsAlwaysSend)
+TEST(TelemetryWordsTest, SendingNeedsConsentAndAService)
 {
     Preferences prefs;
     Preferences* saved = theApp.preferences;
@@ -241,20 +242,32 @@ TEST(TelemetryWordsTest, PreReleaseBuildsAlwaysSend)
     struct Row {
         bool release;
         bool enabledPref;
+        const char* endpoint;
         bool enabled;
     };
-    const Row rows[] = {{false, false, true}, {false, true, true}, {true, false, false}, {true, true, true}};
+    const Row rows[] = {
+        {false, false, "https://usage.example.org/submit/", false},
+        {false, true, "https://usage.example.org/submit/", true},
+        {true, false, "https://usage.example.org/submit/", false},
+        {true, true, "https://usage.example.org/submit/", true},
+        {false, true, "", false},
+        {true, true, "", false},
+    };
     for (const Row& row : rows) {
         theApp.releaseMode = row.release;
         prefs.TelemetryEnabled = row.enabledPref;
-        EXPECT_EQ(TelemetryStore::IsEnabled(), row.enabled) << row.release << row.enabledPref;
+        EXPECT_EQ(TelemetryStore::IsEnabled(QString::fromLatin1(row.endpoint)), row.enabled)
+            << row.release << row.enabledPref << row.endpoint;
+        EXPECT_EQ(IsTelemetryMandatory(), !row.release);
     }
+    // The build's own service, empty by default.
+    EXPECT_EQ(TelemetryStore::IsEnabled(), !UsageSubmitUrl().isEmpty());
     theApp.releaseMode = false;
     EXPECT_EQ(TelemetryVersionText(), AppVersionNumber() + QLatin1Char('-') + BuildTypeName());
     theApp.releaseMode = true;
     EXPECT_EQ(TelemetryVersionText(), AppVersionNumber());
     theApp.preferences = nullptr;
-    EXPECT_FALSE(TelemetryStore::IsEnabled());
+    EXPECT_FALSE(TelemetryStore::IsEnabled(QStringLiteral("https://usage.example.org/submit/")));
     theApp.releaseMode = savedMode;
     theApp.preferences = saved;
 }

@@ -91,7 +91,11 @@ TEST(GzipTest, RoundTrips)
 
 TEST(ServiceAddressTest, Patterns)
 {
-    EXPECT_TRUE(UsageSubmitUrl().endsWith(QStringLiteral("/submit/quenmark/") + AppVersionNumber() + QLatin1Char('/')));
+    // Empty unless the build names the service.
+    const QString submit = UsageSubmitUrl();
+    EXPECT_TRUE(submit.isEmpty() || submit.endsWith(QStringLiteral("/submit/quenmark/") + AppVersionNumber() + QLatin1Char('/')));
+    const QString report = ProblemReportUrl();
+    EXPECT_TRUE(report.isEmpty() || report.endsWith(QStringLiteral("/report/quenmark/") + AppVersionNumber() + QLatin1Char('/')));
 }
 
 TEST_F(UsageUploadTest, BatchesOfFiveHundredLeaveOnlyWhenAccepted)
@@ -137,6 +141,18 @@ TEST_F(UsageUploadTest, SendingOffEmptiesTheStoreAtQuitOnly)
     uploader.Upload(false); // the daily tick
     EXPECT_EQ(stored(), 3);
     uploader.Upload(true); // quit
+    EXPECT_EQ(stored(), 0);
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(UsageUploadTest, NoServiceSendsNothingAndKeepsNothingPastQuit)
+{
+    addEvents(3);
+    UsageUploader uploader(&store, QString());
+    uploader.Upload(false);
+    EXPECT_FALSE(uploader.isPending());
+    EXPECT_EQ(stored(), 3);
+    uploader.Upload(true);
     EXPECT_EQ(stored(), 0);
     EXPECT_TRUE(server.requests().isEmpty());
 }

@@ -18,13 +18,13 @@
 namespace {
 
 
-// Only a web page is handed to the desktop: the address comes from the
-// network, and a local file or another scheme could start a program.
-bool isWebAddress(const QString& address)
+// Only a secure web page is handed to the desktop: the address comes from the
+// network, a local file or another scheme could start a program, and an
+// installer fetched over plain http could be swapped on the way.
+bool isSecureWebAddress(const QString& address)
 {
     const QUrl url(address);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == u"https" || scheme == u"http");
+    return url.isValid() && !url.host().isEmpty() && url.scheme().toLower() == u"https";
 }
 
 } // namespace
@@ -154,7 +154,7 @@ void CheckForUpdatesDialog::choiceButtonClicked(QAbstractButton* button)
     switch (ui->buttonBox->standardButton(button)) {
     case QDialogButtonBox::Yes:
         if (!download.isEmpty()) {
-            if (isWebAddress(download)) {
+            if (isSecureWebAddress(download)) {
                 QDesktopServices::openUrl(QUrl(download));
                 ShowInfo(tr("Check version"),
                          tr("The download will be handled by your browser. Please quit %1 and run the installer "
@@ -163,7 +163,7 @@ void CheckForUpdatesDialog::choiceButtonClicked(QAbstractButton* button)
                          false, false, this);
             } else {
                 ShowWarning(tr("Check version"),
-                            tr("The download address is not a web address and was not opened:\n%1").arg(download),
+                            tr("The download address is not a secure web address (https) and was not opened:\n%1").arg(download),
                             false, false, this);
             }
         }

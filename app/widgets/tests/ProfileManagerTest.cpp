@@ -183,3 +183,35 @@ TEST_F(ProfileManagerTest, EditKeepsTheKeyAndDropsOtherMembers)
     EXPECT_EQ(entry.value("icon").toString(), QStringLiteral("profile_1"));
     EXPECT_FALSE(entry.contains("extra"));
 }
+
+TEST_F(ProfileManagerTest, ANewUserDuplicatesTheDefaultProfile)
+{
+    QFile prefs(QDir(GetProfileDir(QString())).filePath("prefs.ini"));
+    QDir().mkpath(GetProfileDir(QString()));
+    ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
+    prefs.write("[General]\n");
+    prefs.close();
+    ProfileManager dialog(false);
+    // The first profile lists the default one beside it.
+    dialog.addButton()->defaultAction()->trigger();
+    dialog.findChild<QLineEdit*>("txtProfileName")->setText("Mill");
+    dialog.findChild<QPushButton*>("pbSaveProfile")->click();
+    ASSERT_EQ(dialog.buttonKeys().size(), 2);
+    QToolButton* core = dialog.buttonForKey(DefaultProfileKey);
+    ASSERT_TRUE(core);
+    // Only a copy is offered for the default profile.
+    EXPECT_EQ(menuAction(core, "Delete"), nullptr);
+    EXPECT_EQ(menuAction(core, "Edit"), nullptr);
+    menuAction(core, "Duplicate")->trigger();
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("txtProfileName")->text(), QStringLiteral("Default (Duplicate)"));
+    dialog.findChild<QPushButton*>("pbSaveProfile")->click();
+    ASSERT_EQ(dialog.buttonKeys().size(), 3);
+    QString key;
+    for (const QString& listed : dialog.buttonKeys()) {
+        if (listed != DefaultProfileKey && stored().value(listed).toObject().value("name").toString() != "Mill")
+            key = listed;
+    }
+    ASSERT_FALSE(key.isEmpty());
+    EXPECT_EQ(stored().value(key).toObject().value("name").toString(), QStringLiteral("Default (Duplicate)"));
+    EXPECT_TRUE(QFile::exists(QDir(GetProfileDir(key)).filePath("prefs.ini")));
+}

@@ -136,16 +136,17 @@ TEST_F(CheckForUpdatesDialogTest, AManualCheckShowsTheNewerBuildWithItsChangeLog
 
 TEST_F(CheckForUpdatesDialogTest, YesHandsTheDownloadToTheBrowserAndCloses)
 {
-    serve("9.1.0", downloadBase() + "Quenmark-9.1.0.exe", false);
+    // The change log beside it cannot be read (no such host): it stays
+    // hidden and the offer stands.
+    serve("9.1.0", "https://downloads.invalid/Quenmark-9.1.0.exe", false);
     auto dialog = makeDialog(false);
     QSignalSpy finished(dialog.get(), &QDialog::finished);
     dialog->Begin();
     ASSERT_TRUE(waitForResult(*dialog));
-    // A change log that cannot be read leaves it hidden; the offer stands.
     EXPECT_FALSE(changeLog(*dialog)->isVisible());
     buttons(*dialog)->button(QDialogButtonBox::Yes)->click();
     ASSERT_EQ(catcher.opened.size(), 1);
-    EXPECT_EQ(catcher.opened.first(), QUrl(QString::fromLatin1(downloadBase() + "Quenmark-9.1.0.exe")));
+    EXPECT_EQ(catcher.opened.first(), QUrl(QStringLiteral("https://downloads.invalid/Quenmark-9.1.0.exe")));
     ASSERT_EQ(answers.requests.size(), 1);
     EXPECT_EQ(answers.requests.first().title, QStringLiteral("Check version"));
     EXPECT_EQ(answers.requests.first().text,
@@ -156,20 +157,44 @@ TEST_F(CheckForUpdatesDialogTest, YesHandsTheDownloadToTheBrowserAndCloses)
     EXPECT_EQ(finished.first().first().toInt(), int(QDialog::Accepted));
 }
 
-TEST_F(CheckForUpdatesDialogTest, AnAddressThatIsNoWebPageIsNeverOpened)
+TEST_F(CheckForUpdatesDialogTest, OnlyASecureWebAddressIsOpened)
 {
-    serve("9.1.0", "file:///tmp/Quenmark-9.1.0.exe");
-    auto dialog = makeDialog(false);
+    const struct {
+        QByteArray file;
+        int requests; // the index, and the change log beside a web address
+    } rows[] = {
+        { "file:///tmp/Quenmark-9.1.0.exe", 1 },
+        { downloadBase() + "Quenmark-9.1.0.exe", 2 },
+        { "ftp://127.0.0.1/Quenmark-9.1.0.exe", 1 },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file.toStdString());
+        serve("9.1.0", row.file);
+        answers.requests.clear();
+        const qsizetype before = server.requests().size();
+        auto dialog = makeDialog(false);
+        dialog->Begin();
+        ASSERT_TRUE(waitForResult(*dialog));
+        EXPECT_EQ(server.requests().size() - before, row.requests);
+        buttons(*dialog)->button(QDialogButtonBox::Yes)->click();
+        EXPECT_TRUE(catcher.opened.isEmpty());
+        ASSERT_EQ(answers.requests.size(), 1);
+        EXPECT_EQ(answers.requests.first().icon, AlertIcon::Warning);
+        EXPECT_TRUE(answers.requests.first().text.contains(QString::fromLatin1(row.file)));
+        EXPECT_FALSE(dialog->isVisible());
+    }
+}
+
+TEST_F(CheckForUpdatesDialogTest, WithoutAnIndexAddressNothingIsAsked)
+{
+    serve("9.1.0", "https://downloads.invalid/Quenmark-9.1.0.exe");
+    auto dialog = std::make_unique<CheckForUpdatesDialog>();
+    dialog->endpoints = UpdateEndpoints {};
     dialog->Begin();
     ASSERT_TRUE(waitForResult(*dialog));
-    // No change log is looked for beside it either.
-    EXPECT_EQ(server.requests().size(), 1);
-    buttons(*dialog)->button(QDialogButtonBox::Yes)->click();
-    EXPECT_TRUE(catcher.opened.isEmpty());
-    ASSERT_EQ(answers.requests.size(), 1);
-    EXPECT_EQ(answers.requests.first().icon, AlertIcon::Warning);
-    EXPECT_TRUE(answers.requests.first().text.contains(QStringLiteral("file:///tmp/Quenmark-9.1.0.exe")));
-    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(status(*dialog).startsWith(QStringLiteral("A network error occurred: "))) << status(*dialog).toStdString();
+    EXPECT_EQ(buttons(*dialog)->standardButtons(), QDialogButtonBox::Ok);
+    EXPECT_TRUE(server.requests().isEmpty());
 }
 
 TEST_F(CheckForUpdatesDialogTest, ASkippedVersionIsUpToDateAtTheNextCheck)

@@ -3,6 +3,8 @@
 // and on closing, the address check and the events it sends.
 #include "CoreGui/laser/GCodeFlavor.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
+#include "app/BuildInfo.h"
+#include "app/Version.h"
 #include "app/Preferences.h"
 #include "cnc/sim/SimMotionLimits.h"
 #include "app/UserDeviceDef.h"
@@ -504,7 +506,8 @@ public:
 TEST_F(DeviceSettingsTest, F1OpensTheHelpTopicAndGoesNoFurther)
 {
     Open();
-    Core_Docs docs;
+    // The build names no documentation site by default; this one has one.
+    Core_Docs docs(GetAppVersion(), QString(), QStringLiteral("https://docs.quenmark.app"));
     Core_Docs* savedDocs = TheDocs;
     TheDocs = &docs;
     HelpRecorder recorder;

@@ -475,7 +475,8 @@ SettingEntry CommonSettings::Telemetry(const QString& description)
         .Description(mandatory
                 ? tr("Usage data is always sent for this pre-release build to help us stabilize it.")
                 : description)
-        .Bind([]() -> QVariant { return TelemetryStore::IsEnabled(); },
+        // The user's answer; whether anything is sent also needs the build's service.
+        .Bind([]() -> QVariant { return IsTelemetryMandatory() || (prefs() && prefs()->TelemetryEnabled); },
             [](const QVariant& value) {
                 if (!IsTelemetryMandatory() && prefs()) prefs()->TelemetryEnabled = value.toBool();
             });

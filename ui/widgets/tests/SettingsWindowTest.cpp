@@ -1,4 +1,6 @@
 // The settings rows, the browser of pages and the settings window.
+#include "app/BuildInfo.h"
+#include "app/Version.h"
 #include "app/Core_Theme.h"
 #include "app/EnvSettings.h"
 #include "app/SettingsPrefBinding.h"
@@ -735,7 +737,8 @@ TEST_F(SettingsWindow, ExtensionsPageButtonsOpenTheirWindowsAndChangeNothing)
     // Closed and gone again: the page is back.
     EXPECT_EQ(widget->findChild<QDialog*>(), nullptr);
 
-    Core_Docs docs;
+    // The build names no documentation site by default; this one has one.
+    Core_Docs docs(GetAppVersion(), QString(), QStringLiteral("https://docs.quenmark.app"));
     Core_Docs* savedDocs = TheDocs;
     TheDocs = &docs;
     UrlRecorder desktop;
