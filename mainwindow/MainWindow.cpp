@@ -19,6 +19,8 @@
 #include "cnc/builder/CutBuilder.h"
 #include "cnc/ProjectOperationsBinding.h"
 #include "ui/assistants/AssistantDialogs.h"
+#include "ui/nesting/FullNestWizardRegistration.h"
+#include "mainwindow/FullNestTestAdapter.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
 #include "core/LaserEvent.h"
@@ -236,6 +238,8 @@ MainWindow::MainWindow(QWidget* parent)
     BuildNumericToolbar();
     RegisterFontDialogs();
     RegisterBundleDialogs();
+    RegisterFullNestWizard();
+    makeFullNestSession = MakeFullNestTestSession;
     textOptions = new QTextOptions(ui->tbText);
     textOptions->setObjectName(QStringLiteral("textOptions"));
     textOptions->setEnabled(false);

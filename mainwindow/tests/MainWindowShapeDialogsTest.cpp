@@ -878,6 +878,24 @@ TEST_F(MainWindowShapeDialogsTest, FullNestNeedsTwoShapesAndFreesTheBusyFlag)
     window->SetLongOperation(false);
 }
 
+TEST_F(MainWindowShapeDialogsTest, FullNestOpensTheNestWizardOnTheSelection)
+{
+    PathShape* part = Add(Box(0, 0, 5, 5));
+    PathShape* sheet = Add(Box(0, 0, 100, 100));
+    Select({ part, sheet });
+    QString title, kind;
+    const auto savedRun = DialogFactory::instance().runModal;
+    DialogFactory::instance().runModal = [&](QDialog& dialog) {
+        title = dialog.windowTitle();
+        kind = QString::fromLatin1(dialog.metaObject()->className());
+        return int(QDialog::Rejected);
+    };
+    window->onFullNestTriggered();
+    DialogFactory::instance().runModal = savedRun;
+    EXPECT_EQ(kind, "FullNestWizardDialog");
+    EXPECT_EQ(title, "Nest Wizard");
+}
+
 TEST_F(MainWindowShapeDialogsTest, TheEntriesSitInTheirMenusWithTheirKeys)
 {
     struct Place
