@@ -196,10 +196,10 @@ void FrameRenderer::CollectHighlights(CutSetting* operation)
 void FrameRenderer::DrawOverlayImage(QPainter& painter, BitmapShape* overlay, float opacity)
 {
     if (opacity == 0.0f || !overlay || overlay->SourceImage.isNull()) return;
-    shapeToWidget = overlay->Transform.ToQTransform(view.sceneToWidget);
+    SetShapeTransform(overlay->Transform);
     const QTransform saved = painter.transform();
     painter.setOpacity(opacity);
-    painter.setTransform(QTransform::fromTranslate(-overlay->HalfWidth, -overlay->HalfHeight) * shapeToWidget);
+    painter.setTransform(QTransform::fromTranslate(-overlay->HalfWidth, -overlay->HalfHeight) * ShapeToWidget());
     const QRectF target(0, 0, overlay->WidthMm, overlay->HeightMm);
     if (!overlay->FullPixmap.isNull())
         painter.drawPixmap(target, overlay->FullPixmap, QRectF(overlay->FullPixmap.rect()));

@@ -105,7 +105,7 @@ public:
     // Shapes in document order from the first shape of a list.
     void DrawShapeList(QPainter& painter, Shape* first, const Matrix2& parent, int depth, bool selected,
         bool insideCopy, bool highlighted);
-    // Uses shapeToWidget, which the caller sets to the shape's transform
+    // Uses ShapeToWidget(), which the caller sets to the shape's transform
     // composed with the view's.
     void DrawShapeOutline(QPainter& painter, Shape* shape, bool nested, bool selected, bool contrast, bool highlighted);
     void DrawCubic(QPainter& painter, const PathShape& path, int primitive);
@@ -167,8 +167,15 @@ public:
     QRectF widgetRect;
     float toleranceSq = 1.0f;
     qreal devicePixelRatio = 1.0;
-    QTransform shapeToWidget;
+    // The transform SetShapeTransform last set, shape to widget; made only
+    // when asked for: outlines map their points through shapeMap.
+    const QTransform& ShapeToWidget();
     Statistics stats;
+
+    // Thins a run of widget points in place; returns how many are left.
+    // Every point of the thinned line lies within half a pixel of the
+    // original and the other way round; the ends stay.
+    static qsizetype ThinRun(QPointF* points, qsizetype count);
 
 private:
     // What the outline pen was last set to, so that shapes drawn alike in a
@@ -185,7 +192,7 @@ private:
     void DrawListShape(QPainter& painter, Shape* shape, const Matrix2& parent, int depth, bool selected,
         bool insideCopy, bool highlighted);
     void SetShapeTransform(const Matrix2& combined);
-    // shapeToWidget applied to a point, without QTransform's type dispatch.
+    // ShapeToWidget() applied to a point, without QTransform's type dispatch.
     QPointF ToWidget(const Point2& p) const
     {
         return QPointF(shapeMap[0] * p.x + shapeMap[2] * p.y + shapeMap[4], shapeMap[1] * p.x + shapeMap[3] * p.y + shapeMap[5]);
@@ -203,6 +210,11 @@ private:
     // rasterizer can draw into the frame by itself.
     bool FastHairline() const { return hairlines.Active() && penValid && penKey.dashes < 0 && penKey.width == 0; }
     void DrawOutlinePoint(QPainter& painter, const QPointF& p);
+    // The outline in a solid hairline of a shape no more than three pixels
+    // across one way: chords for curves, each run thinned; without
+    // antialiasing when it is that small both ways.
+    void DrawSmallOutline(const PathShape& path, bool crisp);
+    void FlushSmallRun(bool crisp);
     void DrawCopies(QPainter& painter, Shape* array, const Matrix2& parent);
     void CollectShape(Shape* shape, const Matrix2& parent, int flags, bool insideCopy);
     // Appends the point unless it repeats the last one.
@@ -231,6 +243,8 @@ private:
     QMap<int, const Layer*> layersByIndex;
     bool antialiasing = true;
     double shapeMap[6] = { 1, 0, 0, 1, 0, 0 };
+    QTransform shapeToWidget;
+    bool shapeToWidgetStale = false;
     PenKey penKey;
     bool penValid = false;
     // The painter's pen is penKey's; the rasterizer needs no pen at all, so

@@ -131,12 +131,12 @@ void FrameRenderer::PrintShapeOutline(QPainter& painter, Shape* shape)
         if (p.p0 < 0 || p.p1 < 0 || p.p0 >= verts.size() || p.p1 >= verts.size()) continue;
         if (p.p0 != previousEnd) {
             FlushPolyline(painter);
-            polyline.append(shapeToWidget.map(QPointF(verts[p.p0].pos.x, verts[p.p0].pos.y)));
+            polyline.append(ShapeToWidget().map(QPointF(verts[p.p0].pos.x, verts[p.p0].pos.y)));
         }
         if (p.type == Prim::Bezier)
             DrawCubic(painter, *path, int(i));
         else
-            polyline.append(shapeToWidget.map(QPointF(verts[p.p1].pos.x, verts[p.p1].pos.y)));
+            polyline.append(ShapeToWidget().map(QPointF(verts[p.p1].pos.x, verts[p.p1].pos.y)));
         previousEnd = p.p1;
     }
     FlushPolyline(painter);
@@ -148,7 +148,7 @@ void FrameRenderer::PrintBitmapShape(QPainter& painter, Shape* shape)
     if (!bitmap->GetPath() || bitmap->IsHidden() || bitmap->SourceImage.isNull()) return;
     if (bitmap->PixmapsDirty) bitmap->UpdatePixmaps();
     const QTransform saved = painter.transform();
-    const QTransform t = QTransform::fromTranslate(-bitmap->HalfWidth, -bitmap->HalfHeight) * shapeToWidget;
+    const QTransform t = QTransform::fromTranslate(-bitmap->HalfWidth, -bitmap->HalfHeight) * ShapeToWidget();
     bool smooth = false;
     const QPixmap& pixmap = ChooseBitmapPixmap(bitmap, t, smooth);
     // A turn too small to see makes printer drivers take the image as

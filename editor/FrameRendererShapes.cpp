@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -77,11 +78,23 @@ bool Nested(int depth)
     return depth > 0;
 }
 
+// A path object spans several cache lines, and its transform, flags and
+// the heads of its primitive and vertex lists lie in different ones.
+void PrefetchShape(const Shape* shape)
+{
+    const char* at = reinterpret_cast<const char*>(shape);
+    for (size_t offset = 0; offset < sizeof(PathShape); offset += 64)
+        __builtin_prefetch(at + offset);
+}
+
 void PrefetchGeometry(Shape* shape)
 {
     if (shape->GetType() != ShapeType::Path) return;
     const auto* path = static_cast<const PathShape*>(shape);
-    __builtin_prefetch(path->prims().constData());
+    const char* prims = reinterpret_cast<const char*>(path->prims().constData());
+    const qsizetype primBytes = path->prims().size() * qsizetype(sizeof(Prim));
+    for (qsizetype at = 0; at < primBytes && at < 256; at += 64)
+        __builtin_prefetch(prims + at);
     const char* verts = reinterpret_cast<const char*>(path->verts().constData());
     const qsizetype bytes = path->verts().size() * qsizetype(sizeof(Vert));
     for (qsizetype at = 0; at < bytes && at < 512; at += 64)
@@ -92,13 +105,40 @@ void PrefetchGeometry(Shape* shape)
 
 void FrameRenderer::SetShapeTransform(const Matrix2& combined)
 {
-    shapeToWidget = combined.ToQTransform(view.sceneToWidget);
-    shapeMap[0] = shapeToWidget.m11();
-    shapeMap[1] = shapeToWidget.m12();
-    shapeMap[2] = shapeToWidget.m21();
-    shapeMap[3] = shapeToWidget.m22();
-    shapeMap[4] = shapeToWidget.dx();
-    shapeMap[5] = shapeToWidget.dy();
+    const QTransform& t = view.sceneToWidget;
+    if (t.type() > QTransform::TxShear) {
+        shapeToWidget = combined.ToQTransform(t);
+        shapeToWidgetStale = false;
+        shapeMap[0] = shapeToWidget.m11();
+        shapeMap[1] = shapeToWidget.m12();
+        shapeMap[2] = shapeToWidget.m21();
+        shapeMap[3] = shapeToWidget.m22();
+        shapeMap[4] = shapeToWidget.dx();
+        shapeMap[5] = shapeToWidget.dy();
+        return;
+    }
+    // The affine part of Matrix2::ToQTransform with the same sums in the
+    // same order, rounded to float as it rounds them, so the points land
+    // where they did; building the QTransform for every shape of a large
+    // page was a tenth of a frame.
+    const double m11 = combined.m11, m12 = combined.m12, m21 = combined.m21, m22 = combined.m22;
+    const double dx = combined.dx, dy = combined.dy;
+    shapeMap[0] = float(m11 * t.m11() + m12 * t.m21() + 0.0 * t.m31());
+    shapeMap[1] = float(m11 * t.m12() + m12 * t.m22() + 0.0 * t.m32());
+    shapeMap[2] = float(m21 * t.m11() + m22 * t.m21() + 0.0 * t.m31());
+    shapeMap[3] = float(m21 * t.m12() + m22 * t.m22() + 0.0 * t.m32());
+    shapeMap[4] = float(dx * t.m11() + dy * t.m21() + 1.0 * t.m31());
+    shapeMap[5] = float(dx * t.m12() + dy * t.m22() + 1.0 * t.m32());
+    shapeToWidgetStale = true;
+}
+
+const QTransform& FrameRenderer::ShapeToWidget()
+{
+    if (shapeToWidgetStale) {
+        shapeToWidget = QTransform(shapeMap[0], shapeMap[1], 0, shapeMap[2], shapeMap[3], 0, shapeMap[4], shapeMap[5], 1);
+        shapeToWidgetStale = false;
+    }
+    return shapeToWidget;
 }
 
 void FrameRenderer::SetOpacity(QPainter& painter, qreal opacity)
@@ -190,7 +230,7 @@ void FrameRenderer::DrawPage(QPainter& painter)
         // are fetched, then their primitives and vertices, while this one
         // is drawn.
         if (i + Ahead * 2 < n && entries[i + Ahead * 2].bounds.Intersects(visibleSceneRect))
-            __builtin_prefetch(entries[i + Ahead * 2].shape);
+            PrefetchShape(entries[i + Ahead * 2].shape);
         if (i + Ahead < n && entries[i + Ahead].bounds.Intersects(visibleSceneRect))
             PrefetchGeometry(entries[i + Ahead].shape);
         const PageShapeCache::Entry& e = entries[i];
@@ -357,6 +397,12 @@ void FrameRenderer::DrawShapeOutline(
     const QList<Prim>& prims = path->prims();
     const QList<Vert>& verts = path->verts();
     const bool debugClosing = theApp.drawingDebug.enabled && theApp.drawingDebug.closingPrimitives;
+    if (!flatten && !debugClosing && FastHairline()) {
+        DrawSmallOutline(*path, wpx <= 3 && hpx <= 3);
+        if (tabWizardOpen) DrawShapeTabs(painter, shape);
+        restore();
+        return;
+    }
     int previousEnd = -1;
     QPointF last;
     for (qsizetype i = 0; i < prims.size(); ++i) {
@@ -390,6 +436,84 @@ void FrameRenderer::DrawShapeOutline(
     FlushPolyline(painter);
     if (tabWizardOpen) DrawShapeTabs(painter, shape);
     restore();
+}
+
+void FrameRenderer::DrawSmallOutline(const PathShape& path, bool crisp)
+{
+    // Curves are their chords at this size, as in the general loop; the
+    // runs are the same, and each is thinned before it is drawn.
+    const Prim* prims = path.prims().constData();
+    const qsizetype primCount = path.prims().size();
+    const Vert* verts = path.verts().constData();
+    const qsizetype vertexCount = path.verts().size();
+    polyline.reserve(primCount + 1);
+    int previousEnd = -1;
+    for (qsizetype i = 0; i < primCount; ++i) {
+        const Prim& p = prims[i];
+        if (!ValidPrim(p, vertexCount)) continue;
+        if (p.p0 != previousEnd) {
+            FlushSmallRun(crisp);
+            polyline.append(ToWidget(verts[p.p0].pos));
+        }
+        polyline.append(ToWidget(verts[p.p1].pos));
+        previousEnd = p.p1;
+    }
+    FlushSmallRun(crisp);
+}
+
+qsizetype FrameRenderer::ThinRun(QPointF* points, qsizetype count)
+{
+    // A point that lies within half a pixel of the line from the last point
+    // kept to the one after it is dropped, and that next one kept: the line
+    // then moves by less than half a pixel, and a small outline, whose points
+    // lie about a pixel apart, needs about half the segments.
+    constexpr qreal LimitSq = 0.25;
+    if (count < 3) return count;
+    qsizetype kept = 1;
+    qsizetype i = 1;
+    while (i + 1 < count) {
+        const QPointF a = points[kept - 1], q = points[i], b = points[i + 1];
+        const qreal dx = b.x() - a.x(), dy = b.y() - a.y();
+        const qreal qx = q.x() - a.x(), qy = q.y() - a.y();
+        const qreal lengthSq = dx * dx + dy * dy;
+        const qreal along = qx * dx + qy * dy;
+        // The distance to the segment without a division: to the line where
+        // q lies beside the segment, else to the nearer end.
+        bool near;
+        if (along <= 0) {
+            near = qx * qx + qy * qy < LimitSq;
+        } else if (along >= lengthSq) {
+            const qreal ex = q.x() - b.x(), ey = q.y() - b.y();
+            near = ex * ex + ey * ey < LimitSq;
+        } else {
+            const qreal cross = qx * dy - qy * dx;
+            near = cross * cross < LimitSq * lengthSq;
+        }
+        if (near) {
+            points[kept++] = b;
+            i += 2;
+        } else {
+            points[kept++] = q;
+            ++i;
+        }
+    }
+    if (i + 1 == count) points[kept++] = points[count - 1];
+    return kept;
+}
+
+void FrameRenderer::FlushSmallRun(bool crisp)
+{
+    const qsizetype n = polyline.size();
+    if (n == 0) return;
+    const qsizetype kept = ThinRun(polyline.data(), n);
+    hairlines.SetColour(penKey.colour, opacityNow);
+    // A shape three pixels across shows as a ring of single pixels:
+    // antialiasing would only spread it over paler pairs.
+    hairlines.SetAntialiased(antialiasNow && !crisp);
+    hairlines.DrawPolyline(polyline.constData(), int(kept));
+    stats.points += int(kept);
+    ++stats.runs;
+    polyline.clear();
 }
 
 void FrameRenderer::DrawShapeTabs(QPainter& painter, Shape* shape)
@@ -482,7 +606,7 @@ void FrameRenderer::DrawBitmapShape(
     if (!bitmap->GetPath() || !LayerShown(bitmap)) return;
     if (bitmap->PixmapsDirty) bitmap->UpdatePixmaps();
     const QTransform saved = painter.transform();
-    const QTransform t = QTransform::fromTranslate(-bitmap->HalfWidth, -bitmap->HalfHeight) * shapeToWidget;
+    const QTransform t = QTransform::fromTranslate(-bitmap->HalfWidth, -bitmap->HalfHeight) * ShapeToWidget();
     painter.setTransform(t);
     if (!bitmap->SourceImage.isNull()) {
         bool smooth = false;
@@ -526,7 +650,7 @@ void FrameRenderer::DrawModelShape(QPainter& painter, Shape* shape, bool nested,
             const qreal w = preview.width() / dpmm;
             const qreal h = preview.height() / dpmm;
             const QTransform saved = painter.transform();
-            painter.setTransform(QTransform::fromTranslate(-w / 2, -h / 2) * shapeToWidget);
+            painter.setTransform(QTransform::fromTranslate(-w / 2, -h / 2) * ShapeToWidget());
             painter.setOpacity(halfOpacity ? 0.5 : 1.0);
             painter.drawPixmap(QRectF(0, 0, w, h), preview, QRectF(preview.rect()));
             painter.setOpacity(1.0);

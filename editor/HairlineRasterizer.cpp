@@ -90,8 +90,14 @@ void HairlineRasterizer::SetColour(QRgb c, qreal opacity)
 
 inline void HairlineRasterizer::Blend(int x, int y, uint coverage)
 {
-    if (uint(x) >= uint(width) || uint(y) >= uint(height) || coverage == 0) return;
-    auto* p = reinterpret_cast<QRgb*>(bits + y * stride) + x;
+    if (uint(x) >= uint(width) || uint(y) >= uint(height)) return;
+    BlendAt(bits + y * stride + qsizetype(x) * qsizetype(sizeof(QRgb)), coverage);
+}
+
+inline void HairlineRasterizer::BlendAt(uchar* pixel, uint coverage)
+{
+    if (coverage == 0) return;
+    auto* p = reinterpret_cast<QRgb*>(pixel);
     const uint src = coverage >= 255 ? colour : ByteMul(colour, coverage);
     const uint a = qAlpha(src);
     *p = a == 255 ? src : src + ByteMul(*p, 255 - a);
@@ -111,8 +117,25 @@ void HairlineRasterizer::DrawPolyline(const QPointF* points, int count)
         DrawPoint(points[0]);
         return;
     }
-    for (int i = 1; i < count; ++i)
-        Segment(points[i - 1].x() * ratio, points[i - 1].y() * ratio, points[i].x() * ratio, points[i].y() * ratio);
+    // A polyline that keeps a pixel clear of the image's edges, as almost
+    // every outline of a page does, is drawn without clipping or bounds
+    // checks.
+    double x0 = points[0].x(), x1 = x0, y0 = points[0].y(), y1 = y0;
+    for (int i = 1; i < count; ++i) {
+        x0 = std::min(x0, points[i].x());
+        x1 = std::max(x1, points[i].x());
+        y0 = std::min(y0, points[i].y());
+        y1 = std::max(y1, points[i].y());
+    }
+    if (x0 * ratio >= 1 && y0 * ratio >= 1 && x1 * ratio <= width - 2 && y1 * ratio <= height - 2) {
+        if (antialiased)
+            InsideSegments<true>(points, count);
+        else
+            InsideSegments<false>(points, count);
+    } else {
+        for (int i = 1; i < count; ++i)
+            Segment(points[i - 1].x() * ratio, points[i - 1].y() * ratio, points[i].x() * ratio, points[i].y() * ratio);
+    }
     // The last point, which no segment drew.
     const QPointF& last = points[count - 1];
     const double lx = last.x() * ratio, ly = last.y() * ratio;
@@ -169,3 +192,59 @@ void HairlineRasterizer::Segment(double x0, double y0, double x1, double y1)
         }
     }
 }
+
+template<bool Antialiased> void HairlineRasterizer::InsideSegments(const QPointF* points, int count)
+{
+    // The same pixels and coverage as Segment, for points at least a pixel
+    // inside the image: each segment walks its major axis upwards, which
+    // covers the same pixel centres as walking it from the start, and the
+    // axis is chosen by swapping strides rather than by a branch per axis.
+    const qsizetype pixelStride = sizeof(QRgb);
+    // Locals, as the pixel writes could alias the members.
+    uchar* const base = bits;
+    const qsizetype rowStride = stride;
+    const QRgb full = colour;
+    const auto blend = [full](uchar* pixel, uint coverage) {
+        if (coverage == 0) return;
+        auto* p = reinterpret_cast<QRgb*>(pixel);
+        const uint src = coverage >= 255 ? full : ByteMul(full, coverage);
+        const uint a = qAlpha(src);
+        *p = a == 255 ? src : src + ByteMul(*p, 255 - a);
+    };
+    double px = points[0].x() * ratio, py = points[0].y() * ratio;
+    for (int n = 1; n < count; ++n) {
+        const double qx = points[n].x() * ratio, qy = points[n].y() * ratio;
+        const double dx = qx - px, dy = qy - py;
+        const bool alongX = std::fabs(dx) >= std::fabs(dy);
+        // Major and minor coordinates of the start and the end.
+        const double s0 = alongX ? px : py, s1 = alongX ? qx : qy;
+        const double t0 = alongX ? py : px;
+        const double ds = alongX ? dx : dy, dt = alongX ? dy : dx;
+        const qsizetype majorStride = alongX ? pixelStride : rowStride;
+        const qsizetype minorStride = alongX ? rowStride : pixelStride;
+        px = qx;
+        py = qy;
+        // Centres from the start up to, not at, the end: [a, b) forwards,
+        // (end, start] backwards.
+        const int lo = ds > 0 ? Ceil(s0 - 0.5) : Floor(s1 - 0.5) + 1;
+        const int hi = ds > 0 ? Ceil(s1 - 0.5) : Floor(s0 - 0.5) + 1;
+        if (lo >= hi) continue;
+        const double k = dt / ds;
+        for (int i = lo; i < hi; ++i) {
+            const double t = t0 + (i + 0.5 - s0) * k;
+            uchar* lane = base + qsizetype(i) * majorStride;
+            if constexpr (Antialiased) {
+                const double c = t - 0.5;
+                const int m = Floor(c);
+                const uint second = uint((c - m) * 255 + 0.5);
+                blend(lane + qsizetype(m) * minorStride, 255 - second);
+                blend(lane + qsizetype(m + 1) * minorStride, second);
+            } else {
+                blend(lane + qsizetype(Floor(t)) * minorStride, 255);
+            }
+        }
+    }
+}
+
+template void HairlineRasterizer::InsideSegments<true>(const QPointF*, int);
+template void HairlineRasterizer::InsideSegments<false>(const QPointF*, int);

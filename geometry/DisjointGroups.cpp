@@ -84,6 +84,28 @@ IntRect PathBounds(const Path& path)
     return r;
 }
 
+void SortRingsByBounds(Paths& rings)
+{
+    struct Keyed
+    {
+        IntRect box;
+        std::size_t index;
+    };
+    std::vector<Keyed> keys;
+    keys.reserve(rings.size());
+    for (std::size_t i = 0; i < rings.size(); ++i) keys.push_back({PathBounds(rings[i]), i});
+    std::stable_sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.box.Top != b.box.Top) return a.box.Top < b.box.Top;
+        if (a.box.Left != b.box.Left) return a.box.Left < b.box.Left;
+        if (a.box.Bottom != b.box.Bottom) return a.box.Bottom < b.box.Bottom;
+        return a.box.Right < b.box.Right;
+    });
+    Paths sorted;
+    sorted.reserve(rings.size());
+    for (const Keyed& k : keys) sorted.push_back(std::move(rings[k.index]));
+    rings = std::move(sorted);
+}
+
 std::vector<std::vector<std::size_t>> DisjointGroups::Find(const std::vector<IntRect>& boxes)
 {
     const std::size_t n = boxes.size();

@@ -39,6 +39,12 @@ public:
 // Smallest box holding every point; Left > Right when the path is empty.
 IntRect PathBounds(const Path& path);
 
+// Puts rings in an order that depends on where they lie rather than on the
+// sweep that found them: by the top, left, bottom and right edges of their
+// bounds in turn; rings with equal bounds keep their order. One run over all
+// paths and a run by groups then give alike rings in the same places.
+void SortRingsByBounds(Paths& rings);
+
 // Clipper::Execute over subjects and clips, one run per disjoint group: the rings of
 // each group as a run over it alone gives them, ordered by group (groups by their
 // first path, subjects before clips). False, with an empty solution, when any group fails or progress

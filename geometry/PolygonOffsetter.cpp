@@ -157,6 +157,9 @@ void PolygonOffsetter::Execute(Paths& solution, Path& arcCentres, double delta, 
                 for (Path& p : r) solution.push_back(std::move(p));
         }
     }
+    // Either way the rings come in the order of where they lie, so that
+    // grouping changes nothing a caller can see in the ring order.
+    SortRingsByBounds(solution);
     arcCentres = m_ArcCentres;
     m_ArcCentres.clear();
 }

@@ -33,8 +33,9 @@ public:
     // Offsetting a previous offset again continues arcs of that greater radius, which
     // then keep the step they would have had in one offset by the whole distance.
     double ArcStepRadius = 0;
-    // Cleans the raw outlines of far-apart inputs group by group (see DisjointGroups),
-    // the rings ordered by group. With ParallelGroups the groups may run on the
+    // The rings of the result come sorted by their bounds (SortRingsByBounds).
+    // GroupDisjoint cleans the raw outlines of far-apart inputs group by group (see
+    // DisjointGroups), which gives the rings of one run. With ParallelGroups the groups may run on the
     // application's thread pool; the progress callback is still called on the calling
     // thread only, and a cancel leaves the solution empty.
     bool GroupDisjoint = false;

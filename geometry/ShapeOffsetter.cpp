@@ -368,6 +368,8 @@ void ShapeOffsetter::OffsetLevel(ClipperLib::Paths& previous, int k, ClipperLib:
     const double dropTolerance = 0.25 * clipper.ArcTolerance;
     ClipperLib::PolygonOffsetter next(clipper.MiterLimit, clipper.ArcTolerance);
     next.ArcStepRadius = std::fabs(double(k) * double(delta) * scale);
+    next.GroupDisjoint = clipper.GroupDisjoint;
+    next.ParallelGroups = clipper.ParallelGroups;
     for (ClipperLib::Path& p : previous) {
         ClipperLib::DropNearCollinear(p, dropTolerance);
         next.AddPath(p, ClipperLib::JoinType(joinType), ClipperLib::ClosedPolygon);

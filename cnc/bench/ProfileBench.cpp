@@ -1,5 +1,7 @@
 // Profile build of a page of glyph-like outlines: the whole generator against
-// the polygon offset it runs, so the builder's own share can be read off.
+// the polygon offset it runs, so the builder's own share can be read off; and
+// of a sheet of separate parts with its offsets cleaned in one run and group
+// by group.
 #include "cnc/builder/CutBuilder.h"
 #include "cnc/Cut_Profile.h"
 #include "cnc/ToolKind.h"
@@ -131,6 +133,47 @@ void BM_ProfileOfTenThousandOutlines(benchmark::State& state)
     state.counters["toolpath_checksum"] = checksum;
 }
 
+// A nested sheet of 1000 separate parts in rows of 40, 20 mm apart, each a
+// lobed outline 14 mm across with a hole, cut round the outside with a 3 mm
+// end mill: with the offsets cleaned in one run over the whole sheet (0)
+// and group by group (1), the builder's default.
+void BM_ProfileOfSeparateParts(benchmark::State& state)
+{
+    QList<Shape*> sheet;
+    for (int i = 0; i < 1000; ++i) {
+        const float cx = float(i % 40) * 20.0f, cy = float(i / 40) * 20.0f;
+        sheet.append(Glyph(cx, cy, 6.0f, 2 + i % 5, float(i % 7), false));
+        sheet.append(Glyph(cx, cy, 2.0f, 2 + i % 3, float(i % 3), true));
+    }
+    Cut_Profile op;
+    ConfigureOp(op);
+    op.ToolDef.diameter = 3.0f;
+    qsizetype points = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QList<Shape*> inputs = Clones(sheet);
+        state.ResumeTiming();
+        CutBuilder builder;
+        builder.groupDisjointOffsets = state.range(0) != 0;
+        auto info = std::make_shared<OP_INFO>();
+        info->operation = &op;
+        info->retractZ = 5.0f;
+        info->safeZ = 20.0f;
+        info->liftHeight = 1.0f;
+        info->workingShapes = inputs;
+        builder.GenerateProfileOp(info, false);
+        points = 0;
+        for (const Toolpath& tp : std::as_const(info->toolpaths))
+            points += tp.verts.size();
+        state.PauseTiming();
+        info.reset();
+        state.ResumeTiming();
+    }
+    qDeleteAll(sheet);
+    state.counters["toolpath_points"] = double(points);
+}
+
 } // namespace
 
+BENCHMARK(BM_ProfileOfSeparateParts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ProfileOfTenThousandOutlines)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);

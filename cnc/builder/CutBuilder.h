@@ -219,6 +219,10 @@ public:
         const Cut_Profile& op, const QList<Shape*>& paths, QHash<Shape*, QList<float>>& table);
 
     double arcTolerance = 4.0;
+    // Offsets clean up far-apart outlines group by group: the same rings,
+    // and a sheet of separate parts no longer costs one sweep over all of
+    // them. Off only to compare against the single run.
+    bool groupDisjointOffsets = true;
     unsigned options = 0;
     bool troubleshooterOffered = true;
     bool cancelled = false;

@@ -25,9 +25,11 @@ constexpr double DegToRad = 0.017453292519943295;
 constexpr unsigned ChamferOrderOptions
     = PathOrderer::Containment | PathOrderer::Travel | PathOrderer::Reversal;
 
-QList<Shape*> OffsetShapes(const QList<Shape*>& inputs, float distance, int corners, double arcTolerance)
+QList<Shape*> OffsetShapes(
+    const QList<Shape*>& inputs, float distance, int corners, double arcTolerance, bool groupDisjoint)
 {
     ShapeOffsetter offsetter;
+    offsetter.clipper.GroupDisjoint = groupDisjoint;
     offsetter.inputs = inputs;
     offsetter.arcTolerance = arcTolerance;
     offsetter.joinMode = corners;
@@ -78,9 +80,9 @@ void CutBuilder::GenerateChamferOp(std::shared_ptr<OP_INFO> info)
 
     DropOpenPaths(*info, tr("contains one or more open shapes"));
     const QList<Shape*> incoming = info->workingShapes;
-    const QList<Shape*> normalised = OffsetShapes(incoming, 0.0f, CornerSquare, arcTolerance);
+    const QList<Shape*> normalised = OffsetShapes(incoming, 0.0f, CornerSquare, arcTolerance, groupDisjointOffsets);
     const float side = op->whichSide == SideFlipped ? -op->tipOffset : op->tipOffset;
-    QList<Shape*> offset = OffsetShapes(normalised, side, CornerRound, arcTolerance);
+    QList<Shape*> offset = OffsetShapes(normalised, side, CornerRound, arcTolerance, groupDisjointOffsets);
     qDeleteAll(normalised);
     DropTinySegments(offset, nullptr);
     CarryStartPoints(incoming, offset, 3.0f * op->tipOffset, nullptr);

@@ -87,6 +87,7 @@ void CutBuilder::GeneratePocketOp(std::shared_ptr<OP_INFO> info, bool rest, Clea
     int failed = 0;
     for (ShapePathTree::Region* group : std::as_const(tree.regions)) {
         ShapeOffsetter offsetter;
+        offsetter.clipper.GroupDisjoint = groupDisjointOffsets;
         offsetter.arcTolerance = arcTolerance;
         offsetter.inputs = group->shapes;
         offsetter.delta = distance;

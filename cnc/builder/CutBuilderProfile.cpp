@@ -302,6 +302,7 @@ void CutBuilder::GenerateProfileOp(std::shared_ptr<OP_INFO> info, bool bore)
         QList<Shape*> results;
         if (!sources.isEmpty()) {
             ShapeOffsetter offsetter;
+            offsetter.clipper.GroupDisjoint = groupDisjointOffsets;
             offsetter.inputs = sources;
             offsetter.arcTolerance = arcTolerance;
             // A relief pass cuts at its own distance in place of the stock left.

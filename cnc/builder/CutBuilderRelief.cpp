@@ -256,6 +256,7 @@ void CutBuilder::GenerateReliefOp(std::shared_ptr<OP_INFO> info)
 
         if (op->pocketMethod == MethodOffset) {
             ShapeOffsetter offsetter;
+            offsetter.clipper.GroupDisjoint = groupDisjointOffsets;
             offsetter.arcTolerance = arcTolerance;
             offsetter.inputs = region->shapes;
             offsetter.delta = -op->stepOver;

@@ -44,11 +44,12 @@ constexpr int TurdSize = 5;
 constexpr float RingPointTolerance = 0.0004f;
 
 // Offsets the shapes by delta in one pass, dropping contours that vanish.
-QList<Shape*> OffsetOnce(const QList<Shape*>& shapes, float delta, double arcTolerance)
+QList<Shape*> OffsetOnce(const QList<Shape*>& shapes, float delta, double arcTolerance, bool groupDisjoint)
 {
     QList<Shape*> out;
     if (shapes.isEmpty()) return out;
     ShapeOffsetter offsetter;
+    offsetter.clipper.GroupDisjoint = groupDisjoint;
     offsetter.arcTolerance = arcTolerance;
     offsetter.inputs = shapes;
     offsetter.delta = delta;
@@ -233,7 +234,7 @@ void CutBuilder::GenerateRoughingOp(std::shared_ptr<OP_INFO> info)
         if (progress) progress->SetValue(B + 300 + S * j);
         const float r = op->ToolDef.RadiusAtHeight(pass.level.depth);
         const QList<Shape*> grown
-            = boundary.isEmpty() ? QList<Shape*>() : OffsetOnce(boundary, r, arcTolerance);
+            = boundary.isEmpty() ? QList<Shape*>() : OffsetOnce(boundary, r, arcTolerance, groupDisjointOffsets);
         QList<Shape*> regionList;
         for (Shape* traced : std::as_const(pass.traced)) {
             Shape* area = traced;
@@ -253,7 +254,7 @@ void CutBuilder::GenerateRoughingOp(std::shared_ptr<OP_INFO> info)
         pass.traced.clear();
         qDeleteAll(grown);
         if (regionList.isEmpty()) continue;
-        const QList<Shape*> shrunk = OffsetOnce(regionList, -r, arcTolerance);
+        const QList<Shape*> shrunk = OffsetOnce(regionList, -r, arcTolerance, groupDisjointOffsets);
         qDeleteAll(regionList);
         if (shrunk.isEmpty()) continue;
         auto tree = std::make_unique<ShapePathTree>();
@@ -290,6 +291,7 @@ void CutBuilder::GenerateRoughingOp(std::shared_ptr<OP_INFO> info)
         std::vector<PassGroup> groups;
         if (op->pocketMethod == MethodOffset) {
             ShapeOffsetter offsetter;
+            offsetter.clipper.GroupDisjoint = groupDisjointOffsets;
             offsetter.arcTolerance = arcTolerance;
             offsetter.inputs = group->shapes;
             offsetter.delta = -op->stepOver;

@@ -25,9 +25,10 @@ constexpr float JoinTolerance = 0.005f;
 constexpr float ShortRest = 0.05f;
 constexpr uint8_t AlternateRow = 0x01;
 
-QList<Shape*> Inset(const QList<Shape*>& inputs, float distance, double arcTolerance)
+QList<Shape*> Inset(const QList<Shape*>& inputs, float distance, double arcTolerance, bool groupDisjoint)
 {
     ShapeOffsetter offsetter;
+    offsetter.clipper.GroupDisjoint = groupDisjoint;
     offsetter.inputs = inputs;
     offsetter.arcTolerance = arcTolerance;
     offsetter.delta = -distance;
@@ -74,8 +75,8 @@ void CutBuilder::GenerateTexturingOp(std::shared_ptr<OP_INFO> info)
         delete s;
     }
     sources = info->workingShapes;
-    const QList<Shape*> linkRegion = Inset(sources, op->stockToLeave, arcTolerance);
-    const QList<Shape*> fill = Inset(sources, op->stockToLeave + FillInset, arcTolerance);
+    const QList<Shape*> linkRegion = Inset(sources, op->stockToLeave, arcTolerance, groupDisjointOffsets);
+    const QList<Shape*> fill = Inset(sources, op->stockToLeave + FillInset, arcTolerance, groupDisjointOffsets);
     qDeleteAll(sources);
     info->workingShapes = fill;
     if (fill.isEmpty())

@@ -5,13 +5,16 @@
 
 #include "core/DashPatterns.h"
 #include "editor/FrameRenderer.h"
+#include "editor/HairlineRasterizer.h"
 #include "editor/ViewTransform.h"
 #include "shapes/ArrayShape.h"
 #include "shapes/bitmap/BitmapShape.h"
 
 #include <QPainter>
 
+#include <cmath>
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -330,6 +333,215 @@ int BestShift(const QImage& a, const QImage& b, int y, int x0, int x1)
         }
     }
     return best;
+}
+
+// Distance from q to the segment a-b.
+double SegmentDistance(const QPointF& q, const QPointF& a, const QPointF& b)
+{
+    const QPointF d = b - a;
+    const double lengthSq = QPointF::dotProduct(d, d);
+    const double t = lengthSq > 0 ? std::clamp(QPointF::dotProduct(q - a, d) / lengthSq, 0.0, 1.0) : 0.0;
+    const QPointF e = a + t * d - q;
+    return std::hypot(e.x(), e.y());
+}
+
+double PolylineDistance(const QPointF& q, const QList<QPointF>& line)
+{
+    double best = std::hypot(q.x() - line[0].x(), q.y() - line[0].y());
+    for (qsizetype i = 1; i < line.size(); ++i)
+        best = std::min(best, SegmentDistance(q, line[i - 1], line[i]));
+    return best;
+}
+
+// Thinning keeps the ends, and no point of either line lies more than half a
+// pixel from the other: runs of points about a pixel apart, as small shapes
+// give, with zigzags below and above the limit, doubled points and a turn back.
+TEST(ThinRun, KeepsTheEndsAndStaysWithinHalfAPixel)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> step(-1.2, 1.2);
+    QList<QList<QPointF>> runs = {
+        { { 0, 0 }, { 1, 0.3 }, { 2, 0 }, { 3, 0.3 }, { 4, 0 } },
+        { { 0, 0 }, { 1, 0.7 }, { 2, 0 }, { 3, 0.7 }, { 4, 0 } },
+        { { 0, 0 }, { 0, 0 }, { 0, 0 } },
+        { { 0, 0 }, { 3, 0 }, { 0.2, 0.1 }, { 3, 0.2 } },
+        { { 5, 5 }, { 5.2, 5.1 } },
+    };
+    for (int n = 0; n < 200; ++n) {
+        QList<QPointF> run { { 10, 10 } };
+        for (int i = 0; i < 3 + n % 17; ++i)
+            run.append(run.last() + QPointF(step(random), step(random)));
+        runs.append(run);
+    }
+    int dropped = 0;
+    for (const QList<QPointF>& run : std::as_const(runs)) {
+        QList<QPointF> thin = run;
+        thin.resize(FrameRenderer::ThinRun(thin.data(), thin.size()));
+        ASSERT_GE(thin.size(), std::min<qsizetype>(run.size(), 2));
+        EXPECT_EQ(thin.first(), run.first());
+        EXPECT_EQ(thin.last(), run.last());
+        dropped += int(run.size() - thin.size());
+        // Both ways: the vertices of each within half a pixel of the other
+        // line, and points along each segment as well.
+        using Pair = std::pair<const QList<QPointF>*, const QList<QPointF>*>;
+        for (const auto& [from, to] : { Pair(&run, &thin), Pair(&thin, &run) })
+            for (qsizetype i = 0; i < from->size(); ++i)
+                for (double t : { 0.0, 0.25, 0.5, 0.75 }) {
+                    const QPointF q = i + 1 < from->size() ? (*from)[i] * (1 - t) + (*from)[i + 1] * t : (*from)[i];
+                    EXPECT_LE(PolylineDistance(q, *to), 0.5 + 1e-9) << "point " << i << " of " << from->size();
+                }
+    }
+    EXPECT_GT(dropped, 300) << "thinning drops points at all";
+    // A zigzag of 0.3 loses its inner points, one of 0.7 keeps them.
+    QList<QPointF> flat = runs[0];
+    EXPECT_EQ(FrameRenderer::ThinRun(flat.data(), flat.size()), 3);
+    QList<QPointF> deep = runs[1];
+    EXPECT_EQ(FrameRenderer::ThinRun(deep.data(), deep.size()), 5);
+}
+
+// A page of small shapes, lines and curves, some turned, some across the
+// frame's edges, from under a pixel to eight across, against each shape's own
+// outline flattened finely and drawn in the same hairlines: every pixel of
+// that reference has a shape pixel of the frame at most one pixel away (no
+// shape that shows is culled or loses part of its outline), and every shape
+// pixel of the frame has a reference pixel at most one pixel away (nothing
+// simplified moves by a pixel or more). With and without antialiasing, and
+// zoomed in, where no shape is small.
+TEST_F(FrameFixture, SmallShapesDrawWithinAPixelOfTheirOutlines)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> unit(0, 1);
+    QList<PathShape*> shapes;
+    const auto addShape = [&](float cx, float cy, float radius = 0) {
+        const int n = int(shapes.size());
+        const float r = radius > 0 ? radius : 0.3f + 3.7f * unit(random);
+        const int corners = 3 + n % 6;
+        auto* p = new PathShape;
+        for (int i = 0; i < 2 * corners; ++i) {
+            const float a = float(i) * 3.14159265f / float(corners);
+            const float rr = r * (i % 2 ? 0.55f + 0.3f * unit(random) : 1.0f);
+            const Point2 tangent(-std::sin(a) * r * 0.2f, std::cos(a) * r * 0.2f);
+            const Point2 at(rr * std::cos(a), rr * std::sin(a));
+            p->AddVert(Vert(at, at + tangent, at - tangent));
+        }
+        for (int i = 0; i < 2 * corners; ++i)
+            p->AddPrim((i + n) % 3 ? Prim::Line : Prim::Bezier, i, (i + 1) % (2 * corners));
+        const float turn = n % 4 ? 0.0f : 0.7f * unit(random) + 0.2f;
+        p->Transform = Matrix2(std::cos(turn), std::sin(turn), -std::sin(turn), std::cos(turn), cx, cy);
+        Add(p, 3);
+        shapes.append(p);
+    };
+    // The frame shows x from -100 to 300 and y from -50 to 150: a grid
+    // inside, and along each edge shapes whose centres lie up to 3 mm
+    // either side of it. Zoomed in it shows x from 80 to 120 and y from 40
+    // to 60, where shapes reach less than half a millimetre in.
+    for (int row = 0; row < 18; ++row)
+        for (int column = 0; column < 38; ++column) {
+            const float cx = -88 + 10.0f * float(column) + unit(random);
+            const float cy = -38 + 10.0f * float(row) + unit(random);
+            // Clear of the origin marker, which is drawn over the shapes, and
+            // of the long ones below.
+            const bool zoomedEdges = cx > 72 && cx < 128 && cy > 32 && cy < 68;
+            if ((std::abs(cx) > 10 || std::abs(cy) > 10) && row != 14 && row != 15 && !zoomedEdges) addShape(cx, cy);
+        }
+    for (const Point2 c : { Point2(89, 47), Point2(99, 53), Point2(109, 47), Point2(114, 54) })
+        addShape(c.x, c.y, 2.0f + unit(random));
+    for (int k = 0; k < 4; ++k) {
+        const float inside = 0.1f + 0.1f * float(k);
+        addShape(80 - 1.5f + inside, 43 + 4.5f * float(k), 1.5f);
+        addShape(120 + 1.5f - inside, 43 + 4.5f * float(k), 1.5f);
+        addShape(86 + 9.0f * float(k), 40 - 1.5f + inside, 1.5f);
+        addShape(86 + 9.0f * float(k), 60 + 1.5f - inside, 1.5f);
+    }
+    // Long zigzags under three pixels high, whose points lie 1.5 pixels off
+    // the line between their neighbours: thinning them by more than a pixel
+    // would cut off their corners.
+    for (int k = 0; k < 9; ++k)
+        for (const float y : { 104.0f, 111.0f }) {
+            auto* p = new PathShape;
+            for (int i = 0; i <= 26; ++i)
+                p->AddVert(Point2(-80 + 40.0f * float(k) + 1.5f * float(i), y + (i % 2 ? 1.5f : 0.0f)));
+            for (int i = 0; i < 26; ++i)
+                p->AddPrim(Prim::Line, i, i + 1);
+            Add(p, 3);
+            shapes.append(p);
+        }
+    for (int k = 0; k < 33; ++k) {
+        const float along = 6.0f * unit(random) - 3.0f;
+        addShape(-90 + 12.0f * float(k), -50 + along);
+        addShape(-90 + 12.0f * float(k), 150 + along);
+    }
+    for (int k = 0; k < 16; ++k) {
+        const float across = 6.0f * unit(random) - 3.0f;
+        addShape(-100 + across, -40 + 12.0f * float(k));
+        addShape(300 + across, -40 + 12.0f * float(k));
+    }
+    const auto isShape = [](const QColor& c) { return c.blue() > c.red() + 50 && c.blue() > c.green() + 50; };
+    const auto within = [](const QImage& image, int x, int y, const std::function<bool(QRgb)>& f) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int u = x + dx, v = y + dy;
+                if (u >= 0 && v >= 0 && u < image.width() && v < image.height() && f(image.pixel(u, v))) return true;
+            }
+        return false;
+    };
+    for (const float zoom : { 0.5f, 5.0f })
+        for (const bool antialiased : { false, true }) {
+            SCOPED_TRACE(testing::Message() << "zoom " << zoom << " antialiasing " << antialiased);
+            prefs.Antialiasing = antialiased;
+            transform.zoom = zoom;
+            const QImage frame = Frame();
+            // Two references, each reaching a pixel past every edge of the
+            // frame: the outlines drawn in the same hairlines, antialiased
+            // when the frame is, and every pixel the outlines pass through.
+            // The frame's outermost pixels are not judged: a line may touch
+            // an edge row in one drawing and miss it in the other.
+            constexpr int Margin = 2;
+            QImage reference(frame.size() + QSize(2 * Margin, 2 * Margin), QImage::Format_ARGB32_Premultiplied);
+            reference.fill(Qt::transparent);
+            QImage passed(reference.size(), QImage::Format_Grayscale8);
+            passed.fill(0);
+            HairlineRasterizer lines;
+            lines.Begin(reference);
+            lines.SetColour(qRgb(0, 0, 210), 1.0);
+            lines.SetAntialiased(antialiased);
+            for (PathShape* p : std::as_const(shapes)) {
+                const QTransform t = p->Transform.ToQTransform(transform.sceneToWidget)
+                    * QTransform::fromTranslate(Margin, Margin);
+                for (const QPolygonF& polygon : t.map(p->ToPainterPath()).toSubpathPolygons()) {
+                    lines.DrawPolyline(polygon.constData(), int(polygon.size()));
+                    for (qsizetype k = 1; k < polygon.size(); ++k) {
+                        const QPointF a = polygon[k - 1], d = polygon[k] - a;
+                        const int steps = 1 + int(10 * (std::fabs(d.x()) + std::fabs(d.y())));
+                        for (int m = 0; m <= steps; ++m) {
+                            const QPointF q = a + d * (double(m) / steps);
+                            if (q.x() >= 0 && q.y() >= 0 && q.x() < passed.width() && q.y() < passed.height())
+                                passed.setPixel(int(q.x()), int(q.y()), 255);
+                        }
+                    }
+                }
+            }
+            lines.End();
+            // An antialiased pixel at half cover or more is the one its line
+            // passes through; paler ones are its neighbours.
+            const auto drawnThrough = [&](const QColor& c) {
+                return antialiased ? c.blue() - c.red() >= 100 : isShape(c);
+            };
+            int referencePixels = 0, missing = 0, astray = 0;
+            for (int y = 1; y + 1 < frame.height(); ++y)
+                for (int x = 1; x + 1 < frame.width(); ++x) {
+                    if (qAlpha(reference.pixel(x + Margin, y + Margin)) >= 128) {
+                        ++referencePixels;
+                        if (!within(frame, x, y, [&](QRgb c) { return isShape(QColor(c)); })) ++missing;
+                    }
+                    if (drawnThrough(frame.pixelColor(x, y))
+                        && !within(passed, x + Margin, y + Margin, [](QRgb c) { return qGray(c) != 0; }))
+                        ++astray;
+                }
+            EXPECT_GT(referencePixels, zoom < 1 ? 5000 : 500);
+            EXPECT_EQ(missing, 0) << "outline pixels with no shape pixel near";
+            EXPECT_EQ(astray, 0) << "shape pixels away from every outline";
+        }
 }
 
 TEST_F(FrameFixture, SelectionDashesStepWithThePhaseAlongThePath)

@@ -157,7 +157,23 @@ TEST(DisjointGroups, OffsettingByGroupsGivesTheRingsOfOneRun)
                 grouped.Execute(got, gotCentres, delta, 9.0e9);
                 if (!parallel) first = got;
                 EXPECT_EQ(first, got) << "in turn and in parallel alike";
-                EXPECT_EQ(want.size(), got.size());
+                ASSERT_EQ(want.size(), got.size());
+                // Ring by ring in the same order: the same place, and an area
+                // that differs by no more than a band one unit wide round the
+                // ring, which a crossing a unit apart can make.
+                for (std::size_t i = 0; i < want.size(); ++i) {
+                    double perimeter = 0;
+                    for (std::size_t k = 0; k < want[i].size(); ++k) {
+                        const IntPoint& p = want[i][k];
+                        const IntPoint& q = want[i][(k + 1) % want[i].size()];
+                        perimeter += std::hypot(double(q.X - p.X), double(q.Y - p.Y));
+                    }
+                    const IntRect a = PathBounds(want[i]), b = PathBounds(got[i]);
+                    EXPECT_LE(std::max({std::llabs(a.Left - b.Left), std::llabs(a.Top - b.Top),
+                                        std::llabs(a.Right - b.Right), std::llabs(a.Bottom - b.Bottom)}),
+                              1) << "ring " << i;
+                    EXPECT_NEAR(Area(want[i]), Area(got[i]), perimeter) << "ring " << i;
+                }
                 double gotArea = 0;
                 for (const Path& p : got) gotArea += Area(p);
                 EXPECT_NEAR(wantArea, gotArea, 1e-4 * std::fabs(wantArea));
@@ -165,6 +181,22 @@ TEST(DisjointGroups, OffsettingByGroupsGivesTheRingsOfOneRun)
             }
         }
     }
+}
+
+// The rings come by their bounds, top edge first, then left, bottom and
+// right; rings with equal bounds keep the order they came in.
+TEST(DisjointGroups, RingsSortByTheirBounds)
+{
+    const auto square = [](cInt x, cInt y, cInt side, cInt tag) {
+        return Path{IntPoint(x, y, tag), IntPoint(x + side, y), IntPoint(x + side, y + side), IntPoint(x, y + side)};
+    };
+    Paths rings = {square(50, 10, 5, 1), square(0, 20, 5, 2), square(0, 10, 5, 3), square(0, 10, 9, 4),
+                   square(0, 10, 5, 5), Path{}, square(-3, 10, 20, 6)};
+    SortRingsByBounds(rings);
+    std::vector<cInt> order;
+    for (const Path& r : rings) order.push_back(r.empty() ? 0 : r.front().Z);
+    // The empty ring's box (top 0) comes first.
+    EXPECT_EQ((std::vector<cInt>{0, 6, 3, 5, 4, 1, 2}), order);
 }
 
 TEST(DisjointGroups, CancelAndFailureLeaveNoPartialResult)
