@@ -112,6 +112,8 @@ protected:
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.remove("KX_SETTINGSFOLDER");
         process->setProcessEnvironment(env);
+        // Files a run writes beside an unnamed project land in the test's home.
+        process->setWorkingDirectory(home.path());
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start(QStringLiteral(QM_PROGRAM_PATH), args);
         EXPECT_TRUE(process->waitForStarted(5000));
@@ -277,8 +279,8 @@ TEST_F(ProgramTest, SecondStartWithAProjectOpensItInTheFirstWindow)
 
 TEST_F(ProgramTest, ANestingTestStartEndsByItselfWithCodeZero)
 {
-    // Without a nesting engine the run ends as soon as the window is up.
-    auto program = start({ "--forcenew", "--fullnest-test=5", "--fullnest-partkey=1" });
+    // An empty page nests nothing, and the run still ends by itself.
+    auto program = start({ "--forcenew", "--fullnest-test=2", "--fullnest-partkey=1" });
     ASSERT_TRUE(program->waitForFinished(90000));
     EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program->exitCode(), 0);
