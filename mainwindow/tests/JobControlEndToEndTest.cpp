@@ -212,6 +212,9 @@ TEST_F(JobControlEndToEnd, CommandPortStartAsksWhatTheStartButtonAsks)
     window->SelectStartupDevice();
     ASSERT_TRUE(TickUntil([] { return theApp.protocol && theApp.protocol->IsConnected() && !theApp.protocol->IsBusy(); },
                           8000));
+    // The greeting's last query is in, so no line of the connection's own
+    // comes after the count below, however slowly the machine runs.
+    ASSERT_TRUE(TickUntil([this] { return fake.CountLines("$I") > 0; }, 8000)) << fake.Lines().join(" | ").toStdString();
     AddOutline();
     const int before = fake.LineCount();
     ASSERT_TRUE(window->startCurrentJob);

@@ -49,6 +49,15 @@ QList<QByteArray> targets(const LoopbackHttpServer& server)
     return list;
 }
 
+// The paths asked, each once, in the order first asked.
+QList<QByteArray> distinctTargets(const LoopbackHttpServer& server)
+{
+    QList<QByteArray> list;
+    for (const QByteArray& t : targets(server))
+        if (!list.contains(t)) list << t;
+    return list;
+}
+
 // Runs one fetch to its end: the image it reported and how often it did.
 struct Outcome
 {
@@ -139,8 +148,10 @@ TEST(FaviconFetcher, APageWithoutLinksTriesOnlyTheRootIconOfTheHostReached)
     const Outcome outcome = run(fetcher, QUrl(QString::fromLatin1(first.baseUrl() + "/start")));
     EXPECT_EQ(outcome.reports, 1);
     EXPECT_EQ(outcome.image.size(), QSize(16, 16));
-    EXPECT_EQ(targets(first), QList<QByteArray> { "/start" }) << "no icon asked of the first host";
-    EXPECT_EQ(targets(target), (QList<QByteArray> { "/deep/landing", "/favicon.ico" }));
+    // The network stack may send a request again on a fresh connection when the
+    // server closed the one it meant to reuse; what matters is which paths are asked.
+    EXPECT_EQ(distinctTargets(first), QList<QByteArray> { "/start" }) << "no icon asked of the first host";
+    EXPECT_EQ(distinctTargets(target), (QList<QByteArray> { "/deep/landing", "/favicon.ico" }));
 }
 
 TEST(FaviconFetcher, AFailedPageStillTriesTheSiteIconAndNothingGivesANullImage)
