@@ -6,7 +6,7 @@
 #include "nesting/NestData.h"
 #include "nesting/Packwise.h"
 
-#include "NestingTestShapes.h"
+#include "NestCommandFixture.h"
 
 #include "core/CutRegistry.h"
 #include "core/LaserEventType.h"
@@ -25,12 +25,6 @@
 using namespace testshapes;
 
 namespace {
-
-QStringList& Messages()
-{
-    static QStringList list;
-    return list;
-}
 
 Rect2 BoundsOf(Shape* shape)
 {
@@ -80,53 +74,20 @@ public:
     int failOnPage = -1;
 };
 
-class PackwiseCommandTest : public ::testing::Test
+class PackwiseCommandTest : public NestCommandFixture
 {
 protected:
-    void SetUp() override
+    PackwiseCommandTest()
+        : NestCommandFixture(QStringLiteral("Pack Wise Unsuccessful"), false)
     {
-        theApp.cutRegistry = &registry;
-        project.MakeCurrent();
-        theApp.undoManager = &history;
-        Messages().clear();
-        ShapeContext::criticalMessage = [](const QString& title, const QString& text) {
-            EXPECT_EQ(title, QStringLiteral("Pack Wise Unsuccessful"));
-            Messages().append(text);
-        };
-        prefs.DockPadding = 0;
-        prefs.DockEdgeBuffer = 0;
-        prefs.DockLockInner = true;
-        prefs.DockQuickNestLockRotation = false;
-        prefs.NestMultisheet = false;
-    }
-    void TearDown() override
-    {
-        ShapeContext::criticalMessage = nullptr;
-        history.Clear();
-        theApp.undoManager = &UndoManager::Instance();
-        theApp.cutRegistry = nullptr;
     }
 
-    Shape* Add(std::unique_ptr<PathShape> shape)
-    {
-        Shape* s = shape.release();
-        s->SetLayer(&layer);
-        project.AddShape(s, true);
-        selection.append(s);
-        return s;
-    }
     // The target: 100 long, 50 high.
     Shape* AddTarget() { return Add(Rect(0, 0, 100, 50)); }
     QList<Shape*> AddSquares(int n, float side = 30)
     {
         QList<Shape*> out;
         for (int i = 0; i < n; ++i) out.append(Add(Rect(200 + 40.0f * i, 0, 200 + 40.0f * i + side, side)));
-        return out;
-    }
-    QList<Shape*> PageShapes(int index) const
-    {
-        QList<Shape*> out;
-        for (MinNode* n = project.Page(index)->shapes.head; n; n = n->next) out.append(static_cast<Shape*>(n));
         return out;
     }
     QList<Matrix2> Transforms() const
@@ -158,14 +119,6 @@ protected:
     }
     void Run() { PackwiseSelection(selection, prefs, project, history, handler); }
 
-    RecordingSelectionHost window;
-    CutRegistry registry;
-    Layer layer;
-    Project project;
-    UndoManager history;
-    PreferencesScope scope;
-    Preferences& prefs = scope.preferences;
-    QList<Shape*> selection;
     WorkerHandler handler;
 };
 

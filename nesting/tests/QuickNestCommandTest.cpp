@@ -3,7 +3,7 @@
 
 #include "nesting/QuickNest.h"
 
-#include "NestingTestShapes.h"
+#include "NestCommandFixture.h"
 
 #include "core/CutRegistry.h"
 #include "core/LaserEventDelivery.h"
@@ -31,78 +31,28 @@ using namespace testshapes;
 
 namespace {
 
-using Window = RecordingSelectionHost;
-
-QStringList& Messages()
-{
-    static QStringList list;
-    return list;
-}
-
 Rect2 BoundsOf(Shape* shape)
 {
     shape->InvalidateAll();
     return shape->GetBounds();
 }
 
-class QuickNestCommandTest : public ::testing::Test
+class QuickNestCommandTest : public NestCommandFixture
 {
 protected:
-    void SetUp() override
+    QuickNestCommandTest()
+        : NestCommandFixture(QStringLiteral("Quick Nest Unsuccessful"), true)
     {
-        theApp.cutRegistry = &registry;
-        project.MakeCurrent();
-        theApp.undoManager = &history;
-        Messages().clear();
-        ShapeContext::criticalMessage = [](const QString& title, const QString& text) {
-            EXPECT_EQ(title, QStringLiteral("Quick Nest Unsuccessful"));
-            Messages().append(text);
-        };
-        prefs.DockPadding = 0;
-        prefs.DockEdgeBuffer = 0;
-        prefs.DockLockInner = true;
-        prefs.DockQuickNestLockRotation = true;
-        prefs.NestMultisheet = false;
-    }
-    void TearDown() override
-    {
-        ShapeContext::criticalMessage = nullptr;
-        history.Clear();
-        theApp.undoManager = &UndoManager::Instance();
-        theApp.cutRegistry = nullptr;
     }
 
-    Shape* Add(std::unique_ptr<PathShape> shape)
-    {
-        Shape* s = shape.release();
-        project.AddShape(s, true);
-        selection.append(s);
-        return s;
-    }
     Shape* AddSquare(float x, float y, float side) { return Add(Rect(x, y, x + side, y + side)); }
     // Not a rectangle, so never taken for the target.
     Shape* AddTriangle(float x, float y, float side)
     {
         return Add(Polyline({{x, y}, {x + side, y}, {x + side / 2, y + side}}, true));
     }
-    QList<Shape*> PageShapes(int index) const
-    {
-        QList<Shape*> out;
-        for (MinNode* n = project.Page(index)->shapes.head; n; n = n->next) out.append(static_cast<Shape*>(n));
-        return out;
-    }
     int CountEvents(int type) const { return int(std::count(window.events.begin(), window.events.end(), unsigned(type))); }
     void Run() { QuickNestSelection(selection, prefs, history); }
-
-    Window window;
-    CutRegistry registry;
-    // Outlives the project, which counts its shapes' layers.
-    Layer layer;
-    Project project;
-    UndoManager history;
-    PreferencesScope scope;
-    Preferences& prefs = scope.preferences;
-    QList<Shape*> selection;
 };
 
 } // namespace

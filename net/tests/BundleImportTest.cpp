@@ -4,6 +4,8 @@
 // or to unpack to far more than they hold.
 #include "net/bundles/BundleImport.h"
 
+#include "SerialConnectionNames.h"
+
 #include "app/DeviceProfileServices.h"
 #include "app/Preferences.h"
 #include "app/SettingsPaths.h"
@@ -105,14 +107,7 @@ protected:
     void SetUp() override
     {
         HomeSandbox::SetUp();
-        DeviceProfileServices::Get().connectionTypeName = [](int, QString& name) {
-            name = QStringLiteral("Serial");
-            return true;
-        };
-        DeviceProfileServices::Get().connectionTypeByName = [](const QString& name, int& type) {
-            type = 0;
-            return name == QLatin1String("Serial");
-        };
+        UseSerialConnectionNames();
         savedPreferences = theApp.preferences;
         theApp.preferences = &prefs;
         bundles = dir.path() + QStringLiteral("/bundles");
@@ -123,8 +118,7 @@ protected:
     void TearDown() override
     {
         theApp.preferences = savedPreferences;
-        DeviceProfileServices::Get().connectionTypeName = nullptr;
-        DeviceProfileServices::Get().connectionTypeByName = nullptr;
+        ClearConnectionNames();
         HomeSandbox::TearDown();
     }
 

@@ -3,6 +3,8 @@
 // behind. Restarts are recorded by the host, never made.
 #include "net/bundles/VendorEditMode.h"
 
+#include "SerialConnectionNames.h"
+
 #include "app/DeviceProfileServices.h"
 #include "app/Preferences.h"
 #include "app/SettingsPaths.h"
@@ -79,14 +81,7 @@ protected:
     void SetUp() override
     {
         HomeSandbox::SetUp();
-        DeviceProfileServices::Get().connectionTypeName = [](int, QString& name) {
-            name = QStringLiteral("Serial");
-            return true;
-        };
-        DeviceProfileServices::Get().connectionTypeByName = [](const QString& name, int& type) {
-            type = 0;
-            return name == QLatin1String("Serial");
-        };
+        UseSerialConnectionNames();
         savedPreferences = theApp.preferences;
         theApp.preferences = &prefs;
         userSettings = GetSettingsDir();
@@ -95,8 +90,7 @@ protected:
     void TearDown() override
     {
         theApp.preferences = savedPreferences;
-        DeviceProfileServices::Get().connectionTypeName = nullptr;
-        DeviceProfileServices::Get().connectionTypeByName = nullptr;
+        ClearConnectionNames();
         HomeSandbox::TearDown();
     }
 

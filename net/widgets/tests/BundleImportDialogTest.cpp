@@ -4,6 +4,8 @@
 // to save pictures of both.
 #include "net/widgets/BundleImportDialog.h"
 
+#include "net/tests/SerialConnectionNames.h"
+
 #include "app/DeviceProfileServices.h"
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
@@ -65,14 +67,7 @@ protected:
     void SetUp() override
     {
         HomeSandbox::SetUp();
-        DeviceProfileServices::Get().connectionTypeName = [](int, QString& name) {
-            name = QStringLiteral("Serial");
-            return true;
-        };
-        DeviceProfileServices::Get().connectionTypeByName = [](const QString& name, int& type) {
-            type = 0;
-            return name == QLatin1String("Serial");
-        };
+        UseSerialConnectionNames();
         savedPreferences = theApp.preferences;
         theApp.settingsDir = dir.filePath("settings");
         QDir().mkpath(theApp.settingsDir);
@@ -88,8 +83,7 @@ protected:
     {
         SetMessageBoxResponder(nullptr);
         theApp.preferences = savedPreferences;
-        DeviceProfileServices::Get().connectionTypeName = nullptr;
-        DeviceProfileServices::Get().connectionTypeByName = nullptr;
+        ClearConnectionNames();
         HomeSandbox::TearDown();
     }
     QString bundles() const { return dir.filePath("bundles"); }

@@ -8,7 +8,9 @@
 
 #include "AssistantTestSupport.h"
 
+#include "app/BuildInfo.h"
 #include "app/Preferences.h"
+#include "app/Version.h"
 #include "core/AppContext.h"
 #include "net/Core_Docs.h"
 #include "shapes/PathShape.h"
@@ -245,7 +247,8 @@ TEST_F(TraceImageDialogTest, CancelHandsOverNothingAndOkTheShapesAndTheChoice)
 
 TEST_F(TraceImageDialogTest, F1OpensTheTraceTopicAndTheDialogStays)
 {
-    Core_Docs docs;
+    // A default build names no documentation site: the test gives one.
+    Core_Docs docs(GetAppVersion(), QString(), QStringLiteral("https://docs.quenmark.app"));
     Core_Docs* saved = TheDocs;
     TheDocs = &docs;
     HelpRecorder recorder;
