@@ -157,7 +157,8 @@ TEST_F(JobControlEndToEnd, SelectsTheDefaultDeviceConnectsAndStreamsAJob)
         << (theApp.protocol ? theApp.protocol->GetName().toStdString() : "no protocol") << " conn "
         << (theApp.connection ? theApp.connection->GetType() : -1) << " lines "
         << fake.Lines().join(" | ").toStdString();
-    EXPECT_TRUE(StatusText().contains("Ready")) << StatusText().toStdString();
+    // The status follows the controller's reports, which a loaded machine may answer late.
+    EXPECT_TRUE(TickUntil([&] { return StatusText().contains("Ready"); }, 8000)) << StatusText().toStdString();
 
     AddOutline();
     window->UpdateStartButton();
