@@ -71,6 +71,19 @@ void ConfigureOp(Cut_Profile& op)
     op.reliefPass = false;
 }
 
+// The profile of the inputs as the builder makes it for one operation.
+std::shared_ptr<OP_INFO> BuildProfile(CutBuilder& builder, Cut_Profile& op, const QList<Shape*>& inputs)
+{
+    auto info = std::make_shared<OP_INFO>();
+    info->operation = &op;
+    info->retractZ = 5.0f;
+    info->safeZ = 20.0f;
+    info->liftHeight = 1.0f;
+    info->workingShapes = inputs;
+    builder.GenerateProfileOp(info, false);
+    return info;
+}
+
 void BM_ProfileOfTenThousandOutlines(benchmark::State& state)
 {
     const QList<Shape*> page = Page(int(state.range(0)));
@@ -101,13 +114,7 @@ void BM_ProfileOfTenThousandOutlines(benchmark::State& state)
         const auto t1 = std::chrono::steady_clock::now();
 
         CutBuilder builder;
-        auto info = std::make_shared<OP_INFO>();
-        info->operation = &op;
-        info->retractZ = 5.0f;
-        info->safeZ = 20.0f;
-        info->liftHeight = 1.0f;
-        info->workingShapes = inputs;
-        builder.GenerateProfileOp(info, false);
+        auto info = BuildProfile(builder, op, inputs);
         const auto t2 = std::chrono::steady_clock::now();
         points = 0;
         checksum = 0.0;
@@ -155,13 +162,7 @@ void BM_ProfileOfSeparateParts(benchmark::State& state)
         state.ResumeTiming();
         CutBuilder builder;
         builder.groupDisjointOffsets = state.range(0) != 0;
-        auto info = std::make_shared<OP_INFO>();
-        info->operation = &op;
-        info->retractZ = 5.0f;
-        info->safeZ = 20.0f;
-        info->liftHeight = 1.0f;
-        info->workingShapes = inputs;
-        builder.GenerateProfileOp(info, false);
+        auto info = BuildProfile(builder, op, inputs);
         points = 0;
         for (const Toolpath& tp : std::as_const(info->toolpaths))
             points += tp.verts.size();
