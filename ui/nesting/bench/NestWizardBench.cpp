@@ -72,7 +72,7 @@ BENCHMARK(PreviewPaint)->Unit(benchmark::kMillisecond);
 // Every shirt copy as a path (one source unit a millimetre), stacked far from the
 // sheet, then the sheet: the instance's height by sheetLength millimetres.
 QList<Shape*> ShirtShapes(const nestbench::NestingInstance& shirts, double sheetLength,
-                          std::vector<std::unique_ptr<PathShape>>& owned)
+                          std::vector<std::unique_ptr<PathShape>>& owned, double mm = 1)
 {
     QList<Shape*> shapes;
     double y = 0;
@@ -81,15 +81,15 @@ QList<Shape*> ShirtShapes(const nestbench::NestingInstance& shirts, double sheet
             auto path = std::make_unique<PathShape>();
             const FullNest::Path64& ring = piece.contours.front().outer;
             for (const FullNest::Point64& p : ring)
-                path->AddVert(Point2(float(double(p.x) / shirts.scale), float(double(p.y) / shirts.scale + y)));
+                path->AddVert(Point2(float(double(p.x) / shirts.scale * mm), float(double(p.y) / shirts.scale * mm + y)));
             const int n = int(ring.size());
             for (int i = 0; i < n; ++i) path->AddPrim(Prim::Line, i, (i + 1) % n);
-            y += 1000;
+            y += 1000 * mm;
             shapes << path.get();
             owned.push_back(std::move(path));
         }
-    const float h = float(double(shirts.height) / shirts.scale);
-    const float x0 = -5000, x1 = x0 + float(sheetLength);
+    const float h = float(double(shirts.height) / shirts.scale * mm);
+    const float x0 = float(-5000 * mm), x1 = x0 + float(sheetLength);
     auto sheet = std::make_unique<PathShape>();
     for (const Point2& p : { Point2(x0, 0), Point2(x1, 0), Point2(x1, h), Point2(x0, h) }) sheet->AddVert(p);
     for (int i = 0; i < 4; ++i) sheet->AddPrim(Prim::Line, i, (i + 1) % 4);
@@ -125,7 +125,8 @@ struct PageRun
     FullNest::EngineSnapshot snapshot;
 };
 
-// An event filter timing the preview's paints.
+// An event filter timing the preview's paints once counting is on (the paints of
+// showing the page and of the empty sheet come before the search).
 class PaintCounter : public QObject
 {
 public:
@@ -133,11 +134,12 @@ public:
         : m_clock(clock)
     {
     }
+    bool counting = false;
     int paints = 0;
     qint64 shortestInterval = -1;
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() != QEvent::Paint) return false;
+        if (e->type() != QEvent::Paint || !counting) return false;
         const qint64 t = m_clock.elapsed();
         if (paints > 0 && (shortestInterval < 0 || t - m_last < shortestInterval)) shortestInterval = t - m_last;
         m_last = t;
@@ -172,13 +174,12 @@ PageRun RunPage(const FullNestJob& job, int searchMs)
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
     probe.setInterval(5);
-    int paintsAtStart = 0;
     QObject::connect(&probe, &QTimer::timeout, [&] {
         const qint64 t = clock.elapsed();
         if (page.isRunning()) {
             if (searchStart < 0) {
                 searchStart = t;
-                paintsAtStart = counter.paints;
+                counter.counting = true;
                 QTimer::singleShot(searchMs, &loop, &QEventLoop::quit);
             }
             if (t - last > run.longestWait) {
@@ -211,7 +212,7 @@ PageRun RunPage(const FullNestJob& job, int searchMs)
     page.Stop();
     QCoreApplication::processEvents();
     run.shortestPaintInterval = counter.shortestInterval;
-    run.paintsPerSecond = searched > 0 ? double(counter.paints - paintsAtStart) / searched : 0;
+    run.paintsPerSecond = searched > 0 ? double(counter.paints) / searched : 0;
     run.snapshot = page.snapshot();
     return run;
 }
@@ -264,7 +265,10 @@ FullNest::Layout RunHeadless(const FullNest::PreparedNest& problem, std::unique_
 // SHIRTS on a sheet of its strip's height that would need 92 % density to take
 // every copy, so each run's density says how well it packed: the wizard's page,
 // the headless engine on the same job, the headless engine on the benchmark
-// problem (no outline simplification, pushed left), the bottom-left fill.
+// problem (outlines as given, pushed left), the bottom-left fill. Read with a
+// source unit as 1 mm the shirts are a few centimetres and the job's default
+// outward simplification of 2 mm costs them density; as 10 mm they have a
+// garment's size.
 void WizardDensity(benchmark::State& state)
 {
     nestbench::NestingInstance shirts;
@@ -273,11 +277,12 @@ void WizardDensity(benchmark::State& state)
         return;
     }
     const int searchMs = int(state.range(0)) * 1000;
+    const double mm = double(state.range(1)); // millimetres per source unit
     const double height = double(shirts.height) / shirts.scale;
     const double length = std::ceil(shirts.PieceArea() / (shirts.scale * shirts.scale) / height / 0.92);
-    const double sheetArea = height * length;
+    const double sheetArea = height * length * mm * mm;
     std::vector<std::unique_ptr<PathShape>> owned;
-    const QList<Shape*> shapes = ShirtShapes(shirts, length, owned);
+    const QList<Shape*> shapes = ShirtShapes(shirts, length * mm, owned, mm);
     // SHIRTS allows half turns only.
     const double step = 180;
 
@@ -303,7 +308,8 @@ void WizardDensity(benchmark::State& state)
             headlessJob = LayoutDensity(RunHeadless(session.prepared, std::move(session.spareCache), searchMs),
                                         sheetArea);
         }
-        const double headlessBench = LayoutDensity(RunHeadless(benchProblem, nullptr, searchMs), sheetArea);
+        const FullNest::Layout bench = RunHeadless(benchProblem, nullptr, searchMs);
+        const double headlessBench = bench.placements.empty() ? 0 : nestbench::SheetFill(benchProblem, bench);
         const double wizardDensity = LayoutDensity(wizard, sheetArea);
         state.counters["wizard"] = wizardDensity;
         state.counters["headless_job"] = headlessJob;
@@ -313,8 +319,8 @@ void WizardDensity(benchmark::State& state)
         state.counters["wizard_over_blf"] = blf.density > 0 ? wizardDensity / blf.density : 0;
         state.counters["headless_job_over_blf"] = blf.density > 0 ? headlessJob / blf.density : 0;
     }
-    state.counters["sheet_mm"] = length;
+    state.counters["sheet_mm"] = length * mm;
 }
-BENCHMARK(WizardDensity)->Arg(10)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(WizardDensity)->Args({10, 1})->Args({10, 10})->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 } // namespace
