@@ -94,6 +94,9 @@ FullNestProgressWidget::FullNestProgressWidget(QWidget* parent)
 {
     ui->setupUi(this);
     m_snapshot.current = EmptyLayout();
+    // A coarse timer may fire up to 5 % early, which would repaint a busy preview
+    // more often than every 100 ms.
+    m_tick.setTimerType(Qt::PreciseTimer);
     m_tick.setInterval(100);
     connect(&m_watcher, &QFutureWatcher<bool>::finished, this, &FullNestProgressWidget::onPrepared);
     connect(&m_tick, &QTimer::timeout, this, &FullNestProgressWidget::onTick);
