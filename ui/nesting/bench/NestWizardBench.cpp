@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTimer>
@@ -112,6 +113,17 @@ double LayoutDensity(const FullNest::Layout& layout, double containerArea)
     return containerArea > 0 && !layout.placements.empty() ? layout.score / containerArea : 0;
 }
 
+// The calling thread's time on a CPU and waiting for one, nanoseconds (Linux; 0
+// elsewhere): tells a GUI thread that had work from one that had no core.
+std::pair<double, double> ThreadSchedule()
+{
+    QFile file(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!file.open(QIODevice::ReadOnly)) return { 0, 0 };
+    const QList<QByteArray> fields = file.readAll().simplified().split(' ');
+    if (fields.size() < 2) return { 0, 0 };
+    return { fields[0].toDouble(), fields[1].toDouble() };
+}
+
 // How the GUI thread fared while a progress page ran.
 struct PageRun
 {
@@ -122,6 +134,8 @@ struct PageRun
     qint64 longestBusyAt = 0;
     qint64 shortestPaintInterval = -1;
     double paintsPerSecond = 0;
+    double cpuMs = 0; // the GUI thread's, from the page's start
+    double runQueueMs = 0; // the GUI thread runnable but without a CPU
     FullNest::EngineSnapshot snapshot;
 };
 
@@ -203,11 +217,15 @@ PageRun RunPage(const FullNestJob& job, int searchMs)
         }
         awakeAt = -1;
     });
+    const std::pair<double, double> scheduleBefore = ThreadSchedule();
     probe.start();
     QTimer::singleShot(120000, &loop, &QEventLoop::quit); // a preparation that never ends
     loop.exec();
     QObject::disconnect(awake);
     QObject::disconnect(blocks);
+    const std::pair<double, double> scheduleAfter = ThreadSchedule();
+    run.cpuMs = (scheduleAfter.first - scheduleBefore.first) / 1e6;
+    run.runQueueMs = (scheduleAfter.second - scheduleBefore.second) / 1e6;
     const double searched = searchStart < 0 ? 0 : double(clock.elapsed() - searchStart) / 1000.0;
     page.Stop();
     QCoreApplication::processEvents();
@@ -228,7 +246,7 @@ void ProgressRun(benchmark::State& state)
     const QList<Shape*> shapes = ShirtShapes(shirts, 2000, owned);
     for (auto _ : state) {
         FullNestJob job;
-        MakeJob(job, shapes, 90);
+        MakeJob(job, shapes, double(state.range(0)));
         const PageRun run = RunPage(job, 10000);
         state.counters["longest_gui_wait_ms"] = double(run.longestWait);
         state.counters["longest_at_ms"] = double(run.longestWaitAt);
@@ -237,10 +255,13 @@ void ProgressRun(benchmark::State& state)
         state.counters["longest_busy_at_ms"] = double(run.longestBusyAt);
         state.counters["shortest_paint_interval_ms"] = double(run.shortestPaintInterval);
         state.counters["paints_per_s"] = run.paintsPerSecond;
+        state.counters["gui_cpu_ms"] = run.cpuMs;
+        state.counters["gui_runqueue_ms"] = run.runQueueMs;
         state.counters["placed"] = run.snapshot.placed;
     }
 }
-BENCHMARK(ProgressRun)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+// Quarter turns, and every degree (more orientations to prepare and hand over).
+BENCHMARK(ProgressRun)->Arg(90)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The engine alone over a prepared problem, for the time given; the last best.
 FullNest::Layout RunHeadless(const FullNest::PreparedNest& problem, std::unique_ptr<FullNest::NfpCache> cache,
