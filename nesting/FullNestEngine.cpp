@@ -4,6 +4,7 @@
 #include "nesting/FullNestEngine.h"
 
 #include "nesting/GeneticOperators.h"
+#include "nesting/WorkerPriority.h"
 
 #include <algorithm>
 #include <random>
@@ -116,7 +117,11 @@ void FullNestEngine::startEngineThreads(SnapshotCallback first, SnapshotCallback
     m_split = SplitThreads(*m_problem, threads, m_allSheets);
     m_started = true;
     m_workers.reserve(static_cast<std::size_t>(threads));
-    for (int i = 0; i < threads; ++i) m_workers.push_back(m_threadStarter([this, i] { islandWorker(i); }));
+    for (int i = 0; i < threads; ++i)
+        m_workers.push_back(m_threadStarter([this, i] {
+            LowerWorkerPriority();
+            islandWorker(i);
+        }));
 }
 
 void FullNestEngine::Stop()

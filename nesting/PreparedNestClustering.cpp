@@ -7,6 +7,7 @@
 #include "nesting/Orientations.h"
 #include "nesting/PairScore.h"
 #include "nesting/PolygonKernels.h"
+#include "nesting/WorkerPriority.h"
 
 #include <algorithm>
 #include <atomic>
@@ -87,6 +88,7 @@ int PreparedNest::clusterParts(NfpCache& cache)
         std::vector<std::jthread> workers;
         for (unsigned t = 0; t < threads; ++t) {
             workers.emplace_back([&] {
+                LowerWorkerPriority();
                 for (;;) {
                     const std::size_t k = next.fetch_add(1);
                     if (k >= candidates.size() || std::chrono::steady_clock::now().time_since_epoch()

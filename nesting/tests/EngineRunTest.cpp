@@ -4,6 +4,7 @@
 #include "nesting/FullNestJob.h"
 #include "nesting/FullNestSession.h"
 #include "nesting/NfpCache.h"
+#include "nesting/WorkerPriority.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,10 +17,17 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -35,13 +43,25 @@ FullNest::Contours RectMm(double w, double h)
     return {{testrings::Rect(0, 0, std::llround(w * Mm), std::llround(h * Mm)), {}}};
 }
 
-// Counts the workers a run starts and how many of them have ended; can refuse to
-// start the worker of one index, as a system out of threads does.
+int OwnNice()
+{
+#if defined(__linux__)
+    return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+#else
+    return 0;
+#endif
+}
+
+// Counts the workers a run starts and how many of them have ended, with the nice
+// value each had when its work ended; can refuse to start the worker of one index,
+// as a system out of threads does.
 struct WorkerCounter
 {
     std::atomic<int> started{0};
     std::atomic<int> ended{0};
     int failAt = -1;
+    std::mutex niceLock;
+    std::vector<int> niceAtEnd;
 
     FullNestEngine::ThreadStarter starter()
     {
@@ -51,6 +71,10 @@ struct WorkerCounter
             ++started;
             return std::thread([this, body = std::move(body)] {
                 body();
+                {
+                    std::lock_guard lock(niceLock);
+                    niceAtEnd.push_back(OwnNice());
+                }
                 ++ended;
             });
         };
@@ -330,6 +354,21 @@ TEST_F(EngineRun, ThreadCountComesFromTheHardwareWhenNotSet)
     EXPECT_EQ(workers.started.load(), 7);
     EXPECT_EQ(session->engine->threadSplit().threads, 7);
 }
+
+#if defined(__linux__)
+TEST_F(EngineRun, SearchThreadsRunBelowTheThreadThatStartedThem)
+{
+    AddSquares(30, 10);
+    AddSheet(400, 300);
+    ASSERT_TRUE(Prepare());
+    const int own = OwnNice();
+    Start();
+    session->Stop();
+    ASSERT_EQ(workers.niceAtEnd.size(), 2u);
+    for (const int nice : workers.niceAtEnd) EXPECT_EQ(nice, std::min(own + FullNest::WorkerNiceIncrement, 19));
+    EXPECT_EQ(OwnNice(), own) << "the GUI thread keeps its priority";
+}
+#endif
 
 TEST_F(EngineRun, AWorkerThatCannotStartStopsTheRunInsteadOfEscaping)
 {

@@ -69,6 +69,16 @@ FullNest::Contours Moved(const FullNest::Contours& in, std::int64_t dx, std::int
     return out;
 }
 
+// Whether the preview would draw another layout. Once everything fits, a better
+// layout differs only in how compact it is, so density and the last sheet's fill
+// count as well as what was placed.
+bool SameLayout(const FullNest::Layout& a, const FullNest::Layout& b)
+{
+    return a.container == b.container && a.stage == b.stage && a.placements.size() == b.placements.size()
+           && a.sheets.size() == b.sheets.size() && a.fill == b.fill && a.score == b.score && a.last == b.last
+           && a.density == b.density;
+}
+
 QRectF BoxMm(const FullNest::Box& box, double scale)
 {
     return QRectF(QPointF(double(box.left) / scale, double(box.top) / scale),
@@ -84,6 +94,9 @@ FullNestProgressWidget::FullNestProgressWidget(QWidget* parent)
 {
     ui->setupUi(this);
     m_snapshot.current = EmptyLayout();
+    // A coarse timer may fire up to 5 % early, which would repaint a busy preview
+    // more often than every 100 ms.
+    m_tick.setTimerType(Qt::PreciseTimer);
     m_tick.setInterval(100);
     connect(&m_watcher, &QFutureWatcher<bool>::finished, this, &FullNestProgressWidget::onPrepared);
     connect(&m_tick, &QTimer::timeout, this, &FullNestProgressWidget::onTick);
@@ -196,21 +209,20 @@ void FullNestProgressWidget::onSnapshot(const FullNest::EngineSnapshot& s, quint
 {
     // A snapshot still queued from a retired run.
     if (serial != m_serial) return;
-    const FullNest::Layout& a = s.current;
-    const FullNest::Layout& b = m_snapshot.current;
-    if (s.finished.size() != m_snapshot.finished.size() || a.container != b.container || a.stage != b.stage
-        || a.placements.size() != b.placements.size() || a.fill != b.fill || a.score != b.score)
+    if (s.finished.size() != m_snapshot.finished.size() || !SameLayout(s.current, m_snapshot.current))
         m_layoutChanged = true;
     m_snapshot = s;
     if (s.done && m_running) {
         m_running = false;
-        const int unplaced = s.totalCopies - s.placed;
-        if (unplaced <= 0)
+        // The oversize parts were never in the run: with them left out and everything
+        // else placed, the warning above says what is missing.
+        const int leftovers = int(s.unplaced.size());
+        if (leftovers > 0)
+            ui->lblStatus->setText(tr("Finished. %n part(s) did not fit.", nullptr, leftovers));
+        else if (ui->lblWarning->text().isEmpty())
             ui->lblStatus->setText(tr("Finished. Every part was placed."));
-        else if (ui->lblWarning->isVisible() && unplaced <= int(m_session->prepared.unplaceable.size()))
-            ui->lblStatus->setText(tr("Finished."));
         else
-            ui->lblStatus->setText(tr("Finished. %n part(s) did not fit.", nullptr, unplaced));
+            ui->lblStatus->setText(tr("Finished."));
         updateLabels();
         if (m_layoutChanged) {
             refreshPreview();

@@ -13,7 +13,9 @@
 #include "controls/QNumEntry.h"
 #include "core/AppContext.h"
 #include "core/JsonMembers.h"
+#include "nesting/FullNestEngine.h"
 #include "nesting/FullNestSession.h"
+#include "nesting/NfpCache.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
 #include "shapes/tests/ShapeTestSupport.h"
@@ -36,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -460,5 +463,173 @@ TEST_F(WizardFixture, TheRotationFigureNamesTheStepAndItsLevel)
         const QString text = Child<QLabel>(&page, "lblRotation")->text();
         EXPECT_TRUE(QRegularExpression(c.pattern).match(text).hasMatch()) << c.step << ": " << text.toStdString();
         page.Stop();
+    }
+}
+
+TEST_F(WizardFixture, ARunThatEndsSaysWhatWasLeftOut)
+{
+    struct Case {
+        const char* name;
+        int squares;
+        float side;
+        bool oversize; // one more part, larger than the sheet
+        int placeable;
+        QString status;
+    };
+    for (const Case& c : { Case { "everything fits", 3, 20, false, 3, "Finished. Every part was placed." },
+                           Case { "two of six do not fit", 6, 40, false, 4, "Finished. 2 part(s) did not fit." },
+                           Case { "only the oversize part is out", 3, 20, true, 3, "Finished." } }) {
+        QList<Shape*> shapes;
+        for (int i = 0; i < c.squares; ++i) shapes << Add(200 + 50 * float(i), 0, c.side);
+        if (c.oversize) shapes << Add(600, 0, 150);
+        shapes << Add(0, 0, 100);
+        FullNestJob job;
+        job.SetShapes(shapes);
+        job.RefreshGeometry();
+        job.PickLargestAsContainer();
+        if (c.oversize) {
+            job.SetRowRole(int(shapes.size()) - 2, FullNestJob::Part);
+            job.SetRowRole(int(shapes.size()) - 1, FullNestJob::Container);
+        }
+        job.options.rotationStep = 0;
+        // Not shown: what the status says must not hang on the page being on screen.
+        FullNestProgressWidget page;
+        page.Start(job);
+        ASSERT_TRUE(WaitFor([&] { return page.isRunning() && page.snapshot().placed == c.placeable; }, 30000))
+            << c.name << ": " << page.snapshot().placed << " " << page.statusText().toStdString();
+        EXPECT_EQ(Child<QLabel>(&page, "lblWarning")->text().isEmpty(), !c.oversize) << c.name;
+        // The only sheet is closed: the run ends.
+        page.session().AdvanceContainer();
+        ASSERT_TRUE(WaitFor([&] { return !page.isRunning(); }, 10000)) << c.name;
+        EXPECT_EQ(page.statusText().toStdString(), c.status.toStdString()) << c.name;
+        EXPECT_EQ(Child<QLabel>(&page, "lblPlaced")->text(),
+                  QString("%1 of %2").arg(c.placeable).arg(c.squares + (c.oversize ? 1 : 0)))
+            << c.name << ": the figures are those of the end";
+    }
+}
+
+// The page over an engine whose workers do nothing: the test offers the layouts.
+class HandFedRun : public WizardFixture
+{
+protected:
+    void Begin(FullNestJob& job)
+    {
+        page.Start(job);
+        page.session().configureEngine = [](FullNest::FullNestEngine& e) {
+            e.setThreadStarter([](std::function<void()>) { return std::thread([] {}); });
+        };
+        ASSERT_TRUE(WaitFor([&] { return page.isRunning(); }, 30000)) << page.statusText().toStdString();
+        engine = page.session().currentEngine();
+        ASSERT_TRUE(engine && engine->currentStage());
+    }
+    // Every item in stage order, evaluated.
+    FullNest::FullNestEngine::Individual Evaluated()
+    {
+        const auto stage = engine->currentStage();
+        FullNest::FullNestEngine::Individual ind;
+        ind.order = stage->items;
+        ind.orientations.assign(ind.order.size(), 0);
+        FullNest::NfpCacheLocal local(engine->cache(), 1 << 20);
+        EXPECT_TRUE(engine->evaluate(ind, *stage, local, nullptr, 0));
+        return ind;
+    }
+    void Offer(const FullNest::FullNestEngine::Individual& ind)
+    {
+        const auto stage = engine->currentStage();
+        engine->releaseSnapshots(*stage);
+        engine->offerBest(ind, *stage);
+    }
+
+    FullNestProgressWidget page;
+    FullNest::FullNestEngine* engine = nullptr;
+};
+
+TEST_F(HandFedRun, APreviewOfEverythingPlacedFollowsATighterLayout)
+{
+    FullNestJob job;
+    job.SetShapes(SmallJob());
+    job.RefreshGeometry();
+    job.PickLargestAsContainer();
+    job.options.rotationStep = 0;
+    Begin(job);
+    FullNest::FullNestEngine::Individual first = Evaluated();
+    ASSERT_EQ(first.layout.placements.size(), 3u);
+    Offer(first);
+    FullNestPreviewWidget* preview = page.preview();
+    ASSERT_TRUE(WaitFor([&] { return page.snapshot().placed == 3 && preview->itemCount() == 4; }, 5000))
+        << "the sheet and three squares";
+    const QRectF shown = preview->content();
+    EXPECT_NEAR(shown.width(), 100, 1) << "all inside the sheet";
+
+    // Everything is placed already: the better layout differs only in compactness,
+    // here with a square moved out to where it shows.
+    FullNest::FullNestEngine::Individual tighter = first;
+    tighter.layout.placements.back().x += 300 * 10000;
+    tighter.layout.density = first.layout.density - 1;
+    Offer(tighter);
+    EXPECT_TRUE(WaitFor([&] { return preview->content().width() > 250; }, 2000))
+        << "still drawn: " << preview->content().width();
+}
+
+TEST_F(HandFedRun, FiveSheetsInOneLayoutShowAsThreeColumnsOfTwoRows)
+{
+    QList<Shape*> shapes;
+    for (int i = 0; i < 5; ++i) shapes << Add(200 + 70 * float(i), 0, 60);
+    shapes << Add(0, 0, 100); // one 60 mm square a sheet
+    FullNestJob job;
+    job.SetShapes(shapes);
+    job.RefreshGeometry();
+    job.PickLargestAsContainer();
+    job.rows.back().count = 5;
+    job.options.rotationStep = 0;
+    job.options.allSheets = true;
+    Begin(job);
+    ASSERT_TRUE(engine->allSheetsInOneLayout());
+    const FullNest::FullNestEngine::Individual all = Evaluated();
+    ASSERT_EQ(all.layout.sheets.size(), 5u);
+    Offer(all);
+    FullNestPreviewWidget* preview = page.preview();
+    ASSERT_TRUE(WaitFor([&] { return preview->itemCount() == 10; }, 5000)) << preview->itemCount();
+    // Cells 5 % larger than a sheet: three across, the second row below the first.
+    EXPECT_NEAR(preview->content().width(), 2 * 105 + 100, 1);
+    EXPECT_NEAR(preview->content().height(), 105 + 100, 1);
+    EXPECT_EQ(Child<QLabel>(&page, "lblContainer")->text(), "5");
+}
+
+TEST_F(WizardFixture, ShiftAtOpenIgnoresTheStoredPlaceAndCancelStoresIt)
+{
+    const QList<Shape*> shapes = SmallJob();
+    QSize defaultSize;
+    {
+        FullNestWizardDialog dialog(shapes, false, false);
+        dialog.show();
+        defaultSize = dialog.size();
+        dialog.reject();
+    }
+    const QSize stored = defaultSize + QSize(37, 23);
+    struct Case {
+        bool shift;
+        bool restored;
+    };
+    for (const Case& c : { Case { false, true }, Case { true, false } }) {
+        WriteJsonIntPair(preferences.Misc, QLatin1StringView("FullNest_WindowPos"), 30, 40);
+        WriteJsonIntPair(preferences.Misc, QLatin1StringView("FullNest_WindowSize"), stored.width(), stored.height());
+        QWidget keys;
+        if (c.shift) QTest::keyPress(&keys, Qt::Key_Shift, Qt::ShiftModifier);
+        FullNestWizardDialog dialog(shapes, false, false);
+        dialog.show();
+        if (c.shift) QTest::keyRelease(&keys, Qt::Key_Shift);
+        EXPECT_EQ(dialog.size() == stored, c.restored) << "shift " << c.shift;
+        EXPECT_EQ(dialog.pos() == QPoint(30, 40), c.restored) << "shift " << c.shift;
+
+        // Cancel at once still stores where the window is now.
+        dialog.resize(defaultSize + QSize(11, 7));
+        dialog.reject();
+        int w = 0, h = 0, x = -1, y = -1;
+        ASSERT_TRUE(ReadJsonIntPair(preferences.Misc, QLatin1StringView("FullNest_WindowSize"), w, h));
+        EXPECT_EQ(QSize(w, h), defaultSize + QSize(11, 7));
+        ASSERT_TRUE(ReadJsonIntPair(preferences.Misc, QLatin1StringView("FullNest_WindowPos"), x, y));
+        EXPECT_EQ(QPoint(x, y), dialog.pos());
+        EXPECT_FALSE(history.CanUndo()) << "the project is as it was";
     }
 }
