@@ -247,13 +247,22 @@ public:
             Cut(fromWidth, width);
             const std::int64_t t0 = FullNest::SteadyNanoseconds();
             bool separated = PushApart(width, std::min(end, t0 + attemptNs));
+            // Retries keep the weights the separator learnt: they mark the
+            // overlaps that kept coming back. The second retry first lets two
+            // parts of different shapes trade places, to lead the separator
+            // out of the arrangement it could not clear.
+            const auto retry = [&] {
+                return PushApart(width, std::min(end, FullNest::SteadyNanoseconds() + attemptNs), false);
+            };
+            if (!separated && !stop()) separated = retry();
+            if (!separated && !stop() && Swap()) separated = retry();
             // A failed separation leaves little overlap behind: half the cut
             // given back often clears it, cheaper than starting again.
-            for (int retry = 0; retry < 2 && !separated && !stop(); ++retry) {
-                const std::int64_t looser = width + (fromWidth - width) / 2;
-                if (looser <= width || looser >= fromWidth) break;
-                width = looser;
-                separated = PushApart(width, std::min(end, FullNest::SteadyNanoseconds() + attemptNs));
+            for (int looser = 0; looser < 2 && !separated && !stop(); ++looser) {
+                const std::int64_t wider = width + (fromWidth - width) / 2;
+                if (wider <= width || wider >= fromWidth) break;
+                width = wider;
+                separated = retry();
             }
             shared.separateNs += FullNest::SteadyNanoseconds() - t0;
             ++shared.exploreAttempts;
@@ -338,13 +347,39 @@ private:
         }
     }
 
+    // Trades the places of an overlapping part and another of a different
+    // shape, each turned at random; false when there is no such pair.
+    bool Swap()
+    {
+        FullNest::SeparatorState::PenaltyList list;
+        state.penalties(list);
+        if (list.empty()) return false;
+        const int n = int(state.items.size());
+        const auto& pick = list[std::size_t(random.Next() % list.size())];
+        const int a = (pick.j >= 0 && (random.Next() & 1)) ? pick.j : pick.i;
+        for (int tries = 0; tries < 16; ++tries) {
+            const int b = int(random.Next() % std::uint64_t(n));
+            FullNest::SeparatorItem& x = state.items[std::size_t(a)];
+            FullNest::SeparatorItem& y = state.items[std::size_t(b)];
+            if (b == a || x.geometry == y.geometry) continue;
+            const std::int64_t xl = x.left, xt = x.top, yl = y.left, yt = y.top;
+            const int xo = state.randomOrientation(x.geometry), yo = state.randomOrientation(y.geometry);
+            const auto& xb = m.problem.geometries[std::size_t(x.geometry)].orientations[std::size_t(xo)].box;
+            const auto& yb = m.problem.geometries[std::size_t(y.geometry)].orientations[std::size_t(yo)].box;
+            state.place(x, xo, yl - xb.left, std::clamp<std::int64_t>(yt - xb.top, -xb.top, m.height - xb.bottom));
+            state.place(y, yo, xl - yb.left, std::clamp<std::int64_t>(xt - yb.top, -yb.top, m.height - yb.bottom));
+            return true;
+        }
+        return false;
+    }
+
     // The separation step: pushes the overlapping copies apart with every
     // right edge at or left of limit.
-    bool PushApart(std::int64_t limit, std::int64_t deadline)
+    bool PushApart(std::int64_t limit, std::int64_t deadline, bool fresh = true)
     {
         state.stripDirection = 0;
         state.stripLimit = limit;
-        state.resetWeights();
+        if (fresh) state.resetWeights();
         if (!state.separate(deadline)) return false;
         for (const FullNest::SeparatorItem& item : state.items)
             if (item.right > limit) return false;

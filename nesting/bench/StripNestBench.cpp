@@ -8,8 +8,8 @@
 // StripNestStop/<set>: how long a stop takes to end a run (goal: under 200 ms).
 // StripNestPublished/<instance>: every published instance for
 // $QM_STRIP_BENCH_SECONDS (default 600) per run on $QM_STRIP_BENCH_THREADS
-// workers (default 8), seeds 1 to $QM_STRIP_BENCH_SEEDS (default 3) one after
-// the other, against the best published density: density, the gap in
+// workers (default 8), $QM_STRIP_BENCH_SEEDS seeds (default 3) from
+// $QM_STRIP_BENCH_FIRST_SEED (default 1) one after the other, against the best published density: density, the gap in
 // percentage points and the time of each phase (separate_s: the workers'
 // summed time in the exploration's separation step).
 //
@@ -200,26 +200,27 @@ void ReportPublished(benchmark::State& state, const NestingInstance& instance, i
     }
     const int Seeds = EnvironmentNumber("QM_STRIP_BENCH_SEEDS", 3);
     const int threads = EnvironmentNumber("QM_STRIP_BENCH_THREADS", 8);
+    const int firstSeed = EnvironmentNumber("QM_STRIP_BENCH_FIRST_SEED", 1);
     std::vector<double> density(std::size_t(Seeds), 0.0);
     std::vector<StripOpt::PhaseTimes> times(std::size_t(Seeds), StripOpt::PhaseTimes{});
     for (auto _ : state) {
         for (int k = 0; k < Seeds; ++k) {
             StripOpt::Settings s = StripNestSettings(std::uint64_t(seconds * 80 / 100),
                                                      std::uint64_t(seconds - seconds * 80 / 100),
-                                                     std::uint64_t(k + 1), false);
+                                                     std::uint64_t(firstSeed + k), false);
             s.threads = threads;
             try {
                 const StripOpt::Solution final = StripOpt::Optimise(records.height, items, s, {}, &times[std::size_t(k)]);
                 density[std::size_t(k)] = final.density;
             } catch (const std::exception& e) {
-                std::fprintf(stderr, "%s seed %d: %s\n", instance.name.c_str(), k + 1, e.what());
+                std::fprintf(stderr, "%s seed %d: %s\n", instance.name.c_str(), firstSeed + k, e.what());
             }
         }
     }
     const double best = PublishedBest(instance.name);
     double sum = 0, top = 0;
     for (int k = 0; k < Seeds; ++k) {
-        const std::string seed = "seed" + std::to_string(k + 1) + "_";
+        const std::string seed = "seed" + std::to_string(firstSeed + k) + "_";
         state.counters[seed + "density"] = density[std::size_t(k)];
         if (best > 0) state.counters[seed + "gap_points"] = best - 100 * density[std::size_t(k)];
         const StripOpt::PhaseTimes& t = times[std::size_t(k)];

@@ -43,7 +43,7 @@ std::vector<ItemInput> Parts()
     return items;
 }
 
-constexpr double Scale = 1000; // test units per millimetre
+constexpr double Scale = 1e6; // test units per millimetre, finer than the optimiser's
 
 oracle::Ring PlacedRing(const ItemInput& item, const StripOpt::PlacedCopy& p)
 {
@@ -81,9 +81,9 @@ std::string Fault(const std::vector<ItemInput>& items, const Solution& s)
     }
     for (std::size_t i = 0; i < rings.size(); ++i)
         for (std::size_t j = i + 1; j < rings.size(); ++j)
-            if (OverlapArea(rings[i], rings[j]) > 1e-2)
+            if (const double area = OverlapArea(rings[i], rings[j]); area > 1e-2)
                 return "items " + std::to_string(s.placements[i].itemId) + " and "
-                       + std::to_string(s.placements[j].itemId) + " overlap";
+                       + std::to_string(s.placements[j].itemId) + " overlap by " + std::to_string(area);
     return {};
 }
 
