@@ -483,20 +483,33 @@ private:
             std::lock_guard guard(shared.lock);
             shared.running = int(workers.size());
         }
+        const auto fail = [this] {
+            std::lock_guard guard(shared.lock);
+            if (!shared.fault) shared.fault = std::current_exception();
+            shared.faulted = true;
+        };
         std::vector<std::thread> threads;
-        for (auto& w : workers)
-            threads.emplace_back([this, &phase, worker = w.get()] {
-                try {
-                    phase(*worker);
-                } catch (...) {
+        for (auto& w : workers) {
+            try {
+                threads.emplace_back([this, &phase, &fail, worker = w.get()] {
+                    try {
+                        phase(*worker);
+                    } catch (...) {
+                        fail();
+                    }
                     std::lock_guard guard(shared.lock);
-                    if (!shared.fault) shared.fault = std::current_exception();
-                    shared.faulted = true;
-                }
+                    --shared.running;
+                    shared.wake.notify_all();
+                });
+            } catch (...) {
+                // A thread that could not start ends the run once the started
+                // ones have stopped.
+                fail();
                 std::lock_guard guard(shared.lock);
-                --shared.running;
-                shared.wake.notify_all();
-            });
+                shared.running -= int(workers.size() - threads.size());
+                break;
+            }
+        }
         std::unique_lock guard(shared.lock);
         for (;;) {
             while (!shared.reports.empty()) {
