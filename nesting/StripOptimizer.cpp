@@ -227,6 +227,9 @@ public:
         , container(container)
         , stop(stop)
     {
+        // The separator polls the flag itself, so a stop ends a separation
+        // in progress rather than waiting for it.
+        state.stop = stop;
     }
 
     // Cuts the strip shorter and separates until the end of the phase, the

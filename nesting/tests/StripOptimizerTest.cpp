@@ -191,3 +191,41 @@ TEST(StripOptimizer, WorkerCountFollowsTheSetting)
         EXPECT_LE(n, c.high) << c.setting;
     }
 }
+
+// Squares that fill the strip exactly: no shorter strip exists, so every
+// separation runs until it gives up. A stop must end the one in progress.
+TEST(StripOptimizer, AStopEndsASeparationThatCannotSucceed)
+{
+    std::vector<ItemInput> squares;
+    for (std::uint64_t i = 0; i < 120; ++i) {
+        ItemInput item;
+        item.id = i;
+        item.hasRotations = true;
+        item.rotations = {0, 90};
+        item.points = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+        squares.push_back(std::move(item));
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<bool> started{false};
+    StripOpt::Settings s = Budget(300, 300, 2, 4);
+    s.stop = &stop;
+    std::chrono::steady_clock::time_point asked;
+    std::thread stopper([&] {
+        while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        asked = std::chrono::steady_clock::now();
+        stop = true;
+    });
+    std::vector<Phase> phases;
+    const Solution final = StripOpt::Optimise(10.0f, squares, s, [&](const Solution&, Phase p) {
+        phases.push_back(p);
+        started = true;
+    });
+    const auto returned = std::chrono::steady_clock::now();
+    stopper.join();
+    EXPECT_LT(returned - asked, std::chrono::seconds(2));
+    ASSERT_FALSE(phases.empty());
+    EXPECT_EQ(phases.back(), StripOpt::Final);
+    EXPECT_EQ(final.placements.size(), squares.size());
+    EXPECT_NEAR(final.stripWidth, 1200.0, 1e-6);
+}
