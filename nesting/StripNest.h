@@ -69,7 +69,9 @@ StripNestHandle* stripnest_create(void);
 // report, with the best layout so far) or it failed (-1, the thread's last
 // error set, *result_out untouched). Budgets of 0 seconds take 480 s and
 // 120 s; a seed of 0 draws one; a non-zero quality lets the phases end
-// early once they stop making progress.
+// early once they stop making progress. The optimiser searches on worker
+// threads of its own; progress is called on the calling thread only, one
+// report at a time.
 int32_t stripnest_run(StripNestHandle* handle, const StripNestInstance* instance, uint64_t explore_s,
                       uint64_t compress_s, uint64_t seed, uint8_t quality, StripNestProgressFn progress,
                       void* user_data, StripNestSolution* result_out);

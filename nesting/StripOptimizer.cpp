@@ -2,16 +2,20 @@
 
 #include "nesting/ContourHelpers.h"
 #include "nesting/FullNest.h"
-#include "nesting/InsertAndCompress.h"
 #include "nesting/NfpCache.h"
 #include "nesting/SeparatorState.h"
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <set>
+#include <thread>
 
 namespace StripOpt {
 
@@ -187,12 +191,241 @@ Solution ToSolution(const Model& m, const Layout& layout, std::int64_t foundAt)
     return s;
 }
 
-double Score(const Model& m, const std::vector<Placement>& placements)
+// What the workers share: the best layout, the reports waiting for the
+// calling thread, and the first fault.
+struct Shared {
+    std::mutex lock;
+    std::condition_variable wake;
+    Layout best;
+    std::int64_t bestWidth = 0;
+    std::int64_t bestFoundAt = 0;
+    std::deque<std::pair<Solution, Phase>> reports;
+    int running = 0; // workers still searching
+    std::exception_ptr fault;
+    std::atomic<bool> faulted{false}; // ends the other workers too
+    std::atomic<int> failuresInARow{0};
+    std::atomic<std::int64_t> separateNs{0};
+    std::atomic<int> exploreAttempts{0};
+    std::atomic<int> exploreSuccesses{0};
+    std::atomic<int> compressAttempts{0};
+    std::atomic<int> compressSuccesses{0};
+};
+
+// One worker: its own generator, cache front and separator, the last kept
+// for every attempt so that its prepared polygons are built once.
+class Worker
 {
-    double score = 0;
-    for (const Placement& q : placements) score += m.problem.geometries[std::size_t(q.geometry)].sourceArea;
-    return score;
-}
+public:
+    Worker(const Model& model, const Settings& settings, Shared& shared, FullNest::NfpCache& cache, int container,
+           std::uint64_t seed, const std::function<bool()>& stop)
+        : m(model)
+        , s(settings)
+        , shared(shared)
+        , random(seed)
+        , rng(static_cast<std::uint32_t>(random.Next()))
+        , local(cache, std::uint64_t(128) << 20)
+        , container(container)
+        , stop(stop)
+    {
+        // The separator polls the flag itself, so a stop ends a separation
+        // in progress rather than waiting for it.
+        state.stop = stop;
+    }
+
+    // Cuts the strip shorter and separates until the end of the phase, the
+    // stop, or (with the failure limit) too many failed attempts in a row.
+    void Exploration(std::int64_t end, bool reporting)
+    {
+        const std::int64_t attemptNs = std::clamp<std::int64_t>(s.exploreNs / 15, 200 * Millisecond, 20000 * Millisecond);
+        double ratio = 0.02;
+        while (!stop() && FullNest::SteadyNanoseconds() < end) {
+            if (s.exploreFailureLimit > 0 && shared.failuresInARow.load() >= s.exploreFailureLimit) break;
+            Layout from;
+            std::int64_t fromWidth = 0;
+            Current(from, fromWidth);
+            const double r = ratio * (0.5 + 0.5 * random.Uniform());
+            std::int64_t width = std::max<std::int64_t>(1, std::llround(double(fromWidth) * (1.0 - r)));
+            if (width >= fromWidth) break;
+            Load(from);
+            Cut(fromWidth, width);
+            const std::int64_t t0 = FullNest::SteadyNanoseconds();
+            bool separated = PushApart(width, std::min(end, t0 + attemptNs));
+            // Retries keep the weights the separator learnt: they mark the
+            // overlaps that kept coming back. The second retry first lets two
+            // parts of different shapes trade places, to lead the separator
+            // out of the arrangement it could not clear.
+            const auto retry = [&] {
+                return PushApart(width, std::min(end, FullNest::SteadyNanoseconds() + attemptNs), false);
+            };
+            if (!separated && !stop()) separated = retry();
+            if (!separated && !stop() && Swap()) separated = retry();
+            // A failed separation leaves little overlap behind: half the cut
+            // given back often clears it, cheaper than starting again.
+            for (int looser = 0; looser < 2 && !separated && !stop(); ++looser) {
+                const std::int64_t wider = width + (fromWidth - width) / 2;
+                if (wider <= width || wider >= fromWidth) break;
+                width = wider;
+                separated = retry();
+            }
+            shared.separateNs += FullNest::SteadyNanoseconds() - t0;
+            ++shared.exploreAttempts;
+            if (separated && Offer(Separate, reporting)) {
+                ++shared.exploreSuccesses;
+                shared.failuresInARow = 0;
+                ratio = std::min(0.04, ratio * 1.2);
+            } else if (!stop()) {
+                ++shared.failuresInARow;
+                ratio = std::max(0.001, ratio * 0.8);
+                if (reporting) Post(ExploreInfeasible);
+            }
+        }
+    }
+
+    // Squeezes the shared best by a shrinking ratio: geometrically per
+    // attempt with its own sequence, else linearly over the phase's time.
+    void Compression(std::int64_t begin, std::int64_t end, bool reporting)
+    {
+        const std::int64_t span = std::max<std::int64_t>(1, end - begin);
+        const std::int64_t attemptNs = std::clamp<std::int64_t>(s.compressNs / 30, 100 * Millisecond, 5000 * Millisecond);
+        double ratio = s.firstShrink;
+        while (!stop()) {
+            const std::int64_t now = FullNest::SteadyNanoseconds();
+            if (now >= end) break;
+            if (s.geometricShrink) {
+                if (ratio < s.smallestShrink) break;
+            } else {
+                ratio = s.firstShrink - (s.firstShrink - s.smallestShrink) * double(now - begin) / double(span);
+            }
+            // Workers squeeze by slightly different steps, so that they do not
+            // all try the same strip.
+            const double step = ratio * (0.75 + 0.5 * random.Uniform());
+            Layout from;
+            std::int64_t fromWidth = 0;
+            Current(from, fromWidth);
+            const std::int64_t limit = std::llround(double(fromWidth) * (1.0 - step));
+            if (limit >= fromWidth) {
+                if (s.geometricShrink) ratio *= s.shrinkFactor;
+                else break;
+                continue;
+            }
+            ++shared.compressAttempts;
+            Load(from);
+            if (PushApart(limit, std::min(end, now + attemptNs)) && Offer(Compress, reporting)) ++shared.compressSuccesses;
+            if (s.geometricShrink) ratio *= s.shrinkFactor;
+        }
+    }
+
+private:
+    void Current(Layout& layout, std::int64_t& width)
+    {
+        std::lock_guard guard(shared.lock);
+        layout = shared.best;
+        width = shared.bestWidth;
+    }
+
+    void Load(const Layout& layout)
+    {
+        state.items.clear();
+        for (const Placement& q : layout.placements) {
+            FullNest::SeparatorItem item;
+            item.item = q.item;
+            item.geometry = q.geometry;
+            state.place(item, q.orientation, q.x, q.y);
+            state.items.push_back(item);
+        }
+    }
+
+    // Takes a slice of the strip's shortening out at a random place: copies
+    // right of it move left by the slice, those reaching past the new end
+    // are pulled back inside. The copies at the cut now overlap.
+    void Cut(std::int64_t width, std::int64_t shorter)
+    {
+        const std::int64_t slice = width - shorter;
+        const std::int64_t at = std::llround(random.Uniform() * double(shorter));
+        for (FullNest::SeparatorItem& item : state.items) {
+            std::int64_t x = item.x;
+            if ((item.left + item.right) / 2 >= at) x -= slice;
+            if (x + (item.right - item.x) > shorter) x = shorter - (item.right - item.x);
+            state.place(item, item.orientation, x, item.y);
+        }
+    }
+
+    // Trades the places of an overlapping part and another of a different
+    // shape, each turned at random; false when there is no such pair.
+    bool Swap()
+    {
+        FullNest::SeparatorState::PenaltyList list;
+        state.penalties(list);
+        if (list.empty()) return false;
+        const int n = int(state.items.size());
+        const auto& pick = list[std::size_t(random.Next() % list.size())];
+        const int a = (pick.j >= 0 && (random.Next() & 1)) ? pick.j : pick.i;
+        for (int tries = 0; tries < 16; ++tries) {
+            const int b = int(random.Next() % std::uint64_t(n));
+            FullNest::SeparatorItem& x = state.items[std::size_t(a)];
+            FullNest::SeparatorItem& y = state.items[std::size_t(b)];
+            if (b == a || x.geometry == y.geometry) continue;
+            const std::int64_t xl = x.left, xt = x.top, yl = y.left, yt = y.top;
+            const int xo = state.randomOrientation(x.geometry), yo = state.randomOrientation(y.geometry);
+            const auto& xb = m.problem.geometries[std::size_t(x.geometry)].orientations[std::size_t(xo)].box;
+            const auto& yb = m.problem.geometries[std::size_t(y.geometry)].orientations[std::size_t(yo)].box;
+            state.place(x, xo, yl - xb.left, std::clamp<std::int64_t>(yt - xb.top, -xb.top, m.height - xb.bottom));
+            state.place(y, yo, xl - yb.left, std::clamp<std::int64_t>(xt - yb.top, -yb.top, m.height - yb.bottom));
+            return true;
+        }
+        return false;
+    }
+
+    // The separation step: pushes the overlapping copies apart with every
+    // right edge at or left of limit.
+    bool PushApart(std::int64_t limit, std::int64_t deadline, bool fresh = true)
+    {
+        state.stripDirection = 0;
+        state.stripLimit = limit;
+        if (fresh) state.resetWeights();
+        if (!state.separate(deadline)) return false;
+        for (const FullNest::SeparatorItem& item : state.items)
+            if (item.right > limit) return false;
+        return true;
+    }
+
+    // The separator's layout becomes the shared best when it is shorter.
+    bool Offer(Phase phase, bool reporting)
+    {
+        Layout layout;
+        FullNest::SeparatorLayout(state, layout);
+        if (layout.placements.size() != m.problem.items.size()) return false;
+        const std::int64_t width = RightEdge(m, layout);
+        std::lock_guard guard(shared.lock);
+        if (width >= shared.bestWidth) return false;
+        shared.best = std::move(layout);
+        shared.bestWidth = width;
+        shared.bestFoundAt = FullNest::SteadyNanoseconds();
+        if (reporting) {
+            shared.reports.emplace_back(ToSolution(m, shared.best, shared.bestFoundAt), phase);
+            shared.wake.notify_all();
+        }
+        return true;
+    }
+
+    void Post(Phase phase)
+    {
+        std::lock_guard guard(shared.lock);
+        shared.reports.emplace_back(ToSolution(m, shared.best, shared.bestFoundAt), phase);
+        shared.wake.notify_all();
+    }
+
+    const Model& m;
+    const Settings& s;
+    Shared& shared;
+    Random random;
+    std::mt19937 rng;
+    FullNest::NfpCacheLocal local;
+    int container;
+    std::function<bool()> stop;
+    FullNest::SeparatorStats stats;
+    FullNest::SeparatorState state{m.problem, local, container, rng, stats};
+};
 
 class Run
 {
@@ -203,7 +436,9 @@ public:
         , report(report)
         , random(settings.seed)
     {
-        stop = [this] { return s.stop && s.stop->load(std::memory_order_relaxed); };
+        stop = [this] {
+            return (s.stop && s.stop->load(std::memory_order_relaxed)) || shared.faulted.load(std::memory_order_relaxed);
+        };
     }
 
     Solution Go(PhaseTimes* times)
@@ -213,35 +448,99 @@ public:
         local = std::make_unique<FullNest::NfpCacheLocal>(*cache, std::uint64_t(256) << 20);
         First();
         const std::int64_t explored = FullNest::SteadyNanoseconds();
-        if (times) times->startNs = explored - start;
-        Emit(best, Explore);
-        Explorer(explored + s.exploreNs, times);
+        const int count = WorkerCount(s.threads);
+        if (times) {
+            times->startNs = explored - start;
+            times->threads = count;
+        }
+        if (report) report(ToSolution(m, shared.best, shared.bestFoundAt), Explore);
+        // Worker seeds come from the run's generator, so one seed gives one
+        // set of worker generators.
+        std::vector<std::unique_ptr<Worker>> workers;
+        for (int k = 0; k < count; ++k)
+            workers.push_back(std::make_unique<Worker>(m, s, shared, *cache, strip, random.Next() | 1, stop));
+        const bool reporting = bool(report);
+        RunWorkers(workers, [&](Worker& w) { w.Exploration(explored + s.exploreNs, reporting); });
         const std::int64_t compressing = FullNest::SteadyNanoseconds();
         if (times) times->exploreNs = compressing - explored;
-        Compressor(compressing, compressing + s.compressNs, times);
-        if (times) times->compressNs = FullNest::SteadyNanoseconds() - compressing;
-        Solution final = ToSolution(m, best, bestFoundAt);
+        RunWorkers(workers, [&](Worker& w) { w.Compression(compressing, compressing + s.compressNs, reporting); });
+        if (times) {
+            times->compressNs = FullNest::SteadyNanoseconds() - compressing;
+            times->separateNs = shared.separateNs;
+            times->exploreAttempts = shared.exploreAttempts;
+            times->exploreSuccesses = shared.exploreSuccesses;
+            times->compressAttempts = shared.compressAttempts;
+            times->compressSuccesses = shared.compressSuccesses;
+        }
+        Solution final = ToSolution(m, shared.best, shared.bestFoundAt);
         if (report) report(final, Final);
         return final;
     }
 
 private:
-    int NextSeed() { return int(random.Next() & 0x7fffffff) | 1; }
-
-    void Emit(const Layout& layout, Phase phase)
+    // Runs the phase on every worker and hands their reports to the report
+    // callback here, on the calling thread, until the last worker ended.
+    void RunWorkers(std::vector<std::unique_ptr<Worker>>& workers, const std::function<void(Worker&)>& phase)
     {
-        if (report) report(ToSolution(m, layout, bestFoundAt), phase);
+        {
+            std::lock_guard guard(shared.lock);
+            shared.running = int(workers.size());
+        }
+        const auto fail = [this] {
+            std::lock_guard guard(shared.lock);
+            if (!shared.fault) shared.fault = std::current_exception();
+            shared.faulted = true;
+        };
+        std::vector<std::thread> threads;
+        for (auto& w : workers) {
+            try {
+                threads.emplace_back([this, &phase, &fail, worker = w.get()] {
+                    try {
+                        phase(*worker);
+                    } catch (...) {
+                        fail();
+                    }
+                    std::lock_guard guard(shared.lock);
+                    --shared.running;
+                    shared.wake.notify_all();
+                });
+            } catch (...) {
+                // A thread that could not start ends the run once the started
+                // ones have stopped.
+                fail();
+                std::lock_guard guard(shared.lock);
+                shared.running -= int(workers.size() - threads.size());
+                break;
+            }
+        }
+        std::unique_lock guard(shared.lock);
+        for (;;) {
+            while (!shared.reports.empty()) {
+                auto [solution, code] = std::move(shared.reports.front());
+                shared.reports.pop_front();
+                guard.unlock();
+                if (report) report(solution, code);
+                guard.lock();
+            }
+            if (shared.running == 0) break;
+            shared.wake.wait(guard);
+        }
+        guard.unlock();
+        for (std::thread& t : threads) t.join();
+        if (shared.fault) std::rethrow_exception(shared.fault);
     }
 
     void Keep(Layout layout)
     {
-        best = std::move(layout);
-        bestWidth = RightEdge(m, best);
-        bestFoundAt = FullNest::SteadyNanoseconds();
+        shared.best = std::move(layout);
+        shared.bestWidth = RightEdge(m, shared.best);
+        shared.bestFoundAt = FullNest::SteadyNanoseconds();
     }
 
     // Every copy, largest first, each at its best position in a strip long
-    // enough for all of them side by side, at its narrowest turn.
+    // enough for all of them side by side, at its narrowest turn. That strip
+    // is the container of the whole run: the separator holds later layouts
+    // to their shorter lengths by its strip limit.
     void First()
     {
         const int n = int(m.problem.items.size());
@@ -266,7 +565,7 @@ private:
             length += b.right - b.left + 1;
         }
         for (int attempt = 0; attempt < 4; ++attempt) {
-            const int strip = AddStrip(m, length + m.height);
+            strip = AddStrip(m, length + m.height);
             Layout layout;
             const bool finished =
                 m.problem.placeSequence(*local, strip, order, turns, layout, stop, nullptr, nullptr, 0, 0.0);
@@ -280,107 +579,6 @@ private:
         throw StripError("internal: strip-width is running away: no first layout placed every item");
     }
 
-    // The best layout with the copies beyond the cut taken out, on the cut strip.
-    Layout Cut(std::int64_t width)
-    {
-        Layout layout;
-        layout.container = AddStrip(m, width);
-        for (const Placement& q : best.placements)
-            if (q.x + OrientationOf(m, q).box.right <= width) layout.placements.push_back(q);
-        layout.score = Score(m, layout.placements);
-        layout.density = std::numeric_limits<double>::max();
-        return layout;
-    }
-
-    bool Complete(const Layout& layout) const { return layout.placements.size() == m.problem.items.size(); }
-
-    void Explorer(std::int64_t end, PhaseTimes* times)
-    {
-        const std::int64_t attemptNs = std::clamp<std::int64_t>(s.exploreNs / 15, 200 * Millisecond, 20000 * Millisecond);
-        double ratio = 0.04;
-        int failures = 0;
-        std::vector<int> all(m.problem.items.size());
-        for (std::size_t i = 0; i < all.size(); ++i) all[i] = int(i);
-        while (!stop() && FullNest::SteadyNanoseconds() < end) {
-            if (s.exploreFailureLimit > 0 && failures >= s.exploreFailureLimit) break;
-            const double r = ratio * (0.25 + 0.75 * random.Uniform());
-            const std::int64_t width = std::max<std::int64_t>(1, std::llround(double(bestWidth) * (1.0 - r)));
-            if (width >= bestWidth) break;
-            Layout layout = Cut(width);
-            const std::int64_t deadline = std::min(end, FullNest::SteadyNanoseconds() + attemptNs);
-            FullNest::InsertAndCompress(m.problem, *local, layout, all, deadline, NextSeed(), nullptr, nullptr, stop,
-                                        nullptr, 0);
-            if (times) ++times->exploreAttempts;
-            if (Complete(layout)) {
-                if (times) ++times->exploreSuccesses;
-                Keep(std::move(layout));
-                failures = 0;
-                Emit(best, Explore);
-            } else {
-                ++failures;
-                ratio = std::max(0.002, ratio * 0.7);
-                if (!stop()) Emit(best, ExploreInfeasible);
-            }
-        }
-    }
-
-    // Squeezes the best layout: the separator pushes every right edge left of
-    // the limit; a squeeze that ends without overlaps is the new best.
-    bool Squeeze(std::int64_t limit, std::int64_t deadline)
-    {
-        std::mt19937 rng(static_cast<std::uint32_t>(NextSeed()));
-        FullNest::SeparatorStats stats;
-        FullNest::SeparatorState state(m.problem, *local, best.container, rng, stats);
-        state.stop = stop;
-        for (const Placement& q : best.placements) {
-            FullNest::SeparatorItem item;
-            item.item = q.item;
-            item.geometry = q.geometry;
-            state.place(item, q.orientation, q.x, q.y);
-            state.items.push_back(item);
-        }
-        state.stripDirection = 0;
-        state.stripLimit = limit;
-        state.resetWeights();
-        if (!state.separate(deadline)) return false;
-        Layout layout;
-        FullNest::SeparatorLayout(state, layout);
-        if (!Complete(layout) || RightEdge(m, layout) > limit) return false;
-        // Re-home the layout on a strip of its own length, so that the next
-        // squeeze and cut start from a container that fits it.
-        layout.container = AddStrip(m, RightEdge(m, layout));
-        Keep(std::move(layout));
-        return true;
-    }
-
-    void Compressor(std::int64_t begin, std::int64_t end, PhaseTimes* times)
-    {
-        const std::int64_t span = std::max<std::int64_t>(1, end - begin);
-        const std::int64_t attemptNs = std::clamp<std::int64_t>(s.compressNs / 30, 100 * Millisecond, 5000 * Millisecond);
-        double ratio = s.firstShrink;
-        while (!stop()) {
-            const std::int64_t now = FullNest::SteadyNanoseconds();
-            if (now >= end) break;
-            if (s.geometricShrink) {
-                if (ratio < s.smallestShrink) break;
-            } else {
-                ratio = s.firstShrink - (s.firstShrink - s.smallestShrink) * double(now - begin) / double(span);
-            }
-            const std::int64_t limit = std::llround(double(bestWidth) * (1.0 - ratio));
-            if (limit >= bestWidth) {
-                if (s.geometricShrink) ratio *= s.shrinkFactor;
-                else break;
-                continue;
-            }
-            if (times) ++times->compressAttempts;
-            if (Squeeze(limit, std::min(end, now + attemptNs))) {
-                if (times) ++times->compressSuccesses;
-                Emit(best, Compress);
-            }
-            if (s.geometricShrink) ratio *= s.shrinkFactor;
-        }
-    }
-
     Model& m;
     const Settings& s;
     const Report& report;
@@ -388,9 +586,8 @@ private:
     std::function<bool()> stop;
     std::unique_ptr<FullNest::NfpCache> cache;
     std::unique_ptr<FullNest::NfpCacheLocal> local;
-    Layout best;
-    std::int64_t bestWidth = 0;
-    std::int64_t bestFoundAt = 0;
+    Shared shared;
+    int strip = -1;
 };
 
 } // namespace
@@ -414,6 +611,13 @@ std::uint64_t Random::Next()
 }
 
 double Random::Uniform() { return double(Next() >> 11) * 0x1.0p-53; }
+
+int WorkerCount(int threads)
+{
+    if (threads > 0) return threads;
+    const int hardware = int(std::thread::hardware_concurrency());
+    return std::clamp(hardware - 1, 1, 8);
+}
 
 Solution Optimise(float stripHeight, const std::vector<ItemInput>& items, const Settings& settings,
                   const Report& report, PhaseTimes* times)

@@ -2,10 +2,12 @@
 
 // The strip optimiser behind the strip-nesting interface. A feasible layout
 // of every copy comes first (each copy at its best position one after the
-// other); the exploration phase then cuts the strip shorter and lets the
-// separator re-insert the copies the cut left outside, keeping each layout
-// it finds without overlaps; the compression phase squeezes the best layout
-// along x by ever smaller steps. The shortest feasible layout is kept.
+// other). The exploration phase then takes a slice out of the best layout, so
+// that the strip gets shorter and the copies beside the cut overlap, and the
+// separation step pushes the overlapping copies apart until none overlap or
+// it gives up; the compression phase squeezes the best layout along x by ever
+// smaller steps. Worker threads run attempts side by side on the best layout
+// they share; the shortest feasible layout is kept.
 //
 // Rejected input throws StripError with the texts the interface maps to the
 // user's words.
@@ -61,6 +63,7 @@ struct Settings {
     double smallestShrink = 0.00001;
     double unitsPerMm = 10000.0;
     std::uint64_t seed = 1; // not 0
+    int threads = 0; // workers; 0: the hardware's threads but one, at most 8
     const std::atomic<bool>* stop = nullptr;
 };
 
@@ -84,7 +87,9 @@ struct Solution {
 struct PhaseTimes {
     std::int64_t startNs = 0; // to the first feasible layout
     std::int64_t exploreNs = 0;
+    std::int64_t separateNs = 0; // inside exploration, summed over the workers
     std::int64_t compressNs = 0;
+    int threads = 0;
     int exploreAttempts = 0;
     int exploreSuccesses = 0;
     int compressAttempts = 0;
@@ -93,8 +98,16 @@ struct PhaseTimes {
 
 using Report = std::function<void(const Solution& solution, Phase phase)>;
 
+// The workers a run uses for the given setting.
+int WorkerCount(int threads);
+
 // The best layout once both phases ended or the stop flag was seen; report
-// (may be empty) gets every layout as listed by Phase, Final last.
+// (may be empty) gets every layout as listed by Phase, Final last, always on
+// the calling thread and one at a time. Explore carries the first layout,
+// Separate each shorter one the exploration's separation step reaches,
+// ExploreInfeasible the best layout after an attempt that failed; every
+// report but the failed attempts' is free of overlaps and no longer than the
+// one before it.
 Solution Optimise(float stripHeight, const std::vector<ItemInput>& items, const Settings& settings,
                   const Report& report, PhaseTimes* times = nullptr);
 

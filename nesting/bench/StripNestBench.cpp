@@ -6,10 +6,12 @@
 // report, against the bottom-left fill (goal: 1.05 times it at 15 s) and the
 // nesting engine given the same time on 8 threads.
 // StripNestStop/<set>: how long a stop takes to end a run (goal: under 200 ms).
-// StripNestPublished/<instance>/seed:<n>: every published instance for
-// $QM_STRIP_BENCH_SECONDS (default 600) per run, against the best published
-// density: density, the gap in percentage points and the time of each phase.
-// The seeds' runs of one instance run side by side, one thread each.
+// StripNestPublished/<instance>: every published instance for
+// $QM_STRIP_BENCH_SECONDS (default 600) per run on $QM_STRIP_BENCH_THREADS
+// workers (default 8), $QM_STRIP_BENCH_SEEDS seeds (default 3) from
+// $QM_STRIP_BENCH_FIRST_SEED (default 1) one after the other, against the best published density: density, the gap in
+// percentage points and the time of each phase (separate_s: the workers'
+// summed time in the exploration's separation step).
 //
 // The instances are read from $QM_NESTING_SETS or ../shared/nesting-sets; an
 // absent file is skipped and named.
@@ -173,14 +175,16 @@ double PublishedBest(const std::string& name)
     return it == best.end() ? 0 : it->second;
 }
 
-int BenchSeconds()
+int EnvironmentNumber(const char* name, int fallback)
 {
-    const char* given = std::getenv("QM_STRIP_BENCH_SECONDS");
-    const int s = given ? std::atoi(given) : 600;
-    return s > 0 ? s : 600;
+    const char* given = std::getenv(name);
+    const int n = given ? std::atoi(given) : fallback;
+    return n > 0 ? n : fallback;
 }
 
-// Three seeds side by side, each its own optimiser on its own thread.
+int BenchSeconds() { return EnvironmentNumber("QM_STRIP_BENCH_SECONDS", 600); }
+
+// The seeds one after the other, each run on the bench's workers.
 void ReportPublished(benchmark::State& state, const NestingInstance& instance, int seconds)
 {
     Records records(instance);
@@ -194,37 +198,43 @@ void ReportPublished(benchmark::State& state, const NestingInstance& instance, i
         for (std::uint32_t k = 0; k < in.point_count; ++k) item.points.push_back({in.points[2 * k], in.points[2 * k + 1]});
         items.push_back(std::move(item));
     }
-    constexpr int Seeds = 3;
-    double density[Seeds] = {};
-    StripOpt::PhaseTimes times[Seeds];
+    const int Seeds = EnvironmentNumber("QM_STRIP_BENCH_SEEDS", 3);
+    const int threads = EnvironmentNumber("QM_STRIP_BENCH_THREADS", 8);
+    const int firstSeed = EnvironmentNumber("QM_STRIP_BENCH_FIRST_SEED", 1);
+    std::vector<double> density(std::size_t(Seeds), 0.0);
+    std::vector<StripOpt::PhaseTimes> times(std::size_t(Seeds), StripOpt::PhaseTimes{});
     for (auto _ : state) {
-        std::vector<std::thread> runs;
-        for (int k = 0; k < Seeds; ++k)
-            runs.emplace_back([&, k] {
-                StripOpt::Settings s = StripNestSettings(std::uint64_t(seconds * 80 / 100),
-                                                         std::uint64_t(seconds - seconds * 80 / 100),
-                                                         std::uint64_t(k + 1), false);
-                try {
-                    const StripOpt::Solution final = StripOpt::Optimise(records.height, items, s, {}, &times[k]);
-                    density[k] = final.density;
-                } catch (const std::exception& e) {
-                    std::fprintf(stderr, "%s seed %d: %s\n", instance.name.c_str(), k + 1, e.what());
-                }
-            });
-        for (std::thread& t : runs) t.join();
+        for (int k = 0; k < Seeds; ++k) {
+            StripOpt::Settings s = StripNestSettings(std::uint64_t(seconds * 80 / 100),
+                                                     std::uint64_t(seconds - seconds * 80 / 100),
+                                                     std::uint64_t(firstSeed + k), false);
+            s.threads = threads;
+            try {
+                const StripOpt::Solution final = StripOpt::Optimise(records.height, items, s, {}, &times[std::size_t(k)]);
+                density[std::size_t(k)] = final.density;
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "%s seed %d: %s\n", instance.name.c_str(), firstSeed + k, e.what());
+            }
+        }
     }
     const double best = PublishedBest(instance.name);
     double sum = 0, top = 0;
     for (int k = 0; k < Seeds; ++k) {
-        const std::string seed = "seed" + std::to_string(k + 1) + "_";
-        state.counters[seed + "density"] = density[k];
-        if (best > 0) state.counters[seed + "gap_points"] = best - 100 * density[k];
-        state.counters[seed + "first_s"] = double(times[k].startNs) * 1e-9;
-        state.counters[seed + "explore_s"] = double(times[k].exploreNs) * 1e-9;
-        state.counters[seed + "compress_s"] = double(times[k].compressNs) * 1e-9;
-        sum += density[k];
-        top = std::max(top, density[k]);
+        const std::string seed = "seed" + std::to_string(firstSeed + k) + "_";
+        state.counters[seed + "density"] = density[std::size_t(k)];
+        if (best > 0) state.counters[seed + "gap_points"] = best - 100 * density[std::size_t(k)];
+        const StripOpt::PhaseTimes& t = times[std::size_t(k)];
+        state.counters[seed + "first_s"] = double(t.startNs) * 1e-9;
+        state.counters[seed + "explore_s"] = double(t.exploreNs) * 1e-9;
+        state.counters[seed + "separate_s"] = double(t.separateNs) * 1e-9;
+        state.counters[seed + "compress_s"] = double(t.compressNs) * 1e-9;
+        state.counters[seed + "explore_tries"] = t.exploreAttempts;
+        state.counters[seed + "explore_wins"] = t.exploreSuccesses;
+        state.counters[seed + "compress_wins"] = t.compressSuccesses;
+        sum += density[std::size_t(k)];
+        top = std::max(top, density[std::size_t(k)]);
     }
+    state.counters["threads"] = threads;
     state.counters["mean_density"] = sum / Seeds;
     state.counters["best_density"] = top;
     if (best > 0) {

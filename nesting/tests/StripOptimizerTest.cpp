@@ -1,0 +1,231 @@
+// The strip optimiser's phases: the separation step of the exploration, its
+// layouts free of overlaps, the workers' reports on the calling thread, and a
+// stop while the workers separate.
+
+#include "geometry/tests/ClipperOracle.h"
+#include "nesting/StripOptimizer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using StripOpt::ItemInput;
+using StripOpt::Phase;
+using StripOpt::Solution;
+
+constexpr float Height = 40.0f;
+
+// Right triangles, L shapes and bars: the greedy first layout leaves gaps
+// that pairing the triangles and nesting the L shapes closes.
+std::vector<ItemInput> Parts()
+{
+    std::vector<std::vector<std::array<float, 2>>> outlines;
+    for (int i = 0; i < 6; ++i) outlines.push_back({{0, 0}, {20.0f + 2 * i, 0}, {0, 15}});
+    for (int i = 0; i < 4; ++i) outlines.push_back({{0, 0}, {18, 0}, {18, 6}, {6, 6}, {6, 14.0f + i}, {0, 14.0f + i}});
+    for (int i = 0; i < 3; ++i) outlines.push_back({{0, 0}, {25, 0}, {25, 7.0f + i}, {0, 7.0f + i}});
+    std::vector<ItemInput> items;
+    for (std::size_t i = 0; i < outlines.size(); ++i) {
+        ItemInput item;
+        item.id = i;
+        item.hasRotations = true;
+        item.rotations = {0, 90, 180, 270};
+        item.points = outlines[i];
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+constexpr double Scale = 1e6; // test units per millimetre, finer than the optimiser's
+
+oracle::Ring PlacedRing(const ItemInput& item, const StripOpt::PlacedCopy& p)
+{
+    const double r = double(p.rotation) * M_PI / 180.0;
+    oracle::Ring ring;
+    for (const auto& [x, y] : item.points)
+        ring.push_back({std::llround((x * std::cos(r) - y * std::sin(r) + p.x) * Scale),
+                        std::llround((x * std::sin(r) + y * std::cos(r) + p.y) * Scale)});
+    if (oracle::Area(ring) < 0) std::reverse(ring.begin(), ring.end());
+    return ring;
+}
+
+double OverlapArea(const oracle::Ring& a, const oracle::Ring& b)
+{
+    oracle::Rings out;
+    oracle::Clip(0, {a}, {b}, 1, 1, out);
+    double area = 0;
+    for (const oracle::Ring& r : out) area += std::fabs(oracle::Area(r));
+    return area / (Scale * Scale);
+}
+
+// Empty when the layout holds every part once, inside the strip, without
+// overlaps (a hundredth of a square millimetre for the rounding).
+std::string Fault(const std::vector<ItemInput>& items, const Solution& s)
+{
+    if (s.placements.size() != items.size()) return "placed " + std::to_string(s.placements.size());
+    std::vector<oracle::Ring> rings;
+    std::vector<int> seen(items.size(), 0);
+    for (const StripOpt::PlacedCopy& p : s.placements) {
+        if (p.itemId >= items.size() || seen[p.itemId]++) return "item " + std::to_string(p.itemId) + " twice";
+        rings.push_back(PlacedRing(items[p.itemId], p));
+        for (const oracle::Pt& q : rings.back())
+            if (q.y < -10 || q.y > Height * Scale + 10 || q.x < -10 || double(q.x) > s.stripWidth * Scale + 10)
+                return "item " + std::to_string(p.itemId) + " outside the strip";
+    }
+    for (std::size_t i = 0; i < rings.size(); ++i)
+        for (std::size_t j = i + 1; j < rings.size(); ++j)
+            if (const double area = OverlapArea(rings[i], rings[j]); area > 1e-2)
+                return "items " + std::to_string(s.placements[i].itemId) + " and "
+                       + std::to_string(s.placements[j].itemId) + " overlap by " + std::to_string(area);
+    return {};
+}
+
+struct Reports {
+    std::mutex lock;
+    std::vector<std::pair<Solution, Phase>> all;
+    std::vector<std::thread::id> threads;
+    void Add(const Solution& s, Phase phase)
+    {
+        std::lock_guard guard(lock);
+        all.emplace_back(s, phase);
+        threads.push_back(std::this_thread::get_id());
+    }
+};
+
+StripOpt::Settings Budget(double exploreS, double compressS, int threads, std::uint64_t seed)
+{
+    StripOpt::Settings s;
+    s.exploreNs = std::int64_t(exploreS * 1e9);
+    s.compressNs = std::int64_t(compressS * 1e9);
+    s.threads = threads;
+    s.seed = seed;
+    return s;
+}
+
+} // namespace
+
+// One worker and several: the separation step shortens the first layout,
+// reports arrive one at a time on the calling thread, and every layout but a
+// failed attempt's is feasible and no longer than the one before.
+TEST(StripOptimizer, SeparationShortensTheStripWithFeasibleLayouts)
+{
+    const std::vector<ItemInput> items = Parts();
+    for (const int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        Reports reports;
+        StripOpt::PhaseTimes times;
+        const Solution final = StripOpt::Optimise(
+            Height, items, Budget(2.0, 0.5, threads, 5), [&](const Solution& s, Phase p) { reports.Add(s, p); },
+            &times);
+        EXPECT_EQ(times.threads, threads);
+        ASSERT_GE(reports.all.size(), 2u);
+        EXPECT_EQ(reports.all.front().second, StripOpt::Explore);
+        EXPECT_EQ(reports.all.back().second, StripOpt::Final);
+        const auto separated = std::count_if(reports.all.begin(), reports.all.end(),
+                                             [](const auto& r) { return r.second == StripOpt::Separate; });
+        EXPECT_GT(separated, 0);
+        EXPECT_LT(final.stripWidth, reports.all.front().first.stripWidth);
+        for (const std::thread::id id : reports.threads) EXPECT_EQ(id, std::this_thread::get_id());
+        double last = 1e30;
+        for (std::size_t i = 0; i < reports.all.size(); ++i) {
+            const auto& [s, phase] = reports.all[i];
+            if (phase == StripOpt::ExploreInfeasible) continue;
+            EXPECT_EQ(Fault(items, s), "") << "report " << i << " phase " << phase;
+            EXPECT_LE(s.stripWidth, last + 1e-9) << i;
+            last = s.stripWidth;
+        }
+        EXPECT_EQ(Fault(items, final), "");
+        EXPECT_DOUBLE_EQ(final.stripWidth, reports.all.back().first.stripWidth);
+    }
+}
+
+// A stop while the workers push parts apart ends the run at once with the
+// shortest feasible layout reported before it.
+TEST(StripOptimizer, AStopDuringSeparationEndsPromptlyWithTheBestFeasibleLayout)
+{
+    const std::vector<ItemInput> items = Parts();
+    std::atomic<bool> stop{false};
+    StripOpt::Settings s = Budget(300, 300, 3, 9);
+    s.stop = &stop;
+    Reports reports;
+    std::chrono::steady_clock::time_point asked;
+    double lastFeasible = 0;
+    const Solution final = StripOpt::Optimise(Height, items, s, [&](const Solution& solution, Phase p) {
+        reports.Add(solution, p);
+        if (p != StripOpt::ExploreInfeasible && p != StripOpt::Final) lastFeasible = solution.stripWidth;
+        // The workers are separating the next attempt while this one is reported.
+        if (p == StripOpt::Separate && !stop) {
+            asked = std::chrono::steady_clock::now();
+            stop = true;
+        }
+    });
+    ASSERT_TRUE(stop);
+    const auto took = std::chrono::steady_clock::now() - asked;
+    EXPECT_LT(took, std::chrono::seconds(3));
+    ASSERT_FALSE(reports.all.empty());
+    EXPECT_EQ(reports.all.back().second, StripOpt::Final);
+    EXPECT_EQ(std::count_if(reports.all.begin(), reports.all.end(),
+                            [](const auto& r) { return r.second == StripOpt::Final; }),
+              1);
+    EXPECT_EQ(Fault(items, final), "");
+    EXPECT_LE(final.stripWidth, lastFeasible + 1e-9);
+}
+
+TEST(StripOptimizer, WorkerCountFollowsTheSetting)
+{
+    const struct {
+        int setting;
+        int low;
+        int high;
+    } cases[] = {{1, 1, 1}, {3, 3, 3}, {8, 8, 8}, {0, 1, 8}, {-2, 1, 8}};
+    for (const auto& c : cases) {
+        const int n = StripOpt::WorkerCount(c.setting);
+        EXPECT_GE(n, c.low) << c.setting;
+        EXPECT_LE(n, c.high) << c.setting;
+    }
+}
+
+// Squares that fill the strip exactly: no shorter strip exists, so every
+// separation runs until it gives up. A stop must end the one in progress.
+TEST(StripOptimizer, AStopEndsASeparationThatCannotSucceed)
+{
+    std::vector<ItemInput> squares;
+    for (std::uint64_t i = 0; i < 120; ++i) {
+        ItemInput item;
+        item.id = i;
+        item.hasRotations = true;
+        item.rotations = {0, 90};
+        item.points = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+        squares.push_back(std::move(item));
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<bool> started{false};
+    StripOpt::Settings s = Budget(300, 300, 2, 4);
+    s.stop = &stop;
+    std::chrono::steady_clock::time_point asked;
+    std::thread stopper([&] {
+        while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        asked = std::chrono::steady_clock::now();
+        stop = true;
+    });
+    std::vector<Phase> phases;
+    const Solution final = StripOpt::Optimise(10.0f, squares, s, [&](const Solution&, Phase p) {
+        phases.push_back(p);
+        started = true;
+    });
+    const auto returned = std::chrono::steady_clock::now();
+    stopper.join();
+    EXPECT_LT(returned - asked, std::chrono::seconds(2));
+    ASSERT_FALSE(phases.empty());
+    EXPECT_EQ(phases.back(), StripOpt::Final);
+    EXPECT_EQ(final.placements.size(), squares.size());
+    EXPECT_NEAR(final.stripWidth, 1200.0, 1e-6);
+}
