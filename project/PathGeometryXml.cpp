@@ -15,11 +15,11 @@
 
 namespace {
 
-void appendComponent(QString& out, const char* tag, float value)
+void appendComponent(std::string& out, const char* tag, float value)
 {
     if (value == 0.0f) return;
-    out += QLatin1String(tag);
-    out += FormatXmlFloat(value, 8);
+    out += tag;
+    AppendXmlFloat(out, value, 8);
 }
 
 bool isPlainChain(const QList<Prim>& prims)
@@ -34,22 +34,24 @@ bool isPlainChain(const QList<Prim>& prims)
 
 } // namespace
 
+// Both texts are made in one byte buffer: a large drawing writes millions of
+// numbers, and a string for each was most of the cost of a save.
 QString VertexListText(const QList<Vert>& verts)
 {
-    QString out;
-    out.reserve(verts.size() * 16);
+    std::string out;
+    out.reserve(size_t(verts.size()) * 40);
     for (const Vert& v : verts) {
-        out += QLatin1Char('V');
-        out += FormatXmlFloat(v.pos.x, 8);
-        out += QLatin1Char(' ');
-        out += FormatXmlFloat(v.pos.y, 8);
+        out += 'V';
+        AppendXmlFloat(out, v.pos.x, 8);
+        out += ' ';
+        AppendXmlFloat(out, v.pos.y, 8);
         appendComponent(out, "c0x", v.c0.x);
         appendComponent(out, "c0y", v.c0.y);
         appendComponent(out, "c1x", v.c1.x);
         appendComponent(out, "c1y", v.c1.y);
-        if (v.flags != 0) out += QLatin1Char('S');
+        if (v.flags != 0) out += 'S';
     }
-    return out;
+    return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 
 QString PrimitiveListText(const QList<Prim>& prims, int vertexCount)
@@ -63,14 +65,15 @@ QString PrimitiveListText(const QList<Prim>& prims, int vertexCount)
             if (last.p1 == n && n == vertexCount - 1) return QStringLiteral("LineOpen");
         }
     }
-    QString out;
+    std::string out;
+    out.reserve(size_t(n) * 8);
     for (const Prim& p : prims) {
-        out += QLatin1Char(p.type == Prim::Bezier ? 'B' : 'L');
-        out += QString::number(p.p0);
-        out += QLatin1Char(' ');
-        out += QString::number(p.p1);
+        out += p.type == Prim::Bezier ? 'B' : 'L';
+        AppendXmlInt(out, p.p0);
+        out += ' ';
+        AppendXmlInt(out, p.p1);
     }
-    return out;
+    return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 
 template<typename T> void PrepareForWrite(SharedPathTable<T>& table)

@@ -68,9 +68,24 @@ float readFloat(std::string_view text)
 
 QString tabText(const QList<Point2>& tabs)
 {
-    QString out;
-    for (const Point2& p : tabs) out += FormatXmlFloat(p.x, 8) + QLatin1Char(',') + FormatXmlFloat(p.y, 8) + QLatin1Char(' ');
-    return out;
+    std::string out;
+    for (const Point2& p : tabs) {
+        AppendXmlFloat(out, p.x, 8);
+        out += ',';
+        AppendXmlFloat(out, p.y, 8);
+        out += ' ';
+    }
+    return QString::fromLatin1(out.data(), qsizetype(out.size()));
+}
+
+QString transformText(const Matrix2& m)
+{
+    std::string out;
+    for (float v : { m.m11, m.m12, m.m21, m.m22, m.dx, m.dy }) {
+        if (!out.empty()) out += ' ';
+        AppendXmlFloat(out, v, 8);
+    }
+    return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 
 // Calls take(piece) for each piece of text between the separators, the empty
@@ -249,11 +264,7 @@ bool Project::WriteShapeStart(Shape* shape, QXmlStreamWriter& w, const QString& 
     if (path) WritePathAttributes(w, *path, version, tables);
     else WriteShapeContent(shape, w, version);
 
-    const Matrix2& m = shape->Transform;
-    w.writeTextElement(QStringLiteral("XForm"), QStringLiteral("%1 %2 %3 %4 %5 %6")
-                                                    .arg(FormatXmlFloat(m.m11, 8), FormatXmlFloat(m.m12, 8),
-                                                         FormatXmlFloat(m.m21, 8), FormatXmlFloat(m.m22, 8),
-                                                         FormatXmlFloat(m.dx, 8), FormatXmlFloat(m.dy, 8)));
+    w.writeTextElement(QStringLiteral("XForm"), transformText(shape->Transform));
     if (shape->HasFlag(Shape::AutoTabsSet) && !shape->AutoTabs.isEmpty())
         w.writeTextElement(QStringLiteral("Tabs"), tabText(shape->AutoTabs));
     // Hand-placed tabs live beside the automatic ones; readers that do not

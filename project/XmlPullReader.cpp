@@ -642,8 +642,12 @@ XmlPullReader::TokenType XmlPullReader::readText()
     const qsizetype to = next ? next - p : n;
     XmlView text(p + from, to - from);
     if (const qsizetype bad = controlIn(from, to); bad >= 0) return failToken(bad, tr("Invalid XML character."));
-    if (const char* end = static_cast<const char*>(memmem(p + from, size_t(to - from), "]]>", 3)))
-        return failToken(end - p, tr("Sequence ']]>' not allowed in content."));
+    // Texts hardly ever hold a ']': looking for it first is cheaper than
+    // looking for the sequence.
+    for (const char* s = p + from; (s = static_cast<const char*>(std::memchr(s, ']', size_t(p + to - s))));) {
+        if (s + 2 < p + to && s[1] == ']' && s[2] == '>') return failToken(s - p, tr("Sequence ']]>' not allowed in content."));
+        ++s;
+    }
     if (std::memchr(p + from, '&', size_t(to - from)) || std::memchr(p + from, '\r', size_t(to - from))) {
         if (!decode(from, to, false, text)) return Invalid;
     }
