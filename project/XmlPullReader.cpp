@@ -715,6 +715,8 @@ XmlView XmlPullReader::readElementText(ReadElementTextBehaviour behaviour)
     }
 }
 
+XmlPullReader::~XmlPullReader() = default;
+
 bool XmlPullReader::readWithQtReader(const std::function<bool(QXmlStreamReader&)>& read)
 {
     if (!isStartElement()) return false;
@@ -722,13 +724,30 @@ bool XmlPullReader::readWithQtReader(const std::function<bool(QXmlStreamReader&)
     const qint64 line = lineAt(start);
     skipCurrentElement();
     if (hasError()) return false;
-    // Line feeds before the element give Qt's reader the document's line
-    // numbers for the warnings it words.
-    QByteArray fragment(qsizetype(line - 1), '\n');
-    fragment.append(p + start, pos - start);
-    QXmlStreamReader qt(fragment);
-    while (!qt.atEnd() && qt.readNext() != QXmlStreamReader::StartElement) {
+    // One Qt reader takes every element handed over, inside a root of its
+    // own, fed with line feeds up to each element's line: its line numbers
+    // are the document's for the warnings it words, and the lines before an
+    // element late in a large document are fed once, not once an element.
+    if (!qt || (qt->hasError() && qt->error() != QXmlStreamReader::PrematureEndOfDocumentError)) {
+        qt = std::make_unique<QXmlStreamReader>();
+        qt->addData(QByteArrayLiteral("<qt-reader>"));
+        while (qt->readNext() != QXmlStreamReader::StartElement && !qt->atEnd()) {
+        }
+        qtLine = 1;
+        qtCharacters = 11;
     }
-    if (!qt.isStartElement()) return false;
-    return read(qt);
+    QByteArray data;
+    if (line > qtLine) data.fill('\n', qsizetype(line - qtLine));
+    const QByteArrayView element(p + start, pos - start);
+    data.append(element);
+    qtLine = std::max(qtLine, line) + qint64(std::count(element.begin(), element.end(), '\n'));
+    qtCharacters += QString::fromUtf8(data).size();
+    qt->addData(data);
+    while (qt->readNext() != QXmlStreamReader::StartElement && !qt->atEnd()) {
+    }
+    if (!qt->isStartElement()) return false;
+    const bool answer = read(*qt);
+    // Whatever of the element the callback left is passed over.
+    while (!qt->hasError() && qt->characterOffset() < qtCharacters) qt->readNext();
+    return answer;
 }

@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,7 @@ public:
 
     explicit XmlPullReader(QIODevice* device);
     explicit XmlPullReader(const QByteArray& data);
+    ~XmlPullReader();
     XmlPullReader(const XmlPullReader&) = delete;
     XmlPullReader& operator=(const XmlPullReader&) = delete;
 
@@ -132,6 +134,9 @@ private:
     qsizetype errorAt = 0;
     QString pendingError;
     qsizetype pendingErrorAt = 0;
+    std::unique_ptr<QXmlStreamReader> qt;
+    qint64 qtLine = 1;
+    qint64 qtCharacters = 0;
     mutable qsizetype lineCacheAt = 0;
     mutable qint64 lineCacheLine = 1;
 };

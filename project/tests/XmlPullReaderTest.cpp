@@ -201,7 +201,7 @@ TEST(XmlPullReaderTest, AttributesOutliveTheirTagAndSkippingKeepsTheNesting)
 
 TEST(XmlPullReaderTest, QtsReaderTakesOneElementWithTheDocumentsLines)
 {
-    XmlPullReader r(QByteArray("<R>\n<A/>\n<B k=\"v\">\n<C>t</C>\n</B>\n<D/>\n</R>"));
+    XmlPullReader r(QByteArray("<R>\n<A/>\n<B k=\"v\">\n<C>t</C>\n</B>\n<D><X/></D>\n\n\n<E n=\"2\"/><F/>\n</R>"));
     r.readNextStartElement();
     r.readNextStartElement();
     ASSERT_TRUE(r.readNextStartElement() || r.readNextStartElement());
@@ -211,14 +211,26 @@ TEST(XmlPullReaderTest, QtsReaderTakesOneElementWithTheDocumentsLines)
         seen = QStringLiteral("%1 %2 %3").arg(q.name().toString(), q.attributes().value(QLatin1String("k")).toString()).arg(q.lineNumber());
         q.readNextStartElement();
         seen += QStringLiteral(" %1@%2").arg(q.readElementText()).arg(q.lineNumber());
+        q.skipCurrentElement();
         return true;
     });
     EXPECT_TRUE(answer);
     EXPECT_EQ(seen, QStringLiteral("B v 3 t@4"));
     EXPECT_TRUE(r.isEndElement());
     EXPECT_EQ(r.name(), u"B");
+    // An element the callback leaves unread is passed over, and the next one
+    // handed over still comes with its own line.
     ASSERT_TRUE(r.readNextStartElement());
+    EXPECT_FALSE(r.readWithQtReader([](QXmlStreamReader&) { return false; }));
     EXPECT_EQ(r.name(), u"D");
+    ASSERT_TRUE(r.readNextStartElement());
+    EXPECT_TRUE(r.readWithQtReader([&](QXmlStreamReader& q) {
+        seen = QStringLiteral("%1 %2 %3").arg(q.name().toString(), q.attributes().value(QLatin1String("n")).toString()).arg(q.lineNumber());
+        return true;
+    }));
+    EXPECT_EQ(seen, QStringLiteral("E 2 9"));
+    ASSERT_TRUE(r.readNextStartElement());
+    EXPECT_EQ(r.name(), u"F");
     EXPECT_FALSE(r.hasError());
 }
 
