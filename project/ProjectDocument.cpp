@@ -226,19 +226,19 @@ bool Project::Write(QIODevice* device)
 bool Project::Load(QIODevice* device)
 {
     loadError.clear();
-    XmlPullReader check(device);
+    XmlPullReader r(device);
     // The whole document is checked before any of it is taken: a damaged
     // file (cut short, tags that do not match, a bad reference) is refused
     // and leaves the project as it was, rather than loading its first part
     // as if it were all, for a save to overwrite the rest.
-    while (!check.atEnd()) check.readNext();
-    if (check.hasError()) {
+    while (!r.atEnd()) r.readNext();
+    if (r.hasError()) {
         loadError = QCoreApplication::translate("Project", "The project file is damaged at %1")
-                        .arg(check.errorWithPosition());
+                        .arg(r.errorWithPosition());
         ProjectLoadWarnings.append(loadError);
         return false;
     }
-    XmlPullReader r(check.document());
+    r.rewind();
     while (!r.atEnd()) {
         if (r.readNext() != XmlPullReader::StartElement) continue;
         if (r.name() != QLatin1String("QuenmarkProject")) return false;

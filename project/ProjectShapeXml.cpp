@@ -2,12 +2,12 @@
 #include "project/PathGeometryXml.h"
 #include "project/Project.h"
 #include "project/ShapeAttributeValues.h"
+#include "project/XmlPullReader.h"
 #include "project/XmlValues.h"
 #include "shapes/ArrayShape.h"
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
-#include "shapes/ShapeValueReaders.h"
 #include "shapes/barcode/BarCodeShape.h"
 #include "shapes/bitmap/BitmapShape.h"
 #include "shapes/model/ModelShape.h"
@@ -17,8 +17,6 @@
 #include "shapes/parametric/StarShape.h"
 #include "shapes/text/BrailleShape.h"
 #include "shapes/text/TextShape.h"
-
-#include "project/XmlPullReader.h"
 
 #include <QCoreApplication>
 #include <QXmlStreamAttributes>

@@ -193,6 +193,25 @@ void XmlPullReader::prepare(const QByteArray& data)
     if (pendingError.isEmpty()) checkCharacters();
 }
 
+void XmlPullReader::rewind()
+{
+    pos = 0;
+    tokenStart = 0;
+    type = NoToken;
+    rootSeen = false;
+    rootClosed = false;
+    pendingEnd = false;
+    open.clear();
+    tokenName = XmlView();
+    tokenText = XmlView();
+    tokenAttributes.clear();
+    error.clear();
+    errorAt = 0;
+    qt.reset();
+    lineCacheAt = 0;
+    lineCacheLine = 1;
+}
+
 void XmlPullReader::checkCharacters()
 {
     // One pass over the document finds bytes that are no UTF-8 before any

@@ -55,8 +55,10 @@ public:
     XmlPullReader(const XmlPullReader&) = delete;
     XmlPullReader& operator=(const XmlPullReader&) = delete;
 
-    // The document as read, in UTF-8; another reader may share it.
+    // The document as read, in UTF-8.
     const QByteArray& document() const { return buffer; }
+    // Back to the start of the document, for a second pass over it.
+    void rewind();
 
     TokenType readNext();
     TokenType tokenType() const { return type; }

@@ -18,6 +18,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QStringEncoder>
 
 #include <cstdint>
 
@@ -150,12 +151,23 @@ TEST_F(ProjectWriterFixtureTest, DocumentsReadAndWrittenAgainKeepEveryByte)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray fixture = file.readAll();
         ASSERT_GT(fixture.size(), 10000);
-        Project p;
-        p.MakeCurrent();
-        ASSERT_TRUE(LoadProjectBytes(p, fixture));
-        EXPECT_TRUE(ProjectLoadWarnings.isEmpty()) << ProjectLoadWarnings.join('\n').toStdString();
-        const QByteArray again = Saved(p, version);
-        EXPECT_TRUE(again == fixture) << FirstDifference(again, fixture);
+        // The same document with a byte order mark, in UTF-16 and with
+        // DOS line ends reads as the same project.
+        QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+        const QString declaredUtf16 = QString::fromUtf8(fixture).replace(QLatin1String("encoding=\"UTF-8\""),
+                                                                         QLatin1String("encoding=\"UTF-16\""));
+        const QByteArray variants[] = { fixture, "\xEF\xBB\xBF" + fixture, utf16.encode(declaredUtf16),
+            QByteArray(fixture).replace("\n", "\r\n") };
+        for (const QByteArray& variant : variants) {
+            SCOPED_TRACE(&variant - variants);
+            ProjectLoadWarnings.clear();
+            Project p;
+            p.MakeCurrent();
+            ASSERT_TRUE(LoadProjectBytes(p, variant));
+            EXPECT_TRUE(ProjectLoadWarnings.isEmpty()) << ProjectLoadWarnings.join('\n').toStdString();
+            const QByteArray again = Saved(p, version);
+            EXPECT_TRUE(again == fixture) << FirstDifference(again, fixture);
+        }
     }
 }
 
