@@ -1,21 +1,25 @@
 #include "project/PathGeometryXml.h"
 
+#include "core/DecimalConverter.h"
+#include "project/XmlPullReader.h"
 #include "project/XmlValues.h"
 #include "shapes/PathShape.h"
 
 #include <QCoreApplication>
-#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
-void appendComponent(QString& out, const char* tag, float value)
+void appendComponent(std::string& out, const char* tag, float value)
 {
     if (value == 0.0f) return;
-    out += QLatin1String(tag);
-    out += FormatXmlFloat(value, 8);
+    out += tag;
+    AppendXmlFloat(out, value, 8);
 }
 
 bool isPlainChain(const QList<Prim>& prims)
@@ -30,22 +34,24 @@ bool isPlainChain(const QList<Prim>& prims)
 
 } // namespace
 
+// Both texts are made in one byte buffer: a large drawing writes millions of
+// numbers, and a string for each was most of the cost of a save.
 QString VertexListText(const QList<Vert>& verts)
 {
-    QString out;
-    out.reserve(verts.size() * 16);
+    std::string out;
+    out.reserve(size_t(verts.size()) * 40);
     for (const Vert& v : verts) {
-        out += QLatin1Char('V');
-        out += FormatXmlFloat(v.pos.x, 8);
-        out += QLatin1Char(' ');
-        out += FormatXmlFloat(v.pos.y, 8);
+        out += 'V';
+        AppendXmlFloat(out, v.pos.x, 8);
+        out += ' ';
+        AppendXmlFloat(out, v.pos.y, 8);
         appendComponent(out, "c0x", v.c0.x);
         appendComponent(out, "c0y", v.c0.y);
         appendComponent(out, "c1x", v.c1.x);
         appendComponent(out, "c1y", v.c1.y);
-        if (v.flags != 0) out += QLatin1Char('S');
+        if (v.flags != 0) out += 'S';
     }
-    return out;
+    return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 
 QString PrimitiveListText(const QList<Prim>& prims, int vertexCount)
@@ -59,14 +65,15 @@ QString PrimitiveListText(const QList<Prim>& prims, int vertexCount)
             if (last.p1 == n && n == vertexCount - 1) return QStringLiteral("LineOpen");
         }
     }
-    QString out;
+    std::string out;
+    out.reserve(size_t(n) * 8);
     for (const Prim& p : prims) {
-        out += QLatin1Char(p.type == Prim::Bezier ? 'B' : 'L');
-        out += QString::number(p.p0);
-        out += QLatin1Char(' ');
-        out += QString::number(p.p1);
+        out += p.type == Prim::Bezier ? 'B' : 'L';
+        AppendXmlInt(out, p.p0);
+        out += ' ';
+        AppendXmlInt(out, p.p1);
     }
-    return out;
+    return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 
 template<typename T> void PrepareForWrite(SharedPathTable<T>& table)
@@ -151,10 +158,174 @@ void WritePathChildren(QXmlStreamWriter& writer, const PathShape& path, int form
     }
 }
 
-void ReadPrimElement(QXmlStreamReader& reader, PathShape& path)
+namespace {
+
+// Number tokens of the compact lists are at most this long; a longer one
+// cannot come from a valid list.
+constexpr size_t MaxListToken = 31;
+
+bool endsVertexNumber(char c)
 {
-    const QXmlStreamAttributes attrs = reader.attributes();
-    const QStringView t = attrs.value(QLatin1String("T"));
+    return c == ' ' || c == 'S' || c == 'T' || c == 'V' || c == 'c';
+}
+
+bool endsListInt(char c)
+{
+    return c == ' ' || c == 'B' || c == 'L' || c == 'N' || c == 'V';
+}
+
+void skipOneBlank(std::string_view text, size_t& i)
+{
+    if (i < text.size() && text[i] == ' ') ++i;
+}
+
+// The token is copied out to end it: the converters read up to a byte that
+// cannot belong to a number, and a blank after the token would not stop them.
+template<typename Ends> bool takeToken(std::string_view text, size_t& i, Ends ends, char (&token)[MaxListToken + 1])
+{
+    const size_t start = i;
+    while (i < text.size() && !ends(text[i])) ++i;
+    const size_t length = i - start;
+    if (length > MaxListToken) return false;
+    std::memcpy(token, text.data() + start, length);
+    token[length] = '\0';
+    return true;
+}
+
+bool readVertexNumber(std::string_view text, size_t& i, float& value)
+{
+    char token[MaxListToken + 1];
+    if (!takeToken(text, i, endsVertexNumber, token)) return false;
+    value = float(ConvertDecimal(token, nullptr));
+    return true;
+}
+
+bool readListInt(std::string_view text, size_t& i, int& value)
+{
+    skipOneBlank(text, i);
+    char token[MaxListToken + 1];
+    if (!takeToken(text, i, endsListInt, token)) return false;
+    value = std::atoi(token);
+    return true;
+}
+
+float finiteFloat(XmlView text)
+{
+    bool ok = false;
+    const float v = text.toFloat(&ok);
+    return ok && std::isfinite(v) ? v : 0.0f;
+}
+
+} // namespace
+
+bool ReadVertexList(std::string_view text, PathShape& path)
+{
+    QList<Vert>& list = path.Verts.list;
+    const qsizetype kept = list.size();
+    list.reserve(kept + qsizetype(std::count(text.begin(), text.end(), 'V')));
+    const auto refuse = [&] {
+        list.resize(kept);
+        return false;
+    };
+    Vert pending;
+    bool havePending = false;
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n) {
+        const char c = text[i];
+        if (c == 'V') {
+            if (havePending) {
+                list.append(pending);
+                pending.c0 = Point2 {};
+                pending.c1 = Point2 {};
+                pending.flags = 0;
+            }
+            ++i;
+            skipOneBlank(text, i);
+            if (!readVertexNumber(text, i, pending.pos.x)) return refuse();
+            skipOneBlank(text, i);
+            if (!readVertexNumber(text, i, pending.pos.y)) return refuse();
+            havePending = true;
+        } else if (c == 'c') {
+            const char which = i + 1 < n ? text[i + 1] : '\0';
+            const char axis = i + 2 < n ? text[i + 2] : '\0';
+            if ((which == '0' || which == '1') && (axis == 'x' || axis == 'y')) {
+                i += 3;
+                skipOneBlank(text, i);
+                Point2& point = which == '0' ? pending.c0 : pending.c1;
+                if (!readVertexNumber(text, i, axis == 'x' ? point.x : point.y)) return refuse();
+            } else {
+                ++i;
+                if (which == '0' || which == '1') ++i;
+            }
+        } else if (c == 'S') {
+            pending.flags = 1;
+            ++i;
+        } else {
+            ++i;
+        }
+    }
+    if (havePending) list.append(pending);
+    return true;
+}
+
+bool ReadPrimitiveList(std::string_view text, PathShape& path)
+{
+    const int count = int(path.verts().size());
+    QList<Prim>& list = path.Prims.list;
+    const qsizetype kept = list.size();
+    const bool open = text.substr(0, 8) == "LineOpen";
+    const bool closed = text.substr(0, 10) == "LineClosed";
+    if (open || closed) {
+        list.reserve(kept + count);
+        for (int i = 0; i + 1 < count; ++i) list.append(Prim { Prim::Line, i, i + 1 });
+        if (closed && count > 0) list.append(Prim { Prim::Line, count - 1, 0 });
+        return true;
+    }
+    list.reserve(kept + qsizetype(std::count(text.begin(), text.end(), 'L') + std::count(text.begin(), text.end(), 'B')));
+    size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        ++i;
+        if (c != 'L' && c != 'B') continue;
+        int a = 0;
+        int b = 0;
+        if (!readListInt(text, i, a) || !readListInt(text, i, b)) {
+            list.resize(kept);
+            return false;
+        }
+        if (a >= 0 && b >= 0 && a < count && b < count) list.append(Prim { c == 'B' ? Prim::Bezier : Prim::Line, a, b });
+    }
+    return true;
+}
+
+void ReadVertexElement(XmlPullReader& reader, PathShape& path)
+{
+    Vert v;
+    v.c0 = Point2 { 1, 0 };
+    v.c1 = Point2 { 1, 0 };
+    for (const XmlAttribute& a : reader.attributes()) {
+        const XmlView name = a.name;
+        if (name == u"vx") v.pos.x = finiteFloat(a.value);
+        else if (name == u"vy") v.pos.y = finiteFloat(a.value);
+        else if (name == u"c0x") v.c0.x = finiteFloat(a.value);
+        else if (name == u"c0y") v.c0.y = finiteFloat(a.value);
+        else if (name == u"c1x") v.c1.x = finiteFloat(a.value);
+        else if (name == u"c1y") v.c1.y = finiteFloat(a.value);
+        else if (name == u"sm") {
+            bool ok = false;
+            const int sm = a.value.toInt(&ok);
+            v.flags = ok && sm != 0 ? 1 : 0;
+        }
+    }
+    path.AddVert(v);
+    if (reader.isStartElement()) reader.skipCurrentElement();
+}
+
+void ReadPrimElement(XmlPullReader& reader, PathShape& path)
+{
+    const XmlAttributes& attrs = reader.attributes();
+    const XmlView t = attrs.value(QLatin1String("T"));
     // Without a type the writer had a value it could not name; such a
     // primitive is taken as a line, the only kind that needs no controls.
     const int type = t == u"B" ? Prim::Bezier : Prim::Line;

@@ -7,9 +7,11 @@
 #include <QList>
 #include <QString>
 
+#include <string_view>
+
 class PathShape;
-class QXmlStreamReader;
 class QXmlStreamWriter;
+class XmlPullReader;
 
 // Compact text of a vertex list: components that are 0 are left out.
 QString VertexListText(const QList<Vert>& verts);
@@ -40,7 +42,19 @@ void WritePathChildren(QXmlStreamWriter& writer, const PathShape& path, int form
 
 // Reads the verbose "P" element the reader stands on and leaves it at its
 // end; a primitive naming a vertex not read yet is dropped with a warning.
-void ReadPrimElement(QXmlStreamReader& reader, PathShape& path);
+void ReadPrimElement(XmlPullReader& reader, PathShape& path);
+// Reads the verbose "V" element the reader stands on (vx, vy, c0x, c0y, c1x,
+// c1y, sm), appends one vertex and leaves the reader at the element's end.
+void ReadVertexElement(XmlPullReader& reader, PathShape& path);
+
+// The compact lists of a path, appended to its own ("V10 20c0x1.5 S V30 40";
+// "LineOpen", "LineClosed" or "L a b" / "B a b" over the vertices read). A
+// number token of 32 bytes or more cannot come from a valid list: the whole
+// text is refused, false returned and the path left unchanged. Bad numbers
+// read as 0, as old files need; a primitive naming a vertex the path lacks is
+// left out.
+bool ReadVertexList(std::string_view text, PathShape& path);
+bool ReadPrimitiveList(std::string_view text, PathShape& path);
 
 // Drops the primitives that name a vertex outside the path's own list; true
 // when any was dropped. A list shared with other paths is left to them.

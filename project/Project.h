@@ -34,6 +34,7 @@ class QXmlStreamWriter;
 class Shape;
 class TextShape;
 class QXmlStreamAttributes;
+class XmlPullReader;
 struct Rect2;
 
 // The open project. Its pages hold the shapes; it publishes itself to the
@@ -164,12 +165,12 @@ public:
     // members of groups nested deeper than MaxIndentedGroupDepth are written
     // without line breaks, so that the file grows linearly with the depth.
     void WriteShape(Shape* shape, QXmlStreamWriter& writer, const QString& elementName, int version, bool share);
-    Shape* ReadShape(QXmlStreamReader& reader, GroupShape* parent);
-    void ReadGroupChildren(QXmlStreamReader& reader, GroupShape* group);
+    Shape* ReadShape(XmlPullReader& reader, GroupShape* parent);
+    void ReadGroupChildren(XmlPullReader& reader, GroupShape* group);
     // The "BackupPath" child of a text and the "LogoPath" child of a bar
     // code; skipped for any other shape.
-    void ReadTextPathChild(QXmlStreamReader& reader, Shape* shape);
-    void ReadLogoPath(QXmlStreamReader& reader, Shape* shape);
+    void ReadTextPathChild(XmlPullReader& reader, Shape* shape);
+    void ReadLogoPath(XmlPullReader& reader, Shape* shape);
     // One "Mesh" of a model group: appended to the group, or read and
     // discarded without one.
     void ReadMesh(QXmlStreamReader& reader, GroupModelShape* group);
@@ -204,8 +205,9 @@ public:
     void WriteLayers(QXmlStreamWriter& writer) const;
 
     // The project document. Save prepares the tables and writes; Write stops
-    // at the first writer error and gives false. Load fails only for a root
-    // of another name; malformed XML keeps what was read, with a warning.
+    // at the first writer error and gives false. Load fails for a root of
+    // another name and for a document that is not well-formed XML: then
+    // nothing is read, and LoadError names the fault with its line and column.
     bool Save(QIODevice* device, int version, const QString& device_);
     // Saves into a file beside the path that replaces it only once complete
     // and on disk: a failed or interrupted save leaves the previous file as
@@ -214,7 +216,8 @@ public:
     bool Save(const QString& path, int version, const QString& device_, QString* error = nullptr);
     bool Write(QIODevice* device);
     bool Load(QIODevice* device);
-    bool Read(QXmlStreamReader& reader);
+    bool Read(XmlPullReader& reader);
+    QString LoadError() const { return loadError; }
 
     // Shapes documents: a list of shapes without pages, layers or
     // operations, as the clipboard and the art library keep them.
@@ -271,6 +274,7 @@ public:
     qint32 shapeSerial = 0;
     // Groups open around the shape being read.
     int groupReadDepth = 0;
+    QString loadError;
 
     SharedPrimTable primitiveTable;
     SharedVertTable vertexTable;

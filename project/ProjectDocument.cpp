@@ -9,6 +9,7 @@
 #include "shapes/Layer.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
+#include "project/XmlPullReader.h"
 #include "project/XmlValues.h"
 #include "shapes/ArrayShape.h"
 #include "shapes/GroupShape.h"
@@ -90,7 +91,7 @@ void readPageSetup(const QXmlStreamAttributes& a, const QString& prefix, Project
 
 // A shape reader nested in the element may have reported the same error
 // already; the document reports it once.
-void reportError(QXmlStreamReader& r)
+void reportError(XmlPullReader& r)
 {
     if (!r.hasError()) return;
     const QString warning = QStringLiteral("%0 (line %1?)").arg(r.errorString()).arg(r.lineNumber());
@@ -224,16 +225,29 @@ bool Project::Write(QIODevice* device)
 
 bool Project::Load(QIODevice* device)
 {
-    QXmlStreamReader r(device);
+    loadError.clear();
+    XmlPullReader r(device);
+    // The whole document is checked before any of it is taken: a damaged
+    // file (cut short, tags that do not match, a bad reference) is refused
+    // and leaves the project as it was, rather than loading its first part
+    // as if it were all, for a save to overwrite the rest.
+    while (!r.atEnd()) r.readNext();
+    if (r.hasError()) {
+        loadError = QCoreApplication::translate("Project", "The project file is damaged at %1")
+                        .arg(r.errorWithPosition());
+        ProjectLoadWarnings.append(loadError);
+        return false;
+    }
+    r.rewind();
     while (!r.atEnd()) {
-        if (r.readNext() != QXmlStreamReader::StartElement) continue;
+        if (r.readNext() != XmlPullReader::StartElement) continue;
         if (r.name() != QLatin1String("QuenmarkProject")) return false;
         return Read(r);
     }
     return true;
 }
 
-bool Project::Read(QXmlStreamReader& r)
+bool Project::Read(XmlPullReader& r)
 {
     const ReadScope scope(this);
     QElapsedTimer timer;
@@ -251,7 +265,7 @@ bool Project::Read(QXmlStreamReader& r)
     if (const UserDeviceDef* device = theApp.currentDevice)
         ReadJsonBool(device->Settings, QLatin1StringView("SaveRotaryConfig"), saveRotary);
 
-    const QXmlStreamAttributes root = r.attributes();
+    const QXmlStreamAttributes root = r.qtAttributes();
     appVersion = root.value(QLatin1String("AppVersion")).toString();
     if (appVersion.isEmpty()) appVersion = QStringLiteral("0.8.06");
     deviceName = root.value(QLatin1String("DeviceName")).toString();
@@ -277,13 +291,13 @@ bool Project::Read(QXmlStreamReader& r)
     currentPage = 0;
 
     while (r.readNextStartElement()) {
-        const QStringView name = r.name();
-        const QXmlStreamAttributes a = r.attributes();
+        const XmlView name = r.name();
+        const XmlAttributes& a = r.attributes();
         if (name == u"Shape" && a.value(QLatin1String("Type")) == u"Group" && a.value(QLatin1String("SubType")) == u"Page") {
             const int index = int(pages.size());
             ProjectPage* page = AddPage();
             page->name = a.value(QLatin1String("Name")).toString();
-            readPageSetup(a, QStringLiteral("Wp"), *page, baseSetup.units);
+            readPageSetup(r.qtAttributes(), QStringLiteral("Wp"), *page, baseSetup.units);
             currentPage = index;
             while (r.readNextStartElement()) {
                 if (r.name() == u"Shape") {
@@ -304,35 +318,60 @@ bool Project::Read(QXmlStreamReader& r)
         } else if (name == u"Shape") {
             if (Shape* s = ReadShape(r, nullptr)) AddShape(s, true);
         } else if (name == u"UIPrefs") {
-            const int given = uiPrefs.Read(r);
+            int given = 0;
+            r.readWithQtReader([&](QXmlStreamReader& q) {
+                given = uiPrefs.Read(q);
+                return true;
+            });
             if (Preferences* prefs = theApp.preferences) {
                 if (given & 1) prefs->SetCutOrigin(uiPrefs.cutOrigin);
                 if (given & 2) prefs->SetAlignH(uiPrefs.alignH);
                 if (given & 4) prefs->SetAlignV(uiPrefs.alignV);
             }
         } else if (name == u"VariableText") {
-            if (!GlobalVariableText.Read(r, fileName))
+            bool read = false;
+            r.readWithQtReader([&](QXmlStreamReader& q) { return read = GlobalVariableText.Read(q, fileName); });
+            if (!read)
                 ProjectLoadWarnings.append(QStringLiteral("Could not load CSV file %1: %2")
                                                .arg(GlobalVariableText.fileName, GlobalVariableText.csvError));
         } else if (name == u"AutoFeedPrefs") {
-            feederPrefs.Read(r);
+            r.readWithQtReader([&](QXmlStreamReader& q) {
+                feederPrefs.Read(q);
+                return true;
+            });
         } else if (name == u"Layer") {
-            ReadLayerElement(r);
+            r.readWithQtReader([](QXmlStreamReader& q) {
+                ReadLayerElement(q);
+                return true;
+            });
         } else if (name == u"GantryRotaryConfig") {
             GantryRotaryConfig rotary;
-            ReadGantryRotaryConfig(r, rotary);
+            r.readWithQtReader([&](QXmlStreamReader& q) {
+                ReadGantryRotaryConfig(q, rotary);
+                return true;
+            });
             if (saveRotary) ApplyGantryRotary(rotary);
         } else if (name == u"CylinderCorrection") {
             CylinderCorrection unused;
-            ReadCylinderCorrection(r, unused);
+            r.readWithQtReader([&](QXmlStreamReader& q) {
+                ReadCylinderCorrection(q, unused);
+                return true;
+            });
         } else if (name == u"GalvoRotaryConfig") {
             GalvoRotaryConfig unused;
-            ReadGalvoRotaryConfig(r, unused);
+            r.readWithQtReader([&](QXmlStreamReader& q) {
+                ReadGalvoRotaryConfig(q, unused);
+                return true;
+            });
         } else if (name == u"Notes") {
-            showNotesOnLoad = attrInt(a, QStringLiteral("ShowOnLoad"));
+            showNotesOnLoad = attrInt(r.qtAttributes(), QStringLiteral("ShowOnLoad"));
             notes = a.value(QLatin1String("Notes")).toString();
             r.skipCurrentElement();
-        } else if (!(readOtherElement && readOtherElement(r))) {
+        } else if (readOtherElement) {
+            // The operations and settings of the higher layers are read by
+            // their own code, written for Qt's reader.
+            r.readWithQtReader(readOtherElement);
+        } else {
             r.skipCurrentElement();
         }
         if (r.hasError()) break;

@@ -6,6 +6,7 @@
 #include "core/AppContext.h"
 #include "project/Project.h"
 #include "project/ShapeAttributeValues.h"
+#include "project/XmlPullReader.h"
 #include "project/XmlValues.h"
 #include "shapes/ArrayPreview.h"
 #include "shapes/ArrayShape.h"
@@ -436,7 +437,7 @@ Project::ContentRead Project::ReadShapeContent(
     return ContentRead::Read;
 }
 
-void Project::ReadTextPathChild(QXmlStreamReader& r, Shape* shape)
+void Project::ReadTextPathChild(XmlPullReader& r, Shape* shape)
 {
     if (!shape || shape->GetType() != ShapeType::Text) {
         r.skipCurrentElement();
@@ -456,7 +457,7 @@ void Project::ReadTextPathChild(QXmlStreamReader& r, Shape* shape)
     text->BackupPath = static_cast<PathShape*>(read);
 }
 
-void Project::ReadLogoPath(QXmlStreamReader& r, Shape* shape)
+void Project::ReadLogoPath(XmlPullReader& r, Shape* shape)
 {
     if (!shape || shape->GetType() != ShapeType::BarCode) {
         r.skipCurrentElement();

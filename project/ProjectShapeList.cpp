@@ -5,13 +5,13 @@
 #include "core/AppContext.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
+#include "project/XmlPullReader.h"
 #include "project/XmlValues.h"
 #include "shapes/Shape.h"
 
 #include <QElapsedTimer>
 #include <QIODevice>
 #include <QLoggingCategory>
-#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 const QString Project::ShapeListMimeType = QStringLiteral("Kestrix/shapeList");
@@ -23,7 +23,7 @@ QString trueFalse(bool on)
     return on ? QStringLiteral("True") : QStringLiteral("False");
 }
 
-bool acceptedRoot(QStringView name)
+bool acceptedRoot(XmlView name)
 {
     return name == u"QuenmarkShapes" || name == u"QuenmarkProject" || name == u"KestrixShapes"
         || name == u"KestrixProject";
@@ -31,30 +31,30 @@ bool acceptedRoot(QStringView name)
 
 // Moves the reader to the first start element; false when there is none or
 // it is not a root either reader accepts.
-bool findRoot(QXmlStreamReader& r)
+bool findRoot(XmlPullReader& r)
 {
     while (!r.atEnd()) {
-        if (r.readNext() == QXmlStreamReader::StartElement) return acceptedRoot(r.name());
+        if (r.readNext() == XmlPullReader::StartElement) return acceptedRoot(r.name());
     }
     return false;
 }
 
-void takeFormatVersion(const QXmlStreamAttributes& root, qint32& formatVersion)
+void takeFormatVersion(const XmlAttributes& root, qint32& formatVersion)
 {
-    const QStringView v = root.value(QLatin1String("FormatVersion"));
+    const XmlView v = root.value(QLatin1String("FormatVersion"));
     if (v.isEmpty()) return;
     bool ok = false;
-    const int n = v.toInt(&ok, 10);
+    const int n = v.toInt(&ok);
     formatVersion = ok ? n : 0;
 }
 
-bool isPageGroup(const QXmlStreamAttributes& a)
+bool isPageGroup(const XmlAttributes& a)
 {
     return a.value(QLatin1String("Type")) == u"Group" && a.value(QLatin1String("SubType")) == u"Page";
 }
 
 // A shape reader nested in the element may have reported the same error.
-void reportError(QXmlStreamReader& r)
+void reportError(XmlPullReader& r)
 {
     if (!r.hasError()) return;
     const QString warning = QStringLiteral("%0 (line %1?)").arg(r.errorString()).arg(r.lineNumber());
@@ -98,13 +98,13 @@ bool Project::ReadShapeList(QIODevice* device, bool countReferences)
     const ReadScope scope(this);
     QElapsedTimer timer;
     timer.start();
-    QXmlStreamReader r(device);
+    XmlPullReader r(device);
     shapeOfId.clear();
     if (!findRoot(r)) return false;
-    const QXmlStreamAttributes root = r.attributes();
+    const XmlAttributes root = r.attributes();
     takeFormatVersion(root, formatVersion);
     for (const char* name : { "MirrorX", "MirrorY" }) {
-        const QStringView v = root.value(QLatin1String(name));
+        const XmlView v = root.value(QLatin1String(name));
         if (v.isEmpty()) continue;
         mirrorGiven = true;
         (name[6] == 'X' ? mirrorX : mirrorY) = v.compare(u"True", Qt::CaseInsensitive) == 0;
@@ -136,10 +136,10 @@ bool Project::ReadShapeList(QIODevice* device, bool countReferences)
 bool Project::ReadShapeGroups(QIODevice* device)
 {
     const ReadScope scope(this);
-    QXmlStreamReader r(device);
+    XmlPullReader r(device);
     shapeOfId.clear();
     if (!findRoot(r)) return false;
-    const QXmlStreamAttributes root = r.attributes();
+    const XmlAttributes root = r.attributes();
     takeFormatVersion(root, formatVersion);
     const QString page0Name = root.value(QLatin1String("Page0Name")).toString();
     ClearLoadTables();
@@ -149,7 +149,7 @@ bool Project::ReadShapeGroups(QIODevice* device)
     currentPage = 0;
     if (!page0Name.isEmpty()) pages.first()->name = page0Name;
 
-    const auto readInto = [this](QXmlStreamReader& reader) {
+    const auto readInto = [this](XmlPullReader& reader) {
         if (Shape* s = ReadShape(reader, nullptr)) AddShape(s, false);
     };
     while (r.readNextStartElement()) {

@@ -2,12 +2,12 @@
 #include "project/PathGeometryXml.h"
 #include "project/Project.h"
 #include "project/ShapeAttributeValues.h"
+#include "project/XmlPullReader.h"
 #include "project/XmlValues.h"
 #include "shapes/ArrayShape.h"
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
-#include "shapes/ShapeValueReaders.h"
 #include "shapes/barcode/BarCodeShape.h"
 #include "shapes/bitmap/BitmapShape.h"
 #include "shapes/model/ModelShape.h"
@@ -19,8 +19,12 @@
 #include "shapes/text/TextShape.h"
 
 #include <QCoreApplication>
+#include <QXmlStreamAttributes>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -40,34 +44,86 @@ int mapLayerIndex(int v)
     return (v % 2) ? 31 : 30;
 }
 
-int readInt(QStringView text)
+// As ReadShapeInt and ReadShapeFloat: text that is no such number reads as 0.
+int readInt(XmlView text)
 {
-    return ReadShapeInt(text);
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    return ok ? v : 0;
 }
 
-float readFloat(QStringView text)
+float readFloat(XmlView text)
 {
-    return ReadShapeFloat(text);
+    bool ok = false;
+    const float v = text.toFloat(&ok);
+    return ok && std::isfinite(v) ? v : 0.0f;
+}
+
+float readFloat(std::string_view text)
+{
+    return readFloat(XmlView(text.data(), qsizetype(text.size())));
 }
 
 QString tabText(const QList<Point2>& tabs)
 {
-    QString out;
-    for (const Point2& p : tabs) out += FormatXmlFloat(p.x, 8) + QLatin1Char(',') + FormatXmlFloat(p.y, 8) + QLatin1Char(' ');
-    return out;
+    std::string out;
+    for (const Point2& p : tabs) {
+        AppendXmlFloat(out, p.x, 8);
+        out += ',';
+        AppendXmlFloat(out, p.y, 8);
+        out += ' ';
+    }
+    return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 
-QList<Point2> readTabText(QStringView text)
+QString transformText(const Matrix2& m)
+{
+    std::string out;
+    for (float v : { m.m11, m.m12, m.m21, m.m22, m.dx, m.dy }) {
+        if (!out.empty()) out += ' ';
+        AppendXmlFloat(out, v, 8);
+    }
+    return QString::fromLatin1(out.data(), qsizetype(out.size()));
+}
+
+// Calls take(piece) for each piece of text between the separators, the empty
+// ones included.
+template<typename Take> void forEachPiece(std::string_view text, char separator, Take take)
+{
+    for (;;) {
+        const size_t at = text.find(separator);
+        if (!take(text.substr(0, at))) return;
+        if (at == std::string_view::npos) return;
+        text.remove_prefix(at + 1);
+    }
+}
+
+// "x,y x,y ...": pieces that are not two numbers joined by a comma are left out.
+QList<Point2> readTabText(XmlView text)
 {
     QList<Point2> out;
-    for (QStringView piece : text.split(u' ', Qt::SkipEmptyParts)) {
-        const QList<QStringView> parts = piece.split(u',');
-        if (parts.size() == 2) out.append(Point2 { readFloat(parts.at(0)), readFloat(parts.at(1)) });
-    }
+    forEachPiece(text.view(), ' ', [&](std::string_view piece) {
+        if (piece.empty()) return true;
+        const size_t comma = piece.find(',');
+        if (comma != std::string_view::npos && piece.find(',', comma + 1) == std::string_view::npos)
+            out.append(Point2 { readFloat(piece.substr(0, comma)), readFloat(piece.substr(comma + 1)) });
+        return true;
+    });
     return out;
 }
 
-Shape* createShape(QStringView type, const QXmlStreamAttributes& attrs)
+Matrix2 readTransformText(XmlView text)
+{
+    float v[6] = { 1, 0, 0, 1, 0, 0 };
+    int i = 0;
+    forEachPiece(text.view(), ' ', [&](std::string_view piece) {
+        v[i++] = readFloat(piece);
+        return i < 6;
+    });
+    return Matrix2(v[0], v[1], v[2], v[3], v[4], v[5]);
+}
+
+Shape* createShape(XmlView type, const XmlAttributes& attrs)
 {
     if (type == u"Bitmap") return new BitmapShape;
     if (type == u"Model") {
@@ -88,7 +144,7 @@ Shape* createShape(QStringView type, const QXmlStreamAttributes& attrs)
     return nullptr;
 }
 
-void reportReaderError(QXmlStreamReader& reader)
+void reportReaderError(XmlPullReader& reader)
 {
     if (reader.hasError())
         ProjectLoadWarnings.append(QStringLiteral("%0 (line %1?)").arg(reader.errorString()).arg(reader.lineNumber()));
@@ -206,11 +262,7 @@ bool Project::WriteShapeStart(Shape* shape, QXmlStreamWriter& w, const QString& 
     if (path) WritePathAttributes(w, *path, version, tables);
     else WriteShapeContent(shape, w, version);
 
-    const Matrix2& m = shape->Transform;
-    w.writeTextElement(QStringLiteral("XForm"), QStringLiteral("%1 %2 %3 %4 %5 %6")
-                                                    .arg(FormatXmlFloat(m.m11, 8), FormatXmlFloat(m.m12, 8),
-                                                         FormatXmlFloat(m.m21, 8), FormatXmlFloat(m.m22, 8),
-                                                         FormatXmlFloat(m.dx, 8), FormatXmlFloat(m.dy, 8)));
+    w.writeTextElement(QStringLiteral("XForm"), transformText(shape->Transform));
     if (shape->HasFlag(Shape::AutoTabsSet) && !shape->AutoTabs.isEmpty())
         w.writeTextElement(QStringLiteral("Tabs"), tabText(shape->AutoTabs));
     // Hand-placed tabs live beside the automatic ones; readers that do not
@@ -232,10 +284,10 @@ bool Project::WriteShapeStart(Shape* shape, QXmlStreamWriter& w, const QString& 
     return false;
 }
 
-Shape* Project::ReadShape(QXmlStreamReader& r, GroupShape* parent)
+Shape* Project::ReadShape(XmlPullReader& r, GroupShape* parent)
 {
-    const QXmlStreamAttributes attrs = r.attributes();
-    const QStringView type = attrs.value(QLatin1String("Type"));
+    const XmlAttributes attrs = r.attributes();
+    const XmlView type = attrs.value(QLatin1String("Type"));
     Shape* shape = createShape(type, attrs);
     if (!shape) {
         ProjectLoadWarnings.append(QCoreApplication::translate("Project", "bad shape type %0 in file at line %1")
@@ -277,7 +329,10 @@ Shape* Project::ReadShape(QXmlStreamReader& r, GroupShape* parent)
         arraySources[arrayId].append(shape);
     }
     auto* model = shape->GetType() == ShapeType::Model ? static_cast<ModelShape*>(shape) : nullptr;
-    const ContentRead content = path ? ContentRead::Read : ReadShapeContent(shape, attrs, hasArrayId, r.lineNumber());
+    // Paths, nearly all of a large drawing, are read from the views; the
+    // other kinds take their attributes in Qt's form.
+    const QXmlStreamAttributes qtAttrs = path ? QXmlStreamAttributes() : r.qtAttributes();
+    const ContentRead content = path ? ContentRead::Read : ReadShapeContent(shape, qtAttrs, hasArrayId, r.lineNumber());
     if (content == ContentRead::GivenUp) {
         r.skipCurrentElement();
         DiscardReadShape(shape);
@@ -298,13 +353,13 @@ Shape* Project::ReadShape(QXmlStreamReader& r, GroupShape* parent)
     if (formatVersion == 0 || formatVersion == 1) {
         while (r.readNextStartElement()) {
             reportReaderError(r);
-            const QStringView name = r.name();
+            const XmlView name = r.name();
             if (path && formatVersion == 1 && name == u"VertList") {
-                ReadVertexListText(r.readElementText().toUtf8(), *path);
+                ReadVertexList(r.readElementText().view(), *path);
                 if (shareGeometry) vertexTable.Register(path->Verts, vertId);
                 else if (vertId >= 0) verticesById.insert(vertId, path->verts());
             } else if (path && formatVersion == 1 && name == u"PrimList") {
-                ReadPrimitiveListText(r.readElementText().toUtf8(), *path);
+                ReadPrimitiveList(r.readElementText().view(), *path);
                 if (shareGeometry) primitiveTable.Register(path->Prims, primId);
                 else if (primId >= 0) primitivesById.insert(primId, path->prims());
             } else if (path && formatVersion == 0 && name == u"V") {
@@ -312,11 +367,7 @@ Shape* Project::ReadShape(QXmlStreamReader& r, GroupShape* parent)
             } else if (path && formatVersion == 0 && name == u"P") {
                 ReadPrimElement(r, *path);
             } else if (name == u"XForm") {
-                const QString text = r.readElementText();
-                const QList<QStringView> parts = QStringView(text).split(u' ');
-                float v[6] = { 1, 0, 0, 1, 0, 0 };
-                for (int i = 0; i < 6 && i < parts.size(); ++i) v[i] = readFloat(parts.at(i));
-                shape->SetTransform(Matrix2(v[0], v[1], v[2], v[3], v[4], v[5]));
+                shape->SetTransform(readTransformText(r.readElementText()));
             } else if (name == u"Tabs") {
                 shape->AutoTabs = readTabText(r.readElementText());
                 shape->SetFlag(Shape::AutoTabsSet, true);
@@ -326,16 +377,19 @@ Shape* Project::ReadShape(QXmlStreamReader& r, GroupShape* parent)
                 shape->Flags = uint16_t((shape->Flags & ~ManualTabBits) | ((bits << 8) & ManualTabBits));
             } else if (group && name == u"Children") {
                 ReadGroupChildren(r, group);
-            } else if (model && ReadModelChild(r, model)) {
-                // The 3-D transform and the meshes.
+            } else if (model
+                       && (name == u"XForm3d" || name == u"Mesh" || name == u"Vert3List" || name == u"FaceList")) {
+                r.readWithQtReader([&](QXmlStreamReader& q) { return ReadModelChild(q, model); });
             } else if (name == u"BackupPath") {
                 ReadTextPathChild(r, shape);
             } else if (formatVersion == 1 && name == u"LogoPath") {
                 ReadLogoPath(r, shape);
             } else if (name == u"CutIndex" || name == u"LayerIndex") {
-                int v = 0;
-                if (ReadXmlValueInt(r, v) && !array) shape->SetLayer(theApp.GetCutSetting(mapLayerIndex(v)));
-                if (r.isStartElement()) r.skipCurrentElement();
+                r.readWithQtReader([&](QXmlStreamReader& q) {
+                    int v = 0;
+                    if (ReadXmlValueInt(q, v) && !array) shape->SetLayer(theApp.GetCutSetting(mapLayerIndex(v)));
+                    return true;
+                });
             } else {
                 r.skipCurrentElement();
             }
@@ -359,7 +413,7 @@ Shape* Project::ReadShape(QXmlStreamReader& r, GroupShape* parent)
     }
     bool usable = content == ContentRead::Read;
     if (shape->GetType() == ShapeType::Text) FinishText(static_cast<TextShape*>(shape));
-    if (model) FinishModel(model, attrs);
+    if (model) FinishModel(model, qtAttrs);
     if (usable && shape->GetType() == ShapeType::Bitmap) usable = FinishBitmap(static_cast<BitmapShape*>(shape), r.lineNumber());
     // A group invalidates its whole subtree, so members are left to the
     // outermost shape read; invalidating every level would cost the square
@@ -379,7 +433,7 @@ void Project::DiscardReadShape(Shape* shape)
     delete shape;
 }
 
-void Project::ReadGroupChildren(QXmlStreamReader& r, GroupShape* group)
+void Project::ReadGroupChildren(XmlPullReader& r, GroupShape* group)
 {
     // The reader and the shape code that walks groups recurse once per level
     // of nesting; groups deeper than any drawing needs are left out.
@@ -390,8 +444,7 @@ void Project::ReadGroupChildren(QXmlStreamReader& r, GroupShape* group)
             r.skipCurrentElement();
             continue;
         }
-        const QXmlStreamAttributes attrs = r.attributes();
-        const QStringView type = attrs.value(QLatin1String("Type"));
+        const XmlView type = r.attributes().value(QLatin1String("Type"));
         if (groupReadDepth >= MaxGroupDepth && (type.isEmpty() || type == u"Group")) {
             ProjectLoadWarnings.append(QCoreApplication::translate("Project", "Groups nested deeper than %1 levels were left out (line %2)")
                                            .arg(MaxGroupDepth)

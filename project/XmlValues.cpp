@@ -193,6 +193,21 @@ QString FormatXmlFloat(float value, int significantDigits)
     return QString::fromLatin1(buffer, r.ptr - buffer);
 }
 
+void AppendXmlFloat(std::string& out, float value, int significantDigits)
+{
+    char buffer[64];
+    const std::to_chars_result r
+        = std::to_chars(buffer, buffer + sizeof buffer, double(value), std::chars_format::general, significantDigits);
+    out.append(buffer, size_t(r.ptr - buffer));
+}
+
+void AppendXmlInt(std::string& out, int value)
+{
+    char buffer[16];
+    const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, size_t(r.ptr - buffer));
+}
+
 void WriteXmlValue(QXmlStreamWriter& writer, const QString& name, int value)
 {
     writer.writeStartElement(name);

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <array>
+#include <string>
 
 class QColor;
 class QXmlStreamReader;
@@ -35,6 +36,10 @@ bool ReadXmlColor(QXmlStreamReader& reader, QColor& out);
 // General format with the given number of significant digits, as printf's
 // %g prints the float widened to double; locale independent.
 QString FormatXmlFloat(float value, int significantDigits);
+// The same text appended to a buffer, for writers that put many numbers
+// into one value.
+void AppendXmlFloat(std::string& out, float value, int significantDigits);
+void AppendXmlInt(std::string& out, int value);
 
 void WriteXmlValue(QXmlStreamWriter& writer, const QString& name, int value);
 void WriteXmlValue(QXmlStreamWriter& writer, const QString& name, bool value);

@@ -1,5 +1,6 @@
 #include "project/PathGeometryXml.h"
 #include "project/Project.h"
+#include "project/XmlPullReader.h"
 #include "project/XmlValues.h"
 #include "shapes/ShapeValueReaders.h"
 #include "shapes/tests/ShapeTestSupport.h"
@@ -25,7 +26,7 @@ TEST(PathGeometryXmlTest, VertexTextLeavesOutZeroComponentsAndReadsBack)
     const QString text = VertexListText(verts);
     EXPECT_TRUE(text.startsWith("V0 0V10 0c0x5S")) << text.toStdString();
     PathShape path;
-    ASSERT_TRUE(ReadVertexListText(text.toUtf8(), path));
+    ASSERT_TRUE(ReadVertexList(text.toStdString(), path));
     EXPECT_EQ(path.verts(), verts);
 }
 
@@ -52,7 +53,7 @@ TEST(PathGeometryXmlTest, PrimitiveWordsOnlyForPlainChains)
         EXPECT_EQ(PrimitiveListText(c.prims, c.verts), QString(c.text));
         PathShape path;
         for (int i = 0; i < c.verts; ++i) path.AddVert(Point2 { float(i), 0 });
-        ASSERT_TRUE(ReadPrimitiveListText(QByteArray(c.text), path));
+        ASSERT_TRUE(ReadPrimitiveList(c.text, path));
         EXPECT_EQ(path.prims(), c.prims) << c.text;
     }
 }
@@ -80,7 +81,7 @@ TEST(PathGeometryXmlTest, VerboseFormWritesDefaultsSparselyAndReadsBack)
                    "<P T=\"B\" p0=\"0\" p1=\"1\"/></Shape>");
 
     ProjectLoadWarnings.clear();
-    QXmlStreamReader r(xml);
+    XmlPullReader r(xml);
     PathShape back;
     r.readNextStartElement();
     while (r.readNextStartElement()) {
@@ -91,7 +92,7 @@ TEST(PathGeometryXmlTest, VerboseFormWritesDefaultsSparselyAndReadsBack)
     EXPECT_EQ(back.prims(), path.prims());
     EXPECT_TRUE(ProjectLoadWarnings.isEmpty());
 
-    QXmlStreamReader r2("<S>\n<P T=\"L\" p0=\"0\" p1=\"2\"/><P T=\"L\" p0=\"-1\" p1=\"0\"/></S>");
+    XmlPullReader r2(QByteArray("<S>\n<P T=\"L\" p0=\"0\" p1=\"2\"/><P T=\"L\" p0=\"-1\" p1=\"0\"/></S>"));
     r2.readNextStartElement();
     while (r2.readNextStartElement()) ReadPrimElement(r2, back);
     EXPECT_EQ(back.prims().size(), 1);

@@ -252,8 +252,11 @@ TEST_F(DocumentFileTest, RootAndCurrentPageRules)
     }
     Project other;
     EXPECT_FALSE(LoadProjectBytes(other, "<QuenmarkShapes/>"));
-    EXPECT_TRUE(LoadProjectBytes(other, ""));
+    // An empty file is a document cut short, no empty project.
+    EXPECT_FALSE(LoadProjectBytes(other, ""));
+    EXPECT_EQ(other.LoadError(), "The project file is damaged at line 1, column 1: Premature end of document.");
     EXPECT_EQ(other.PageCount(), 1);
+    ProjectLoadWarnings.clear();
 
     Project bad;
     ASSERT_TRUE(LoadProjectBytes(bad, "<QuenmarkProject MaterialHeight=\"abc\"/>"));
@@ -261,18 +264,20 @@ TEST_F(DocumentFileTest, RootAndCurrentPageRules)
     EXPECT_EQ(ProjectLoadWarnings[0], "Project MaterialHeight is non-numeric");
 }
 
-TEST_F(DocumentFileTest, MalformedXmlKeepsWhatWasReadAndReportsOnce)
+TEST_F(DocumentFileTest, MalformedXmlIsRefusedWithItsPlaceAndReportedOnce)
 {
     Project original;
     pagesWithSetups(original);
     const QByteArray full = SaveProjectBytes(original);
     const int cut = int(full.indexOf("<Shape Type=\"Group\" SubType=\"Page\"")) + 10;
     Project p;
-    ASSERT_TRUE(LoadProjectBytes(p, full.left(cut) + "\"<<"));
-    EXPECT_EQ(p.Page(0)->shapes.count, 1) << full.left(cut).constData() << ProjectLoadWarnings.join('|').toStdString();
+    ASSERT_FALSE(LoadProjectBytes(p, full.left(cut) + "\"<<"));
+    // Nothing before the fault was taken either: the first page's shape stays out.
+    EXPECT_EQ(p.Page(0)->shapes.count, 0);
     ASSERT_EQ(ProjectLoadWarnings.size(), 1) << ProjectLoadWarnings.join('|').toStdString();
-    EXPECT_TRUE(ProjectLoadWarnings[0].endsWith("?)")) << ProjectLoadWarnings[0].toStdString();
-    EXPECT_TRUE(ProjectLoadWarnings[0].contains(" (line ")) << ProjectLoadWarnings[0].toStdString();
+    EXPECT_EQ(ProjectLoadWarnings[0], p.LoadError());
+    EXPECT_TRUE(p.LoadError().contains(QStringLiteral("line %1, column ").arg(full.left(cut).count('\n') + 1)))
+        << p.LoadError().toStdString();
 
     // Cut anywhere, or with a byte flipped, the reader never crashes.
     for (int n = 0; n < full.size(); n += 5) {

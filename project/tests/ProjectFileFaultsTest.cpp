@@ -281,3 +281,53 @@ TEST_F(ProjectFileFaultsTest, ALayerElementAfterItsShapesKeepsTheirCount)
     EXPECT_EQ(layers[1].name, "Cut");
     EXPECT_EQ(layers[1].useCount, 1);
 }
+
+TEST_F(ProjectFileFaultsTest, ADocumentThatIsNotWellFormedIsRefusedAndTheProjectKept)
+{
+    Project p;
+    p.MakeCurrent();
+    ASSERT_TRUE(LoadProjectBytes(p, Document(Square + Square)));
+    const QByteArray before = SaveProjectBytes(p);
+    const QByteArray good = Document(Square + Square + Square);
+
+    struct Case
+    {
+        const char* name;
+        QByteArray document;
+        const char* place;
+        const char* fault;
+    };
+    const qsizetype lastTag = good.lastIndexOf("</QuenmarkProject>");
+    QByteArray mismatched = good;
+    mismatched.replace(mismatched.indexOf("</PrimList>"), 11, "</VertList>");
+    // Columns count from 1 for the user; the fault is the end tag's '<'.
+    const QByteArray mismatchedPlace = QByteArray("line 2, column ")
+        + QByteArray::number(mismatched.indexOf("</VertList>", mismatched.indexOf("<PrimList>")) - mismatched.indexOf('\n'));
+    QByteArray badEntity = good;
+    badEntity.replace("Notes=\"kept\"", "Notes=\"k&ept;\"");
+    QByteArray badNumber = good;
+    badNumber.replace("V10 0V10 10", "V10 0V&#xFFFFFFF;10");
+    const Case cases[] = {
+        { "cut short in the shapes", good.left(good.indexOf("<PrimList>", 200) + 5), "line 2, column ", "Premature end of document." },
+        { "root left open", good.left(lastTag), "line 2, column ", "Premature end of document." },
+        { "tags that do not match", mismatched, mismatchedPlace.constData(),
+            "Opening and ending tag mismatch: 'PrimList' ended by 'VertList'." },
+        { "entity nobody declared", badEntity, "line 2, column ", "Entity 'ept' not declared." },
+        { "character reference past Unicode", badNumber, "line 2, column ", "Invalid character reference '&#xFFFFFFF;'." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectLoadWarnings.clear();
+        QByteArray bytes = c.document;
+        QBuffer in(&bytes);
+        in.open(QIODevice::ReadOnly);
+        EXPECT_FALSE(p.Load(&in));
+        EXPECT_TRUE(p.LoadError().contains(QLatin1String(c.place))) << p.LoadError().toStdString();
+        EXPECT_TRUE(p.LoadError().endsWith(QLatin1String(c.fault))) << p.LoadError().toStdString();
+        EXPECT_EQ(ProjectLoadWarnings, QStringList { p.LoadError() });
+        EXPECT_EQ(SaveProjectBytes(p), before);
+    }
+    // The well-formed document still loads, and a good load clears the error.
+    EXPECT_TRUE(LoadProjectBytes(p, good));
+    EXPECT_TRUE(p.LoadError().isEmpty());
+}

@@ -243,6 +243,7 @@ TEST_F(ProjectFileFuzzTest, DamagedFilesLoadWhatTheyCanAndNeverCrash)
 
     std::mt19937 random(20240611);
     int loaded = 0;
+    int refused = 0;
     for (int round = 0; round < 240; ++round) {
         const int which = round % 3;
         QByteArray bytes = fixtures[which];
@@ -253,13 +254,27 @@ TEST_F(ProjectFileFuzzTest, DamagedFilesLoadWhatTheyCanAndNeverCrash)
         QBuffer in(&bytes);
         in.open(QIODevice::ReadOnly);
         bool ok = false;
-        if (which == 2) ok = round % 2 ? p.ReadShapeList(&in, false) : p.ReadShapeGroups(&in);
-        else ok = p.Load(&in);
+        if (which == 2) {
+            ok = round % 2 ? p.ReadShapeList(&in, false) : p.ReadShapeGroups(&in);
+        } else {
+            ok = p.Load(&in);
+            // A project document that is not well-formed is refused whole,
+            // with the place of the fault, and nothing of it is taken.
+            if (!ok && !p.LoadError().isEmpty()) {
+                ++refused;
+                EXPECT_TRUE(p.LoadError().contains(QLatin1String(", column "))) << p.LoadError().toStdString();
+                EXPECT_EQ(p.PageCount(), 1);
+                EXPECT_EQ(p.Page(0)->shapes.count, 0);
+            }
+        }
         loaded += ok;
         Exercise(p);
         if (HasFatalFailure()) return;
     }
-    EXPECT_GT(loaded, 150);
+    // Most damage leaves well-formed XML with bad values, which loads; the
+    // rest is refused with its reason.
+    EXPECT_GT(loaded, 120);
+    EXPECT_GT(refused, 20);
 }
 
 TEST_F(ProjectFileFuzzTest, TheDamageNamedInTheReportIsReportedAndTheRestKept)
@@ -319,6 +334,9 @@ TEST_F(ProjectFileFuzzTest, ExtremeValuesInEveryKindOfAttribute)
     QSet<QString> seen;
     for (auto it = number.globalMatch(good); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
+        // The XML declaration's version is no value of the project: a
+        // document of another XML version is refused.
+        if (m.capturedStart() < good.indexOf(QLatin1String("?>"))) continue;
         if (seen.contains(m.captured(1))) continue;
         seen.insert(m.captured(1));
         for (const char* extreme : { "2147483647", "-2147483648", "-1", "1e38", "nan" }) {

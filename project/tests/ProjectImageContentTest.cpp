@@ -1,6 +1,7 @@
 #include "app/Preferences.h"
 #include "core/AppContext.h"
 #include "project/Project.h"
+#include "project/XmlPullReader.h"
 #include "project/ProjectPage.h"
 #include "project/ThumbnailRenderer.h"
 #include "project/XmlValues.h"
@@ -103,7 +104,7 @@ protected:
     {
         p.formatVersion = 1;
         const Project::ReadScope scope(&p);
-        QXmlStreamReader r(xml);
+        XmlPullReader r(xml);
         r.readNextStartElement();
         QList<Shape*> out;
         while (r.readNextStartElement()) {

@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "project/Project.h"
+#include "project/tests/XmlReaderComparison.h"
 #include "shapes/Layer.h"
 
 #include <QBuffer>
@@ -46,8 +47,11 @@ inline QByteArray SaveProjectBytes(Project& p)
     return b.data();
 }
 
+// Every document a test loads is also read by Qt's reader, which must give
+// the loaders the same account of it.
 inline bool LoadProjectBytes(Project& p, const QByteArray& bytes)
 {
+    ExpectReadLikeQt(bytes);
     QByteArray copy = bytes;
     QBuffer b(&copy);
     b.open(QIODevice::ReadOnly);

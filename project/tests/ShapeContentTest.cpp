@@ -2,6 +2,7 @@
 #include "geometry/TextShapeGeometry.h"
 #include "core/AppContext.h"
 #include "project/Project.h"
+#include "project/XmlPullReader.h"
 #include "project/ProjectPage.h"
 #include "project/XmlValues.h"
 #include "project/tests/ProjectTestSupport.h"
@@ -63,7 +64,7 @@ protected:
     QList<Shape*> ReadElements(Project& p, const QByteArray& xml, int version = 1)
     {
         p.formatVersion = version;
-        QXmlStreamReader r(xml);
+        XmlPullReader r(xml);
         r.readNextStartElement();
         QList<Shape*> out;
         while (r.readNextStartElement()) {

@@ -1,5 +1,6 @@
 #include "core/AppContext.h"
 #include "project/Project.h"
+#include "project/XmlPullReader.h"
 #include "project/XmlValues.h"
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
@@ -44,7 +45,7 @@ protected:
     {
         into.formatVersion = version;
         QList<Shape*> out;
-        QXmlStreamReader r(xml);
+        XmlPullReader r(xml);
         r.readNextStartElement();
         while (r.readNextStartElement()) {
             if (Shape* s = into.ReadShape(r, nullptr)) out.append(s);
