@@ -202,9 +202,12 @@ bool MainWindow::LoadProject(const QString& path, bool remember, bool showNotes)
             timer.start();
             loaded = m_project->Load(&file);
             if (!loaded) {
+                // Said before the project is replaced, which forgets it.
+                const QString reason = m_project->LoadError();
                 NewProject(false);
-                ShowCritical(tr("Open Project"), tr("Unable to read the project file %1").arg(path), false, false,
-                             this);
+                QString text = tr("Unable to read the project file %1").arg(path);
+                if (!reason.isEmpty()) text += QStringLiteral("\n") + reason;
+                ShowCritical(tr("Open Project"), text, false, false, this);
                 NewProjectSetup();
             } else {
                 qInfo() << "Import:" << timer.elapsed() << "msecs";

@@ -388,6 +388,21 @@ TEST_F(MainWindowDocumentsTest, AFileThatCannotBeOpenedIsExplainedBeforeTheNewPr
     }
 }
 
+TEST_F(MainWindowDocumentsTest, ADamagedFileIsRefusedNamingWhereItBreaks)
+{
+    const QString broken = file(QStringLiteral("broken.qnpj"));
+    writeFile(broken, "<?xml version=\"1.0\"?>\n<Project>\n<Shapes>\n</Project>\n");
+    const auto saved = MainWindow::runProjectSetupDialog;
+    MainWindow::runProjectSetupDialog = [](QDialog&) { return int(QDialog::Accepted); };
+    answers.requests.clear();
+    EXPECT_FALSE(window->LoadProject(broken, true, true));
+    MainWindow::runProjectSetupDialog = saved;
+    ASSERT_EQ(asked(), QStringList { QStringLiteral("Open Project") });
+    const QString text = answers.requests.first().text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Unable to read the project file ") + broken)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("line 4"))) << text.toStdString();
+}
+
 TEST_F(MainWindowDocumentsTest, SavesKeepThePreviousVersionBesideTheFile)
 {
     DrawTwoPages();
