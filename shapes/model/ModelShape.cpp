@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -23,10 +24,10 @@ Box3 MappedBox(const QList<Point3>& vertices, const Matrix3& m)
     return box;
 }
 
+// One append a call: a mesh of a million faces makes millions of them.
 void AppendFloats(QByteArray& out, std::initializer_list<float> values)
 {
-    for (float f : values)
-        out.append(reinterpret_cast<const char*>(&f), sizeof f);
+    out.append(reinterpret_cast<const char*>(std::data(values)), qsizetype(values.size() * sizeof(float)));
 }
 
 } // namespace

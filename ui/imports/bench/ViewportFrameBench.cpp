@@ -9,12 +9,15 @@
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QQuickWidget>
 #include <QQuickWindow>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <numbers>
 
@@ -42,20 +45,31 @@ std::unique_ptr<ModelShape> MakeSphere(int triangles)
     return model;
 }
 
+double ProcessCpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 bool HaveScene()
 {
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
-// Waits until the widget's window finishes `frames` more frames, or 20 s.
+// Runs the event loop until the widget's window finishes `frames` more
+// frames, or 20 s. A real loop, as the program's: QTest::qWait sleeps 10 ms
+// whenever the queue runs dry, which would set the pace of the frames itself.
 bool WaitForFrames(QQuickWidget* quick, int frames)
 {
+    QEventLoop loop;
     int seen = 0;
-    const QMetaObject::Connection c = QObject::connect(
-        quick->quickWindow(), &QQuickWindow::afterFrameEnd, quick, [&seen] { ++seen; }, Qt::DirectConnection);
-    const bool done = QTest::qWaitFor([&] { return seen >= frames; }, 20000);
-    QObject::disconnect(c);
-    return done;
+    QObject::connect(quick->quickWindow(), &QQuickWindow::afterFrameEnd, &loop, [&] {
+        if (++seen >= frames) loop.quit();
+    });
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return seen >= frames;
 }
 
 void BM_TimeToFirstFrame(benchmark::State& state)
@@ -120,18 +134,26 @@ void BM_RotatingFramesPerSecond(benchmark::State& state)
               view.setModelRotation(QQuaternion::fromAxisAndAngle(0.3f, 1.0f, 0.2f, angle));
           }, Qt::QueuedConnection);
     double seconds = 0.0;
+    double cpuSeconds = 0.0;
     for (auto _ : state) {
         frames = 0;
         QElapsedTimer clock;
         clock.start();
+        const double cpuStart = ProcessCpuSeconds();
         angle += 1.0f;
         view.setModelRotation(QQuaternion::fromAxisAndAngle(0.3f, 1.0f, 0.2f, angle));
-        QTest::qWait(3000);
+        QEventLoop loop;
+        QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+        loop.exec();
         seconds = double(clock.nsecsElapsed()) * 1e-9;
+        cpuSeconds = ProcessCpuSeconds() - cpuStart;
         state.SetIterationTime(seconds);
     }
     QObject::disconnect(c);
     state.counters["fps"] = double(frames) / seconds;
+    // All threads' processor time per frame, the renderer's included: on a
+    // loaded machine this varies less than the frame rate.
+    if (frames > 0) state.counters["cpu_ms_per_frame"] = cpuSeconds * 1e3 / double(frames);
     state.counters["triangles"] = double(sphere->Faces.size());
 }
 BENCHMARK(BM_RotatingFramesPerSecond)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -29,3 +29,17 @@ void MAIN()
     }
     ROUGHNESS = 1.0;
 }
+
+// Matte lighting: plain Lambert diffuse from each light and no specular
+// term. Quick 3D's default (Burley diffuse with a GGX specular per light)
+// costs most of a frame on a software renderer and, at roughness 1, only
+// brightens the silhouette toward the light, against the cool edge colour
+// above.
+void DIRECTIONAL_LIGHT()
+{
+    DIFFUSE += BASE_COLOR.rgb * LIGHT_COLOR * SHADOW_CONTRIB * max(0.0, dot(NORMAL, TO_LIGHT_DIR));
+}
+
+void SPECULAR_LIGHT()
+{
+}
