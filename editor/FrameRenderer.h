@@ -198,8 +198,17 @@ private:
     {
         return QPointF(shapeMap[0] * p.x + shapeMap[2] * p.y + shapeMap[4], shapeMap[1] * p.x + shapeMap[3] * p.y + shapeMap[5]);
     }
-    void SetOpacity(QPainter& painter, qreal opacity);
-    void SetAntialiasing(QPainter& painter, bool on);
+    // The painter is told only of a change: most shapes draw as the one before.
+    void SetOpacity(QPainter& painter, qreal opacity)
+    {
+        if (opacity != opacityNow) ApplyOpacity(painter, opacity);
+    }
+    void SetAntialiasing(QPainter& painter, bool on)
+    {
+        if (on != antialiasNow) ApplyAntialiasing(painter, on);
+    }
+    void ApplyOpacity(QPainter& painter, qreal opacity);
+    void ApplyAntialiasing(QPainter& painter, bool on);
     // The painter's pen was set by other code.
     void ForgetPen()
     {

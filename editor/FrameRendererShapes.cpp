@@ -59,7 +59,9 @@ private:
 
 bool ValidPrim(const Prim& p, qsizetype vertexCount)
 {
-    return p.p0 >= 0 && p.p1 >= 0 && p.p0 < vertexCount && p.p1 < vertexCount;
+    // One unsigned compare each: a negative index turns into one past any count.
+    const auto n = quint64(vertexCount);
+    return quint64(qint64(p.p0)) < n && quint64(qint64(p.p1)) < n;
 }
 
 // A rectangle of no width still meets the widget when it lies across it.
@@ -143,16 +145,14 @@ const QTransform& FrameRenderer::ShapeToWidget()
     return shapeToWidget;
 }
 
-void FrameRenderer::SetOpacity(QPainter& painter, qreal opacity)
+void FrameRenderer::ApplyOpacity(QPainter& painter, qreal opacity)
 {
-    if (opacity == opacityNow) return;
     painter.setOpacity(opacity);
     opacityNow = opacity;
 }
 
-void FrameRenderer::SetAntialiasing(QPainter& painter, bool on)
+void FrameRenderer::ApplyAntialiasing(QPainter& painter, bool on)
 {
-    if (on == antialiasNow) return;
     painter.setRenderHint(QPainter::Antialiasing, on);
     antialiasNow = on;
 }
@@ -168,7 +168,9 @@ void FrameRenderer::ResetPainterState(QPainter& painter)
 QRgb FrameRenderer::LayerColour(const Layer* layer) const
 {
     const int i = layer->index;
-    if (i >= 0 && i < 32 && i < theApp.layers.size() && theApp.layers[i] == layer) return layerColours[i];
+    // Read through a const list: the application's own would check for sharing.
+    const QList<Layer*>& layers = theApp.layers;
+    if (i >= 0 && i < 32 && i < layers.size() && layers[i] == layer) return layerColours[i];
     return layer->colour.rgba();
 }
 

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
-#include <limits>
 
 namespace ClipperLib {
 inline namespace qm {
@@ -236,23 +234,14 @@ void ClipperBase::Clear()
 void ClipperBase::Reset()
 {
     m_CurrentLM = 0;
-    m_Scanbeam.clear();
-    m_ScanbeamNext = 0;
-    m_LateScanbeam.clear();
-    m_LastScanbeam = std::numeric_limits<cInt>::max();
     if (m_MinimaList.empty()) return;
     std::sort(m_MinimaList.begin(), m_MinimaList.end(),
               [](const LocalMinimum& a, const LocalMinimum& b) { return b.Y < a.Y; });
+    m_Scanbeam.clear();
+    // Room for a Y per edge and minimum, the most the sweep can hold at once.
     m_Scanbeam.reserve(m_EdgeCount + m_MinimaList.size());
-    for (const LocalMinimum& lm : m_MinimaList) {
-        m_Scanbeam.push_back(lm.Y);
-        for (const Edge* bound : {lm.LeftBound, lm.RightBound})
-            for (const Edge* e = bound; e; e = e->NextInLML)
-                if (!IsHorizontal(*e)) m_Scanbeam.push_back(e->Top.Y);
-    }
-    std::sort(m_Scanbeam.begin(), m_Scanbeam.end(), std::greater<cInt>());
-    m_Scanbeam.erase(std::unique(m_Scanbeam.begin(), m_Scanbeam.end()), m_Scanbeam.end());
     for (LocalMinimum& lm : m_MinimaList) {
+        InsertScanbeam(lm.Y);
         if (Edge* e = lm.LeftBound) {
             e->Current = e->Bottom;
             e->Side = EdgeSide::Left;
@@ -294,29 +283,20 @@ IntRect ClipperBase::GetBounds() const
 
 void ClipperBase::InsertScanbeam(cInt y)
 {
-    // The tops of edges and the local minima are all in the sorted list; a Y above
-    // the sweep's line is there still.
-    if (y < m_LastScanbeam) return;
-    m_LateScanbeam.push_back(y);
-    std::push_heap(m_LateScanbeam.begin(), m_LateScanbeam.end());
+    m_Scanbeam.push_back(y);
+    std::push_heap(m_Scanbeam.begin(), m_Scanbeam.end());
 }
 
 bool ClipperBase::PopScanbeam(cInt& y)
 {
-    const bool sorted = m_ScanbeamNext < m_Scanbeam.size();
-    if (m_LateScanbeam.empty()) {
-        if (!sorted) return false;
-        y = m_Scanbeam[m_ScanbeamNext++];
-    } else {
-        y = m_LateScanbeam.front();
-        if (sorted && m_Scanbeam[m_ScanbeamNext] > y) y = m_Scanbeam[m_ScanbeamNext];
-        while (!m_LateScanbeam.empty() && m_LateScanbeam.front() == y) {
-            std::pop_heap(m_LateScanbeam.begin(), m_LateScanbeam.end());
-            m_LateScanbeam.pop_back();
-        }
-        if (sorted && m_Scanbeam[m_ScanbeamNext] == y) ++m_ScanbeamNext;
+    if (m_Scanbeam.empty()) return false;
+    y = m_Scanbeam.front();
+    std::pop_heap(m_Scanbeam.begin(), m_Scanbeam.end());
+    m_Scanbeam.pop_back();
+    while (!m_Scanbeam.empty() && m_Scanbeam.front() == y) {
+        std::pop_heap(m_Scanbeam.begin(), m_Scanbeam.end());
+        m_Scanbeam.pop_back();
     }
-    m_LastScanbeam = y;
     return true;
 }
 

@@ -51,14 +51,9 @@ protected:
     bool m_HasOpenPaths = false;
     std::vector<OutputPolygon*> m_PolyOuts;
     Edge* m_ActiveEdges = nullptr;
-    // The scanbeam Ys: every Y the sweep stops at is known once the input is in (a
-    // local minimum or the top of an edge), so they are sorted once, largest first,
-    // without repeats, and read in turn. A Y given again at or past the sweep's line
-    // (a horizontal's end) comes once more, from a small max-heap.
+    // Max-heap of scanbeam Ys kept as a plain vector, so that the progress span can be
+    // read from its storage.
     std::vector<cInt> m_Scanbeam;
-    std::size_t m_ScanbeamNext = 0;
-    std::vector<cInt> m_LateScanbeam;
-    cInt m_LastScanbeam = 0;
 
 private:
     Edge* ProcessBound(Edge* e, bool forward);
