@@ -253,7 +253,23 @@ void FrameRenderer::DrawGrid(QPainter& painter)
             }
         }
         painter.setPen(QPen(colour, 0));
-        if (!lines.empty()) painter.drawLines(lines.data(), int(lines.size()));
+        if (lines.empty()) return;
+        // The grid's hairlines straight into the frame, where nothing about
+        // the painter changes them: the painter's line set-up costs as much
+        // as the shapes of a large page.
+        const QTransform& t = painter.transform();
+        if (hairlines.Active() && t.type() <= QTransform::TxScale && !painter.hasClipping()
+            && !painter.testRenderHint(QPainter::Antialiasing)
+            && painter.compositionMode() == QPainter::CompositionMode_SourceOver) {
+            hairlines.SetColour(colour.rgba(), painter.opacity());
+            hairlines.SetAntialiased(false);
+            for (const QLineF& line : lines) {
+                const QPointF ends[2] = { t.map(line.p1()), t.map(line.p2()) };
+                hairlines.DrawPolyline(ends, 2);
+            }
+            return;
+        }
+        painter.drawLines(lines.data(), int(lines.size()));
     };
     if (shade != 255) {
         if (pitch > 80) {

@@ -20,6 +20,7 @@
 #include <QTransform>
 
 #include <functional>
+#include <vector>
 
 class BitmapShape;
 class CutSetting;
@@ -197,8 +198,17 @@ private:
     {
         return QPointF(shapeMap[0] * p.x + shapeMap[2] * p.y + shapeMap[4], shapeMap[1] * p.x + shapeMap[3] * p.y + shapeMap[5]);
     }
-    void SetOpacity(QPainter& painter, qreal opacity);
-    void SetAntialiasing(QPainter& painter, bool on);
+    // The painter is told only of a change: most shapes draw as the one before.
+    void SetOpacity(QPainter& painter, qreal opacity)
+    {
+        if (opacity != opacityNow) ApplyOpacity(painter, opacity);
+    }
+    void SetAntialiasing(QPainter& painter, bool on)
+    {
+        if (on != antialiasNow) ApplyAntialiasing(painter, on);
+    }
+    void ApplyOpacity(QPainter& painter, qreal opacity);
+    void ApplyAntialiasing(QPainter& painter, bool on);
     // The painter's pen was set by other code.
     void ForgetPen()
     {
@@ -214,14 +224,14 @@ private:
     // across one way: chords for curves, each run thinned; without
     // antialiasing when it is that small both ways.
     void DrawSmallOutline(const PathShape& path, bool crisp);
-    void FlushSmallRun(bool crisp);
+    void FlushSmallRun(QPointF* points, qsizetype count, bool crisp);
     void DrawCopies(QPainter& painter, Shape* array, const Matrix2& parent);
     void CollectShape(Shape* shape, const Matrix2& parent, int flags, bool insideCopy);
     // Appends the point unless it repeats the last one.
     __attribute__((always_inline)) void AppendPoint(const QPointF& p)
     {
-        if (!polyline.isEmpty() && polyline.constLast() == p) return;
-        polyline.append(p);
+        if (!polyline.empty() && polyline.back() == p) return;
+        polyline.push_back(p);
     }
     // Gives the painter the outline pen before it draws an outline itself.
     void ApplyPen(QPainter& painter);
@@ -238,7 +248,10 @@ private:
 
     ViewTransform& view;
     QImage frame;
-    QList<QPointF> polyline;
+    // The run being built; a plain vector, as its appends are most of what
+    // a frame does.
+    std::vector<QPointF> polyline;
+    std::vector<QPointF> smallRun;
     QHash<const Layer*, QList<RenderItem>> layerItems;
     QMap<int, const Layer*> layersByIndex;
     bool antialiasing = true;

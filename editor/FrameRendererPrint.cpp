@@ -131,12 +131,12 @@ void FrameRenderer::PrintShapeOutline(QPainter& painter, Shape* shape)
         if (p.p0 < 0 || p.p1 < 0 || p.p0 >= verts.size() || p.p1 >= verts.size()) continue;
         if (p.p0 != previousEnd) {
             FlushPolyline(painter);
-            polyline.append(ShapeToWidget().map(QPointF(verts[p.p0].pos.x, verts[p.p0].pos.y)));
+            polyline.push_back(ShapeToWidget().map(QPointF(verts[p.p0].pos.x, verts[p.p0].pos.y)));
         }
         if (p.type == Prim::Bezier)
             DrawCubic(painter, *path, int(i));
         else
-            polyline.append(ShapeToWidget().map(QPointF(verts[p.p1].pos.x, verts[p.p1].pos.y)));
+            polyline.push_back(ShapeToWidget().map(QPointF(verts[p.p1].pos.x, verts[p.p1].pos.y)));
         previousEnd = p.p1;
     }
     FlushPolyline(painter);

@@ -29,6 +29,8 @@
 namespace {
 
 const QColor NoLayerColour(255, 255, 0);
+// The same as a number: a colour converted for every shape costs a call.
+constexpr QRgb NoLayerRgb = 0xffffff00;
 const QColor DebugColour(255, 0, 255, 128);
 
 // Pen set-up is timed only for the debug log: a clock read per shape would
@@ -57,7 +59,9 @@ private:
 
 bool ValidPrim(const Prim& p, qsizetype vertexCount)
 {
-    return p.p0 >= 0 && p.p1 >= 0 && p.p0 < vertexCount && p.p1 < vertexCount;
+    // One unsigned compare each: a negative index turns into one past any count.
+    const auto n = quint64(vertexCount);
+    return quint64(qint64(p.p0)) < n && quint64(qint64(p.p1)) < n;
 }
 
 // A rectangle of no width still meets the widget when it lies across it.
@@ -141,16 +145,14 @@ const QTransform& FrameRenderer::ShapeToWidget()
     return shapeToWidget;
 }
 
-void FrameRenderer::SetOpacity(QPainter& painter, qreal opacity)
+void FrameRenderer::ApplyOpacity(QPainter& painter, qreal opacity)
 {
-    if (opacity == opacityNow) return;
     painter.setOpacity(opacity);
     opacityNow = opacity;
 }
 
-void FrameRenderer::SetAntialiasing(QPainter& painter, bool on)
+void FrameRenderer::ApplyAntialiasing(QPainter& painter, bool on)
 {
-    if (on == antialiasNow) return;
     painter.setRenderHint(QPainter::Antialiasing, on);
     antialiasNow = on;
 }
@@ -166,7 +168,9 @@ void FrameRenderer::ResetPainterState(QPainter& painter)
 QRgb FrameRenderer::LayerColour(const Layer* layer) const
 {
     const int i = layer->index;
-    if (i >= 0 && i < 32 && i < theApp.layers.size() && theApp.layers[i] == layer) return layerColours[i];
+    // Read through a const list: the application's own would check for sharing.
+    const QList<Layer*>& layers = theApp.layers;
+    if (i >= 0 && i < 32 && i < layers.size() && layers[i] == layer) return layerColours[i];
     return layer->colour.rgba();
 }
 
@@ -185,18 +189,18 @@ void FrameRenderer::ApplyPen(QPainter& painter)
 
 void FrameRenderer::FlushPolyline(QPainter& painter)
 {
-    const qsizetype n = polyline.size();
+    const qsizetype n = qsizetype(polyline.size());
     if (n == 0) return;
     if (FastHairline()) {
         hairlines.SetColour(penKey.colour, opacityNow);
         hairlines.SetAntialiased(antialiasNow);
-        hairlines.DrawPolyline(polyline.constData(), int(n));
+        hairlines.DrawPolyline(polyline.data(), int(n));
     } else if (n == 1) {
         ApplyPen(painter);
-        painter.drawPoint(polyline.first());
+        painter.drawPoint(polyline.front());
     } else {
         ApplyPen(painter);
-        painter.drawPolyline(polyline.constData(), int(n));
+        painter.drawPolyline(polyline.data(), int(n));
     }
     stats.points += int(n);
     ++stats.runs;
@@ -331,7 +335,7 @@ bool FrameRenderer::ChooseOutlinePen(QPainter& painter, Shape* shape, const Path
 {
     PenTimer timing(stats.penSetupNs);
     PenKey key;
-    key.colour = NoLayerColour.rgba();
+    key.colour = NoLayerRgb;
     key.width = highlighted ? 2 : 0;
     qreal opacity = 1.0;
     bool dashedLayer = false;
@@ -411,11 +415,11 @@ void FrameRenderer::DrawShapeOutline(
         if (p.p0 != previousEnd) {
             FlushPolyline(painter);
             last = ToWidget(verts[p.p0].pos);
-            polyline.append(last);
+            polyline.push_back(last);
         }
         if (p.type == Prim::Bezier && flatten) {
             DrawCubic(painter, *path, int(i));
-            last = polyline.last();
+            last = polyline.back();
         } else {
             const QPointF e = ToWidget(verts[p.p1].pos);
             // Lines closer than half a pixel to the last point add nothing.
@@ -441,24 +445,35 @@ void FrameRenderer::DrawShapeOutline(
 void FrameRenderer::DrawSmallOutline(const PathShape& path, bool crisp)
 {
     // Curves are their chords at this size, as in the general loop; the
-    // runs are the same, and each is thinned before it is drawn.
+    // runs are the same, and each is thinned before it is drawn. A run has
+    // at most one point more than the path has primitives, and is written
+    // into a plain array: a list's append checks sharing and room at every
+    // point.
     const Prim* prims = path.prims().constData();
     const qsizetype primCount = path.prims().size();
     const Vert* verts = path.verts().constData();
     const qsizetype vertexCount = path.verts().size();
-    polyline.reserve(primCount + 1);
+    if (qsizetype(smallRun.size()) < primCount + 1) smallRun.resize(size_t(primCount + 1));
+    QPointF* const run = smallRun.data();
+    // ToWidget with the map in locals, which the writes to the run could
+    // otherwise alias.
+    const double m11 = shapeMap[0], m12 = shapeMap[1], m21 = shapeMap[2], m22 = shapeMap[3], dx = shapeMap[4],
+                 dy = shapeMap[5];
+    const auto map = [&](const Point2& q) { return QPointF(m11 * q.x + m21 * q.y + dx, m12 * q.x + m22 * q.y + dy); };
+    qsizetype n = 0;
     int previousEnd = -1;
     for (qsizetype i = 0; i < primCount; ++i) {
         const Prim& p = prims[i];
         if (!ValidPrim(p, vertexCount)) continue;
         if (p.p0 != previousEnd) {
-            FlushSmallRun(crisp);
-            polyline.append(ToWidget(verts[p.p0].pos));
+            FlushSmallRun(run, n, crisp);
+            n = 0;
+            run[n++] = map(verts[p.p0].pos);
         }
-        polyline.append(ToWidget(verts[p.p1].pos));
+        run[n++] = map(verts[p.p1].pos);
         previousEnd = p.p1;
     }
-    FlushSmallRun(crisp);
+    FlushSmallRun(run, n, crisp);
 }
 
 qsizetype FrameRenderer::ThinRun(QPointF* points, qsizetype count)
@@ -501,19 +516,17 @@ qsizetype FrameRenderer::ThinRun(QPointF* points, qsizetype count)
     return kept;
 }
 
-void FrameRenderer::FlushSmallRun(bool crisp)
+void FrameRenderer::FlushSmallRun(QPointF* points, qsizetype n, bool crisp)
 {
-    const qsizetype n = polyline.size();
     if (n == 0) return;
-    const qsizetype kept = ThinRun(polyline.data(), n);
+    const qsizetype kept = ThinRun(points, n);
     hairlines.SetColour(penKey.colour, opacityNow);
     // A shape three pixels across shows as a ring of single pixels:
     // antialiasing would only spread it over paler pairs.
     hairlines.SetAntialiased(antialiasNow && !crisp);
-    hairlines.DrawPolyline(polyline.constData(), int(kept));
+    hairlines.DrawPolyline(points, int(kept));
     stats.points += int(kept);
     ++stats.runs;
-    polyline.clear();
 }
 
 void FrameRenderer::DrawShapeTabs(QPainter& painter, Shape* shape)
@@ -542,7 +555,7 @@ void FrameRenderer::DrawCubic(QPainter& painter, const PathShape& path, int prim
         // Nothing of the curve shows: the run ends here and the next one
         // starts at the curve's end.
         FlushPolyline(painter);
-        polyline.append(q[3]);
+        polyline.push_back(q[3]);
         return;
     }
     AppendPoint(q[0]);

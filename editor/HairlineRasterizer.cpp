@@ -84,8 +84,17 @@ void HairlineRasterizer::End()
 
 void HairlineRasterizer::SetColour(QRgb c, qreal opacity)
 {
+    // Every run of a frame sets its colour, and neighbouring shapes take
+    // turns among a few layer colours: the premultiplied forms are kept in
+    // a small table by colour.
+    ColourEntry& entry = colours[(c * 0x9E3779B1u) >> (32 - ColourBits)];
+    if (entry.valid && entry.colour == c && entry.opacity == opacity) {
+        colour = entry.premultiplied;
+        return;
+    }
     const uint alpha = uint(std::lround(qAlpha(c) * std::clamp(opacity, 0.0, 1.0)));
     colour = qPremultiply(qRgba(qRed(c), qGreen(c), qBlue(c), int(alpha)));
+    entry = { c, opacity, colour, true };
 }
 
 inline void HairlineRasterizer::Blend(int x, int y, uint coverage)

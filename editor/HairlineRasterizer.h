@@ -46,5 +46,14 @@ private:
     double ratio = 1.0;
     // Premultiplied colour at full coverage.
     QRgb colour = 0;
+    struct ColourEntry
+    {
+        QRgb colour = 0;
+        qreal opacity = 0;
+        QRgb premultiplied = 0;
+        bool valid = false;
+    };
+    static constexpr int ColourBits = 5;
+    ColourEntry colours[1 << ColourBits];
     bool antialiased = false;
 };

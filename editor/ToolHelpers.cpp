@@ -39,19 +39,19 @@ void Halve(const DPt p[4], DPt left[4], DPt right[4])
     std::copy(r, r + 4, right);
 }
 
-void Flatten(const DPt p[4], double eps, QList<QPointF>& out, int depth)
+template<typename Points> void Flatten(const DPt p[4], double eps, Points& out, int depth)
 {
     DPt left[4], right[4];
     Halve(p, left, right);
     const DPt m = left[3];
     const bool bulges = DistSq(m, Mid(p[0], p[3])) > eps;
     if (!bulges && (depth > 0 || DistSq(p[3], p[0]) <= 2 * eps)) {
-        out.append(QPointF(m.x, m.y));
+        out.push_back(QPointF(m.x, m.y));
         return;
     }
     if (bulges && depth > MaxDepth - 1) return;
     Flatten(left, eps, out, depth + 1);
-    out.append(QPointF(m.x, m.y));
+    out.push_back(QPointF(m.x, m.y));
     Flatten(right, eps, out, depth + 1);
 }
 
@@ -81,6 +81,13 @@ void Sample(const DPt p[4], double eps, bool first, float t0, float t1, QList<Cu
 
 void FlattenCubic(const QPointF& p0, const QPointF& p1, const QPointF& p2, const QPointF& p3, float tolerance,
     QList<QPointF>& out, int depth)
+{
+    const DPt p[4] = { { p0.x(), p0.y() }, { p1.x(), p1.y() }, { p2.x(), p2.y() }, { p3.x(), p3.y() } };
+    Flatten(p, tolerance, out, depth);
+}
+
+void FlattenCubic(const QPointF& p0, const QPointF& p1, const QPointF& p2, const QPointF& p3, float tolerance,
+    std::vector<QPointF>& out, int depth)
 {
     const DPt p[4] = { { p0.x(), p0.y() }, { p1.x(), p1.y() }, { p2.x(), p2.y() }, { p3.x(), p3.y() } };
     Flatten(p, tolerance, out, depth);

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QPointF>
 
+#include <vector>
+
 class Shape;
 
 // Small routines several tools share.
@@ -23,6 +25,8 @@ struct CurveSample
 // levels down add nothing. The end points are the caller's to add.
 void FlattenCubic(const QPointF& p0, const QPointF& p1, const QPointF& p2, const QPointF& p3, float tolerance,
     QList<QPointF>& out, int depth = 0);
+void FlattenCubic(const QPointF& p0, const QPointF& p1, const QPointF& p2, const QPointF& p3, float tolerance,
+    std::vector<QPointF>& out, int depth = 0);
 
 // As FlattenCubic, keeping the parameter of every point (t0 at p0, t1 at
 // p3); on the first call a long chord is halved again while a control point

@@ -238,6 +238,8 @@ void ClipperBase::Reset()
     std::sort(m_MinimaList.begin(), m_MinimaList.end(),
               [](const LocalMinimum& a, const LocalMinimum& b) { return b.Y < a.Y; });
     m_Scanbeam.clear();
+    // Room for a Y per edge and minimum, the most the sweep can hold at once.
+    m_Scanbeam.reserve(m_EdgeCount + m_MinimaList.size());
     for (LocalMinimum& lm : m_MinimaList) {
         InsertScanbeam(lm.Y);
         if (Edge* e = lm.LeftBound) {

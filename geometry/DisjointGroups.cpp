@@ -86,6 +86,8 @@ IntRect PathBounds(const Path& path)
 
 void SortRingsByBounds(Paths& rings)
 {
+    // A single ring, the common result of one offset, is in order already.
+    if (rings.size() < 2) return;
     struct Keyed
     {
         IntRect box;

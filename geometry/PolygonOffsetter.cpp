@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace ClipperLib {
 inline namespace qm {
@@ -160,13 +161,13 @@ void PolygonOffsetter::Execute(Paths& solution, Path& arcCentres, double delta, 
     // Either way the rings come in the order of where they lie, so that
     // grouping changes nothing a caller can see in the ring order.
     SortRingsByBounds(solution);
-    arcCentres = m_ArcCentres;
+    arcCentres = std::move(m_ArcCentres);
     m_ArcCentres.clear();
 }
 
 IntPoint PolygonOffsetter::Offset(int j, double nx, double ny) const
 {
-    const IntPoint& p = m_srcPoly[j];
+    const IntPoint& p = (*m_srcPoly)[j];
     return Tagged(RoundHalfAway(static_cast<double>(p.X) + nx * m_delta),
                   RoundHalfAway(static_cast<double>(p.Y) + ny * m_delta), p);
 }
@@ -208,13 +209,13 @@ void PolygonOffsetter::DoOffset(double delta, double directionAngle)
 
     m_destPolys.reserve(m_polyNodes.Childs.size() * 2);
     for (const PolyNode* node : m_polyNodes.Childs) {
-        m_srcPoly = node->Contour;
-        const int len = static_cast<int>(m_srcPoly.size());
+        m_srcPoly = &node->Contour;
+        const int len = static_cast<int>(m_srcPoly->size());
         if (len == 0 || (delta <= 0 && (len < 3 || node->EndType != ClosedPolygon))) continue;
         m_destPoly.clear();
 
         if (len == 1) {
-            const IntPoint& p0 = m_srcPoly[0];
+            const IntPoint& p0 = (*m_srcPoly)[0];
             if (node->JoinType == Round) {
                 const auto c = static_cast<std::int32_t>(m_ArcCentres.size());
                 m_ArcCentres.push_back(p0);
@@ -239,9 +240,9 @@ void PolygonOffsetter::DoOffset(double delta, double directionAngle)
 
         m_normals.clear();
         m_normals.reserve(len);
-        for (int j = 0; j < len - 1; ++j) m_normals.push_back(UnitNormal(m_srcPoly[j], m_srcPoly[j + 1]));
+        for (int j = 0; j < len - 1; ++j) m_normals.push_back(UnitNormal((*m_srcPoly)[j], (*m_srcPoly)[j + 1]));
         if (node->EndType == ClosedLine || node->EndType == ClosedPolygon)
-            m_normals.push_back(UnitNormal(m_srcPoly[len - 1], m_srcPoly[0]));
+            m_normals.push_back(UnitNormal((*m_srcPoly)[len - 1], (*m_srcPoly)[0]));
         else
             m_normals.push_back(m_normals[len - 2]);
 
@@ -262,7 +263,7 @@ void PolygonOffsetter::DoOffset(double delta, double directionAngle)
             m_destPolys.push_back(m_destPoly);
         } else {
             auto butt = [&](int j, double sign) {
-                const IntPoint& p = m_srcPoly[j];
+                const IntPoint& p = (*m_srcPoly)[j];
                 m_destPoly.push_back(Tagged(RoundHalfAway(static_cast<double>(p.X) + sign * sx * m_normals[j].X),
                                             RoundHalfAway(static_cast<double>(p.Y) + sign * sy * m_normals[j].Y), p));
             };
@@ -321,7 +322,7 @@ void PolygonOffsetter::OffsetPoint(int j, int& k, JoinType joinType)
 
     if (m_sinA * m_delta < 0) {
         m_destPoly.push_back(Offset(j, nk.X, nk.Y));
-        m_destPoly.push_back(m_srcPoly[j]);
+        m_destPoly.push_back((*m_srcPoly)[j]);
         m_destPoly.push_back(Offset(j, nj.X, nj.Y));
     } else {
         switch (joinType) {
@@ -350,7 +351,7 @@ void PolygonOffsetter::DoSquare(int j, int k)
 void PolygonOffsetter::DoMiter(int j, int k, double r)
 {
     const double q = m_delta / r;
-    const IntPoint& p = m_srcPoly[j];
+    const IntPoint& p = (*m_srcPoly)[j];
     m_destPoly.push_back(Tagged(RoundHalfAway(static_cast<double>(p.X) + (m_normals[k].X + m_normals[j].X) * q),
                                 RoundHalfAway(static_cast<double>(p.Y) + (m_normals[k].Y + m_normals[j].Y) * q), p));
 }
@@ -361,7 +362,7 @@ void PolygonOffsetter::DoRound(int j, int k)
     const DoublePoint& nk = m_normals[k];
     const double a = std::atan2(m_sinA, nk.X * nj.X + nk.Y * nj.Y);
     const int steps = std::max(static_cast<int>(RoundHalfAway(m_StepsPerRad * std::fabs(a))), 1);
-    const IntPoint& p = m_srcPoly[j];
+    const IntPoint& p = (*m_srcPoly)[j];
     const auto c = static_cast<std::int32_t>(m_ArcCentres.size());
     m_ArcCentres.push_back(p);
     double u = nk.X, v = nk.Y;

@@ -52,7 +52,8 @@ private:
     IntPoint Offset(int j, double nx, double ny) const;
 
     Paths m_destPolys;
-    Path m_srcPoly;
+    // The contour being offset, read in place.
+    const Path* m_srcPoly = nullptr;
     Path m_destPoly;
     Path m_ArcCentres;
     std::vector<DoublePoint> m_normals;

@@ -111,6 +111,7 @@ void Frame(benchmark::State& state, float zoom, bool antialiasing, bool large = 
     }
     state.counters["shapes"] = renderer.stats.shapes;
     state.counters["points"] = renderer.stats.points;
+    state.counters["simple"] = renderer.stats.simple;
 }
 
 void FitAntialiased(benchmark::State& state)

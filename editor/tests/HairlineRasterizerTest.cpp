@@ -1,6 +1,9 @@
 #include "editor/HairlineRasterizer.h"
 
 #include <QImage>
+#include <QLineF>
+#include <QPainter>
+#include <QTransform>
 
 #include <gtest/gtest.h>
 
@@ -70,12 +73,87 @@ TEST(HairlineRasterizer, LinesFarOutsideAreClippedAndAntialiasingSharesCoverage)
     EXPECT_NEAR(qRed(image.pixel(15, 10)), 128, 2);
 }
 
+// Shapes of a frame take turns among layer colours and opacities: each run
+// gets its own, however often the pair changes.
+TEST(HairlineRasterizer, EachRunGetsItsColourAndOpacity)
+{
+    struct Case
+    {
+        QRgb colour;
+        qreal opacity;
+        QRgb expected; // over white
+    };
+    const Case cases[] = {
+        { qRgb(0, 0, 0), 1.0, qRgb(0, 0, 0) },
+        { qRgb(0, 0, 0), 0.2, qRgb(204, 204, 204) },
+        { qRgb(255, 0, 0), 1.0, qRgb(255, 0, 0) },
+        { qRgb(0, 0, 0), 1.0, qRgb(0, 0, 0) },
+        { qRgb(255, 0, 0), 0.5, qRgb(255, 128, 128) },
+        { qRgba(0, 0, 255, 128), 1.0, qRgb(127, 127, 255) },
+        { qRgb(0, 0, 0), 0.2, qRgb(204, 204, 204) },
+    };
+    QImage image = White();
+    HairlineRasterizer r;
+    r.Begin(image);
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        r.SetColour(cases[i].colour, cases[i].opacity);
+        r.DrawPoint(QPointF(2 + 3 * i + 0.5, 5.5));
+    }
+    r.End();
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const QRgb got = image.pixel(2 + 3 * i, 5);
+        EXPECT_NEAR(qRed(got), qRed(cases[i].expected), 1) << i;
+        EXPECT_NEAR(qGreen(got), qGreen(cases[i].expected), 1) << i;
+        EXPECT_NEAR(qBlue(got), qBlue(cases[i].expected), 1) << i;
+    }
+}
+
 TEST(HairlineRasterizer, OnlyPremultipliedImages)
 {
     QImage image(10, 10, QImage::Format_RGB32);
     HairlineRasterizer r;
     r.Begin(image);
     EXPECT_FALSE(r.Active());
+}
+
+// The design view draws its grid with the rasterizer: across and along lines,
+// at whole and fractional places, under the view's scale and offset (y up),
+// reaching past the image or not, must cover the pixels the painter's cosmetic
+// pen covers.
+TEST(HairlineRasterizer, GridLinesMatchThePainter)
+{
+    const QLineF lines[] = {
+        { 0, 0, 0, 50 }, { 3.3, -5, 3.3, 40 }, { 7.5, 2, 7.5, 2.6 }, { 12.25, -100, 12.25, 100 },
+        { -10, 4, 60, 4 }, { -2, 9.7, 20.2, 9.7 }, { 1, 15.5, 30.5, 15.5 }, { 0.4, 18.01, 0.9, 18.01 },
+    };
+    const QTransform views[] = {
+        QTransform(1, 0, 0, -1, 0.5, 39.5),
+        QTransform(2.37, 0, 0, -2.37, -3.1, 41.3),
+        QTransform(0.61, 0, 0, -0.61, 4.25, 30.0),
+    };
+    for (const QTransform& t : views) {
+        QImage painted = White(), drawn = White();
+        {
+            QPainter painter(&painted);
+            painter.setTransform(t);
+            painter.setPen(QPen(QColor(120, 120, 120), 0));
+            painter.drawLines(lines, int(std::size(lines)));
+        }
+        HairlineRasterizer r;
+        r.Begin(drawn);
+        r.SetColour(qRgb(120, 120, 120), 1.0);
+        for (const QLineF& line : lines) {
+            const QPointF ends[2] = { t.map(line.p1()), t.map(line.p2()) };
+            r.DrawPolyline(ends, 2);
+        }
+        r.End();
+        int differing = 0;
+        for (int y = 0; y < painted.height(); ++y)
+            for (int x = 0; x < painted.width(); ++x)
+                differing += painted.pixel(x, y) != drawn.pixel(x, y);
+        EXPECT_EQ(differing, 0) << "scale " << t.m11();
+        EXPECT_GT(CountNot(drawn, qRgb(255, 255, 255)), 40);
+    }
 }
 
 } // namespace

@@ -285,19 +285,20 @@ void ReferenceTwoRingsEvenOdd(benchmark::State& state)
 constexpr double StarDelta = 2048.0;        // 1 mm
 constexpr double StarArcTolerance = 2.0;    // the shape offsetter's automatic tolerance
 
-const Paths& ThousandStars()
+// Arguments: how many stars, and the points of each (a star has twice as
+// many vertices).
+const Paths& Stars(int count, int points)
 {
-    static const Paths stars = [] {
-        Paths out;
-        for (int i = 0; i < 1000; ++i) out.push_back(Star(0, 0, 25, 0.001 * i));
-        return out;
-    }();
-    return stars;
+    static std::map<std::pair<int, int>, Paths> made;
+    Paths& out = made[{count, points}];
+    if (out.empty())
+        for (int i = 0; i < count; ++i) out.push_back(Star(0, 0, points, 1.0 / count * i));
+    return out;
 }
 
 void EngineOffsetEachStar(benchmark::State& state)
 {
-    const Paths& stars = ThousandStars();
+    const Paths& stars = Stars(int(state.range(0)), int(state.range(1)));
     KeepGoing progress;
     std::size_t rings = 0;
     for (auto _ : state) {
@@ -318,7 +319,7 @@ void EngineOffsetEachStar(benchmark::State& state)
 
 void ReferenceOffsetEachStar(benchmark::State& state)
 {
-    const Paths& stars = ThousandStars();
+    const Paths& stars = Stars(int(state.range(0)), int(state.range(1)));
     std::vector<std::unique_ptr<oracle::Prepared>> prepared;
     for (const Path& star : stars) prepared.push_back(std::make_unique<oracle::Prepared>(ToRings({star})));
     std::size_t rings = 0;
@@ -420,8 +421,8 @@ BENCHMARK(EngineTwoRingsEvenOdd)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReferenceTwoRingsEvenOdd)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineTwoRingsEvenOdd)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReferenceTwoRingsEvenOdd)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(EngineOffsetEachStar)->Unit(benchmark::kMillisecond);
-BENCHMARK(ReferenceOffsetEachStar)->Unit(benchmark::kMillisecond);
+BENCHMARK(EngineOffsetEachStar)->Args({1000, 25})->Args({10000, 10})->Unit(benchmark::kMillisecond);
+BENCHMARK(ReferenceOffsetEachStar)->Args({1000, 25})->Args({10000, 10})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(EngineClip, UnionRandom, Union, false)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReferenceClip, UnionRandom, Union, false)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(EngineClip, IntersectionRandom, Intersection, false)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
