@@ -292,7 +292,6 @@ MainWindow::MainWindow(QWidget* parent)
         if (i < ui->menuDock->actions().size()) ui->menuDock->actions().at(i)->setShortcut(QKeySequence());
     }
 
-    ui->menuProfiles->menuAction()->setVisible(false);
     ui->menuMove_Laser_to_Selection->menuAction()->setVisible(false);
 
     MoveLegacyBackups();

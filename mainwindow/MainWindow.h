@@ -651,6 +651,7 @@ public:
     bool EstimateWindowScale(float& scale) const;
     void PlaceMainWindowOnFirstShow();
     bool FirstShowPending() const { return firstShowPending; }
+    bool LowResolutionQuestionPending() const { return lowResolutionQuestionPending; }
     bool WindowFitsScreen();
     bool CheckLowResolution();
     int FindScreenByHash(const QString& hash) const;
@@ -676,6 +677,7 @@ private:
     void MoveToScreen(int index);
     bool firstShowPending = true;
     bool restartRequested = false;
+    bool lowResolutionQuestionPending = false;
 
     // ---- MainWindowDocuments.cpp: the open project's life cycle.
 public:

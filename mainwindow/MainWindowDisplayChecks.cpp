@@ -359,16 +359,25 @@ void MainWindow::PlaceMainWindowOnFirstShow()
     }
 
     ApplyFontDpiFix();
-    bool restart = false;
-    if (!prefs.WindowScaleIgnoreChecks && !WindowFitsScreen()) restart = CheckLowResolution();
+    const bool tooLarge = !prefs.WindowScaleIgnoreChecks && !WindowFitsScreen();
     if (!shift && validSize) {
         if (prefs.WindowScale != float(WindowRatio())) UnfreezeDockWidths();
         if (prefs.WindowIsMaximized) showMaximized();
     }
     RestorePanelVisibility();
     if (DebugLogEnabled) qDebug() << "main showEvent completed";
-    // Not from inside the show event: the restart quits the event loop.
-    if (restart) ScheduleTask(0, [this] { RequestRestart(false, true); });
+    // The question waits until the show event is over: a window only reaches
+    // the screen after its show event, and the user should see the window the
+    // question is about. The start-up work waits for the answer (RunFirstShow),
+    // and an accepted change restarts at once.
+    if (tooLarge) {
+        lowResolutionQuestionPending = true;
+        ScheduleTask(0, [this] {
+            const bool restart = CheckLowResolution();
+            lowResolutionQuestionPending = false;
+            if (restart) RequestRestart(false, true);
+        });
+    }
 }
 
 void MainWindow::RequestRestart(bool ask, bool skipSavePrompt)

@@ -38,6 +38,13 @@ QString MainWindow::FileFromArguments(const QStringList& arguments)
 
 void MainWindow::main_first_shown()
 {
+    // Two questions never stand on each other: the start-up work begins once
+    // the window-size question has its answer.
+    if (lowResolutionQuestionPending) {
+        QTimer::singleShot(50, this, &MainWindow::main_first_shown);
+        return;
+    }
+    if (restartRequested) return;
     RunFirstShow(QCoreApplication::arguments());
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/Profiles.h"
 #include "core/AppContext.h"
+#include "app/widgets/FitWidgetOnScreen.h"
 #include "app/widgets/MessageBoxes.h"
 
 #include <QAction>
@@ -228,6 +229,12 @@ void ProfileManager::LoadProfileIcons()
 void ProfileManager::SetEditMode(bool visible, const QString& name, const QString& icon)
 {
     m_frameEdit->setVisible(visible);
+    if (isVisible()) {
+        // The edit frame makes the dialog taller downwards: keep its buttons on
+        // the screen.
+        if (layout()) layout()->activate();
+        FitWidgetOnScreen(this, true);
+    }
     m_txtProfileName->setText(name);
     m_pbSaveProfile->setEnabled(!name.isEmpty());
     QListWidgetItem* item = m_iconItems.value(icon, m_defaultIconItem);

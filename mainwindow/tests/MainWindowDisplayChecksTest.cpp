@@ -591,15 +591,37 @@ TEST_F(MainWindowDisplayChecksTest, WindowThatCannotFitOffersFittingSizesAndAcce
     window->windowFrameGeometry = [this] { return window->geometry().adjusted(-400, -400, 400, 400); };
     answers.replies = { 0 };
     window->PlaceMainWindowOnFirstShow();
+    // Asked once the show event is over, so that the window is on the screen;
+    // the start-up work waits for the answer.
+    EXPECT_TRUE(answers.titles().isEmpty());
+    EXPECT_TRUE(window->LowResolutionQuestionPending());
+    ASSERT_EQ(delays(), QList<int> { 0 });
+    tasks.front().second();
     ASSERT_EQ(answers.titles(), QStringList { "Apply Settings Change" });
     EXPECT_TRUE(answers.requests.first().text.startsWith("Current user settings may cause"));
     EXPECT_TRUE(answers.requests.first().text.contains("  - Disable High DPI Scaling.\n"));
     EXPECT_LT(prefs().DisplayFontHeight, 16.0f);
     EXPECT_FALSE(EnvSettings::Load().HighDpiScalingEnabled());
-    // The restart follows the show event, without the save prompt.
-    ASSERT_EQ(delays(), QList<int> { 0 });
-    EXPECT_TRUE(started.isEmpty());
-    tasks.front().second();
+    EXPECT_FALSE(window->LowResolutionQuestionPending());
+    // The accepted change restarts without the save prompt.
     EXPECT_EQ(started.size(), 1);
     EXPECT_EQ(exitCodes, QList<int> { 0 });
+    EXPECT_TRUE(window->RestartRequested());
+}
+
+TEST_F(MainWindowDisplayChecksTest, IgnoringTheWindowSizeQuestionLetsTheStartUpGoOn)
+{
+    EarlierRun();
+    prefs().WindowSizeX = 1400;
+    prefs().WindowSizeY = 900;
+    prefs().envHighDpiScaling = true;
+    window->windowFrameGeometry = [this] { return window->geometry().adjusted(-400, -400, 400, 400); };
+    answers.replies = { 2 }; // Ignore
+    window->PlaceMainWindowOnFirstShow();
+    ASSERT_EQ(delays(), QList<int> { 0 });
+    tasks.front().second();
+    EXPECT_EQ(answers.titles(), QStringList { "Apply Settings Change" });
+    EXPECT_FALSE(window->LowResolutionQuestionPending());
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_FALSE(window->RestartRequested());
 }

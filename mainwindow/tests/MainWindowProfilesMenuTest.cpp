@@ -78,6 +78,8 @@ protected:
 
 TEST_F(MainWindowProfilesMenuTest, NoFileLeavesOnlyTheManager)
 {
+    // The menu is the only way to the profile manager once the program runs.
+    EXPECT_TRUE(window->findChild<QMenu*>(QStringLiteral("menuProfiles"))->menuAction()->isVisible());
     window->RebuildProfilesMenu();
     window->RebuildProfilesMenu();
     EXPECT_EQ(Entries(), QList<QAction*>({ Manager() }));

@@ -244,7 +244,9 @@ TEST_F(MainWindowSettingsLinksTest, TheHelpMenuOpensTheHelpWindowTheAgreementAnd
         QAction* a = action(name);
         ASSERT_TRUE(a) << name;
         // The number entry is a hidden debugging entry, enabled by hand.
-        if (qstrcmp(name, "actionTest_QNumEntry") != 0) EXPECT_TRUE(a->isEnabled()) << name;
+        if (qstrcmp(name, "actionTest_QNumEntry") != 0) {
+            EXPECT_TRUE(a->isEnabled()) << name;
+        }
         a->setEnabled(true);
         a->trigger();
     }

@@ -4,6 +4,7 @@
 
 #include "app/Preferences.h"
 #include "app/widgets/DialogFactory.h"
+#include "app/widgets/FitWidgetOnScreen.h"
 #include "app/widgets/MessageBoxes.h"
 #include "core/AppContext.h"
 #include "net/Core_NetworkRequest.h"
@@ -74,6 +75,9 @@ void ProblemReportDialog::ShowReportForm(bool on)
     send->setDefault(on);
     back->setVisible(on && !openedOnForm);
     adjustSize();
+    // The form is much taller than the chooser and grows downwards from where
+    // the chooser stood: keep "Send Report" on the screen.
+    if (isVisible()) FitWidgetOnScreen(this, true);
 }
 
 void ProblemReportDialog::SendProblemReport()

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 
 namespace {
@@ -154,6 +155,19 @@ TEST_F(ProfileManagerTest, AddSaveAndDelete)
     EXPECT_EQ(dialog.buttonKeys(), QStringList { DefaultProfileKey });
     EXPECT_FALSE(stored().contains(key));
     EXPECT_FALSE(QDir(QDir::cleanPath(GetProfileDir(key))).exists());
+}
+
+TEST_F(ProfileManagerTest, TheEditFrameKeepsTheDialogOnTheScreen)
+{
+    writeProfiles(TwoProfiles);
+    ProfileManager dialog(false);
+    dialog.show();
+    const QRect available = dialog.screen()->availableGeometry();
+    dialog.move(available.left() + 10, available.bottom() - dialog.frameGeometry().height() - 10);
+    dialog.addButton()->defaultAction()->trigger();
+    ASSERT_TRUE(dialog.findChild<QLineEdit*>("txtProfileName")->isVisible());
+    EXPECT_TRUE(available.contains(dialog.frameGeometry()))
+        << "dialog at " << dialog.frameGeometry().y() << " height " << dialog.frameGeometry().height();
 }
 
 TEST_F(ProfileManagerTest, DuplicateThenCancelLeavesAnUnlistedFolder)

@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -369,6 +370,20 @@ TEST_F(ProblemReportDialogTest, PagesAndTheBackButton)
     EXPECT_FALSE(onForm->chooser()->isVisible());
     EXPECT_TRUE(onForm->form()->isVisible());
     EXPECT_FALSE(onForm->backButton()->isVisible());
+}
+
+TEST_F(ProblemReportDialogTest, TheTallFormStaysOnTheScreen)
+{
+    // The chooser is small; placed low on the screen, the form it opens would
+    // otherwise run past the bottom edge with "Send Report" out of reach.
+    auto dialog = makeDialog(false);
+    dialog->show();
+    const QRect available = dialog->screen()->availableGeometry();
+    dialog->move(available.left() + 10, available.bottom() - dialog->frameGeometry().height() - 10);
+    dialog->chooser()->findChild<QToolButton*>("tbbReportBug")->click();
+    EXPECT_TRUE(available.contains(dialog->frameGeometry())) << "dialog at " << dialog->frameGeometry().y() << " height "
+                                                              << dialog->frameGeometry().height();
+    EXPECT_TRUE(available.contains(dialog->sendButton()->mapToGlobal(dialog->sendButton()->rect().bottomRight())));
 }
 
 TEST_F(ProblemReportDialogTest, TheProjectIsCapturedOnceWhenTheFormFirstShows)
