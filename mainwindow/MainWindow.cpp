@@ -499,7 +499,18 @@ void MainWindow::BuildDocks()
         m_pagesPanel->raise();
     });
     InstallMachineDocks();
+    // One tab group beside the operations list, the job control under it: a
+    // column of separate panels would be taller than most screens.
+    for (const char* key : { "DockState_LayersPanel", "DockState_Move", "DockState_Console", "DockState_Macros",
+                             "DockState_VariableText", "DockState_ShapeProperties", "DockState_PagesPanel",
+                             "DockState_OperationsLibrary" })
+        if (QDockWidget* dock = dockPanels.value(QLatin1String(key))) tabifyDockWidget(ui->dwTop, dock);
+    if (QDockWidget* properties = dockPanels.value(QStringLiteral("DockState_ShapeProperties"))) properties->hide();
     m_controlDock->show();
+    if (QDockWidget* art = dockPanels.value(QStringLiteral("DockState_ArtBrowser"))) {
+        addDockWidget(Qt::LeftDockWidgetArea, art);
+        art->hide();
+    }
     ui->dwTop->raise();
     ui->dwBottom->raise();
 }

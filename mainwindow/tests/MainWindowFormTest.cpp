@@ -762,8 +762,17 @@ TEST_F(MainWindowFormTest, DocksJoinTheRegistryUnderTheirKeys)
     EXPECT_EQ(dockPanels.value("DockState_OperationsView"), child<QDockWidget>("dwTop"));
     EXPECT_EQ(dockPanels.value("DockState_OperationsLibrary"), window->operationsLibraryDock());
     EXPECT_TRUE(dockPanelDefaults.value("DockState_OperationsLibrary"));
-    EXPECT_TRUE(window->tabifiedDockWidgets(child<QDockWidget>("dwTop")).contains(window->operationsLibraryDock()));
+    // Every side panel but the job control is a tab beside the operations
+    // list, the art library on the left; the shape properties start closed.
+    const QList<QDockWidget*> tabs = window->tabifiedDockWidgets(child<QDockWidget>("dwTop"));
+    for (const char* key : { "DockState_LayersPanel", "DockState_Move", "DockState_Console", "DockState_Macros",
+                             "DockState_VariableText", "DockState_ShapeProperties", "DockState_PagesPanel",
+                             "DockState_OperationsLibrary" })
+        EXPECT_TRUE(tabs.contains(dockPanels.value(QLatin1String(key)))) << key;
+    EXPECT_FALSE(tabs.contains(child<QDockWidget>("dwBottom")));
     EXPECT_EQ(window->dockWidgetArea(child<QDockWidget>("dwBottom")), Qt::RightDockWidgetArea);
+    EXPECT_EQ(window->dockWidgetArea(dockPanels.value("DockState_ArtBrowser")), Qt::LeftDockWidgetArea);
+    EXPECT_FALSE(dockPanels.value("DockState_ShapeProperties")->isVisibleTo(window.get()));
     EXPECT_TRUE(child<QMenu>("menuWindow")->actions().contains(window->operationsLibraryDock()->toggleViewAction()));
     EXPECT_EQ(UndoSelectionHost::Current(), window.get());
     EXPECT_EQ(MainWindowPanelHost::instance(), window.get());

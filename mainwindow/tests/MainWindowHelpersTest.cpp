@@ -231,8 +231,8 @@ TEST_F(MainWindowHelpersTest, ToggleSidePanelsHidesEveryPanelAndBringsThemBackAs
     ASSERT_EQ(before.visible,
         (QStringList { "DockState_JobControl", "DockState_LayersPanel", "DockState_OperationsLibrary",
             "DockState_OperationsView", "DockState_PagesPanel", "DockState_VariableText" }));
-    ASSERT_EQ(before.inFront, (QStringList { "DockState_JobControl", "DockState_OperationsLibrary",
-                                  "DockState_PagesPanel", "DockState_VariableText" }));
+    // Pages and variable text are tabs of the operations dock's group.
+    ASSERT_EQ(before.inFront, (QStringList { "DockState_JobControl", "DockState_OperationsLibrary" }));
 
     Action("actionToggle_Side_Panels")->trigger();
     QCoreApplication::processEvents();
