@@ -30,6 +30,7 @@ namespace FullNest {
 
 class NfpCache;
 class NfpCacheLocal;
+class UnionBatches;
 struct EvaluationStats;
 struct Layout;
 struct ResultPlacement;
@@ -363,6 +364,9 @@ struct Layout
     double fill = 0; // score over the area of the container or of all opened sheets
     double last = 0; // lower is better: the fill of the last sheet
     double density = 0; // lower is better: compactness; the largest double when pruned
+    // The no-fit unions placeSequence made on the way, for a child that copies
+    // some of the placements; shared between copies of the layout.
+    std::shared_ptr<const UnionBatches> batches;
 };
 
 // Layout order: true when a is better than b. The first rule that decides wins:

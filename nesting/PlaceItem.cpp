@@ -257,7 +257,7 @@ double LeftoverScore(const PreparedNest& problem, const PreparedContainer& conta
 
 bool placeItem(NfpCacheLocal& cache, const PreparedNest& problem, int container, int geometry, int orientation,
                const std::vector<Placement>& placements, const std::vector<int>* subset, const PlacedBox& placedBox,
-               PlacementBuffers& buf, EvaluationStats* stats, Point64& position)
+               PlacementBuffers& buf, EvaluationStats* stats, Point64& position, UnionBatches* batches)
 {
     const PolygonPtr ifp = cache.innerFit(container, geometry, orientation);
     if (ifp->contours.empty()) return false;
@@ -289,7 +289,8 @@ bool placeItem(NfpCacheLocal& cache, const PreparedNest& problem, int container,
 
     buf.nfpPaths.clear();
     buf.boundaries.clear();
-    const auto gather = [&](const Placement& placed) {
+    buf.gatheredFrom.clear();
+    const auto gather = [&](const Placement& placed, std::size_t index) {
         const PolygonPtr nfp = cache.noFit(placed.geometry, placed.orientation, geometry, orientation);
         if (nfp->contours.empty()) return;
         Box box = ContoursBox(nfp->contours);
@@ -310,11 +311,12 @@ bool placeItem(NfpCacheLocal& cache, const PreparedNest& problem, int container,
             for (const Path64& h : c.holes) append(h);
         }
         buf.boundaries.push_back(buf.nfpPaths.size());
+        buf.gatheredFrom.push_back(index);
     };
     if (subset)
-        for (const int i : *subset) gather(placements[static_cast<std::size_t>(i)]);
+        for (const int i : *subset) gather(placements[static_cast<std::size_t>(i)], static_cast<std::size_t>(i));
     else
-        for (const Placement& p : placements) gather(p);
+        for (std::size_t i = 0; i < placements.size(); ++i) gather(placements[i], i);
     if (stats) stats->gatherTime += NanosecondsSince(t0);
 
     t0 = Clock::now();
@@ -324,17 +326,33 @@ bool placeItem(NfpCacheLocal& cache, const PreparedNest& problem, int container,
     if (batchSize > 0 && buf.boundaries.size() > batchSize) {
         // Small unions are cheaper than one big one; the difference below takes the
         // batches together. The gathered rings stay as they are for the exact fits.
+        UnionBatches::Batches* made = batches && !subset ? &batches->of(geometry, orientation) : nullptr;
         std::size_t begin = 0;
-        for (std::size_t k = batchSize - 1; begin < buf.nfpPaths.size(); k += batchSize) {
-            const std::size_t end = k < buf.boundaries.size() ? buf.boundaries[k] : buf.boundaries.back();
+        for (std::size_t k = batchSize - 1, b = 0; begin < buf.nfpPaths.size(); k += batchSize, ++b) {
+            const bool whole = k < buf.boundaries.size();
+            const std::size_t end = whole ? buf.boundaries[k] : buf.boundaries.back();
+            if (whole && made && b < made->unions.size()) {
+                if (made->last[b] == buf.gatheredFrom[k]) {
+                    const Paths64& united = *made->unions[b];
+                    buf.batched.insert(buf.batched.end(), united.begin(), united.end());
+                    begin = end;
+                    continue;
+                }
+                // Not this list's batch: it and the ones after it are made again.
+                made->unions.resize(b);
+                made->last.resize(b);
+            }
             buf.batch.assign(buf.nfpPaths.begin() + static_cast<std::ptrdiff_t>(begin),
                              buf.nfpPaths.begin() + static_cast<std::ptrdiff_t>(end));
             ClipperLib::Clipper64 u;
             u.AddSubject(buf.batch);
             Paths64 united;
             u.Execute(ClipperLib::Union, FillRule::NonZero, united);
-            buf.batched.insert(buf.batched.end(), std::make_move_iterator(united.begin()),
-                               std::make_move_iterator(united.end()));
+            buf.batched.insert(buf.batched.end(), united.begin(), united.end());
+            if (whole && made && b == made->unions.size()) {
+                made->unions.push_back(std::make_shared<const Paths64>(std::move(united)));
+                made->last.push_back(buf.gatheredFrom[k]);
+            }
             begin = end;
         }
         obstacles = &buf.batched;

@@ -9,6 +9,7 @@
 // lower-is-better.
 
 #include "nesting/FullNest.h"
+#include "nesting/UnionBatches.h"
 
 namespace FullNest {
 
@@ -17,6 +18,7 @@ struct PlacementBuffers
 {
     Paths64 nfpPaths;
     std::vector<std::size_t> boundaries; // path count after each gathered polygon
+    std::vector<std::size_t> gatheredFrom; // index among the placements of each gathered polygon
     Paths64 batched;
     Paths64 batch;
     Paths64 ifpPaths;
@@ -32,10 +34,13 @@ Path64 ClipRingToRect(const Path64& ring, const Box& rect);
 
 // The best position of the orientation in the container record among the
 // placements (only those the subset names, when given), or false when there is
-// none. placedBox is the box of what is on that container or sheet so far.
+// none. placedBox is the box of what is on that container or sheet so far. With
+// batches (used only without a subset; they must belong to this container and to
+// a list of placements that has only grown at its end since) whole batches are
+// taken from them and added to them.
 bool placeItem(NfpCacheLocal& cache, const PreparedNest& problem, int container, int geometry, int orientation,
                const std::vector<Placement>& placements, const std::vector<int>* subset, const PlacedBox& placedBox,
-               PlacementBuffers& buffers, EvaluationStats* stats, Point64& position);
+               PlacementBuffers& buffers, EvaluationStats* stats, Point64& position, UnionBatches* batches = nullptr);
 
 // The candidate score of a placed box against the container box: 1 height plus twice
 // the reach to the right of the left edge, 2 the same from the right edge, 3 width

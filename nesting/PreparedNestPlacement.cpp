@@ -4,6 +4,7 @@
 #include "nesting/FullNest.h"
 #include "nesting/NfpCache.h"
 #include "nesting/PlaceItem.h"
+#include "nesting/UnionBatches.h"
 
 #include <chrono>
 #include <cmath>
@@ -72,6 +73,7 @@ bool PreparedNest::placeSequence(NfpCacheLocal& cache, int container, const std:
     const int n = static_cast<int>(order.size());
     PlacedBox placed;
     int e = 0;
+    auto batches = std::make_shared<UnionBatches>();
     if (parent && parent->container == container && reuseCount > 0) {
         e = std::min(reuseCount, n);
         for (const Placement& q : parent->placements) {
@@ -80,6 +82,7 @@ bool PreparedNest::placeSequence(NfpCacheLocal& cache, int container, const std:
             Extend(placed, OrientationOf(*this, q).box, q.x, q.y);
             layout.score += geometries[static_cast<std::size_t>(q.geometry)].sourceArea;
         }
+        if (parent->batches) *batches = parent->batches->sharedWith(layout.placements);
     }
     if (stats) {
         stats->reused += static_cast<std::uint64_t>(e);
@@ -93,13 +96,15 @@ bool PreparedNest::placeSequence(NfpCacheLocal& cache, int container, const std:
         const int orientation = orientations[static_cast<std::size_t>(p)];
         Point64 at;
         if (!placeItem(cache, *this, container, geometry, orientation, layout.placements, nullptr, placed, buffers,
-                       stats, at))
+                       stats, at, batches.get()))
             continue;
         layout.placements.push_back({item, geometry, orientation, at.x, at.y, p, 0});
         Extend(placed, geometries[static_cast<std::size_t>(geometry)].orientations[static_cast<std::size_t>(orientation)].box,
                at.x, at.y);
         layout.score += geometries[static_cast<std::size_t>(geometry)].sourceArea;
     }
+    batches->finish(layout.placements);
+    layout.batches = std::move(batches);
     const double area = containers[static_cast<std::size_t>(container)].area;
     layout.fill = area > 0 ? layout.score / area : 0;
     if (bound * BoundSlack > layout.score) {

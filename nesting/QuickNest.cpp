@@ -14,6 +14,8 @@
 
 #include <QObject>
 
+#include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -24,6 +26,25 @@ Point2 BoundsCentre(Shape* shape)
     return Point2(b.x + b.width * 0.5f, b.y + b.height * 0.5f);
 }
 
+// The rotation by the angle that Matrix2::Rotate applies, exact for whole
+// quarter turns: a float right angle's cosine is about -4e-8, not 0, and
+// scaled by a shape's distance from the origin that leaves its box a few
+// ten-thousandths larger than the gap the box exactly fills.
+Matrix2 TurnBy(float angle)
+{
+    constexpr double quarter = std::numbers::pi / 2.0;
+    const double turns = std::round(double(angle) / quarter);
+    if (std::fabs(double(angle) - turns * quarter) <= 1e-6) {
+        const int q = ((int(turns) % 4) + 4) % 4;
+        const float c = q == 0 ? 1.0f : (q == 2 ? -1.0f : 0.0f);
+        const float s = q == 1 ? 1.0f : (q == 3 ? -1.0f : 0.0f);
+        return Matrix2(c, -s, s, c, 0.0f, 0.0f);
+    }
+    Matrix2 m;
+    m.Rotate(angle);
+    return m;
+}
+
 // The shape's transform turned by the angle (radians, clockwise) about the
 // centre of its bounds.
 void TurnAboutCentre(Shape* shape, float angle)
@@ -31,7 +52,7 @@ void TurnAboutCentre(Shape* shape, float angle)
     const Point2 centre = BoundsCentre(shape);
     Matrix2 m = shape->Transform;
     m.Translate(Point2(-centre.x, -centre.y));
-    m.Rotate(angle);
+    m = Matrix2::Multiply(m, TurnBy(angle));
     m.Translate(centre);
     shape->SetTransform(m);
 }

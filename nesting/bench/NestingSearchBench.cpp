@@ -60,6 +60,11 @@ struct Search
     int evaluations = 0;
     double childSeconds = 0;
     int children = 0;
+    // Every fourth child also placed without its parent: what the reuse saves on
+    // that very child, apart from how hard bred orders are against random ones.
+    double sampledSeconds = 0;
+    double sampledAfresh = 0;
+    double sampledWall = 0; // left out of the search's own time
     FullNest::EvaluationStats childStats; // placements reused and placed anew by children
     double bestDensity = 0;
     double densityAt = 0; // best density when `at` seconds had passed (0: none evaluated by then)
@@ -82,7 +87,7 @@ Search Run(const FullNest::PreparedNest& p, FullNest::NfpCacheLocal& cache, std:
         const double d = StripDensity(p, i.layout, height);
         if (static_cast<int>(i.layout.placements.size()) == static_cast<int>(items.size()))
             s.bestDensity = std::max(s.bestDensity, d);
-        if (SecondsSince(t0) <= at) s.densityAt = s.bestDensity;
+        if (SecondsSince(t0) - s.sampledWall <= at) s.densityAt = s.bestDensity;
     };
     for (int kind = 0; kind < 5; ++kind) {
         FullNestEngine::Individual i = FullNest::MakeSeedIndividual(p, items, kind, rng, 0);
@@ -102,7 +107,17 @@ Search Run(const FullNest::PreparedNest& p, FullNest::NfpCacheLocal& cache, std:
         const double tc = ThreadSeconds();
         p.placeSequence(cache, 0, child.order, child.orientations, child.layout, {}, &s.childStats, &a.layout,
                         FullNest::CommonPrefix(child, a), 0);
-        s.childSeconds += ThreadSeconds() - tc;
+        const double spent = ThreadSeconds() - tc;
+        s.childSeconds += spent;
+        if (s.children % 4 == 0) {
+            FullNest::Layout afresh;
+            const auto wall = Clock::now();
+            const double ta = ThreadSeconds();
+            p.placeSequence(cache, 0, child.order, child.orientations, afresh, {}, nullptr, nullptr, 0, 0);
+            s.sampledAfresh += ThreadSeconds() - ta;
+            s.sampledSeconds += spent;
+            s.sampledWall += SecondsSince(wall);
+        }
         ++s.children;
         note(child);
         if (population.size() < 10) {
@@ -112,7 +127,7 @@ Search Run(const FullNest::PreparedNest& p, FullNest::NfpCacheLocal& cache, std:
         }
         FullNest::SortPopulation(population);
     }
-    s.seconds = SecondsSince(t0);
+    s.seconds = SecondsSince(t0) - s.sampledWall;
     return s;
 }
 
@@ -156,6 +171,7 @@ void ReportSearch(benchmark::State& state, const NestingInstance& instance)
 
     state.counters["evaluations_per_s"] = s.evaluations / s.seconds;
     state.counters["child_cost"] = (s.childSeconds / s.children) / (fullSeconds / FullSamples);
+    state.counters["child_cost_own"] = s.sampledAfresh > 0 ? s.sampledSeconds / s.sampledAfresh : 0;
     // What the child cost can save at most: the share of its genes the prefix covers.
     const double genes = static_cast<double>(s.childStats.reused + s.childStats.attempted);
     state.counters["child_reused_share"] = genes > 0 ? static_cast<double>(s.childStats.reused) / genes : 0;

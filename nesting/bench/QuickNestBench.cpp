@@ -200,8 +200,13 @@ void CommandOnSet(benchmark::State& state, int count, unsigned seed)
     }
     ShapeContext::criticalMessage = nullptr;
     theApp.cutRegistry = nullptr;
+    // The copies reach the placer turned onto their smallest boxes, so the
+    // command's density can differ from the placer's on the same set.
+    const double baseline = BottomLeftDensity(set);
     state.counters["boxes"] = count;
     state.counters["density"] = density;
+    state.counters["baseline_density"] = baseline;
+    state.counters["at_least_baseline"] = density + 1e-9 >= baseline ? 1 : 0;
     state.counters["command_ms"] = seconds * 1000;
 }
 

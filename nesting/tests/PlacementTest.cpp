@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 
 using FullNest::Box;
 using FullNest::Contours;
@@ -288,6 +289,97 @@ TEST_F(Placing, AParentsLeadingPlacementsAreReusedOnTheSameContainerOnly)
     ASSERT_TRUE(Sequence({0, 1, 2, 4}, child, &parent, 3));
     EXPECT_EQ(child.placements[0].x, 0) << "a parent on another container lends nothing";
     EXPECT_EQ(stats.reused, 0u);
+}
+
+// Unions of no-fit polygons made once and taken again, by later items of the same
+// orientation and by a child from its parent, must place every part exactly where
+// placing each item afresh does.
+TEST_F(Placing, ReusedNoFitUnionsChangeNoPlacement)
+{
+    std::mt19937 rng(11);
+    for (int k = 0; k < 3; ++k) {
+        FullNest::Geometry g;
+        g.contours = {{testrings::RandomStar(rng, 9, 2.0 * Mm, 5.0 * Mm), {}}};
+        g.sourceArea = FullNest::ContoursArea(g.contours) / (double(Mm) * Mm);
+        for (const double angle : {0.0, 180.0}) {
+            FullNest::Orientation o;
+            o.angle = angle;
+            o.contours = FullNest::RotateContours(g.contours, angle, false);
+            o.box = FullNest::ContoursBox(o.contours);
+            g.orientations.push_back(o);
+        }
+        g.BuildLevels();
+        problem.geometries.push_back(g);
+    }
+    for (int i = 0; i < 30; ++i) problem.items.push_back({i, 0, i % 3, -1, -1});
+    Container(60, 40);
+    problem.options.density = 1;
+    problem.options.unionBatch = 2; // batches after a few parts already
+
+    FullNest::NfpCacheLocal& cache = Cache();
+    // Each item placed afresh after the given leading placements, no unions kept.
+    const auto afresh = [&](const std::vector<int>& order, const std::vector<int>& turns,
+                            std::vector<Placement> placements, int from) {
+        PlacedBox box;
+        const auto extend = [&](const Placement& q) {
+            const Box& o = problem.geometries[std::size_t(q.geometry)].orientations[std::size_t(q.orientation)].box;
+            const PlacedBox b{double(q.x + o.left), double(q.y + o.top), double(q.x + o.right), double(q.y + o.bottom),
+                              true};
+            box = box.valid ? PlacedBox{std::min(box.left, b.left), std::min(box.top, b.top),
+                                        std::max(box.right, b.right), std::max(box.bottom, b.bottom), true}
+                            : b;
+        };
+        for (const Placement& q : placements) extend(q);
+        FullNest::PlacementBuffers buffers;
+        for (int p = from; p < int(order.size()); ++p) {
+            const int item = order[std::size_t(p)], geometry = problem.items[std::size_t(item)].geometry;
+            Point64 at;
+            if (!FullNest::placeItem(cache, problem, 0, geometry, turns[std::size_t(p)], placements, nullptr, box,
+                                     buffers, nullptr, at))
+                continue;
+            placements.push_back({item, geometry, turns[std::size_t(p)], at.x, at.y, p, 0});
+            extend(placements.back());
+        }
+        return placements;
+    };
+    const auto same = [](const std::vector<Placement>& a, const std::vector<Placement>& b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i].item != b[i].item || a[i].orientation != b[i].orientation || a[i].x != b[i].x
+                || a[i].y != b[i].y || a[i].order != b[i].order)
+                return false;
+        return true;
+    };
+
+    std::vector<int> order(30), turns(30);
+    for (int i = 0; i < 30; ++i) {
+        order[std::size_t(i)] = i;
+        turns[std::size_t(i)] = (i / 4) % 2;
+    }
+    Layout parent;
+    ASSERT_TRUE(problem.placeSequence(cache, 0, order, turns, parent, {}, nullptr, nullptr, 0, 0));
+    ASSERT_GT(parent.placements.size(), 12u);
+    EXPECT_TRUE(same(parent.placements, afresh(order, turns, {}, 0))) << "later items of one orientation";
+
+    // The child differs from position 12 on; a second parent has a copied
+    // placement moved after it was placed, so its unions no longer fit it.
+    std::vector<int> childOrder = order, childTurns = turns;
+    std::swap(childOrder[12], childOrder[13]);
+    childTurns[14] = 1 - childTurns[14];
+    Layout moved = parent;
+    moved.placements[5].x += 3 * Mm;
+    struct Case {
+        const char* what;
+        const Layout* parent;
+    };
+    for (const Case& c : {Case{"from its parent", &parent}, Case{"from a parent changed since", &moved}}) {
+        std::vector<Placement> prefix;
+        for (const Placement& q : c.parent->placements)
+            if (q.order < 12) prefix.push_back(q);
+        Layout child;
+        ASSERT_TRUE(problem.placeSequence(cache, 0, childOrder, childTurns, child, {}, nullptr, c.parent, 12, 0));
+        EXPECT_TRUE(same(child.placements, afresh(childOrder, childTurns, prefix, 12))) << c.what;
+    }
 }
 
 TEST_F(Placing, AStopBetweenItemsAndTheBound)

@@ -142,6 +142,57 @@ TEST_F(QuickNestCommandTest, LockRotationTurnsNothing)
     }
 }
 
+TEST_F(QuickNestCommandTest, PiecesCutFromTheSheetFillItWhereverTheyAreDrawn)
+{
+    // 30 x 20 cut into 18 x 20, 12 x 8, 7 x 12 and 5 x 12: boxes that fill
+    // their gaps exactly, so a box grown by a rounding error fits nowhere.
+    // Turning a copy a quarter turn at thousands of units from the origin
+    // is where such errors came from.
+    prefs.DockQuickNestLockRotation = false;
+    const Point2 pieces[] = {{18, 20}, {12, 8}, {7, 12}, {5, 12}};
+    struct Case {
+        const char* what;
+        Point2 at;
+        bool onSides;
+    };
+    const Case cases[] = {
+        {"near the sheet", {40, 0}, false},
+        {"near the sheet, on their sides", {40, 0}, true},
+        {"far away", {5000, 3000}, false},
+        {"far away, on their sides", {5000, 3000}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        history.Clear();
+        Messages().clear();
+        selection.clear();
+        const Rect2 sheet = Rect2::FromCoords(0, 0, 30, 20);
+        Add(Rect(0, 0, 30, 20));
+        QList<Shape*> parts;
+        float x = c.at.x;
+        for (const Point2& p : pieces) {
+            const float w = c.onSides ? p.y : p.x, h = c.onSides ? p.x : p.y;
+            parts.append(Add(Rect(x, c.at.y, x + w, c.at.y + h)));
+            x += w + 10;
+        }
+        Run();
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+        double area = 0;
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            const Rect2 a = BoundsOf(parts[i]);
+            area += double(a.width) * a.height;
+            EXPECT_TRUE(sheet.ContainsRectNear(a, 1e-5f)) << "piece " << i;
+            for (qsizetype j = i + 1; j < parts.size(); ++j) {
+                const Rect2 b = BoundsOf(parts[j]);
+                const float overlapX = std::min(a.Right(), b.Right()) - std::max(a.x, b.x);
+                const float overlapY = std::min(a.Bottom(), b.Bottom()) - std::max(a.y, b.y);
+                EXPECT_TRUE(overlapX <= 1e-5f || overlapY <= 1e-5f) << "pieces " << i << " and " << j;
+            }
+        }
+        EXPECT_NEAR(area, 600.0, 1e-3);
+    }
+}
+
 TEST_F(QuickNestCommandTest, FailuresAndLeftovers)
 {
     struct Case {
