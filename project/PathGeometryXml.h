@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shapes/Prim.h"
+#include "shapes/ShapeValueReaders.h"
 #include "shapes/SharedPathTable.h"
 #include "shapes/Vert.h"
 
@@ -47,14 +48,8 @@ void ReadPrimElement(XmlPullReader& reader, PathShape& path);
 // c1y, sm), appends one vertex and leaves the reader at the element's end.
 void ReadVertexElement(XmlPullReader& reader, PathShape& path);
 
-// The compact lists of a path, appended to its own ("V10 20c0x1.5 S V30 40";
-// "LineOpen", "LineClosed" or "L a b" / "B a b" over the vertices read). A
-// number token of 32 bytes or more cannot come from a valid list: the whole
-// text is refused, false returned and the path left unchanged. Bad numbers
-// read as 0, as old files need; a primitive naming a vertex the path lacks is
-// left out.
-bool ReadVertexList(std::string_view text, PathShape& path);
-bool ReadPrimitiveList(std::string_view text, PathShape& path);
+// The compact lists ("VertList", "PrimList") are read by ReadVertexList and
+// ReadPrimitiveList (shapes/ShapeValueReaders.h).
 
 // Drops the primitives that name a vertex outside the path's own list; true
 // when any was dropped. A list shared with other paths is left to them.

@@ -6,37 +6,59 @@
 
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
 
-constexpr int MaxToken = 31;
+// Number tokens of the compact lists are at most this long; a longer one
+// cannot come from a valid list.
+constexpr size_t MaxListToken = 31;
 
-bool EndsNumber(char c)
+bool endsVertexNumber(char c)
 {
     return c == ' ' || c == 'S' || c == 'T' || c == 'V' || c == 'c';
 }
 
-void SkipOneBlank(const QByteArray& text, int& i)
+bool endsListInt(char c)
 {
-    if (i < text.size() && text[i] == ' ')
-        ++i;
+    return c == ' ' || c == 'B' || c == 'L' || c == 'N' || c == 'V';
 }
 
-// Reads the number token at i; false for a token too long to be a number.
-bool ReadNumber(const QByteArray& text, int& i, float& value)
+void skipOneBlank(std::string_view text, size_t& i)
 {
-    const int start = i;
-    while (i < text.size() && !EndsNumber(text[i]))
-        ++i;
-    const int length = i - start;
-    if (length > MaxToken)
-        return false;
-    char token[MaxToken + 1];
-    std::memcpy(token, text.constData() + start, size_t(length));
+    if (i < text.size() && text[i] == ' ') ++i;
+}
+
+// The token is copied out to end it: the converters read up to a byte that
+// cannot belong to a number, and a blank after the token would not stop them.
+template<typename Ends> bool takeToken(std::string_view text, size_t& i, Ends ends, char (&token)[MaxListToken + 1])
+{
+    const size_t start = i;
+    while (i < text.size() && !ends(text[i])) ++i;
+    const size_t length = i - start;
+    if (length > MaxListToken) return false;
+    std::memcpy(token, text.data() + start, length);
     token[length] = '\0';
-    value = float(ParseLeadingNumber(token));
+    return true;
+}
+
+bool readVertexNumber(std::string_view text, size_t& i, float& value)
+{
+    char token[MaxListToken + 1];
+    if (!takeToken(text, i, endsVertexNumber, token)) return false;
+    value = float(ConvertDecimal(token, nullptr));
+    return true;
+}
+
+bool readListInt(std::string_view text, size_t& i, int& value)
+{
+    skipOneBlank(text, i);
+    char token[MaxListToken + 1];
+    if (!takeToken(text, i, endsListInt, token)) return false;
+    value = std::atoi(token);
     return true;
 }
 
@@ -54,43 +76,45 @@ double ParseLeadingNumber(const char* text)
     return ConvertDecimal(text, nullptr);
 }
 
-bool ReadVertexListText(const QByteArray& text, PathShape& path)
+bool ReadVertexList(std::string_view text, PathShape& path)
 {
-    QList<Vert> read;
+    QList<Vert>& list = path.Verts.list;
+    const qsizetype kept = list.size();
+    list.reserve(kept + qsizetype(std::count(text.begin(), text.end(), 'V')));
+    const auto refuse = [&] {
+        list.resize(kept);
+        return false;
+    };
     Vert pending;
     bool havePending = false;
-    int i = 0;
-    const int n = int(text.size());
+    size_t i = 0;
+    const size_t n = text.size();
     while (i < n) {
         const char c = text[i];
         if (c == 'V') {
             if (havePending) {
-                read.append(pending);
+                list.append(pending);
                 pending.c0 = Point2 {};
                 pending.c1 = Point2 {};
                 pending.flags = 0;
             }
             ++i;
-            SkipOneBlank(text, i);
-            if (!ReadNumber(text, i, pending.pos.x))
-                return false;
-            SkipOneBlank(text, i);
-            if (!ReadNumber(text, i, pending.pos.y))
-                return false;
+            skipOneBlank(text, i);
+            if (!readVertexNumber(text, i, pending.pos.x)) return refuse();
+            skipOneBlank(text, i);
+            if (!readVertexNumber(text, i, pending.pos.y)) return refuse();
             havePending = true;
         } else if (c == 'c') {
             const char which = i + 1 < n ? text[i + 1] : '\0';
             const char axis = i + 2 < n ? text[i + 2] : '\0';
             if ((which == '0' || which == '1') && (axis == 'x' || axis == 'y')) {
                 i += 3;
-                SkipOneBlank(text, i);
+                skipOneBlank(text, i);
                 Point2& point = which == '0' ? pending.c0 : pending.c1;
-                if (!ReadNumber(text, i, axis == 'x' ? point.x : point.y))
-                    return false;
+                if (!readVertexNumber(text, i, axis == 'x' ? point.x : point.y)) return refuse();
             } else {
                 ++i;
-                if (which == '0' || which == '1')
-                    ++i;
+                if (which == '0' || which == '1') ++i;
             }
         } else if (c == 'S') {
             pending.flags = 1;
@@ -99,41 +123,37 @@ bool ReadVertexListText(const QByteArray& text, PathShape& path)
             ++i;
         }
     }
-    if (havePending)
-        read.append(pending);
-    path.Verts.list.append(read);
+    if (havePending) list.append(pending);
     return true;
 }
 
-bool ReadPrimitiveListText(const QByteArray& text, PathShape& path)
+bool ReadPrimitiveList(std::string_view text, PathShape& path)
 {
-    const int count = int(path.Verts.list.size());
-    QList<Prim> read;
-    if (text.startsWith("LineOpen") || text.startsWith("LineClosed")) {
-        for (int i = 0; i + 1 < count; ++i)
-            read.append(Prim {Prim::Line, i, i + 1});
-        if (text.startsWith("LineClosed") && count > 0)
-            read.append(Prim {Prim::Line, count - 1, 0});
-    } else {
-        int i = 0;
-        const int n = int(text.size());
-        while (i < n) {
-            const char c = text[i];
-            if (c != 'L' && c != 'B') {
-                ++i;
-                continue;
-            }
-            ++i;
-            int a = 0;
-            int b = 0;
-            if (!ReadListInt(text, i, a) || !ReadListInt(text, i, b))
-                return false;
-            // Negative indices come through the integer conversion as well.
-            if (a >= 0 && b >= 0 && a < count && b < count)
-                read.append(Prim {c == 'B' ? Prim::Bezier : Prim::Line, a, b});
-        }
+    const int count = int(path.verts().size());
+    QList<Prim>& list = path.Prims.list;
+    const qsizetype kept = list.size();
+    const bool open = text.substr(0, 8) == "LineOpen";
+    const bool closed = text.substr(0, 10) == "LineClosed";
+    if (open || closed) {
+        list.reserve(kept + count);
+        for (int i = 0; i + 1 < count; ++i) list.append(Prim { Prim::Line, i, i + 1 });
+        if (closed && count > 0) list.append(Prim { Prim::Line, count - 1, 0 });
+        return true;
     }
-    path.Prims.list.append(read);
+    list.reserve(kept + qsizetype(std::count(text.begin(), text.end(), 'L') + std::count(text.begin(), text.end(), 'B')));
+    size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        ++i;
+        if (c != 'L' && c != 'B') continue;
+        int a = 0;
+        int b = 0;
+        if (!readListInt(text, i, a) || !readListInt(text, i, b)) {
+            list.resize(kept);
+            return false;
+        }
+        if (a >= 0 && b >= 0 && a < count && b < count) list.append(Prim { c == 'B' ? Prim::Bezier : Prim::Line, a, b });
+    }
     return true;
 }
 

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QStringView>
 
+#include <string_view>
+
 class PathShape;
 class QXmlStreamReader;
 
@@ -17,16 +19,14 @@ class QXmlStreamReader;
 // without a digit gives 0.
 double ParseLeadingNumber(const char* text);
 
-// Appends the vertices of a compact vertex-list text ("V10 20c0x1.5 S V30 40").
-// A number token of 32 bytes or more cannot come from a valid list: the whole
-// text is rejected, false is returned and the path is left unchanged.
-bool ReadVertexListText(const QByteArray& text, PathShape& path);
-
-// Appends the primitives of a primitive-list text ("LineOpen", "LineClosed" or
-// "L a b" / "B a b" tokens) over the path's current vertices. A primitive is kept
-// only when both its indices name an existing vertex. False, with the path
-// unchanged, when a token is too long to be an index.
-bool ReadPrimitiveListText(const QByteArray& text, PathShape& path);
+// The compact lists of a path, appended to its own ("V10 20c0x1.5 S V30 40";
+// "LineOpen", "LineClosed" or "L a b" / "B a b" over the vertices read). A
+// number token of 32 bytes or more cannot come from a valid list: the whole
+// text is refused, false returned and the path left unchanged. Bad numbers
+// read as 0, as old files need; a primitive naming a vertex the path lacks is
+// left out.
+bool ReadVertexList(std::string_view text, PathShape& path);
+bool ReadPrimitiveList(std::string_view text, PathShape& path);
 
 // Reads the "V" element the reader stands on (attributes vx, vy, c0x, c0y, c1x,
 // c1y, sm), appends one vertex and leaves the reader at the element's end.

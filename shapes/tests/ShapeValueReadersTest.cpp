@@ -29,7 +29,7 @@ class VertexListText : public testing::TestWithParam<VertexTextCase>
 TEST_P(VertexListText, Reads)
 {
     PathShape path;
-    ASSERT_TRUE(ReadVertexListText(GetParam().text, path));
+    ASSERT_TRUE(ReadVertexList(GetParam().text, path));
     EXPECT_EQ(path.verts(), GetParam().expected) << GetParam().text;
 }
 
@@ -50,9 +50,9 @@ TEST(ShapeValueReaders, OverlongNumberTokenRejectsTheWholeText)
     PathShape path;
     path.AddVert(Vert {});
     const QByteArray token(32, '1');
-    EXPECT_FALSE(ReadVertexListText("V1 2 V" + token + " 3", path));
+    EXPECT_FALSE(ReadVertexList(("V1 2 V" + token + " 3").toStdString(), path));
     EXPECT_EQ(path.verts().size(), 1);
-    EXPECT_TRUE(ReadVertexListText("V1 2 V" + token.left(31) + " 3", path));
+    EXPECT_TRUE(ReadVertexList(("V1 2 V" + token.left(31) + " 3").toStdString(), path));
     EXPECT_EQ(path.verts().size(), 3);
 }
 
@@ -67,22 +67,22 @@ TEST(ShapeValueReaders, ParseLeadingNumber)
 TEST(ShapeValueReaders, PrimitiveListKeepsOnlyIndicesOfExistingVertices)
 {
     PathShape path;
-    ASSERT_TRUE(ReadVertexListText("V0 0 V1 0 V1 1", path));
-    ASSERT_TRUE(ReadPrimitiveListText("L0 1 B1 2 L-1 2 L2 -3 L2 3 L2 0", path));
+    ASSERT_TRUE(ReadVertexList("V0 0 V1 0 V1 1", path));
+    ASSERT_TRUE(ReadPrimitiveList("L0 1 B1 2 L-1 2 L2 -3 L2 3 L2 0", path));
     const QList<Prim> expected {{Prim::Line, 0, 1}, {Prim::Bezier, 1, 2}, {Prim::Line, 2, 0}};
     EXPECT_EQ(path.prims(), expected);
 
     PathShape open;
-    ASSERT_TRUE(ReadVertexListText("V0 0 V1 0 V1 1", open));
-    ASSERT_TRUE(ReadPrimitiveListText("LineOpen", open));
+    ASSERT_TRUE(ReadVertexList("V0 0 V1 0 V1 1", open));
+    ASSERT_TRUE(ReadPrimitiveList("LineOpen", open));
     EXPECT_EQ(open.prims().size(), 2);
     PathShape closed;
-    ASSERT_TRUE(ReadVertexListText("V0 0 V1 0 V1 1", closed));
-    ASSERT_TRUE(ReadPrimitiveListText("LineClosed", closed));
+    ASSERT_TRUE(ReadVertexList("V0 0 V1 0 V1 1", closed));
+    ASSERT_TRUE(ReadPrimitiveList("LineClosed", closed));
     ASSERT_EQ(closed.prims().size(), 3);
     EXPECT_EQ(closed.prims()[2], (Prim {Prim::Line, 2, 0}));
 
-    EXPECT_FALSE(ReadPrimitiveListText("L0 1 L" + QByteArray(40, '0') + " 1", path));
+    EXPECT_FALSE(ReadPrimitiveList(("L0 1 L" + QByteArray(40, '0') + " 1").toStdString(), path));
     EXPECT_EQ(path.prims().size(), 3);
 }
 
