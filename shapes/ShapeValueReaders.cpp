@@ -157,38 +157,6 @@ bool ReadPrimitiveList(std::string_view text, PathShape& path)
     return true;
 }
 
-void ReadVertexElement(QXmlStreamReader& reader, PathShape& path)
-{
-    Vert v;
-    v.c0 = Point2 {1, 0};
-    v.c1 = Point2 {1, 0};
-    const QXmlStreamAttributes attributes = reader.attributes();
-    for (const QXmlStreamAttribute& a : attributes) {
-        const QStringView name = a.name();
-        const QStringView value = a.value();
-        if (name == u"vx")
-            v.pos.x = ToFiniteFloat(value);
-        else if (name == u"vy")
-            v.pos.y = ToFiniteFloat(value);
-        else if (name == u"c0x")
-            v.c0.x = ToFiniteFloat(value);
-        else if (name == u"c0y")
-            v.c0.y = ToFiniteFloat(value);
-        else if (name == u"c1x")
-            v.c1.x = ToFiniteFloat(value);
-        else if (name == u"c1y")
-            v.c1.y = ToFiniteFloat(value);
-        else if (name == u"sm") {
-            bool ok = false;
-            const int sm = value.toInt(&ok, 10);
-            v.flags = ok && sm != 0 ? 1 : 0;
-        }
-    }
-    path.AddVert(v);
-    if (reader.isStartElement())
-        reader.skipCurrentElement();
-}
-
 void ReadPointListText(QStringView text, QList<Point2>& points)
 {
     for (QStringView piece : text.split(u' ', Qt::SkipEmptyParts)) {

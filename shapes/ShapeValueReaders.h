@@ -28,10 +28,6 @@ double ParseLeadingNumber(const char* text);
 bool ReadVertexList(std::string_view text, PathShape& path);
 bool ReadPrimitiveList(std::string_view text, PathShape& path);
 
-// Reads the "V" element the reader stands on (attributes vx, vy, c0x, c0y, c1x,
-// c1y, sm), appends one vertex and leaves the reader at the element's end.
-void ReadVertexElement(QXmlStreamReader& reader, PathShape& path);
-
 // Reads the element's text as a point list ("1,2 3,4") and appends the points.
 void ReadPointListElement(QXmlStreamReader& reader, QList<Point2>& points);
 void ReadPointListText(QStringView text, QList<Point2>& points);

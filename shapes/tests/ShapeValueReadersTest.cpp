@@ -86,37 +86,6 @@ TEST(ShapeValueReaders, PrimitiveListKeepsOnlyIndicesOfExistingVertices)
     EXPECT_EQ(path.prims().size(), 3);
 }
 
-struct ElementCase
-{
-    const char* xml;
-    Vert expected;
-};
-
-class VertexElement : public testing::TestWithParam<ElementCase>
-{};
-
-TEST_P(VertexElement, Reads)
-{
-    QXmlStreamReader reader(QByteArray(GetParam().xml));
-    ASSERT_TRUE(reader.readNextStartElement());
-    ASSERT_TRUE(reader.readNextStartElement());
-    PathShape path;
-    ReadVertexElement(reader, path);
-    ASSERT_EQ(path.verts().size(), 1);
-    EXPECT_EQ(path.verts()[0], GetParam().expected) << GetParam().xml;
-    // The reader is left at the element's end, so the next sibling follows.
-    ASSERT_TRUE(reader.readNextStartElement());
-    EXPECT_EQ(reader.name(), u"Next");
-}
-
-INSTANTIATE_TEST_SUITE_P(Elements, VertexElement,
-    testing::Values(ElementCase {"<r><V/><Next/></r>", MakeVert({}, {1, 0}, {1, 0}, 0)},
-        ElementCase {"<r><V vx=\"nan\" vy=\"2.5\" sm=\"2\"/><Next/></r>", MakeVert({0, 2.5f}, {1, 0}, {1, 0}, 1)},
-        ElementCase {"<r><V vx=\"inf\" c0x=\"3\" c0y=\"x\" c1x=\"-1\" c1y=\"4\" sm=\"0\" q=\"9\"><Child/></V><Next/></r>",
-            MakeVert({0, 0}, {3, 0}, {-1, 4}, 0)},
-        ElementCase {"<r><V sm=\"x\"/><Next/></r>", MakeVert({}, {1, 0}, {1, 0}, 0)},
-        ElementCase {"<r><V sm=\"99999999999\"/><Next/></r>", MakeVert({}, {1, 0}, {1, 0}, 0)}));
-
 TEST(ShapeValueReaders, PointListText)
 {
     QList<Point2> points;
