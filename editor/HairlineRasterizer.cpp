@@ -208,6 +208,8 @@ template<bool Antialiased> void HairlineRasterizer::InsideSegments(const QPointF
     // inside the image: each segment walks its major axis upwards, which
     // covers the same pixel centres as walking it from the start, and the
     // axis is chosen by swapping strides rather than by a branch per axis.
+    // Every coordinate here, and every one a step reaches, is more than
+    // half a pixel above zero, where the floor is the truncation.
     const qsizetype pixelStride = sizeof(QRgb);
     // Locals, as the pixel writes could alias the members.
     uchar* const base = bits;
@@ -235,8 +237,8 @@ template<bool Antialiased> void HairlineRasterizer::InsideSegments(const QPointF
         py = qy;
         // Centres from the start up to, not at, the end: [a, b) forwards,
         // (end, start] backwards.
-        const int lo = ds > 0 ? Ceil(s0 - 0.5) : Floor(s1 - 0.5) + 1;
-        const int hi = ds > 0 ? Ceil(s1 - 0.5) : Floor(s0 - 0.5) + 1;
+        const int lo = ds > 0 ? Ceil(s0 - 0.5) : int(s1 - 0.5) + 1;
+        const int hi = ds > 0 ? Ceil(s1 - 0.5) : int(s0 - 0.5) + 1;
         if (lo >= hi) continue;
         const double k = dt / ds;
         for (int i = lo; i < hi; ++i) {
@@ -244,12 +246,12 @@ template<bool Antialiased> void HairlineRasterizer::InsideSegments(const QPointF
             uchar* lane = base + qsizetype(i) * majorStride;
             if constexpr (Antialiased) {
                 const double c = t - 0.5;
-                const int m = Floor(c);
+                const int m = int(c);
                 const uint second = uint((c - m) * 255 + 0.5);
                 blend(lane + qsizetype(m) * minorStride, 255 - second);
                 blend(lane + qsizetype(m + 1) * minorStride, second);
             } else {
-                blend(lane + qsizetype(Floor(t)) * minorStride, 255);
+                blend(lane + qsizetype(int(t)) * minorStride, 255);
             }
         }
     }

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 namespace {
 
 QImage White(int w = 40, int h = 20)
@@ -105,6 +108,59 @@ TEST(HairlineRasterizer, EachRunGetsItsColourAndOpacity)
         EXPECT_NEAR(qRed(got), qRed(cases[i].expected), 1) << i;
         EXPECT_NEAR(qGreen(got), qGreen(cases[i].expected), 1) << i;
         EXPECT_NEAR(qBlue(got), qBlue(cases[i].expected), 1) << i;
+    }
+}
+
+// A polyline a pixel clear of the image's edges takes the rasterizer's fast
+// path; the same polyline in an image whose edges it comes near takes the
+// clipped one. Small outlines in every direction, on and between pixel
+// centres, aliased and antialiased, opaque and faded, must come out the
+// same pixel for pixel where both images reach.
+TEST(HairlineRasterizer, InsideAndNearTheEdgeAlike)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> place(1.0, 6.9);
+    std::uniform_int_distribution<int> eighths(8, 55);
+    std::vector<std::vector<QPointF>> polylines;
+    for (int i = 0; i < 300; ++i) {
+        std::vector<QPointF> points;
+        const int n = 2 + i % 9;
+        for (int k = 0; k < n; ++k) {
+            // Every third on whole eighths, where centres and ends meet exactly.
+            if (i % 3 == 0)
+                points.emplace_back(eighths(random) / 8.0, eighths(random) / 8.0);
+            else
+                points.emplace_back(place(random), place(random));
+        }
+        if (i % 4 == 0) points.push_back(points.front());
+        polylines.push_back(points);
+    }
+    struct Case
+    {
+        bool antialiased;
+        qreal opacity;
+    };
+    for (const Case c : { Case { false, 1.0 }, Case { true, 1.0 }, Case { false, 0.3 }, Case { true, 0.3 } }) {
+        int differing = 0, drawnPixels = 0;
+        for (const std::vector<QPointF>& points : polylines) {
+            // Points up to 6.9 are inside a 10-pixel image, not inside an 8-pixel one.
+            QImage inside = White(10, 10), near = White(8, 8);
+            for (QImage* image : { &inside, &near }) {
+                HairlineRasterizer r;
+                r.Begin(*image);
+                r.SetAntialiased(c.antialiased);
+                r.SetColour(qRgb(20, 40, 200), c.opacity);
+                r.DrawPolyline(points.data(), int(points.size()));
+                r.End();
+            }
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x) {
+                    differing += inside.pixel(x, y) != near.pixel(x, y);
+                    drawnPixels += near.pixel(x, y) != qRgb(255, 255, 255);
+                }
+        }
+        EXPECT_EQ(differing, 0) << "antialiased " << c.antialiased << " opacity " << c.opacity;
+        EXPECT_GT(drawnPixels, 300 * 4);
     }
 }
 
