@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -161,6 +162,51 @@ TEST(HairlineRasterizer, InsideAndNearTheEdgeAlike)
         }
         EXPECT_EQ(differing, 0) << "antialiased " << c.antialiased << " opacity " << c.opacity;
         EXPECT_GT(drawnPixels, 300 * 4);
+    }
+}
+
+// A point at infinity or not a number, as a broken file or transform could
+// give, takes its two segments with it and nothing else: the rest of the
+// polyline is drawn as without it, wherever it lies, and nothing is written
+// outside the image.
+TEST(HairlineRasterizer, PointsThatAreNotNumbersDrawNothing)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const QPointF rest[] = { { 9.5, 12.25 }, { 20, 4.5 }, { 30.5, 14 } };
+    struct Case
+    {
+        QPointF bad;
+        QPointF before; // inside, or at the edge
+    };
+    const Case cases[] = {
+        { { nan, 6 }, { 5, 5 } },
+        { { 6, nan }, { 5, 5 } },
+        { { nan, nan }, { 0.2, 5 } },
+        { { inf, 6 }, { 5, 5 } },
+        { { -inf, inf }, { 0.2, 19.8 } },
+    };
+    for (const bool antialiased : { false, true }) {
+        QImage expected = White();
+        HairlineRasterizer r;
+        r.Begin(expected);
+        r.SetAntialiased(antialiased);
+        r.SetColour(qRgb(0, 0, 0), 1.0);
+        r.DrawPolyline(rest, 3);
+        r.End();
+        for (const Case& c : cases) {
+            // Room around the image, to see that nothing lands outside it.
+            QImage frame(40, 40, QImage::Format_ARGB32_Premultiplied);
+            frame.fill(Qt::white);
+            QImage image(frame.bits() + 10 * frame.bytesPerLine(), 40, 20, frame.bytesPerLine(),
+                QImage::Format_ARGB32_Premultiplied);
+            r.Begin(image);
+            const QPointF points[] = { c.before, c.bad, rest[0], rest[1], rest[2] };
+            r.DrawPolyline(points, 5);
+            r.End();
+            EXPECT_EQ(image, expected) << c.bad.x() << "," << c.bad.y() << " antialiased " << antialiased;
+            EXPECT_EQ(CountNot(frame, qRgb(255, 255, 255)), CountNot(expected, qRgb(255, 255, 255)));
+        }
     }
 }
 
