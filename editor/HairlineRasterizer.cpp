@@ -243,8 +243,10 @@ template<bool Antialiased> void HairlineRasterizer::InsideSegments(const QPointF
         const int hi = ds > 0 ? Ceil(s1 - 0.5) : int(s0 - 0.5) + 1;
         if (lo >= hi) continue;
         const double k = dt / ds;
-        for (int i = lo; i < hi; ++i) {
-            const double t = t0 + (i + 0.5 - s0) * k;
+        // The centre i + 0.5, counted up exactly rather than converted.
+        double centre = lo + 0.5;
+        for (int i = lo; i < hi; ++i, centre += 1) {
+            const double t = t0 + (centre - s0) * k;
             uchar* lane = base + qsizetype(i) * majorStride;
             if constexpr (Antialiased) {
                 const double c = t - 0.5;
