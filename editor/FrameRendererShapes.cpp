@@ -82,27 +82,32 @@ bool Nested(int depth)
     return depth > 0;
 }
 
+// Every cache line the bytes [at, at + bytes) touch: an object seldom starts
+// on a line, and its last bytes then lie one line further than its size.
+void PrefetchLines(const void* at, size_t bytes)
+{
+    constexpr quintptr Line = 64;
+    const quintptr end = quintptr(at) + bytes;
+    for (quintptr line = quintptr(at) & ~(Line - 1); line < end; line += Line)
+        __builtin_prefetch(reinterpret_cast<const void*>(line));
+}
+
 // A path object spans several cache lines, and its transform, flags and
 // the heads of its primitive and vertex lists lie in different ones.
 void PrefetchShape(const Shape* shape)
 {
-    const char* at = reinterpret_cast<const char*>(shape);
-    for (size_t offset = 0; offset < sizeof(PathShape); offset += 64)
-        __builtin_prefetch(at + offset);
+    PrefetchLines(shape, sizeof(PathShape));
 }
 
 void PrefetchGeometry(Shape* shape)
 {
     if (shape->GetType() != ShapeType::Path) return;
     const auto* path = static_cast<const PathShape*>(shape);
-    const char* prims = reinterpret_cast<const char*>(path->prims().constData());
+    // The first few lines of each list: a small outline's all.
     const qsizetype primBytes = path->prims().size() * qsizetype(sizeof(Prim));
-    for (qsizetype at = 0; at < primBytes && at < 256; at += 64)
-        __builtin_prefetch(prims + at);
-    const char* verts = reinterpret_cast<const char*>(path->verts().constData());
-    const qsizetype bytes = path->verts().size() * qsizetype(sizeof(Vert));
-    for (qsizetype at = 0; at < bytes && at < 512; at += 64)
-        __builtin_prefetch(verts + at);
+    PrefetchLines(path->prims().constData(), size_t(std::min<qsizetype>(primBytes, 256)));
+    const qsizetype vertexBytes = path->verts().size() * qsizetype(sizeof(Vert));
+    PrefetchLines(path->verts().constData(), size_t(std::min<qsizetype>(vertexBytes, 512)));
 }
 
 } // namespace

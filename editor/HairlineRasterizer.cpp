@@ -128,15 +128,15 @@ void HairlineRasterizer::DrawPolyline(const QPointF* points, int count)
     }
     // A polyline that keeps a pixel clear of the image's edges, as almost
     // every outline of a page does, is drawn without clipping or bounds
-    // checks.
-    double x0 = points[0].x(), x1 = x0, y0 = points[0].y(), y1 = y0;
-    for (int i = 1; i < count; ++i) {
-        x0 = std::min(x0, points[i].x());
-        x1 = std::max(x1, points[i].x());
-        y0 = std::min(y0, points[i].y());
-        y1 = std::max(y1, points[i].y());
+    // checks. Each point is tested, so that one that is not a number sends
+    // the polyline to the checked path.
+    const double right = width - 2, bottom = height - 2;
+    bool inside = true;
+    for (int i = 0; i < count; ++i) {
+        const double x = points[i].x() * ratio, y = points[i].y() * ratio;
+        inside &= (x >= 1) & (y >= 1) & (x <= right) & (y <= bottom);
     }
-    if (x0 * ratio >= 1 && y0 * ratio >= 1 && x1 * ratio <= width - 2 && y1 * ratio <= height - 2) {
+    if (inside) {
         if (antialiased)
             InsideSegments<true>(points, count);
         else
@@ -153,6 +153,8 @@ void HairlineRasterizer::DrawPolyline(const QPointF* points, int count)
 
 void HairlineRasterizer::Segment(double x0, double y0, double x1, double y1)
 {
+    // A segment to a point at infinity or not a number has no pixels.
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
     bool clippedEnd = false;
     const auto inside = [&](double x, double y) { return x >= 0 && y >= 0 && x <= width && y <= height; };
     if (!inside(x0, y0) || !inside(x1, y1)) {
@@ -208,6 +210,8 @@ template<bool Antialiased> void HairlineRasterizer::InsideSegments(const QPointF
     // inside the image: each segment walks its major axis upwards, which
     // covers the same pixel centres as walking it from the start, and the
     // axis is chosen by swapping strides rather than by a branch per axis.
+    // Every coordinate here, and every one a step reaches, is more than
+    // half a pixel above zero, where the floor is the truncation.
     const qsizetype pixelStride = sizeof(QRgb);
     // Locals, as the pixel writes could alias the members.
     uchar* const base = bits;
@@ -235,21 +239,23 @@ template<bool Antialiased> void HairlineRasterizer::InsideSegments(const QPointF
         py = qy;
         // Centres from the start up to, not at, the end: [a, b) forwards,
         // (end, start] backwards.
-        const int lo = ds > 0 ? Ceil(s0 - 0.5) : Floor(s1 - 0.5) + 1;
-        const int hi = ds > 0 ? Ceil(s1 - 0.5) : Floor(s0 - 0.5) + 1;
+        const int lo = ds > 0 ? Ceil(s0 - 0.5) : int(s1 - 0.5) + 1;
+        const int hi = ds > 0 ? Ceil(s1 - 0.5) : int(s0 - 0.5) + 1;
         if (lo >= hi) continue;
         const double k = dt / ds;
-        for (int i = lo; i < hi; ++i) {
-            const double t = t0 + (i + 0.5 - s0) * k;
+        // The centre i + 0.5, counted up exactly rather than converted.
+        double centre = lo + 0.5;
+        for (int i = lo; i < hi; ++i, centre += 1) {
+            const double t = t0 + (centre - s0) * k;
             uchar* lane = base + qsizetype(i) * majorStride;
             if constexpr (Antialiased) {
                 const double c = t - 0.5;
-                const int m = Floor(c);
+                const int m = int(c);
                 const uint second = uint((c - m) * 255 + 0.5);
                 blend(lane + qsizetype(m) * minorStride, 255 - second);
                 blend(lane + qsizetype(m + 1) * minorStride, second);
             } else {
-                blend(lane + qsizetype(Floor(t)) * minorStride, 255);
+                blend(lane + qsizetype(int(t)) * minorStride, 255);
             }
         }
     }

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <random>
+#include <vector>
+
 namespace {
 
 QImage White(int w = 40, int h = 20)
@@ -105,6 +109,104 @@ TEST(HairlineRasterizer, EachRunGetsItsColourAndOpacity)
         EXPECT_NEAR(qRed(got), qRed(cases[i].expected), 1) << i;
         EXPECT_NEAR(qGreen(got), qGreen(cases[i].expected), 1) << i;
         EXPECT_NEAR(qBlue(got), qBlue(cases[i].expected), 1) << i;
+    }
+}
+
+// A polyline a pixel clear of the image's edges takes the rasterizer's fast
+// path; the same polyline in an image whose edges it comes near takes the
+// clipped one. Small outlines in every direction, on and between pixel
+// centres, aliased and antialiased, opaque and faded, must come out the
+// same pixel for pixel where both images reach.
+TEST(HairlineRasterizer, InsideAndNearTheEdgeAlike)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> place(1.0, 6.9);
+    std::uniform_int_distribution<int> eighths(8, 55);
+    std::vector<std::vector<QPointF>> polylines;
+    for (int i = 0; i < 300; ++i) {
+        std::vector<QPointF> points;
+        const int n = 2 + i % 9;
+        for (int k = 0; k < n; ++k) {
+            // Every third on whole eighths, where centres and ends meet exactly.
+            if (i % 3 == 0)
+                points.emplace_back(eighths(random) / 8.0, eighths(random) / 8.0);
+            else
+                points.emplace_back(place(random), place(random));
+        }
+        if (i % 4 == 0) points.push_back(points.front());
+        polylines.push_back(points);
+    }
+    struct Case
+    {
+        bool antialiased;
+        qreal opacity;
+    };
+    for (const Case c : { Case { false, 1.0 }, Case { true, 1.0 }, Case { false, 0.3 }, Case { true, 0.3 } }) {
+        int differing = 0, drawnPixels = 0;
+        for (const std::vector<QPointF>& points : polylines) {
+            // Points up to 6.9 are inside a 10-pixel image, not inside an 8-pixel one.
+            QImage inside = White(10, 10), near = White(8, 8);
+            for (QImage* image : { &inside, &near }) {
+                HairlineRasterizer r;
+                r.Begin(*image);
+                r.SetAntialiased(c.antialiased);
+                r.SetColour(qRgb(20, 40, 200), c.opacity);
+                r.DrawPolyline(points.data(), int(points.size()));
+                r.End();
+            }
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x) {
+                    differing += inside.pixel(x, y) != near.pixel(x, y);
+                    drawnPixels += near.pixel(x, y) != qRgb(255, 255, 255);
+                }
+        }
+        EXPECT_EQ(differing, 0) << "antialiased " << c.antialiased << " opacity " << c.opacity;
+        EXPECT_GT(drawnPixels, 300 * 4);
+    }
+}
+
+// A point at infinity or not a number, as a broken file or transform could
+// give, takes its two segments with it and nothing else: the rest of the
+// polyline is drawn as without it, wherever it lies, and nothing is written
+// outside the image.
+TEST(HairlineRasterizer, PointsThatAreNotNumbersDrawNothing)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const QPointF rest[] = { { 9.5, 12.25 }, { 20, 4.5 }, { 30.5, 14 } };
+    struct Case
+    {
+        QPointF bad;
+        QPointF before; // inside, or at the edge
+    };
+    const Case cases[] = {
+        { { nan, 6 }, { 5, 5 } },
+        { { 6, nan }, { 5, 5 } },
+        { { nan, nan }, { 0.2, 5 } },
+        { { inf, 6 }, { 5, 5 } },
+        { { -inf, inf }, { 0.2, 19.8 } },
+    };
+    for (const bool antialiased : { false, true }) {
+        QImage expected = White();
+        HairlineRasterizer r;
+        r.Begin(expected);
+        r.SetAntialiased(antialiased);
+        r.SetColour(qRgb(0, 0, 0), 1.0);
+        r.DrawPolyline(rest, 3);
+        r.End();
+        for (const Case& c : cases) {
+            // Room around the image, to see that nothing lands outside it.
+            QImage frame(40, 40, QImage::Format_ARGB32_Premultiplied);
+            frame.fill(Qt::white);
+            QImage image(frame.bits() + 10 * frame.bytesPerLine(), 40, 20, frame.bytesPerLine(),
+                QImage::Format_ARGB32_Premultiplied);
+            r.Begin(image);
+            const QPointF points[] = { c.before, c.bad, rest[0], rest[1], rest[2] };
+            r.DrawPolyline(points, 5);
+            r.End();
+            EXPECT_EQ(image, expected) << c.bad.x() << "," << c.bad.y() << " antialiased " << antialiased;
+            EXPECT_EQ(CountNot(frame, qRgb(255, 255, 255)), CountNot(expected, qRgb(255, 255, 255)));
+        }
     }
 }
 
