@@ -4,9 +4,11 @@
 #include "nesting/ConvexPieces.h"
 #include "nesting/PolygonKernels.h"
 
+#include "geometry/Clipper64.h"
 #include "geometry/Path64.h"
 
 #include <cmath>
+#include <iterator>
 #include <numbers>
 
 namespace FullNest {
@@ -67,31 +69,62 @@ Path64 InsetConvex(const Path64& ring, double d)
     return out;
 }
 
+namespace {
+
+// The union of many sums row by row, each row the sums of one piece of the
+// shorter list, then the rows: far cheaper than one sweep over all of them.
+Contours UnionByRows(const std::vector<Paths64>& rows)
+{
+    Paths64 united;
+    for (const Paths64& row : rows) {
+        if (row.empty()) continue;
+        ClipperLib::Clipper64 clipper;
+        clipper.AddSubject(row);
+        Paths64 out;
+        clipper.Execute(ClipperLib::Union, ClipperLib::FillRule::NonZero, out);
+        united.insert(united.end(), std::make_move_iterator(out.begin()), std::make_move_iterator(out.end()));
+    }
+    return UnionToContours(united, FillRule::NonZero);
+}
+
+} // namespace
+
 Contours ExactFitNoFitPolygon(const std::vector<Path64>& aPieces, const std::vector<Path64>& bPieces,
                               double angleDegrees, bool mirrored, std::int64_t tolerance)
 {
-    Paths64 sums;
+    std::vector<Path64> negB;
     for (const Path64& piece : bPieces) {
-        const Path64 negated = NegatedPiece(piece, angleDegrees, mirrored);
-        if (negated.empty()) continue;
-        for (const Path64& a : aPieces) sums.push_back(ConvexMinkowskiSum(a, negated));
+        Path64 negated = NegatedPiece(piece, angleDegrees, mirrored);
+        if (!negated.empty()) negB.push_back(std::move(negated));
     }
-    Contours united = UnionToContours(sums, FillRule::NonZero);
-    if (tolerance <= 0 || sums.size() < 2) return united;
+    const bool piecesOfAOuter = aPieces.size() <= negB.size();
+    const std::vector<Path64>& outer = piecesOfAOuter ? aPieces : negB;
+    const std::vector<Path64>& inner = piecesOfAOuter ? negB : aPieces;
+    std::vector<Paths64> sums(outer.size());
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < outer.size(); ++i)
+        for (const Path64& o : inner) {
+            sums[i].push_back(piecesOfAOuter ? ConvexMinkowskiSum(outer[i], o) : ConvexMinkowskiSum(o, outer[i]));
+            ++count;
+        }
+    Contours united = UnionByRows(sums);
+    if (tolerance <= 0 || count < 2) return united;
 
     // Where the sums overlap by more than the tolerance they stay closed: the
     // union of the shrunk sums. Within twice the tolerance of the union's
     // boundary everything stays closed too, so that the shrinking opens no
     // seam along it. What is left open inside are the fits.
-    Paths64 shrunk;
-    shrunk.reserve(sums.size());
-    for (const Path64& s : sums) {
-        Path64 in = InsetConvex(s, static_cast<double>(tolerance));
-        if (!in.empty()) shrunk.push_back(std::move(in));
+    for (Paths64& row : sums) {
+        Paths64 shrunk;
+        for (const Path64& s : row) {
+            Path64 in = InsetConvex(s, static_cast<double>(tolerance));
+            if (!in.empty()) shrunk.push_back(std::move(in));
+        }
+        row.swap(shrunk);
     }
     const Contours core = OffsetContours(united, -2.0 * static_cast<double>(tolerance), 0.25, ClipperLib::Miter);
     if (core.empty()) return united;
-    const Contours open = ClipContours(core, 3, UnionToContours(shrunk, FillRule::NonZero));
+    const Contours open = ClipContours(core, 3, UnionByRows(sums));
     if (open.empty()) return united;
     return ClipContours(united, 3, open);
 }
