@@ -137,7 +137,7 @@ int EdgeGrid::Locate(const Point64& p) const
     return result;
 }
 
-double EdgeGrid::NearestPoint(double a, double b, double& nearestX, double& nearestY) const
+double EdgeGrid::NearestPoint(double a, double b, double& nearestX, double& nearestY, double within) const
 {
     double best = std::numeric_limits<double>::max();
     if (m_edges.empty()) return best;
@@ -171,6 +171,8 @@ double EdgeGrid::NearestPoint(double a, double b, double& nearestX, double& near
         }
         const double reach = static_cast<double>(r) * step;
         if (best <= reach * reach || r + 1 >= last) break;
+        // Every edge not yet seen lies at least reach away.
+        if (reach >= within) return reach * reach;
     }
     return best;
 }

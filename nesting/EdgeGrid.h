@@ -6,6 +6,7 @@
 #include "nesting/FullNest.h"
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace FullNest {
@@ -26,8 +27,12 @@ public:
 
     // The point of the rings nearest to (a, b), searched cell ring by cell ring
     // outwards from the point's cell until nothing nearer can lie further out; the
-    // squared distance, or the largest double when the grid has no edge.
-    double NearestPoint(double a, double b, double& nearestX, double& nearestY) const;
+    // squared distance, or the largest double when the grid has no edge. A caller
+    // that only needs distances below within stops the search there: a point at
+    // least that far gives a lower bound of at least within squared, the nearest
+    // point then unknown.
+    double NearestPoint(double a, double b, double& nearestX, double& nearestY,
+                        double within = std::numeric_limits<double>::infinity()) const;
 
     int Columns() const { return m_columns; }
     int Rows() const { return m_rows; }

@@ -93,9 +93,9 @@ int PreparedPolygon::Locate(const Point64& p) const
     return m_grid ? m_grid->Locate(p) : LocateWithoutGrid(*m_polygon, p);
 }
 
-double PreparedPolygon::NearestPoint(double a, double b, double& nearestX, double& nearestY) const
+double PreparedPolygon::NearestPoint(double a, double b, double& nearestX, double& nearestY, double within) const
 {
-    if (m_grid) return m_grid->NearestPoint(a, b, nearestX, nearestY);
+    if (m_grid) return m_grid->NearestPoint(a, b, nearestX, nearestY, within);
     double best = std::numeric_limits<double>::max();
     for (const Contour& c : m_polygon->contours) {
         NearestOnRing(c.outer, a, b, best, nearestX, nearestY);
@@ -238,7 +238,7 @@ double SeparatorState::containerPenalty(int geometry, int orientation, const Poi
     return SmoothViolation(e, diagonal * 0.01) * geometrySize[static_cast<std::size_t>(geometry)];
 }
 
-double SeparatorState::penetration(int i, int geometry, int orientation, const Point64& p)
+double SeparatorState::penetration(int i, int geometry, int orientation, const Point64& p, double within)
 {
     const SeparatorItem& s = items[static_cast<std::size_t>(i)];
     ++m_stats->pairTests;
@@ -247,7 +247,7 @@ double SeparatorState::penetration(int i, int geometry, int orientation, const P
     if (nfp->Locate(rel) != 1) return 0;
     ++m_stats->overlappingPairs;
     double nx = 0, ny = 0;
-    return std::sqrt(nfp->NearestPoint(static_cast<double>(rel.x), static_cast<double>(rel.y), nx, ny));
+    return std::sqrt(nfp->NearestPoint(static_cast<double>(rel.x), static_cast<double>(rel.y), nx, ny, within));
 }
 
 double SeparatorState::pairPenalty(double depth, double diagonalA, double diagonalB, int geometryA,
@@ -296,10 +296,23 @@ double SeparatorState::moveCost(int a, int orientation, const Point64& p, double
     const std::int64_t l = p.x + b.left, t = p.y + b.top, r = p.x + b.right, bt = p.y + b.bottom;
     double cost = containerPenalty(m.geometry, orientation, p, diagonal) * containerWeight(a);
     const int n = static_cast<int>(items.size());
+    const bool bounded = bound < std::numeric_limits<double>::max();
     for (int i = 0; i < n && cost <= bound; ++i) {
         const SeparatorItem& o = items[static_cast<std::size_t>(i)];
         if (i == a || o.orientation < 0 || !BoxesOverlap(l, t, r, bt, o)) continue;
-        const double d = penetration(i, m.geometry, orientation, p);
+        // A depth that alone takes the cost past the bound needs no exact
+        // value: the position loses either way, and deep ones are the dear
+        // nearest-point searches. Past the smoothing threshold the penalty
+        // grows as the depth times the size factor, and pair weights are at
+        // least 1.
+        double within = std::numeric_limits<double>::infinity();
+        if (bounded) {
+            const double factor = std::sqrt(geometrySize[static_cast<std::size_t>(m.geometry)]
+                                            * geometrySize[static_cast<std::size_t>(o.geometry)]);
+            if (factor > 0)
+                within = std::max(std::max(diagonal, o.diagonal) * 0.01, (bound - cost) / factor) * (1 + 1e-9) + 1;
+        }
+        const double d = penetration(i, m.geometry, orientation, p, within);
         if (d > 0) cost += pairPenalty(d, diagonal, o.diagonal, m.geometry, o.geometry) * pairWeight(i, a);
     }
     return cost;

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <random>
@@ -66,8 +67,10 @@ public:
     // 1 strictly inside, 0 outside, -1 on an edge.
     int Locate(const Point64& p) const;
     // Squared distance from (a, b) to the nearest boundary point; the largest
-    // double when there is no edge.
-    double NearestPoint(double a, double b, double& nearestX, double& nearestY) const;
+    // double when there is no edge. With within, a distance of at least within
+    // may come back as a lower bound of at least within squared (see EdgeGrid).
+    double NearestPoint(double a, double b, double& nearestX, double& nearestY,
+                        double within = std::numeric_limits<double>::infinity()) const;
     // What the polygon costs to keep prepared.
     std::uint64_t Bytes() const;
 
@@ -145,8 +148,10 @@ public:
     double containerPenalty(int geometry, int orientation, const Point64& p, double diagonal);
     double stripViolation(const Box& box, const Point64& p) const;
     // How deep the geometry at the orientation and point reaches into standing item
-    // i; 0 when it does not overlap it.
-    double penetration(int i, int geometry, int orientation, const Point64& p);
+    // i; 0 when it does not overlap it. A depth of at least within may come back
+    // as a lower bound of at least within.
+    double penetration(int i, int geometry, int orientation, const Point64& p,
+                       double within = std::numeric_limits<double>::infinity());
     double pairPenalty(double depth, double diagonalA, double diagonalB, int geometryA, int geometryB) const;
 
     // ---- Prepared polygons ------------------------------------------------

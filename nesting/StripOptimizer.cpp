@@ -1,8 +1,10 @@
 #include "nesting/StripOptimizer.h"
 
 #include "nesting/ContourHelpers.h"
+#include "nesting/ExactFits.h"
 #include "nesting/FullNest.h"
 #include "nesting/NfpCache.h"
+#include "nesting/NoFitPolygon.h"
 #include "nesting/SeparatorState.h"
 
 #include <algorithm>
@@ -41,6 +43,31 @@ using FullNest::Point64;
 using FullNest::PreparedNest;
 
 constexpr std::int64_t Millisecond = 1000000;
+
+// Units by which the sums of two convex pieces may overlap and still count as a
+// fit (a tenth of a micrometre at the default scale): enough to open the slit
+// of an exact fit against the rounding of the corner points.
+constexpr std::int64_t FitTolerance = 2;
+
+// The base no-fit polygons of the run: the exact fits kept (a part in a pocket
+// just as wide), so that a tight layout is not out of reach.
+FullNest::PolygonPtr FittingBase(const FullNest::NfpCache& cache, int geometryA, int geometryB, double angle,
+                                 bool mirrored)
+{
+    const auto& piecesA = cache.convexPieces(geometryA);
+    const auto& piecesB = cache.convexPieces(geometryB);
+    FullNest::Polygon nfp;
+    if (piecesA.empty() || piecesB.empty()) {
+        const auto& geometries = cache.problem().geometries;
+        nfp.contours = FullNest::NoFitPolygon(geometries[std::size_t(geometryA)].contours,
+                                              FullNest::RotateContours(geometries[std::size_t(geometryB)].contours,
+                                                                       angle, mirrored),
+                                              false);
+    } else {
+        nfp.contours = FullNest::ExactFitNoFitPolygon(piecesA, piecesB, angle, mirrored, FitTolerance);
+    }
+    return std::make_shared<const FullNest::Polygon>(std::move(nfp));
+}
 
 struct Model {
     PreparedNest problem;
@@ -444,7 +471,7 @@ public:
     Solution Go(PhaseTimes* times)
     {
         const std::int64_t start = FullNest::SteadyNanoseconds();
-        cache = std::make_unique<FullNest::NfpCache>(m.problem);
+        cache = std::make_unique<FullNest::NfpCache>(m.problem, FittingBase);
         local = std::make_unique<FullNest::NfpCacheLocal>(*cache, std::uint64_t(256) << 20);
         First();
         const std::int64_t explored = FullNest::SteadyNanoseconds();

@@ -13,6 +13,7 @@
 #include "geometry/tests/ClipperOracle.h"
 #include "nesting/ContourHelpers.h"
 #include "nesting/ConvexPieces.h"
+#include "nesting/ExactFits.h"
 #include "nesting/NoFitPolygon.h"
 #include "nesting/PolygonKernels.h"
 #include "nesting/bench/BottomLeftFill.h"
@@ -110,7 +111,8 @@ double MicrosecondsOf(const std::function<void()>& run, int repeats)
     return best;
 }
 
-// Every ordered pair of SHIRTS pieces at every pair of their turns, one NFP each way;
+// Every ordered pair of SHIRTS pieces at every pair of their turns, one NFP each way
+// by the edge sweep, the convex pieces and the convex pieces keeping exact fits;
 // the convex split is made once per turned piece beforehand, as the engine's cache
 // does once per geometry.
 void ShirtsNoFitPolygons(benchmark::State& state, const NestingInstance& shirts)
@@ -129,19 +131,22 @@ void ShirtsNoFitPolygons(benchmark::State& state, const NestingInstance& shirts)
             turned.push_back(std::move(t));
         }
     }
-    double general = 0, convex = 0;
+    double general = 0, convex = 0, exact = 0;
     int pairs = 0, convexFaster = 0;
     double worstRatio = 0;
     for (auto _ : state) {
-        general = convex = 0;
+        general = convex = exact = 0;
         pairs = convexFaster = 0;
         worstRatio = 0;
         for (const Turned& a : turned) {
             for (const Turned& b : turned) {
                 const double g = MicrosecondsOf([&] { benchmark::DoNotOptimize(FullNest::NoFitPolygon(a.contours, b.contours, false)); }, 5);
                 const double c = MicrosecondsOf([&] { benchmark::DoNotOptimize(FullNest::ConvexNoFitPolygon(a.pieces, b.pieces, 0, false)); }, 5);
+                // The strip optimiser's polygons, exact fits kept (two units).
+                const double e = MicrosecondsOf([&] { benchmark::DoNotOptimize(FullNest::ExactFitNoFitPolygon(a.pieces, b.pieces, 0, false, 2)); }, 5);
                 general += g;
                 convex += c;
+                exact += e;
                 ++pairs;
                 if (c < g) ++convexFaster;
                 worstRatio = std::max(worstRatio, c / g);
@@ -151,6 +156,7 @@ void ShirtsNoFitPolygons(benchmark::State& state, const NestingInstance& shirts)
     state.counters["pairs"] = pairs;
     state.counters["general_us_per_pair"] = general / pairs;
     state.counters["convex_us_per_pair"] = convex / pairs;
+    state.counters["exact_fit_us_per_pair"] = exact / pairs;
     state.counters["convex_faster_pairs"] = convexFaster;
     state.counters["worst_convex_over_general"] = worstRatio;
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <random>
 
 using namespace FullNest;
@@ -126,4 +128,42 @@ TEST(EdgeGrid, AgreesWithPointInPolygonOnRandomPoints)
             }
         }
     }
+}
+
+// The nearest boundary point against every edge, with and without a limit:
+// below the limit the same squared distance, beyond it a lower bound of at
+// least the limit's square.
+TEST(EdgeGrid, NearestPointIsExactBelowItsLimitAndABoundBeyond)
+{
+    std::mt19937 rng(7);
+    const Contours contours{{testrings::RandomStar(rng, 300, 4000, 10000), {}}};
+    const EdgeGrid grid(contours);
+    const Box box = ContoursBox(contours);
+    std::uniform_int_distribution<std::int64_t> x(box.left - 2000, box.right + 2000), y(box.top - 2000, box.bottom + 2000);
+    int bounded = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const Point64 p(x(rng), y(rng));
+        const double a = static_cast<double>(p.x), b = static_cast<double>(p.y);
+        double exact = std::numeric_limits<double>::max();
+        for (const EdgeGrid::Edge& e : grid.Edges()) {
+            const double ex = static_cast<double>(e.x2 - e.x1), ey = static_cast<double>(e.y2 - e.y1);
+            const double len2 = ex * ex + ey * ey;
+            const double t = len2 > 0 ? std::clamp(((a - e.x1) * ex + (b - e.y1) * ey) / len2, 0.0, 1.0) : 0.0;
+            const double dx = a - (e.x1 + t * ex), dy = b - (e.y1 + t * ey);
+            exact = std::min(exact, dx * dx + dy * dy);
+        }
+        double nx = 0, ny = 0;
+        EXPECT_NEAR(grid.NearestPoint(a, b, nx, ny), exact, 1e-6 * exact + 1e-6);
+        for (const double within : {0.0, 300.0, 2500.0}) {
+            const double got = grid.NearestPoint(a, b, nx, ny, within);
+            if (exact < within * within) {
+                EXPECT_NEAR(got, exact, 1e-6 * exact + 1e-6) << p.x << "," << p.y << " within " << within;
+            } else {
+                EXPECT_GE(got, within * within) << p.x << "," << p.y << " within " << within;
+                EXPECT_LE(got, exact * (1 + 1e-12)) << p.x << "," << p.y << " within " << within;
+                bounded += got < exact * (1 - 1e-9);
+            }
+        }
+    }
+    EXPECT_GT(bounded, 100); // the limit did cut searches short
 }

@@ -35,12 +35,18 @@ public:
     // source area is its area in square units.
     int Rectangle(std::int64_t w, std::int64_t h, std::initializer_list<double> angles = {0.0})
     {
+        return Outline(testrings::Rect(0, 0, w, h), angles);
+    }
+
+    // Any counter-clockwise ring, at the turns given.
+    int Outline(const FullNest::Path64& ring, std::initializer_list<double> angles = {0.0})
+    {
         FullNest::Geometry g;
         g.ownerPart = g.part = static_cast<int>(problem.geometries.size());
-        g.contours = {{testrings::Rect(0, 0, w, h), {}}};
-        g.area = static_cast<double>(w * h);
+        g.contours = {{ring, {}}};
+        g.area = std::fabs(FullNest::ContoursArea(g.contours));
         g.sourceArea = g.area;
-        g.vertexCount = 4;
+        g.vertexCount = static_cast<int>(ring.size());
         for (const double a : angles) {
             FullNest::Orientation o;
             o.angle = a;

@@ -6,6 +6,7 @@
 
 #include <limits>
 #include <random>
+#include <vector>
 
 using FullNest::EdgeGrid;
 using FullNest::MoveCandidate;
@@ -124,6 +125,38 @@ TEST(SeparatorPenalties, PairsPayForTheirPenetrationButNotForTouching)
     Separator s(p);
     const double d = 1000;
     EXPECT_NEAR(s.state.pairPenalty(0.001 * d, d, d, square, square) / SquareSize, 0.00526 * d, 0.00001 * d);
+}
+
+// A bound lets the cost stop early (its polygons' nearest-point searches cut
+// short), but never changes a cost below the bound nor lets one above it in.
+TEST(SeparatorPenalties, ABoundCutsOnlyCostsThatReachIt)
+{
+    std::mt19937 rng(31);
+    Problem p;
+    std::vector<int> items;
+    for (int k = 0; k < 6; ++k) items.push_back(p.Item(p.Outline(testrings::RandomStar(rng, 40, 300, 1200))));
+    p.Container(6000, 3000);
+    Separator s(p);
+    std::uniform_int_distribution<std::int64_t> x(1000, 4000), y(1000, 2000);
+    for (const int item : items) s.Add(item, 0, x(rng), y(rng));
+    int below = 0, above = 0;
+    for (int k = 0; k < 400; ++k) {
+        const int a = k % static_cast<int>(items.size());
+        const Point64 at(x(rng), y(rng));
+        const double exact = s.state.moveCost(a, 0, at, std::numeric_limits<double>::max());
+        if (exact == 0) continue;
+        for (const double share : {0.02, 0.3, 0.9}) {
+            const double bound = exact * share;
+            const double cut = s.state.moveCost(a, 0, at, bound);
+            EXPECT_GE(cut, bound) << k << " share " << share;
+            above += cut < exact;
+        }
+        const double loose = s.state.moveCost(a, 0, at, exact * 1.5);
+        EXPECT_DOUBLE_EQ(loose, exact) << k;
+        ++below;
+    }
+    EXPECT_GT(below, 100);
+    EXPECT_GT(above, 100); // bounds did stop costs early
 }
 
 TEST(SeparatorPenalties, OverlapMeasureCountsAreasAndTheDeepestPair)

@@ -67,7 +67,7 @@ double OverlapArea(const oracle::Ring& a, const oracle::Ring& b)
 
 // Empty when the layout holds every part once, inside the strip, without
 // overlaps (a hundredth of a square millimetre for the rounding).
-std::string Fault(const std::vector<ItemInput>& items, const Solution& s)
+std::string Fault(const std::vector<ItemInput>& items, const Solution& s, float height = Height)
 {
     if (s.placements.size() != items.size()) return "placed " + std::to_string(s.placements.size());
     std::vector<oracle::Ring> rings;
@@ -76,7 +76,7 @@ std::string Fault(const std::vector<ItemInput>& items, const Solution& s)
         if (p.itemId >= items.size() || seen[p.itemId]++) return "item " + std::to_string(p.itemId) + " twice";
         rings.push_back(PlacedRing(items[p.itemId], p));
         for (const oracle::Pt& q : rings.back())
-            if (q.y < -10 || q.y > Height * Scale + 10 || q.x < -10 || double(q.x) > s.stripWidth * Scale + 10)
+            if (q.y < -10 || q.y > height * Scale + 10 || q.x < -10 || double(q.x) > s.stripWidth * Scale + 10)
                 return "item " + std::to_string(p.itemId) + " outside the strip";
     }
     for (std::size_t i = 0; i < rings.size(); ++i)
@@ -176,6 +176,26 @@ TEST(StripOptimizer, AStopDuringSeparationEndsPromptlyWithTheBestFeasibleLayout)
               1);
     EXPECT_EQ(Fault(items, final), "");
     EXPECT_LE(final.stripWidth, lastFeasible + 1e-9);
+}
+
+// U shapes whose pockets take the blocks just so: the shortest strip puts a
+// block in each pocket. Positions of an exact fit touch and overlap nothing;
+// counted as overlaps, they would leave the blocks beside the U shapes.
+TEST(StripOptimizer, BlocksGoIntoPocketsJustAsWide)
+{
+    std::vector<ItemInput> items;
+    for (std::uint64_t i = 0; i < 4; ++i) {
+        ItemInput item;
+        item.id = i;
+        item.hasRotations = true;
+        item.rotations = {0, 90, 180, 270};
+        if (i < 2) item.points = {{0, 0}, {10, 0}, {10, 10}, {8, 10}, {8, 2}, {2, 2}, {2, 10}, {0, 10}};
+        else item.points = {{0, 0}, {6, 0}, {6, 8}, {0, 8}};
+        items.push_back(std::move(item));
+    }
+    const Solution final = StripOpt::Optimise(10.0f, items, Budget(2.0, 0.5, 1, 3), {});
+    EXPECT_EQ(Fault(items, final, 10.0f), "");
+    EXPECT_NEAR(final.stripWidth, 20.0, 1e-3);
 }
 
 TEST(StripOptimizer, WorkerCountFollowsTheSetting)
