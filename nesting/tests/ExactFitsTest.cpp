@@ -18,39 +18,13 @@
 #include <random>
 
 using namespace FullNest;
+using testrings::DistanceToBoundary;
+using testrings::Locate;
 using testrings::Rect;
 
 namespace {
 
 constexpr std::int64_t Tolerance = 2;
-
-int Locate(const Contours& contours, const Point64& p)
-{
-    bool inside = false;
-    for (const Path64& ring : ContoursToPaths(contours)) {
-        const auto r = ClipperLib::PointInPolygon(p, ring);
-        if (r == ClipperLib::PointInPolygonResult::IsOn) return -1;
-        if (r == ClipperLib::PointInPolygonResult::IsInside) inside = !inside;
-    }
-    return inside ? 1 : 0;
-}
-
-double DistanceToBoundary(const Contours& contours, const Point64& p)
-{
-    double best = 1e300;
-    for (const Path64& ring : ContoursToPaths(contours)) {
-        for (std::size_t i = 0; i < ring.size(); ++i) {
-            const Point64& a = ring[i];
-            const Point64& b = ring[(i + 1) % ring.size()];
-            const double dx = static_cast<double>(b.x - a.x), dy = static_cast<double>(b.y - a.y);
-            const double px = static_cast<double>(p.x - a.x), py = static_cast<double>(p.y - a.y);
-            const double len2 = dx * dx + dy * dy;
-            const double t = len2 > 0 ? std::clamp((px * dx + py * dy) / len2, 0.0, 1.0) : 0.0;
-            best = std::min(best, std::hypot(px - t * dx, py - t * dy));
-        }
-    }
-    return best;
-}
 
 double OverlapArea(const Path64& a, const Path64& b, const Point64& at)
 {

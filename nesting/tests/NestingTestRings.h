@@ -2,6 +2,7 @@
 
 // Small rings shared by the nesting tests, and seeded random ones.
 
+#include "nesting/ContourHelpers.h"
 #include "nesting/FullNest.h"
 
 #include <algorithm>
@@ -52,6 +53,35 @@ inline Path64 Moved(Path64 ring, std::int64_t dx, std::int64_t dy)
 {
     for (Point64& p : ring) p = Point64(p.x + dx, p.y + dy);
     return ring;
+}
+
+// 1 strictly inside, 0 strictly outside, -1 on the boundary (even-odd over rings).
+inline int Locate(const Contours& contours, const Point64& p)
+{
+    bool inside = false;
+    for (const Path64& ring : FullNest::ContoursToPaths(contours)) {
+        const auto r = ClipperLib::PointInPolygon(p, ring);
+        if (r == ClipperLib::PointInPolygonResult::IsOn) return -1;
+        if (r == ClipperLib::PointInPolygonResult::IsInside) inside = !inside;
+    }
+    return inside ? 1 : 0;
+}
+
+inline double DistanceToBoundary(const Contours& contours, const Point64& p)
+{
+    double best = 1e300;
+    for (const Path64& ring : FullNest::ContoursToPaths(contours)) {
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            const Point64& a = ring[i];
+            const Point64& b = ring[(i + 1) % ring.size()];
+            const double dx = static_cast<double>(b.x - a.x), dy = static_cast<double>(b.y - a.y);
+            const double px = static_cast<double>(p.x - a.x), py = static_cast<double>(p.y - a.y);
+            const double len2 = dx * dx + dy * dy;
+            const double t = len2 > 0 ? std::clamp((px * dx + py * dy) / len2, 0.0, 1.0) : 0.0;
+            best = std::min(best, std::hypot(px - t * dx, py - t * dy));
+        }
+    }
+    return best;
 }
 
 } // namespace testrings
