@@ -1,28 +1,14 @@
 #include "nesting/ExactFits.h"
 
 #include "nesting/ContourHelpers.h"
-#include "nesting/ConvexPieces.h"
+#include "nesting/NoFitPolygon.h"
 #include "nesting/PolygonKernels.h"
 
-#include "geometry/Clipper64.h"
 #include "geometry/Path64.h"
 
 #include <cmath>
-#include <iterator>
-#include <numbers>
 
 namespace FullNest {
-
-Path64 NegatedPiece(const Path64& piece, double angleDegrees, bool mirrored)
-{
-    const bool turn = angleDegrees != 0 || mirrored;
-    const double rad = angleDegrees * std::numbers::pi / 180.0;
-    Path64 ring = turn ? TransformPath(piece, std::cos(rad), std::sin(rad), mirrored ? -1 : 1) : piece;
-    for (Point64& p : ring) p = -p;
-    Path64 hull = RingHull(ring);
-    if (hull.size() < 3) hull.clear();
-    return hull;
-}
 
 Path64 InsetConvex(const Path64& ring, double d)
 {
@@ -69,45 +55,13 @@ Path64 InsetConvex(const Path64& ring, double d)
     return out;
 }
 
-namespace {
-
-// The union of many sums row by row, each row the sums of one piece of the
-// shorter list, then the rows: far cheaper than one sweep over all of them.
-Contours UnionByRows(const std::vector<Paths64>& rows)
-{
-    Paths64 united;
-    for (const Paths64& row : rows) {
-        if (row.empty()) continue;
-        ClipperLib::Clipper64 clipper;
-        clipper.AddSubject(row);
-        Paths64 out;
-        clipper.Execute(ClipperLib::Union, ClipperLib::FillRule::NonZero, out);
-        united.insert(united.end(), std::make_move_iterator(out.begin()), std::make_move_iterator(out.end()));
-    }
-    return UnionToContours(united, FillRule::NonZero);
-}
-
-} // namespace
-
 Contours ExactFitNoFitPolygon(const std::vector<Path64>& aPieces, const std::vector<Path64>& bPieces,
                               double angleDegrees, bool mirrored, std::int64_t tolerance)
 {
-    std::vector<Path64> negB;
-    for (const Path64& piece : bPieces) {
-        Path64 negated = NegatedPiece(piece, angleDegrees, mirrored);
-        if (!negated.empty()) negB.push_back(std::move(negated));
-    }
-    const bool piecesOfAOuter = aPieces.size() <= negB.size();
-    const std::vector<Path64>& outer = piecesOfAOuter ? aPieces : negB;
-    const std::vector<Path64>& inner = piecesOfAOuter ? negB : aPieces;
-    std::vector<Paths64> sums(outer.size());
+    std::vector<Paths64> sums = ConvexPieceSums(aPieces, bPieces, angleDegrees, mirrored);
     std::size_t count = 0;
-    for (std::size_t i = 0; i < outer.size(); ++i)
-        for (const Path64& o : inner) {
-            sums[i].push_back(piecesOfAOuter ? ConvexMinkowskiSum(outer[i], o) : ConvexMinkowskiSum(o, outer[i]));
-            ++count;
-        }
-    Contours united = UnionByRows(sums);
+    for (const Paths64& row : sums) count += row.size();
+    Contours united = UnionOfRows(sums);
     if (tolerance <= 0 || count < 2) return united;
 
     // Where the sums overlap by more than the tolerance they stay closed: the
@@ -124,7 +78,7 @@ Contours ExactFitNoFitPolygon(const std::vector<Path64>& aPieces, const std::vec
     }
     const Contours core = OffsetContours(united, -2.0 * static_cast<double>(tolerance), 0.25, ClipperLib::Miter);
     if (core.empty()) return united;
-    const Contours open = ClipContours(core, 3, UnionByRows(sums));
+    const Contours open = ClipContours(core, 3, UnionOfRows(sums));
     if (open.empty()) return united;
     return ClipContours(united, 3, open);
 }

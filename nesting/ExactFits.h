@@ -17,10 +17,6 @@
 
 namespace FullNest {
 
-// The convex piece B turned by the angle (degrees; mirrored first when asked)
-// and negated, as a counter-clockwise hull; empty when it has no area.
-Path64 NegatedPiece(const Path64& piece, double angleDegrees, bool mirrored);
-
 // The convex ring with every edge moved inward by d units (d > 0), rounded to
 // whole units; empty when nothing is left.
 Path64 InsetConvex(const Path64& ring, double d);

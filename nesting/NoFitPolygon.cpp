@@ -71,8 +71,8 @@ Contours NoFitPolygon(const Contours& a, const Contours& b, bool withHoles)
     return UnionToContours(rings, ClipperLib::FillRule::NonZero);
 }
 
-Contours ConvexNoFitPolygon(const std::vector<Path64>& aPieces, const std::vector<Path64>& bPieces,
-                            double angleDegrees, bool mirrored)
+std::vector<Paths64> ConvexPieceSums(const std::vector<Path64>& aPieces, const std::vector<Path64>& bPieces,
+                                     double angleDegrees, bool mirrored)
 {
     const bool turn = angleDegrees != 0 || mirrored;
     const double rad = angleDegrees * std::numbers::pi / 180.0;
@@ -91,18 +91,33 @@ Contours ConvexNoFitPolygon(const std::vector<Path64>& aPieces, const std::vecto
     const bool piecesOfAOuter = aPieces.size() <= negB.size();
     const std::vector<Path64>& outer = piecesOfAOuter ? aPieces : negB;
     const std::vector<Path64>& inner = piecesOfAOuter ? negB : aPieces;
-    Paths64 rows;
-    Paths64 sums;
-    for (const Path64& o : outer) {
-        sums.clear();
-        for (const Path64& i : inner) sums.push_back(piecesOfAOuter ? ConvexMinkowskiSum(o, i) : ConvexMinkowskiSum(i, o));
-        Clipper64 clipper;
-        clipper.AddSubject(sums);
-        Paths64 united;
-        clipper.Execute(ClipperLib::Union, ClipperLib::FillRule::NonZero, united);
-        rows.insert(rows.end(), std::make_move_iterator(united.begin()), std::make_move_iterator(united.end()));
+    std::vector<Paths64> rows(outer.size());
+    for (std::size_t k = 0; k < outer.size(); ++k) {
+        rows[k].reserve(inner.size());
+        for (const Path64& i : inner)
+            rows[k].push_back(piecesOfAOuter ? ConvexMinkowskiSum(outer[k], i) : ConvexMinkowskiSum(i, outer[k]));
     }
-    return UnionToContours(rows, ClipperLib::FillRule::NonZero);
+    return rows;
+}
+
+Contours UnionOfRows(const std::vector<Paths64>& rows)
+{
+    Paths64 united;
+    for (const Paths64& row : rows) {
+        if (row.empty()) continue;
+        Clipper64 clipper;
+        clipper.AddSubject(row);
+        Paths64 out;
+        clipper.Execute(ClipperLib::Union, ClipperLib::FillRule::NonZero, out);
+        united.insert(united.end(), std::make_move_iterator(out.begin()), std::make_move_iterator(out.end()));
+    }
+    return UnionToContours(united, ClipperLib::FillRule::NonZero);
+}
+
+Contours ConvexNoFitPolygon(const std::vector<Path64>& aPieces, const std::vector<Path64>& bPieces,
+                            double angleDegrees, bool mirrored)
+{
+    return UnionOfRows(ConvexPieceSums(aPieces, bPieces, angleDegrees, mirrored));
 }
 
 Contours InnerFitPolygon(const Contours& region, const Contours& part)

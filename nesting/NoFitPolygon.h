@@ -20,6 +20,16 @@ namespace FullNest {
 // B is given already turned to its orientation relative to A.
 Contours NoFitPolygon(const Contours& a, const Contours& b, bool withHoles);
 
+// The convex Minkowski sums of every piece of A with every piece of -B, B's
+// pieces (at its base orientation) turned by the angle (degrees) and mirrored
+// first when asked; one row per piece of the shorter list.
+std::vector<Paths64> ConvexPieceSums(const std::vector<Path64>& aPieces, const std::vector<Path64>& bPieces,
+                                     double angleDegrees, bool mirrored);
+
+// The union of sums row by row, each row on its own first, then the rows: far
+// cheaper than one sweep over all of them.
+Contours UnionOfRows(const std::vector<Paths64>& rows);
+
 // The convex-piece method: the union of the convex Minkowski sums of every piece of
 // A with every piece of -B, B's pieces (at its base orientation) turned by the
 // angle (degrees) and mirrored first when asked. Holes do not take part.
