@@ -220,11 +220,15 @@ private:
     // rasterizer can draw into the frame by itself.
     bool FastHairline() const { return hairlines.Active() && penValid && penKey.dashes < 0 && penKey.width == 0; }
     void DrawOutlinePoint(QPainter& painter, const QPointF& p);
-    // The outline in a solid hairline of a shape no more than three pixels
-    // across one way: chords for curves, each run thinned; without
-    // antialiasing when it is that small both ways.
-    void DrawSmallOutline(const PathShape& path, bool crisp);
+    // The outline in a solid hairline of a small shape: chords for curves
+    // that are flat at the display tolerance, or for every curve with
+    // chordsOnly (a shape no more than three pixels across one way), each
+    // run thinned; crisp draws it without antialiasing.
+    void DrawSmallOutline(const PathShape& path, bool crisp, bool chordsOnly);
     void FlushSmallRun(QPointF* points, qsizetype count, bool crisp);
+    // The outline of a shape no more than three pixels across either way, in
+    // a solid hairline without antialiasing: a ring of single pixels.
+    void DrawTinyOutline(const PathShape& path);
     void DrawCopies(QPainter& painter, Shape* array, const Matrix2& parent);
     void CollectShape(Shape* shape, const Matrix2& parent, int flags, bool insideCopy);
     // Appends the point unless it repeats the last one.
@@ -252,6 +256,8 @@ private:
     // a frame does.
     std::vector<QPointF> polyline;
     std::vector<QPointF> smallRun;
+    std::vector<QPointF> curvePoints;
+    std::vector<int> runEnds;
     QHash<const Layer*, QList<RenderItem>> layerItems;
     QMap<int, const Layer*> layersByIndex;
     bool antialiasing = true;

@@ -406,8 +406,17 @@ void FrameRenderer::DrawShapeOutline(
     const QList<Prim>& prims = path->prims();
     const QList<Vert>& verts = path->verts();
     const bool debugClosing = theApp.drawingDebug.enabled && theApp.drawingDebug.closingPrimitives;
-    if (!flatten && !debugClosing && FastHairline()) {
-        DrawSmallOutline(*path, wpx <= 3 && hpx <= 3);
+    // Up to this size an outline's curves are mostly flat at the display
+    // tolerance, and the chords-and-thinning walk draws it for a fraction of
+    // the general loop's cost.
+    constexpr float SmallOutlinePixels = 48;
+    const bool small = !flatten || (wpx <= SmallOutlinePixels && hpx <= SmallOutlinePixels);
+    if (small && !debugClosing && FastHairline()) {
+        const bool tiny = wpx <= 3 && hpx <= 3;
+        if (tiny && 2 * prims.size() <= HairlineRasterizer::MaxTinyPoints)
+            DrawTinyOutline(*path);
+        else
+            DrawSmallOutline(*path, tiny, !flatten);
         if (tabWizardOpen) DrawShapeTabs(painter, shape);
         restore();
         return;
@@ -447,24 +456,40 @@ void FrameRenderer::DrawShapeOutline(
     restore();
 }
 
-void FrameRenderer::DrawSmallOutline(const PathShape& path, bool crisp)
+void FrameRenderer::DrawSmallOutline(const PathShape& path, bool crisp, bool chordsOnly)
 {
-    // Curves are their chords at this size, as in the general loop; the
-    // runs are the same, and each is thinned before it is drawn. A run has
-    // at most one point more than the path has primitives, and is written
-    // into a plain array: a list's append checks sharing and room at every
-    // point.
+    // Curves are their chords where their control points lie within the
+    // display tolerance of the chord (the curve lies in the hull of its
+    // control points), or at any bend when the shape is a few pixels across
+    // one way, as in the general loop; the others are flattened. Each run is
+    // thinned before it is drawn. A run is written into a plain array, which
+    // only a flattened curve can make longer than the path's primitives: a
+    // list's append checks sharing and room at every point.
     const Prim* prims = path.prims().constData();
     const qsizetype primCount = path.prims().size();
     const Vert* verts = path.verts().constData();
     const qsizetype vertexCount = path.verts().size();
     if (qsizetype(smallRun.size()) < primCount + 1) smallRun.resize(size_t(primCount + 1));
-    QPointF* const run = smallRun.data();
+    QPointF* run = smallRun.data();
     // ToWidget with the map in locals, which the writes to the run could
     // otherwise alias.
     const double m11 = shapeMap[0], m12 = shapeMap[1], m21 = shapeMap[2], m22 = shapeMap[3], dx = shapeMap[4],
                  dy = shapeMap[5];
     const auto map = [&](const Point2& q) { return QPointF(m11 * q.x + m21 * q.y + dx, m12 * q.x + m22 * q.y + dy); };
+    const double limitSq = toleranceSq;
+    const auto nearChord = [limitSq](const QPointF& q, const QPointF& a, const QPointF& b) {
+        const double ux = b.x() - a.x(), uy = b.y() - a.y();
+        const double qx = q.x() - a.x(), qy = q.y() - a.y();
+        const double lengthSq = ux * ux + uy * uy;
+        const double along = qx * ux + qy * uy;
+        if (along <= 0) return qx * qx + qy * qy <= limitSq;
+        if (along >= lengthSq) {
+            const double ex = q.x() - b.x(), ey = q.y() - b.y();
+            return ex * ex + ey * ey <= limitSq;
+        }
+        const double cross = qx * uy - qy * ux;
+        return cross * cross <= limitSq * lengthSq;
+    };
     qsizetype n = 0;
     int previousEnd = -1;
     for (qsizetype i = 0; i < primCount; ++i) {
@@ -475,10 +500,66 @@ void FrameRenderer::DrawSmallOutline(const PathShape& path, bool crisp)
             n = 0;
             run[n++] = map(verts[p.p0].pos);
         }
-        run[n++] = map(verts[p.p1].pos);
+        const QPointF end = map(verts[p.p1].pos);
+        if (p.type == Prim::Bezier && !chordsOnly) {
+            const QPointF start = run[n - 1];
+            const QPointF c0 = map(verts[p.p0].c0), c1 = map(verts[p.p1].c1);
+            if (!nearChord(c0, start, end) || !nearChord(c1, start, end)) {
+                curvePoints.clear();
+                FlattenCubic(start, c0, c1, end, toleranceSq, curvePoints, 0);
+                // Room for the inner points, this end and one more
+                // primitive of each kind still to come.
+                const qsizetype needed = n + qsizetype(curvePoints.size()) + 1 + (primCount - i);
+                if (qsizetype(smallRun.size()) < needed) {
+                    smallRun.resize(size_t(needed));
+                    run = smallRun.data();
+                }
+                for (const QPointF& q : curvePoints)
+                    run[n++] = q;
+            }
+        }
+        run[n++] = end;
         previousEnd = p.p1;
     }
     FlushSmallRun(run, n, crisp);
+}
+
+void FrameRenderer::DrawTinyOutline(const PathShape& path)
+{
+    // Chords for curves, as for any small outline; the rasterizer sets the
+    // pixels the points fall in, which at this size is the outline within a
+    // pixel for a fraction of the cost of walking each segment.
+    const Prim* prims = path.prims().constData();
+    const qsizetype primCount = path.prims().size();
+    const Vert* verts = path.verts().constData();
+    const qsizetype vertexCount = path.verts().size();
+    // A primitive starts a run of two points at most.
+    if (qsizetype(smallRun.size()) < 2 * primCount) smallRun.resize(size_t(2 * primCount));
+    if (qsizetype(runEnds.size()) < primCount) runEnds.resize(size_t(primCount));
+    QPointF* const run = smallRun.data();
+    int* const ends = runEnds.data();
+    const double m11 = shapeMap[0], m12 = shapeMap[1], m21 = shapeMap[2], m22 = shapeMap[3], dx = shapeMap[4],
+                 dy = shapeMap[5];
+    const auto map = [&](const Point2& q) { return QPointF(m11 * q.x + m21 * q.y + dx, m12 * q.x + m22 * q.y + dy); };
+    int n = 0;
+    int runs = 0;
+    int previousEnd = -1;
+    for (qsizetype i = 0; i < primCount; ++i) {
+        const Prim& p = prims[i];
+        if (!ValidPrim(p, vertexCount)) continue;
+        if (p.p0 != previousEnd) {
+            if (n > 0) ends[runs++] = n;
+            run[n++] = map(verts[p.p0].pos);
+        }
+        run[n++] = map(verts[p.p1].pos);
+        previousEnd = p.p1;
+    }
+    if (n == 0) return;
+    ends[runs++] = n;
+    hairlines.SetColour(penKey.colour, opacityNow);
+    hairlines.DrawTinyRuns(run, ends, runs);
+    stats.points += n;
+    stats.runs += runs;
 }
 
 qsizetype FrameRenderer::ThinRun(QPointF* points, qsizetype count)

@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -17,6 +18,32 @@ inline uint ByteMul(uint x, uint a)
     x = x + ((x >> 8) & 0xff00ff) + 0x800080;
     x &= 0xff00ff00;
     return x | t;
+}
+
+// x times a / 255 plus y times b / 255, each of the four bytes rounded once:
+// for a + b = 255, the blend of an opaque colour x at coverage a over y.
+inline uint Interpolate255(uint x, uint a, uint y, uint b)
+{
+    uint t = (x & 0xff00ff) * a + (y & 0xff00ff) * b;
+    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
+    t &= 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a + ((y >> 8) & 0xff00ff) * b;
+    x = x + ((x >> 8) & 0xff00ff) + 0x800080;
+    x &= 0xff00ff00;
+    return x | t;
+}
+
+// The premultiplied colour at the coverage over the pixel.
+inline void BlendPixel(QRgb* p, QRgb full, uint coverage)
+{
+    if (qAlpha(full) == 255) {
+        // No branch on the coverage: none leaves the pixel as it was.
+        *p = coverage >= 255 ? full : Interpolate255(full, coverage, *p, 255 - coverage);
+        return;
+    }
+    if (coverage == 0) return;
+    const uint src = coverage >= 255 ? full : ByteMul(full, coverage);
+    *p = src + ByteMul(*p, 255 - qAlpha(src));
 }
 
 // Clips the segment to the rectangle [lo, hi] on both axes (Liang-Barsky);
@@ -105,11 +132,7 @@ inline void HairlineRasterizer::Blend(int x, int y, uint coverage)
 
 inline void HairlineRasterizer::BlendAt(uchar* pixel, uint coverage)
 {
-    if (coverage == 0) return;
-    auto* p = reinterpret_cast<QRgb*>(pixel);
-    const uint src = coverage >= 255 ? colour : ByteMul(colour, coverage);
-    const uint a = qAlpha(src);
-    *p = a == 255 ? src : src + ByteMul(*p, 255 - a);
+    BlendPixel(reinterpret_cast<QRgb*>(pixel), colour, coverage);
 }
 
 void HairlineRasterizer::DrawPoint(const QPointF& point)
@@ -149,6 +172,82 @@ void HairlineRasterizer::DrawPolyline(const QPointF* points, int count)
     const QPointF& last = points[count - 1];
     const double lx = last.x() * ratio, ly = last.y() * ratio;
     if (lx >= 0 && ly >= 0 && lx < width && ly < height) Blend(int(lx), int(ly), 255);
+}
+
+void HairlineRasterizer::DrawTinyRuns(const QPointF* points, const int* ends, int runs)
+{
+    if (!bits || runs <= 0) return;
+    const int count = ends[runs - 1];
+    const auto runByRun = [&] {
+        int start = 0;
+        for (int r = 0; r < runs; ++r) {
+            DrawPolyline(points + start, ends[r] - start);
+            start = ends[r];
+        }
+    };
+    if (count <= 0 || count > MaxTinyPoints) {
+        runByRun();
+        return;
+    }
+    // The pixel of each point. The outline must keep a pixel clear of the
+    // image's edges, as in DrawPolyline (a point that is not a number fails
+    // the test), and fit a mask of 8 x 8 pixels from its top left pixel.
+    const double right = width - 2, bottom = height - 2;
+    int px[MaxTinyPoints], py[MaxTinyPoints];
+    bool inside = true;
+    int left = width, top = height, maxX = 0, maxY = 0;
+    for (int i = 0; i < count; ++i) {
+        const double x = points[i].x() * ratio, y = points[i].y() * ratio;
+        inside &= (x >= 1) & (y >= 1) & (x <= right) & (y <= bottom);
+        // Any value for a point outside: the outline is then not drawn here.
+        const int ix = inside ? int(x) : 0, iy = inside ? int(y) : 0;
+        px[i] = ix;
+        py[i] = iy;
+        left = std::min(left, ix);
+        top = std::min(top, iy);
+        maxX = std::max(maxX, ix);
+        maxY = std::max(maxY, iy);
+    }
+    if (!inside || maxX - left > 7 || maxY - top > 7) {
+        runByRun();
+        return;
+    }
+    // At this size the outline is the ring of pixels its points fall in:
+    // each point sets its pixel in a mask of 8 x 8 from the outline's top
+    // left, and where two points of a run lie further apart than
+    // neighbouring pixels the pixels on the way between them are set as
+    // well. Every pixel then holds a point of the outline or lies between
+    // two, and the ring is closed wherever the outline is.
+    quint64 mask = 0;
+    const auto set = [&mask, left, top](int x, int y) { mask |= quint64(1) << (((y - top) * 8 + x - left) & 63); };
+    int start = 0;
+    for (int r = 0; r < runs; ++r) {
+        const int end = ends[r];
+        set(px[start], py[start]);
+        for (int n = start + 1; n < end; ++n) {
+            const int x = px[n], y = py[n];
+            set(x, y);
+            const int stepX = x - px[n - 1], stepY = y - py[n - 1];
+            const int steps = std::max(std::abs(stepX), std::abs(stepY));
+            if (steps > 1) {
+                // The pixels nearest the line between them, one a step.
+                const double fx = double(stepX) / steps, fy = double(stepY) / steps;
+                for (int k = 1; k < steps; ++k)
+                    set(px[n - 1] + int(fx * k + 8.5) - 8, py[n - 1] + int(fy * k + 8.5) - 8);
+            }
+        }
+        start = end;
+    }
+    const QRgb full = colour;
+    const uint alpha = qAlpha(full);
+    uchar* const corner = bits + top * stride + qsizetype(left) * qsizetype(sizeof(QRgb));
+    // Only pixels of the outline are set, and they lie in the image.
+    while (mask) {
+        const int bit = std::countr_zero(mask);
+        mask &= mask - 1;
+        auto* p = reinterpret_cast<QRgb*>(corner + (bit >> 3) * stride + qsizetype(bit & 7) * qsizetype(sizeof(QRgb)));
+        *p = alpha == 255 ? full : full + ByteMul(*p, 255 - alpha);
+    }
 }
 
 void HairlineRasterizer::Segment(double x0, double y0, double x1, double y1)
@@ -218,11 +317,7 @@ template<bool Antialiased> void HairlineRasterizer::InsideSegments(const QPointF
     const qsizetype rowStride = stride;
     const QRgb full = colour;
     const auto blend = [full](uchar* pixel, uint coverage) {
-        if (coverage == 0) return;
-        auto* p = reinterpret_cast<QRgb*>(pixel);
-        const uint src = coverage >= 255 ? full : ByteMul(full, coverage);
-        const uint a = qAlpha(src);
-        *p = a == 255 ? src : src + ByteMul(*p, 255 - a);
+        BlendPixel(reinterpret_cast<QRgb*>(pixel), full, coverage);
     };
     double px = points[0].x() * ratio, py = points[0].y() * ratio;
     for (int n = 1; n < count; ++n) {

@@ -30,6 +30,14 @@ public:
 
     void DrawPolyline(const QPointF* points, int count);
     void DrawPoint(const QPointF& point);
+    // The runs of one outline a few pixels across, without antialiasing:
+    // the pixels its points fall in, joined along each run where two lie
+    // apart, gathered into a mask and blended once each. The runs end at
+    // ends[0], ends[1], ... points, at most MaxTinyPoints in all. An
+    // outline that is larger or near the image's edges is drawn run by run
+    // as DrawPolyline draws it.
+    static constexpr int MaxTinyPoints = 64;
+    void DrawTinyRuns(const QPointF* points, const int* ends, int runs);
 
     bool Active() const { return bits != nullptr; }
 

@@ -293,6 +293,13 @@ TEST_F(FrameFixture, LevelOfDetail)
     curve({ 10, 10 }, { 30, 20 }, { 30, 40 }, { 12, 60 });
     EXPECT_EQ(renderer.stats.simple, 0);
     EXPECT_GT(renderer.stats.points, 4);
+    // 20 x 20 px: a curve whose controls lie within the display tolerance
+    // of its chord is the chord; one that bends is flattened.
+    curve({ 10, 10 }, { 15, 15.2f }, { 25, 24.8f }, { 30, 30 });
+    EXPECT_EQ(renderer.stats.simple, 0);
+    EXPECT_EQ(renderer.stats.points, 2);
+    curve({ 10, 10 }, { 10, 20 }, { 20, 30 }, { 30, 30 });
+    EXPECT_GT(renderer.stats.points, 4);
 }
 
 TEST_F(FrameFixture, ACurveOffScreenSplitsThePolyline)

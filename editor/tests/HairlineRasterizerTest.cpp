@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <random>
 #include <vector>
@@ -259,3 +261,112 @@ TEST(HairlineRasterizer, GridLinesMatchThePainter)
 }
 
 } // namespace
+
+namespace {
+
+// The smallest distance from a pixel's centre to a polyline, in pixels.
+double DistanceToPolyline(QPointF centre, const std::vector<QPointF>& points)
+{
+    double best = std::numeric_limits<double>::max();
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const QPointF a = points[i], b = points[i + 1], d = b - a;
+        const double lengthSq = QPointF::dotProduct(d, d);
+        const double t = lengthSq > 0 ? std::clamp(QPointF::dotProduct(centre - a, d) / lengthSq, 0.0, 1.0) : 0.0;
+        best = std::min(best, QLineF(centre, a + t * d).length());
+    }
+    if (points.size() == 1) best = QLineF(centre, points[0]).length();
+    return best;
+}
+
+} // namespace
+
+// An outline a few pixels across is the ring of pixels its points fall in,
+// joined where two points lie apart: every point's pixel is drawn, every
+// pixel drawn lies within a pixel of the outline, a closed ring has no gap,
+// and each pixel is blended once however many points fall in it. Larger
+// outlines, and ones near the edge or holding a point that is not a number,
+// come out as DrawPolyline draws their runs.
+TEST(HairlineRasterizer, TinyOutlinesAreRingsOfPixels)
+{
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int i = 0; i < 200; ++i) {
+        // A closed ring of 4 to 12 points about a centre, up to 3 pixels
+        // across, with points as close as a tenth of a pixel.
+        const QPointF centre(8 + unit(random), 8 + unit(random));
+        const double radius = 0.3 + 1.2 * unit(random);
+        const int n = 4 + i % 9;
+        std::vector<QPointF> points;
+        for (int k = 0; k < n; ++k) {
+            const double a = 6.2831853 * k / n;
+            points.push_back(centre + radius * QPointF(std::cos(a), std::sin(a)));
+        }
+        points.push_back(points.front());
+        QImage image = White(20, 20);
+        HairlineRasterizer r;
+        r.Begin(image);
+        r.SetColour(qRgb(0, 0, 0), 0.3);
+        const int ends[] = { int(points.size()) };
+        r.DrawTinyRuns(points.data(), ends, 1);
+        r.End();
+        for (const QPointF& p : points)
+            EXPECT_NE(image.pixel(int(p.x()), int(p.y())), qRgb(255, 255, 255)) << i;
+        int drawn = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x) {
+                const QRgb p = image.pixel(x, y);
+                if (p == qRgb(255, 255, 255)) continue;
+                ++drawn;
+                EXPECT_NEAR(qRed(p), 179, 1) << "blended once, " << i;
+                EXPECT_LT(DistanceToPolyline(QPointF(x + 0.5, y + 0.5), points), 1.5) << i << " at " << x << "," << y;
+                // Closed: every pixel has a drawn neighbour, unless the ring
+                // is a single pixel.
+                int neighbours = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        neighbours += (dx || dy) && image.pixel(x + dx, y + dy) != qRgb(255, 255, 255);
+                if (radius > 1) {
+                    EXPECT_GT(neighbours, 0) << i;
+                }
+            }
+        EXPECT_GT(drawn, 0);
+    }
+
+    // Two runs: the second is drawn, and nothing joins it to the first.
+    {
+        QImage image = White(20, 20);
+        HairlineRasterizer r;
+        r.Begin(image);
+        r.SetColour(qRgb(0, 0, 0), 1.0);
+        const QPointF points[] = { { 5.5, 5.5 }, { 6.5, 5.5 }, { 9.5, 8.5 }, { 10.5, 8.5 } };
+        const int ends[] = { 2, 4 };
+        r.DrawTinyRuns(points, ends, 2);
+        r.End();
+        EXPECT_EQ(CountNot(image, qRgb(255, 255, 255)), 4);
+        EXPECT_EQ(image.pixel(10, 8), qRgb(0, 0, 0));
+    }
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Fallback
+    {
+        const char* what;
+        std::vector<QPointF> points;
+    };
+    const Fallback fallbacks[] = {
+        { "wider than the mask", { { 2.5, 5 }, { 12.5, 5.5 }, { 12.5, 6.5 } } },
+        { "at the edge", { { 0.5, 5 }, { 2.5, 5.5 }, { 1, 7 } } },
+        { "not a number", { { 5, 5 }, { nan, 6 }, { 6, 7 }, { 7, 5 } } },
+    };
+    for (const Fallback& f : fallbacks) {
+        QImage expected = White(20, 20), got = White(20, 20);
+        HairlineRasterizer r;
+        r.Begin(expected);
+        r.SetColour(qRgb(0, 0, 0), 1.0);
+        r.DrawPolyline(f.points.data(), int(f.points.size()));
+        r.Begin(got);
+        const int ends[] = { int(f.points.size()) };
+        r.DrawTinyRuns(f.points.data(), ends, 1);
+        r.End();
+        EXPECT_EQ(got, expected) << f.what;
+    }
+}
