@@ -138,7 +138,7 @@ const QImage& FrameRenderer::Render(
             qDebug().noquote() << "Paint:" << timer.nsecsElapsed() / 1000 << "uSec"
                                << "Objs:" << stats.shapes << "Simple:" << stats.simple << "Point:"
                                << stats.pointShapes << "Skipped:" << stats.skipped
-                               << "penSetup:" << stats.penSetupNs / 1000;
+                               << "Bands:" << stats.bands << "penSetup:" << stats.penSetupNs / 1000;
         }
     }
 

@@ -20,6 +20,7 @@
 #include <QTransform>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class BitmapShape;
@@ -27,11 +28,13 @@ class CutSetting;
 class Layer;
 class ModelShape;
 class PathShape;
+struct Prim;
 class QPainter;
 class QPixmap;
 class Shape;
 class UITool;
 class ViewTransform;
+struct Vert;
 
 // Composes the design view's frames: background, overlay bitmaps, grid and
 // centre cross, work area, stock band, edge labels, the current page's
@@ -57,6 +60,7 @@ public:
         int pointShapes = 0; // shapes of a pixel or less, drawn as one point
         int skipped = 0; // shapes outside the visible area
         int bitmaps = 0;
+        int bands = 0; // bands of rows drawn by threads
         qint64 penSetupNs = 0;
     };
 
@@ -163,6 +167,16 @@ public:
     // be shown; the frame goes on without its picture.
     std::function<void(ModelShape*)> queueDepthMap;
 
+    // Pages with at least this many shapes are drawn by several threads
+    // (one a core, up to eight, unless bandThreads says), each taking bands
+    // of the frame's rows; the picture is the same.
+    size_t bandedShapesAtLeast = 4096;
+    int bandThreads = 0;
+    // Fewer small outlines between two shapes the painter draws are drawn
+    // by the frame's thread alone: handing them out would cost more than it
+    // saves.
+    size_t bandRunAtLeast = 512;
+
     // Per-frame values.
     Rect2 visibleSceneRect {};
     QRectF widgetRect;
@@ -220,15 +234,110 @@ private:
     // rasterizer can draw into the frame by itself.
     bool FastHairline() const { return hairlines.Active() && penValid && penKey.dashes < 0 && penKey.width == 0; }
     void DrawOutlinePoint(QPainter& painter, const QPointF& p);
+
+    // How an outline is drawn, by its size on the screen.
+    enum class OutlineKind : quint8
+    {
+        Point, // a pixel or less: one point at its centre
+        Tiny, // three pixels or less both ways: a ring of pixels
+        Small, // a solid hairline up to a few dozen pixels: thinned runs
+        General, // curves flattened, through the rasterizer or the painter
+    };
+    // Decides the kind for the pen ChooseOutlinePen chose, counting the
+    // frame's point shapes and shapes drawn with chords.
+    OutlineKind ClassifyOutline(Shape* shape, const PathShape& path, bool& chordsOnly, bool& tiny);
+    // Draws the outline of the kind with the current pen and transform.
+    void DrawClassifiedOutline(
+        QPainter& painter, Shape* shape, const PathShape& path, OutlineKind kind, bool chordsOnly, bool tiny);
+
+    // What one thread needs to draw small outlines into the frame: its
+    // rasterizer, scratch runs, and how many points and runs it drew.
+    struct OutlineLane
+    {
+        HairlineRasterizer own;
+        HairlineRasterizer* raster = &own;
+        std::vector<QPointF> run;
+        std::vector<QPointF> curve;
+        std::vector<int> ends;
+        int points = 0;
+        int runs = 0;
+        OutlineLane() = default;
+        OutlineLane(const OutlineLane&) = delete;
+        OutlineLane& operator=(const OutlineLane&) = delete;
+    };
+    // One small outline's shape-to-widget map (as shapeMap), colour and
+    // opacity, and whether it is antialiased.
+    struct OutlineStyle
+    {
+        double map[6];
+        QRgb colour;
+        qreal opacity;
+        bool antialiased;
+    };
+    OutlineStyle CurrentStyle(bool crisp) const;
+    // A path's primitives and vertices, read without touching the path.
+    struct OutlineGeometry
+    {
+        const Prim* prims;
+        qsizetype primCount;
+        const Vert* verts;
+        qsizetype vertexCount;
+        static OutlineGeometry Of(const PathShape& path);
+        void Prefetch() const;
+    };
     // The outline in a solid hairline of a small shape: chords for curves
     // that are flat at the display tolerance, or for every curve with
     // chordsOnly (a shape no more than three pixels across one way), each
-    // run thinned; crisp draws it without antialiasing.
-    void DrawSmallOutline(const PathShape& path, bool crisp, bool chordsOnly);
-    void FlushSmallRun(QPointF* points, qsizetype count, bool crisp);
+    // run thinned.
+    static void DrawSmallOutline(OutlineLane& lane, const OutlineGeometry& path, const OutlineStyle& style,
+        bool chordsOnly, double toleranceSq);
+    static void FlushSmallRun(OutlineLane& lane, QPointF* points, qsizetype count, const OutlineStyle& style);
     // The outline of a shape no more than three pixels across either way, in
     // a solid hairline without antialiasing: a ring of single pixels.
-    void DrawTinyOutline(const PathShape& path);
+    static void DrawTinyOutline(OutlineLane& lane, const OutlineGeometry& path, const OutlineStyle& style);
+
+    // One top-level shape of a frame drawn in bands: a small outline that
+    // any thread draws into the rows it has, or a shape the frame's own
+    // thread draws in its turn, with the pen chosen for it.
+    struct BandItem
+    {
+        enum Kind : quint8
+        {
+            Point,
+            Tiny,
+            Small,
+            // On the frame's thread: an outline the painter or the general
+            // loop draws, or a whole shape of another type.
+            Outline,
+            Whole,
+        };
+        Shape* shape;
+        const PathShape* path;
+        OutlineGeometry geometry;
+        OutlineStyle style;
+        QPointF point;
+        PenKey pen;
+        // Device rows the drawing can reach, either end included.
+        int top;
+        int bottom;
+        Kind kind;
+        OutlineKind outline;
+        bool chordsOnly;
+        bool tiny;
+        // The painter's antialiasing for the shape.
+        bool antialiased;
+    };
+    // A page with enough shapes in view is drawn by threads, each taking
+    // bands of rows of the frame.
+    bool BandedFrame(size_t shapes) const;
+    int BandLaneCount() const;
+    void CollectBandItem(QPainter& painter, Shape* shape);
+    // Draws the collected items: runs of small outlines in bands, the
+    // others on the frame's thread between them.
+    void DrawBandItems(QPainter& painter);
+    void DrawBandRun(size_t from, size_t to);
+    void DrawBandItem(OutlineLane& lane, const BandItem& item) const;
+    void DrawFrameThreadItem(QPainter& painter, const BandItem& item);
     void DrawCopies(QPainter& painter, Shape* array, const Matrix2& parent);
     void CollectShape(Shape* shape, const Matrix2& parent, int flags, bool insideCopy);
     // Appends the point unless it repeats the last one.
@@ -255,9 +364,15 @@ private:
     // The run being built; a plain vector, as its appends are most of what
     // a frame does.
     std::vector<QPointF> polyline;
-    std::vector<QPointF> smallRun;
-    std::vector<QPointF> curvePoints;
-    std::vector<int> runEnds;
+    // The frame thread's lane, drawing with the frame's rasterizer.
+    OutlineLane mainLane;
+    // Banded frames: the items, the other threads' lanes (the first is the
+    // frame thread's), each band's items, and whether items are being
+    // collected rather than drawn.
+    std::vector<BandItem> bandItems;
+    std::vector<std::unique_ptr<OutlineLane>> bandLanes;
+    std::vector<std::vector<int>> bandBuckets;
+    bool collectingBandItems = false;
     QHash<const Layer*, QList<RenderItem>> layerItems;
     QMap<int, const Layer*> layersByIndex;
     bool antialiasing = true;

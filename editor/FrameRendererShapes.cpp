@@ -233,6 +233,14 @@ void FrameRenderer::DrawPage(QPainter& painter)
     const std::vector<PageShapeCache::Entry>& entries = PageShapeCache::Shared().Entries(project);
     const size_t n = entries.size();
     constexpr size_t Ahead = 8;
+    // A large page is drawn in two steps: the pens and places of its shapes
+    // in page order, then their outlines by several threads.
+    const bool banded = BandedFrame(n);
+    if (banded) {
+        bandItems.clear();
+        bandItems.reserve(n);
+        collectingBandItems = true;
+    }
     for (size_t i = 0; i < n; ++i) {
         // A large page's geometry does not fit the caches, and each shape is
         // two pointer steps from its vertices: the shapes a few places ahead
@@ -240,14 +248,21 @@ void FrameRenderer::DrawPage(QPainter& painter)
         // is drawn.
         if (i + Ahead * 2 < n && entries[i + Ahead * 2].bounds.Intersects(visibleSceneRect))
             PrefetchShape(entries[i + Ahead * 2].shape);
-        if (i + Ahead < n && entries[i + Ahead].bounds.Intersects(visibleSceneRect))
+        if (!banded && i + Ahead < n && entries[i + Ahead].bounds.Intersects(visibleSceneRect))
             PrefetchGeometry(entries[i + Ahead].shape);
         const PageShapeCache::Entry& e = entries[i];
         if (!e.bounds.Intersects(visibleSceneRect)) {
             ++stats.skipped;
             continue;
         }
-        DrawListShape(painter, e.shape, Matrix2(), 0, false, false, false);
+        if (banded)
+            CollectBandItem(painter, e.shape);
+        else
+            DrawListShape(painter, e.shape, Matrix2(), 0, false, false, false);
+    }
+    if (banded) {
+        collectingBandItems = false;
+        DrawBandItems(painter);
     }
 }
 
@@ -385,42 +400,102 @@ void FrameRenderer::DrawShapeOutline(
     if (!path) return;
     if (!ChooseOutlinePen(painter, shape, *path, nested, selected, contrast, highlighted)) return;
     ++stats.shapes;
-    const auto restore = [&] {
-        SetOpacity(painter, 1.0);
-        if (antialiasing) SetAntialiasing(painter, true);
-    };
+    bool chordsOnly = false, tiny = false;
+    const OutlineKind kind = ClassifyOutline(shape, *path, chordsOnly, tiny);
+    if (collectingBandItems) {
+        // A banded frame draws the outline later, in page order, with the
+        // pen chosen now.
+        const Rect2 b = shape->GetBounds();
+        BandItem item { shape, path, OutlineGeometry::Of(*path), CurrentStyle(tiny), QPointF(), penKey, 0, 0,
+            BandItem::Outline, kind, chordsOnly, tiny, antialiasNow };
+        const QRectF device = view.sceneToWidget.mapRect(QRectF(b.x, b.y, b.width, b.height));
+        const double ratio = devicePixelRatio;
+        // Antialiasing reaches a pixel past the outline.
+        item.top = int(std::floor(device.top() * ratio)) - 2;
+        item.bottom = int(std::ceil(device.bottom() * ratio)) + 2;
+        if (FastHairline()) {
+            if (kind == OutlineKind::Point) {
+                item.kind = BandItem::Point;
+                item.point = view.MapFromScene(Point2(b.x + b.width / 2, b.y + b.height / 2));
+            } else if (kind == OutlineKind::Tiny) {
+                item.kind = BandItem::Tiny;
+            } else if (kind == OutlineKind::Small) {
+                item.kind = BandItem::Small;
+            }
+        }
+        bandItems.push_back(item);
+    } else {
+        DrawClassifiedOutline(painter, shape, *path, kind, chordsOnly, tiny);
+    }
+    SetOpacity(painter, 1.0);
+    if (antialiasing) SetAntialiasing(painter, true);
+}
 
+FrameRenderer::OutlineKind FrameRenderer::ClassifyOutline(
+    Shape* shape, const PathShape& path, bool& chordsOnly, bool& tiny)
+{
     const Rect2 b = shape->GetBounds();
     const float wpx = b.width * view.pixelsPerMillimetre;
     const float hpx = b.height * view.pixelsPerMillimetre;
     if (wpx <= 1 && hpx <= 1) {
         ++stats.pointShapes;
-        DrawOutlinePoint(painter, view.MapFromScene(Point2(b.x + b.width / 2, b.y + b.height / 2)));
-        ++stats.points;
-        restore();
-        return;
+        return OutlineKind::Point;
     }
     const bool flatten = wpx > 3 && hpx > 3;
     if (!flatten) ++stats.simple;
-
-    const QList<Prim>& prims = path->prims();
-    const QList<Vert>& verts = path->verts();
+    chordsOnly = !flatten;
+    tiny = wpx <= 3 && hpx <= 3;
     const bool debugClosing = theApp.drawingDebug.enabled && theApp.drawingDebug.closingPrimitives;
     // Up to this size an outline's curves are mostly flat at the display
     // tolerance, and the chords-and-thinning walk draws it for a fraction of
     // the general loop's cost.
     constexpr float SmallOutlinePixels = 48;
     const bool small = !flatten || (wpx <= SmallOutlinePixels && hpx <= SmallOutlinePixels);
-    if (small && !debugClosing && FastHairline()) {
-        const bool tiny = wpx <= 3 && hpx <= 3;
-        if (tiny && 2 * prims.size() <= HairlineRasterizer::MaxTinyPoints)
-            DrawTinyOutline(*path);
-        else
-            DrawSmallOutline(*path, tiny, !flatten);
-        if (tabWizardOpen) DrawShapeTabs(painter, shape);
-        restore();
+    if (!small || debugClosing || !FastHairline()) return OutlineKind::General;
+    if (tiny && 2 * path.prims().size() <= HairlineRasterizer::MaxTinyPoints) return OutlineKind::Tiny;
+    return OutlineKind::Small;
+}
+
+FrameRenderer::OutlineStyle FrameRenderer::CurrentStyle(bool crisp) const
+{
+    OutlineStyle style {};
+    std::copy(std::begin(shapeMap), std::end(shapeMap), style.map);
+    style.colour = penKey.colour;
+    style.opacity = opacityNow;
+    // A shape three pixels across shows as a ring of single pixels:
+    // antialiasing would only spread it over paler pairs.
+    style.antialiased = antialiasNow && !crisp;
+    return style;
+}
+
+void FrameRenderer::DrawClassifiedOutline(
+    QPainter& painter, Shape* shape, const PathShape& path, OutlineKind kind, bool chordsOnly, bool tiny)
+{
+    switch (kind) {
+    case OutlineKind::Point: {
+        const Rect2 b = shape->GetBounds();
+        DrawOutlinePoint(painter, view.MapFromScene(Point2(b.x + b.width / 2, b.y + b.height / 2)));
+        ++stats.points;
         return;
     }
+    case OutlineKind::Tiny:
+    case OutlineKind::Small:
+        mainLane.raster = &hairlines;
+        mainLane.points = mainLane.runs = 0;
+        if (kind == OutlineKind::Tiny)
+            DrawTinyOutline(mainLane, OutlineGeometry::Of(path), CurrentStyle(true));
+        else
+            DrawSmallOutline(mainLane, OutlineGeometry::Of(path), CurrentStyle(tiny), chordsOnly, toleranceSq);
+        stats.points += mainLane.points;
+        stats.runs += mainLane.runs;
+        if (tabWizardOpen) DrawShapeTabs(painter, shape);
+        return;
+    case OutlineKind::General: break;
+    }
+    const bool flatten = !chordsOnly;
+    const QList<Prim>& prims = path.prims();
+    const QList<Vert>& verts = path.verts();
+    const bool debugClosing = theApp.drawingDebug.enabled && theApp.drawingDebug.closingPrimitives;
     int previousEnd = -1;
     QPointF last;
     for (qsizetype i = 0; i < prims.size(); ++i) {
@@ -432,7 +507,7 @@ void FrameRenderer::DrawShapeOutline(
             polyline.push_back(last);
         }
         if (p.type == Prim::Bezier && flatten) {
-            DrawCubic(painter, *path, int(i));
+            DrawCubic(painter, path, int(i));
             last = polyline.back();
         } else {
             const QPointF e = ToWidget(verts[p.p1].pos);
@@ -453,10 +528,21 @@ void FrameRenderer::DrawShapeOutline(
     }
     FlushPolyline(painter);
     if (tabWizardOpen) DrawShapeTabs(painter, shape);
-    restore();
 }
 
-void FrameRenderer::DrawSmallOutline(const PathShape& path, bool crisp, bool chordsOnly)
+FrameRenderer::OutlineGeometry FrameRenderer::OutlineGeometry::Of(const PathShape& path)
+{
+    return { path.prims().constData(), path.prims().size(), path.verts().constData(), path.verts().size() };
+}
+
+void FrameRenderer::OutlineGeometry::Prefetch() const
+{
+    PrefetchLines(prims, size_t(std::min<qsizetype>(primCount * qsizetype(sizeof(Prim)), 256)));
+    PrefetchLines(verts, size_t(std::min<qsizetype>(vertexCount * qsizetype(sizeof(Vert)), 512)));
+}
+
+void FrameRenderer::DrawSmallOutline(
+    OutlineLane& lane, const OutlineGeometry& path, const OutlineStyle& style, bool chordsOnly, double toleranceSq)
 {
     // Curves are their chords where their control points lie within the
     // display tolerance of the chord (the curve lies in the hull of its
@@ -465,16 +551,16 @@ void FrameRenderer::DrawSmallOutline(const PathShape& path, bool crisp, bool cho
     // thinned before it is drawn. A run is written into a plain array, which
     // only a flattened curve can make longer than the path's primitives: a
     // list's append checks sharing and room at every point.
-    const Prim* prims = path.prims().constData();
-    const qsizetype primCount = path.prims().size();
-    const Vert* verts = path.verts().constData();
-    const qsizetype vertexCount = path.verts().size();
-    if (qsizetype(smallRun.size()) < primCount + 1) smallRun.resize(size_t(primCount + 1));
-    QPointF* run = smallRun.data();
-    // ToWidget with the map in locals, which the writes to the run could
-    // otherwise alias.
-    const double m11 = shapeMap[0], m12 = shapeMap[1], m21 = shapeMap[2], m22 = shapeMap[3], dx = shapeMap[4],
-                 dy = shapeMap[5];
+    const Prim* prims = path.prims;
+    const qsizetype primCount = path.primCount;
+    const Vert* verts = path.verts;
+    const qsizetype vertexCount = path.vertexCount;
+    std::vector<QPointF>& storage = lane.run;
+    if (qsizetype(storage.size()) < primCount + 1) storage.resize(size_t(primCount + 1));
+    QPointF* run = storage.data();
+    // The map in locals, which the writes to the run could otherwise alias.
+    const double m11 = style.map[0], m12 = style.map[1], m21 = style.map[2], m22 = style.map[3], dx = style.map[4],
+                 dy = style.map[5];
     const auto map = [&](const Point2& q) { return QPointF(m11 * q.x + m21 * q.y + dx, m12 * q.x + m22 * q.y + dy); };
     const double limitSq = toleranceSq;
     const auto nearChord = [limitSq](const QPointF& q, const QPointF& a, const QPointF& b) {
@@ -496,7 +582,7 @@ void FrameRenderer::DrawSmallOutline(const PathShape& path, bool crisp, bool cho
         const Prim& p = prims[i];
         if (!ValidPrim(p, vertexCount)) continue;
         if (p.p0 != previousEnd) {
-            FlushSmallRun(run, n, crisp);
+            FlushSmallRun(lane, run, n, style);
             n = 0;
             run[n++] = map(verts[p.p0].pos);
         }
@@ -505,41 +591,41 @@ void FrameRenderer::DrawSmallOutline(const PathShape& path, bool crisp, bool cho
             const QPointF start = run[n - 1];
             const QPointF c0 = map(verts[p.p0].c0), c1 = map(verts[p.p1].c1);
             if (!nearChord(c0, start, end) || !nearChord(c1, start, end)) {
-                curvePoints.clear();
-                FlattenCubic(start, c0, c1, end, toleranceSq, curvePoints, 0);
-                // Room for the inner points, this end and one more
-                // primitive of each kind still to come.
-                const qsizetype needed = n + qsizetype(curvePoints.size()) + 1 + (primCount - i);
-                if (qsizetype(smallRun.size()) < needed) {
-                    smallRun.resize(size_t(needed));
-                    run = smallRun.data();
+                lane.curve.clear();
+                FlattenCubic(start, c0, c1, end, float(toleranceSq), lane.curve, 0);
+                // Room for the inner points, this end and one more point for
+                // each primitive still to come.
+                const qsizetype needed = n + qsizetype(lane.curve.size()) + 1 + (primCount - i);
+                if (qsizetype(storage.size()) < needed) {
+                    storage.resize(size_t(needed));
+                    run = storage.data();
                 }
-                for (const QPointF& q : curvePoints)
+                for (const QPointF& q : lane.curve)
                     run[n++] = q;
             }
         }
         run[n++] = end;
         previousEnd = p.p1;
     }
-    FlushSmallRun(run, n, crisp);
+    FlushSmallRun(lane, run, n, style);
 }
 
-void FrameRenderer::DrawTinyOutline(const PathShape& path)
+void FrameRenderer::DrawTinyOutline(OutlineLane& lane, const OutlineGeometry& path, const OutlineStyle& style)
 {
     // Chords for curves, as for any small outline; the rasterizer sets the
     // pixels the points fall in, which at this size is the outline within a
     // pixel for a fraction of the cost of walking each segment.
-    const Prim* prims = path.prims().constData();
-    const qsizetype primCount = path.prims().size();
-    const Vert* verts = path.verts().constData();
-    const qsizetype vertexCount = path.verts().size();
+    const Prim* prims = path.prims;
+    const qsizetype primCount = path.primCount;
+    const Vert* verts = path.verts;
+    const qsizetype vertexCount = path.vertexCount;
     // A primitive starts a run of two points at most.
-    if (qsizetype(smallRun.size()) < 2 * primCount) smallRun.resize(size_t(2 * primCount));
-    if (qsizetype(runEnds.size()) < primCount) runEnds.resize(size_t(primCount));
-    QPointF* const run = smallRun.data();
-    int* const ends = runEnds.data();
-    const double m11 = shapeMap[0], m12 = shapeMap[1], m21 = shapeMap[2], m22 = shapeMap[3], dx = shapeMap[4],
-                 dy = shapeMap[5];
+    if (qsizetype(lane.run.size()) < 2 * primCount) lane.run.resize(size_t(2 * primCount));
+    if (qsizetype(lane.ends.size()) < primCount) lane.ends.resize(size_t(primCount));
+    QPointF* const run = lane.run.data();
+    int* const ends = lane.ends.data();
+    const double m11 = style.map[0], m12 = style.map[1], m21 = style.map[2], m22 = style.map[3], dx = style.map[4],
+                 dy = style.map[5];
     const auto map = [&](const Point2& q) { return QPointF(m11 * q.x + m21 * q.y + dx, m12 * q.x + m22 * q.y + dy); };
     int n = 0;
     int runs = 0;
@@ -556,10 +642,10 @@ void FrameRenderer::DrawTinyOutline(const PathShape& path)
     }
     if (n == 0) return;
     ends[runs++] = n;
-    hairlines.SetColour(penKey.colour, opacityNow);
-    hairlines.DrawTinyRuns(run, ends, runs);
-    stats.points += n;
-    stats.runs += runs;
+    lane.raster->SetColour(style.colour, style.opacity);
+    lane.raster->DrawTinyRuns(run, ends, runs);
+    lane.points += n;
+    lane.runs += runs;
 }
 
 qsizetype FrameRenderer::ThinRun(QPointF* points, qsizetype count)
@@ -602,17 +688,15 @@ qsizetype FrameRenderer::ThinRun(QPointF* points, qsizetype count)
     return kept;
 }
 
-void FrameRenderer::FlushSmallRun(QPointF* points, qsizetype n, bool crisp)
+void FrameRenderer::FlushSmallRun(OutlineLane& lane, QPointF* points, qsizetype n, const OutlineStyle& style)
 {
     if (n == 0) return;
     const qsizetype kept = ThinRun(points, n);
-    hairlines.SetColour(penKey.colour, opacityNow);
-    // A shape three pixels across shows as a ring of single pixels:
-    // antialiasing would only spread it over paler pairs.
-    hairlines.SetAntialiased(antialiasNow && !crisp);
-    hairlines.DrawPolyline(points, int(kept));
-    stats.points += int(kept);
-    ++stats.runs;
+    lane.raster->SetColour(style.colour, style.opacity);
+    lane.raster->SetAntialiased(style.antialiased);
+    lane.raster->DrawPolyline(points, int(kept));
+    lane.points += int(kept);
+    ++lane.runs;
 }
 
 void FrameRenderer::DrawShapeTabs(QPainter& painter, Shape* shape)

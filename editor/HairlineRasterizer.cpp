@@ -101,7 +101,26 @@ void HairlineRasterizer::Begin(QImage& image)
     stride = image.bytesPerLine();
     width = image.width();
     height = image.height();
+    firstRow = 0;
+    endRow = height;
     ratio = image.devicePixelRatio() > 0 ? image.devicePixelRatio() : 1.0;
+}
+
+void HairlineRasterizer::BeginLike(const HairlineRasterizer& other)
+{
+    bits = other.bits;
+    stride = other.stride;
+    width = other.width;
+    height = other.height;
+    ratio = other.ratio;
+    firstRow = 0;
+    endRow = height;
+}
+
+void HairlineRasterizer::SetRows(int first, int end)
+{
+    firstRow = std::clamp(first, 0, height);
+    endRow = std::clamp(end, firstRow, height);
 }
 
 void HairlineRasterizer::End()
@@ -126,7 +145,7 @@ void HairlineRasterizer::SetColour(QRgb c, qreal opacity)
 
 inline void HairlineRasterizer::Blend(int x, int y, uint coverage)
 {
-    if (uint(x) >= uint(width) || uint(y) >= uint(height)) return;
+    if (uint(x) >= uint(width) || uint(y - firstRow) >= uint(endRow - firstRow)) return;
     BlendAt(bits + y * stride + qsizetype(x) * qsizetype(sizeof(QRgb)), coverage);
 }
 
@@ -138,7 +157,7 @@ inline void HairlineRasterizer::BlendAt(uchar* pixel, uint coverage)
 void HairlineRasterizer::DrawPoint(const QPointF& point)
 {
     const double x = point.x() * ratio, y = point.y() * ratio;
-    if (!bits || !(x >= 0 && y >= 0 && x < width && y < height)) return;
+    if (!bits || !(x >= 0 && y >= firstRow && x < width && y < endRow)) return;
     Blend(int(x), int(y), 255);
 }
 
@@ -153,11 +172,11 @@ void HairlineRasterizer::DrawPolyline(const QPointF* points, int count)
     // every outline of a page does, is drawn without clipping or bounds
     // checks. Each point is tested, so that one that is not a number sends
     // the polyline to the checked path.
-    const double right = width - 2, bottom = height - 2;
+    const double right = width - 2, top = firstRow + 1, bottom = endRow - 2;
     bool inside = true;
     for (int i = 0; i < count; ++i) {
         const double x = points[i].x() * ratio, y = points[i].y() * ratio;
-        inside &= (x >= 1) & (y >= 1) & (x <= right) & (y <= bottom);
+        inside &= (x >= 1) & (y >= top) & (x <= right) & (y <= bottom);
     }
     if (inside) {
         if (antialiased)
@@ -238,6 +257,11 @@ void HairlineRasterizer::DrawTinyRuns(const QPointF* points, const int* ends, in
         }
         start = end;
     }
+    // Only the rows being written.
+    const int rowsFrom = std::clamp(firstRow - top, 0, 8), rowsTo = std::clamp(endRow - top, 0, 8);
+    const quint64 below = rowsTo >= 8 ? ~quint64(0) : (quint64(1) << (8 * rowsTo)) - 1;
+    const quint64 above = rowsFrom >= 8 ? ~quint64(0) : (quint64(1) << (8 * rowsFrom)) - 1;
+    mask &= below & ~above;
     const QRgb full = colour;
     const uint alpha = qAlpha(full);
     uchar* const corner = bits + top * stride + qsizetype(left) * qsizetype(sizeof(QRgb));

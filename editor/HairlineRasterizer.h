@@ -22,6 +22,10 @@ class HairlineRasterizer
 public:
     // The image must stay unshared and unmoved while lines are drawn.
     void Begin(QImage& image);
+    // Draws into the image the other rasterizer draws into, as another
+    // thread's rasterizer does: taking the pixels again while a painter is
+    // open on the image could detach it.
+    void BeginLike(const HairlineRasterizer& other);
     void End();
 
     // A colour with straight alpha, and the opacity it is drawn with.
@@ -40,6 +44,16 @@ public:
     void DrawTinyRuns(const QPointF* points, const int* ends, int runs);
 
     bool Active() const { return bits != nullptr; }
+    // The image's height in device pixels, and device pixels a logical one.
+    int Rows() const { return height; }
+    double Ratio() const { return ratio; }
+
+    // Limits the pixels written to the image's rows [first, end) (device
+    // pixels), as when threads draw the frame in bands. Every other pixel
+    // comes out as when the whole image is drawn: the lines are laid out
+    // over the whole image and only their pixels outside the rows are left
+    // out. Begin resets it to every row.
+    void SetRows(int first, int end);
 
 private:
     void Segment(double x0, double y0, double x1, double y1);
@@ -51,6 +65,9 @@ private:
     qsizetype stride = 0;
     int width = 0;
     int height = 0;
+    // The rows written, [firstRow, endRow).
+    int firstRow = 0;
+    int endRow = 0;
     double ratio = 1.0;
     // Premultiplied colour at full coverage.
     QRgb colour = 0;

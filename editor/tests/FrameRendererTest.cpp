@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
 
 namespace {
@@ -638,6 +639,70 @@ TEST_F(FrameFixture, CursorMarkersAndToolOverlayComeLast)
     EXPECT_TRUE(Near(f, 255, 75, QColor(0, 200, 200))) << "the overlay over the shape";
     EXPECT_FLOAT_EQ(tool.seen.x, -100);
     EXPECT_FLOAT_EQ(tool.seen.width, 400);
+}
+
+// A page with many shapes in view is drawn by several threads, each taking
+// bands of rows: the frame must be the one a single thread draws, pixel for
+// pixel, whatever crosses a band edge, whatever the painter draws between
+// the small outlines (selected and dashed shapes, thick highlights, groups),
+// antialiased or not and at a device pixel ratio above one.
+TEST_F(FrameFixture, BandedFramesMatchOneThread)
+{
+    std::mt19937 random(9);
+    std::uniform_real_distribution<float> unit(0, 1);
+    layers[1].fade = 1;
+    layers[2].type = 2;
+    layers[4].colour = QColor(0, 160, 0, 140);
+    for (int i = 0; i < 3000; ++i) {
+        // Mostly a few pixels across; every tenth up to 40, every hundredth
+        // across much of the frame.
+        const float size = i % 100 == 0 ? 60 + 80 * unit(random) : i % 10 == 0 ? 40 * unit(random) : 0.5f + 4 * unit(random);
+        const float cx = -100 + 200 * unit(random), cy = -50 + 100 * unit(random);
+        auto* p = new PathShape;
+        const int corners = 3 + i % 5;
+        for (int k = 0; k < corners; ++k) {
+            const float a = 6.2831853f * float(k) / float(corners) + unit(random);
+            const Point2 at(cx + size * std::cos(a), cy + size * std::sin(a));
+            const Point2 tangent(-std::sin(a) * size * 0.4f, std::cos(a) * size * 0.4f);
+            p->AddVert(Vert(at, at + tangent, at - tangent));
+        }
+        for (int k = 0; k < corners; ++k)
+            p->AddPrim(k % 2 ? Prim::Bezier : Prim::Line, k, (k + 1) % corners);
+        Add(p, i % 5);
+        if (i % 97 == 0) p->SetSelected(true);
+    }
+    auto* group = new GroupShape;
+    for (int k = 0; k < 3; ++k) {
+        PathShape* square = Square(-60 + 20.0f * float(k), 10, 15, 3);
+        project.RemoveShape(square, false);
+        group->AddChild(square, true);
+    }
+    Add(group, 3);
+    renderer.highlightedLayer = nullptr;
+
+    for (const bool antialiasing : { false, true })
+        for (const qreal ratio : { 1.0, 1.5 }) {
+            prefs.Antialiasing = antialiasing;
+            renderer.bandedShapesAtLeast = std::numeric_limits<size_t>::max();
+            const QImage alone = renderer.Render(400, 200, ratio, nullptr, nullptr).copy();
+            EXPECT_EQ(renderer.stats.bands, 0);
+            renderer.bandedShapesAtLeast = 1;
+            renderer.bandThreads = 4;
+            // The large and selected shapes the painter draws part the
+            // small outlines into short runs: every run is handed out.
+            renderer.bandRunAtLeast = 1;
+            const QImage banded = renderer.Render(400, 200, ratio, nullptr, nullptr).copy();
+            EXPECT_GT(renderer.stats.bands, 100);
+            renderer.bandThreads = 0;
+            renderer.bandRunAtLeast = 512;
+            ASSERT_EQ(banded.size(), alone.size());
+            int differing = 0;
+            for (int y = 0; y < alone.height(); ++y)
+                for (int x = 0; x < alone.width(); ++x)
+                    differing += alone.pixel(x, y) != banded.pixel(x, y);
+            EXPECT_EQ(differing, 0) << "antialiasing " << antialiasing << " ratio " << ratio;
+            EXPECT_GT(renderer.stats.shapes, 2500);
+        }
 }
 
 } // namespace

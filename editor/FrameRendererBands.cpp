@@ -1,0 +1,192 @@
+// A large page drawn by several threads: the frame's thread chooses every
+// shape's pen and place in page order, then the small outlines are drawn
+// into bands of rows, each band by one thread in page order, so that every
+// pixel sees the same outlines in the same order as when one thread draws
+// them all. Shapes the painter draws are drawn on the frame's thread in
+// their turn, between runs of small outlines.
+#include "editor/FrameRenderer.h"
+
+#include "app/DebugLog.h"
+#include "core/AppContext.h"
+#include "editor/ViewTransform.h"
+#include "shapes/PathShape.h"
+#include "shapes/Shape.h"
+
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+// The threads that help the frame's thread; they sit idle between frames.
+QThreadPool& BandPool()
+{
+    static QThreadPool pool;
+    return pool;
+}
+
+// Bands a thread, so that a page whose shapes gather in part of the frame
+// still keeps every thread busy.
+constexpr int BandsALane = 4;
+constexpr size_t PrefetchAhead = 6;
+
+} // namespace
+
+int FrameRenderer::BandLaneCount() const
+{
+    if (bandThreads > 0) return std::min(bandThreads, 16);
+    return std::clamp(QThread::idealThreadCount(), 1, 8);
+}
+
+bool FrameRenderer::BandedFrame(size_t shapes) const
+{
+    // Debug drawing, tab markers and a perspective view go through the
+    // painter shape by shape.
+    return shapes >= bandedShapesAtLeast && BandLaneCount() > 1 && hairlines.Active() && hairlines.Rows() >= 64
+        && !theApp.drawingDebug.enabled && !tabWizardOpen && view.sceneToWidget.type() <= QTransform::TxShear;
+}
+
+void FrameRenderer::CollectBandItem(QPainter& painter, Shape* shape)
+{
+    switch (shape->GetType()) {
+    case ShapeType::Group:
+    case ShapeType::Bitmap:
+    case ShapeType::Model:
+    case ShapeType::VirtualArray:
+        bandItems.push_back(BandItem { shape, nullptr, {}, {}, QPointF(), {}, 0, 0, BandItem::Whole,
+            OutlineKind::General, false, false, false });
+        return;
+    default:
+        // Outlines of a top-level shape: DrawShapeOutline adds the item.
+        DrawListShape(painter, shape, Matrix2(), 0, false, false, false);
+        return;
+    }
+}
+
+void FrameRenderer::DrawBandItems(QPainter& painter)
+{
+    size_t from = 0;
+    for (size_t i = 0; i < bandItems.size(); ++i) {
+        const BandItem& item = bandItems[i];
+        if (item.kind != BandItem::Outline && item.kind != BandItem::Whole) continue;
+        DrawBandRun(from, i);
+        DrawFrameThreadItem(painter, item);
+        from = i + 1;
+    }
+    DrawBandRun(from, bandItems.size());
+    bandItems.clear();
+}
+
+void FrameRenderer::DrawBandRun(size_t from, size_t to)
+{
+    if (from >= to) return;
+    const int lanes = BandLaneCount();
+    while (int(bandLanes.size()) < lanes)
+        bandLanes.push_back(std::make_unique<OutlineLane>());
+    for (int k = 0; k < lanes; ++k) {
+        bandLanes[size_t(k)]->own.BeginLike(hairlines);
+        bandLanes[size_t(k)]->raster = &bandLanes[size_t(k)]->own;
+    }
+    const auto count = [this](OutlineLane& lane) {
+        stats.points += lane.points;
+        stats.runs += lane.runs;
+        lane.points = lane.runs = 0;
+    };
+    if (to - from < bandRunAtLeast) {
+        OutlineLane& lane = *bandLanes.front();
+        for (size_t i = from; i < to; ++i)
+            DrawBandItem(lane, bandItems[i]);
+        count(lane);
+        return;
+    }
+
+    // Each band's items in page order; an outline across a band edge is in
+    // both bands, each drawing its own rows of it.
+    const int rows = hairlines.Rows();
+    const int bands = std::min(lanes * BandsALane, rows);
+    const int bandRows = (rows + bands - 1) / bands;
+    if (int(bandBuckets.size()) < bands) bandBuckets.resize(size_t(bands));
+    for (int b = 0; b < bands; ++b)
+        bandBuckets[size_t(b)].clear();
+    for (size_t i = from; i < to; ++i) {
+        const BandItem& item = bandItems[i];
+        if (item.bottom < 0 || item.top >= rows) continue;
+        const int first = std::max(item.top, 0) / bandRows;
+        const int last = std::min(item.bottom / bandRows, bands - 1);
+        for (int b = first; b <= last; ++b)
+            bandBuckets[size_t(b)].push_back(int(i));
+    }
+
+    stats.bands += bands;
+    std::atomic<int> next { 0 };
+    const auto work = [&](OutlineLane& lane) {
+        for (int b = next.fetch_add(1, std::memory_order_relaxed); b < bands;
+             b = next.fetch_add(1, std::memory_order_relaxed)) {
+            lane.raster->SetRows(b * bandRows, (b + 1) * bandRows);
+            // The outlines' points lie apart from each other in memory:
+            // those a few items ahead are fetched while one is drawn.
+            const std::vector<int>& bucket = bandBuckets[size_t(b)];
+            const size_t size = bucket.size();
+            for (size_t k = 0; k < size; ++k) {
+                if (k + PrefetchAhead < size) bandItems[size_t(bucket[k + PrefetchAhead])].geometry.Prefetch();
+                DrawBandItem(lane, bandItems[size_t(bucket[k])]);
+            }
+        }
+    };
+    QSemaphore finished;
+    int helpers = 0;
+    QThreadPool& pool = BandPool();
+    if (pool.maxThreadCount() < lanes - 1) pool.setMaxThreadCount(lanes - 1);
+    for (int k = 1; k < lanes; ++k) {
+        OutlineLane* lane = bandLanes[size_t(k)].get();
+        // A helper that cannot start leaves its bands to the others.
+        if (pool.tryStart([&work, &finished, lane] {
+                work(*lane);
+                finished.release();
+            }))
+            ++helpers;
+    }
+    work(*bandLanes.front());
+    finished.acquire(helpers);
+    for (int k = 0; k < lanes; ++k)
+        count(*bandLanes[size_t(k)]);
+}
+
+void FrameRenderer::DrawBandItem(OutlineLane& lane, const BandItem& item) const
+{
+    switch (item.kind) {
+    case BandItem::Point:
+        lane.raster->SetColour(item.style.colour, item.style.opacity);
+        lane.raster->DrawPoint(item.point);
+        ++lane.points;
+        break;
+    case BandItem::Tiny: DrawTinyOutline(lane, item.geometry, item.style); break;
+    case BandItem::Small: DrawSmallOutline(lane, item.geometry, item.style, item.chordsOnly, toleranceSq); break;
+    case BandItem::Outline:
+    case BandItem::Whole: break;
+    }
+}
+
+void FrameRenderer::DrawFrameThreadItem(QPainter& painter, const BandItem& item)
+{
+    if (item.kind == BandItem::Whole) {
+        DrawListShape(painter, item.shape, Matrix2(), 0, false, false, false);
+        return;
+    }
+    // The pen, opacity and transform chosen for the shape when it was
+    // collected; the painter takes the pen again before it draws.
+    penKey = item.pen;
+    penValid = true;
+    penApplied = false;
+    std::copy(std::begin(item.style.map), std::end(item.style.map), shapeMap);
+    shapeToWidgetStale = true;
+    SetOpacity(painter, item.style.opacity);
+    SetAntialiasing(painter, item.antialiased);
+    DrawClassifiedOutline(painter, item.shape, *item.path, item.outline, item.chordsOnly,
+        item.tiny);
+    SetOpacity(painter, 1.0);
+    if (antialiasing) SetAntialiasing(painter, true);
+}
