@@ -45,8 +45,9 @@ bool FrameRenderer::BandedFrame(size_t shapes) const
 {
     // Debug drawing, tab markers and a perspective view go through the
     // painter shape by shape.
-    return shapes >= bandedShapesAtLeast && BandLaneCount() > 1 && hairlines.Active() && hairlines.Rows() >= 64
-        && !theApp.drawingDebug.enabled && !tabWizardOpen && view.sceneToWidget.type() <= QTransform::TxShear;
+    return shapes >= bandedShapesAtLeast && BandLaneCount() > 1 && hairlines.Active()
+        && hairlines.Rows() >= 64 && !theApp.drawingDebug.enabled && !tabWizardOpen
+        && view.sceneToWidget.type() <= QTransform::TxShear;
 }
 
 void FrameRenderer::CollectBandItem(QPainter& painter, Shape* shape)
@@ -131,7 +132,8 @@ void FrameRenderer::DrawBandRun(size_t from, size_t to)
             const std::vector<int>& bucket = bandBuckets[size_t(b)];
             const size_t size = bucket.size();
             for (size_t k = 0; k < size; ++k) {
-                if (k + PrefetchAhead < size) bandItems[size_t(bucket[k + PrefetchAhead])].geometry.Prefetch();
+                if (k + PrefetchAhead < size)
+                    bandItems[size_t(bucket[k + PrefetchAhead])].geometry.Prefetch();
                 DrawBandItem(lane, bandItems[size_t(bucket[k])]);
             }
         }
@@ -163,10 +165,15 @@ void FrameRenderer::DrawBandItem(OutlineLane& lane, const BandItem& item) const
         lane.raster->DrawPoint(item.point);
         ++lane.points;
         break;
-    case BandItem::Tiny: DrawTinyOutline(lane, item.geometry, item.style); break;
-    case BandItem::Small: DrawSmallOutline(lane, item.geometry, item.style, item.chordsOnly, toleranceSq); break;
+    case BandItem::Tiny:
+        DrawTinyOutline(lane, item.geometry, item.style);
+        break;
+    case BandItem::Small:
+        DrawSmallOutline(lane, item.geometry, item.style, item.chordsOnly, toleranceSq);
+        break;
     case BandItem::Outline:
-    case BandItem::Whole: break;
+    case BandItem::Whole:
+        break;
     }
 }
 
@@ -185,8 +192,7 @@ void FrameRenderer::DrawFrameThreadItem(QPainter& painter, const BandItem& item)
     shapeToWidgetStale = true;
     SetOpacity(painter, item.style.opacity);
     SetAntialiasing(painter, item.antialiased);
-    DrawClassifiedOutline(painter, item.shape, *item.path, item.outline, item.chordsOnly,
-        item.tiny);
+    DrawClassifiedOutline(painter, item.shape, *item.path, item.outline, item.chordsOnly, item.tiny);
     SetOpacity(painter, 1.0);
     if (antialiasing) SetAntialiasing(painter, true);
 }

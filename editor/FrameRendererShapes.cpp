@@ -12,12 +12,12 @@
 #include "editor/ToolHelpers.h"
 #include "editor/ToolPreferences.h"
 #include "editor/ViewTransform.h"
+#include "project/Project.h"
 #include "shapes/ArrayShape.h"
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
 #include "shapes/bitmap/BitmapShape.h"
-#include "project/Project.h"
 #include "shapes/model/ModelShape.h"
 
 #include <QElapsedTimer>
@@ -27,6 +27,27 @@
 #include <cmath>
 
 namespace {
+
+// A shape-to-widget map copied out of the frame's state: held in a local, it
+// stays in registers while the points it maps are written to memory, which
+// could otherwise alias the frame's own copy.
+struct LocalMap
+{
+    explicit LocalMap(const double (&m)[6])
+        : m11(m[0])
+        , m12(m[1])
+        , m21(m[2])
+        , m22(m[3])
+        , dx(m[4])
+        , dy(m[5])
+    {
+    }
+    QPointF operator()(const Point2& q) const
+    {
+        return QPointF(m11 * q.x + m21 * q.y + dx, m12 * q.x + m22 * q.y + dy);
+    }
+    double m11, m12, m21, m22, dx, dy;
+};
 
 const QColor NoLayerColour(255, 255, 0);
 // The same as a number: a colour converted for every shape costs a call.
@@ -144,7 +165,8 @@ void FrameRenderer::SetShapeTransform(const Matrix2& combined)
 const QTransform& FrameRenderer::ShapeToWidget()
 {
     if (shapeToWidgetStale) {
-        shapeToWidget = QTransform(shapeMap[0], shapeMap[1], 0, shapeMap[2], shapeMap[3], 0, shapeMap[4], shapeMap[5], 1);
+        shapeToWidget = QTransform(
+            shapeMap[0], shapeMap[1], 0, shapeMap[2], shapeMap[3], 0, shapeMap[4], shapeMap[5], 1);
         shapeToWidgetStale = false;
     }
     return shapeToWidget;
@@ -266,8 +288,8 @@ void FrameRenderer::DrawPage(QPainter& painter)
     }
 }
 
-void FrameRenderer::DrawShapeList(QPainter& painter, Shape* first, const Matrix2& parent, int depth, bool selected,
-    bool insideCopy, bool highlighted)
+void FrameRenderer::DrawShapeList(QPainter& painter, Shape* first, const Matrix2& parent, int depth,
+    bool selected, bool insideCopy, bool highlighted)
 {
     for (Shape* r = first; r; r = static_cast<Shape*>(r->next)) {
         if (!insideCopy && !r->GetBounds().Intersects(visibleSceneRect)) {
@@ -278,8 +300,8 @@ void FrameRenderer::DrawShapeList(QPainter& painter, Shape* first, const Matrix2
     }
 }
 
-void FrameRenderer::DrawListShape(QPainter& painter, Shape* r, const Matrix2& parent, int depth, bool selected,
-    bool insideCopy, bool highlighted)
+void FrameRenderer::DrawListShape(QPainter& painter, Shape* r, const Matrix2& parent, int depth,
+    bool selected, bool insideCopy, bool highlighted)
 {
     const Matrix2 combined = Matrix2::Multiply(r->Transform, parent);
     const ShapeType type = r->GetType();
@@ -291,8 +313,8 @@ void FrameRenderer::DrawListShape(QPainter& painter, Shape* r, const Matrix2& pa
     const bool own = selected || r->IsSelected();
     switch (type) {
     case ShapeType::Group:
-        DrawShapeList(painter, static_cast<Shape*>(static_cast<GroupShape*>(r)->Children.head), combined, depth + 1,
-            own, insideCopy, lit);
+        DrawShapeList(painter, static_cast<Shape*>(static_cast<GroupShape*>(r)->Children.head), combined,
+            depth + 1, own, insideCopy, lit);
         break;
     case ShapeType::Bitmap:
         SetShapeTransform(combined);
@@ -302,7 +324,9 @@ void FrameRenderer::DrawListShape(QPainter& painter, Shape* r, const Matrix2& pa
         SetShapeTransform(combined);
         DrawModelShape(painter, r, Nested(depth), own, false);
         break;
-    case ShapeType::VirtualArray: DrawCopies(painter, r, parent); break;
+    case ShapeType::VirtualArray:
+        DrawCopies(painter, r, parent);
+        break;
     default:
         SetShapeTransform(combined);
         DrawShapeOutline(painter, r, Nested(depth), own, false, lit);
@@ -331,8 +355,9 @@ void FrameRenderer::DrawCopies(QPainter& painter, Shape* shape, const Matrix2& p
                 const Matrix2 combined = Matrix2::Multiply(child->Transform, Matrix2::Multiply(parent, copy));
                 switch (child->GetType()) {
                 case ShapeType::Group:
-                    DrawShapeList(painter, static_cast<Shape*>(static_cast<GroupShape*>(child)->Children.head),
-                        combined, 1, false, true, false);
+                    DrawShapeList(painter,
+                        static_cast<Shape*>(static_cast<GroupShape*>(child)->Children.head), combined, 1,
+                        false, true, false);
                     break;
                 case ShapeType::Bitmap:
                     SetShapeTransform(combined);
@@ -485,12 +510,14 @@ void FrameRenderer::DrawClassifiedOutline(
         if (kind == OutlineKind::Tiny)
             DrawTinyOutline(mainLane, OutlineGeometry::Of(path), CurrentStyle(true));
         else
-            DrawSmallOutline(mainLane, OutlineGeometry::Of(path), CurrentStyle(tiny), chordsOnly, toleranceSq);
+            DrawSmallOutline(
+                mainLane, OutlineGeometry::Of(path), CurrentStyle(tiny), chordsOnly, toleranceSq);
         stats.points += mainLane.points;
         stats.runs += mainLane.runs;
         if (tabWizardOpen) DrawShapeTabs(painter, shape);
         return;
-    case OutlineKind::General: break;
+    case OutlineKind::General:
+        break;
     }
     const bool flatten = !chordsOnly;
     const QList<Prim>& prims = path.prims();
@@ -541,8 +568,8 @@ void FrameRenderer::OutlineGeometry::Prefetch() const
     PrefetchLines(verts, size_t(std::min<qsizetype>(vertexCount * qsizetype(sizeof(Vert)), 512)));
 }
 
-void FrameRenderer::DrawSmallOutline(
-    OutlineLane& lane, const OutlineGeometry& path, const OutlineStyle& style, bool chordsOnly, double toleranceSq)
+void FrameRenderer::DrawSmallOutline(OutlineLane& lane, const OutlineGeometry& path,
+    const OutlineStyle& style, bool chordsOnly, double toleranceSq)
 {
     // Curves are their chords where their control points lie within the
     // display tolerance of the chord (the curve lies in the hull of its
@@ -558,10 +585,7 @@ void FrameRenderer::DrawSmallOutline(
     std::vector<QPointF>& storage = lane.run;
     if (qsizetype(storage.size()) < primCount + 1) storage.resize(size_t(primCount + 1));
     QPointF* run = storage.data();
-    // The map in locals, which the writes to the run could otherwise alias.
-    const double m11 = style.map[0], m12 = style.map[1], m21 = style.map[2], m22 = style.map[3], dx = style.map[4],
-                 dy = style.map[5];
-    const auto map = [&](const Point2& q) { return QPointF(m11 * q.x + m21 * q.y + dx, m12 * q.x + m22 * q.y + dy); };
+    const LocalMap map(style.map);
     const double limitSq = toleranceSq;
     const auto nearChord = [limitSq](const QPointF& q, const QPointF& a, const QPointF& b) {
         const double ux = b.x() - a.x(), uy = b.y() - a.y();
@@ -624,9 +648,7 @@ void FrameRenderer::DrawTinyOutline(OutlineLane& lane, const OutlineGeometry& pa
     if (qsizetype(lane.ends.size()) < primCount) lane.ends.resize(size_t(primCount));
     QPointF* const run = lane.run.data();
     int* const ends = lane.ends.data();
-    const double m11 = style.map[0], m12 = style.map[1], m21 = style.map[2], m22 = style.map[3], dx = style.map[4],
-                 dy = style.map[5];
-    const auto map = [&](const Point2& q) { return QPointF(m11 * q.x + m21 * q.y + dx, m12 * q.x + m22 * q.y + dy); };
+    const LocalMap map(style.map);
     int n = 0;
     int runs = 0;
     int previousEnd = -1;
@@ -762,8 +784,10 @@ const QPixmap& FrameRenderer::ChooseBitmapPixmap(BitmapShape* bitmap, const QTra
         if (dpm > 0) return 1000.0 / dpm;
         return pixels > 0 ? double(size) / pixels : 1.0;
     };
-    const double sx = mmPerPixel(image.dotsPerMeterX(), bitmap->WidthMm, image.width()) * std::hypot(t.m11(), t.m12());
-    const double sy = mmPerPixel(image.dotsPerMeterY(), bitmap->HeightMm, image.height()) * std::hypot(t.m21(), t.m22());
+    const double sx
+        = mmPerPixel(image.dotsPerMeterX(), bitmap->WidthMm, image.width()) * std::hypot(t.m11(), t.m12());
+    const double sy
+        = mmPerPixel(image.dotsPerMeterY(), bitmap->HeightMm, image.height()) * std::hypot(t.m21(), t.m22());
     const bool reduced = sx <= 0.25 || sy < 0.25;
     const bool tiny = sx < 0.125 || sy < 0.125;
     smooth = (sx < 1 || sy < 1) && !reduced;
@@ -817,7 +841,8 @@ void FrameRenderer::DrawBitmapShape(
     StrokeOutline(painter, bitmap->GetPath());
 }
 
-void FrameRenderer::DrawModelShape(QPainter& painter, Shape* shape, bool nested, bool selected, bool halfOpacity)
+void FrameRenderer::DrawModelShape(
+    QPainter& painter, Shape* shape, bool nested, bool selected, bool halfOpacity)
 {
     auto* model = static_cast<ModelShape*>(shape);
     if (!model->GetPath() || !LayerShown(model)) return;
@@ -920,8 +945,8 @@ void FrameRenderer::DrawShapesByLayer(QPainter& painter, Shape* first)
         if (antialiasing) SetAntialiasing(painter, true);
         for (const RenderItem& item : items) {
             SetShapeTransform(item.transform);
-            DrawShapeOutline(painter, item.shape, item.flags & RenderItem::Nested, item.flags & RenderItem::Selected,
-                false, false);
+            DrawShapeOutline(painter, item.shape, item.flags & RenderItem::Nested,
+                item.flags & RenderItem::Selected, false, false);
         }
         for (const RenderItem& item : items) {
             if (!(item.flags & RenderItem::VirtualCopy)) continue;
