@@ -44,9 +44,8 @@ public:
     void DrawTinyRuns(const QPointF* points, const int* ends, int runs);
 
     bool Active() const { return bits != nullptr; }
-    // The image's height in device pixels, and device pixels a logical one.
+    // The image's height in device pixels.
     int Rows() const { return height; }
-    double Ratio() const { return ratio; }
 
     // Limits the pixels written to the image's rows [first, end) (device
     // pixels), as when threads draw the frame in bands. Every other pixel
