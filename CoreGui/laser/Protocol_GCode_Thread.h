@@ -68,7 +68,13 @@ public:
 
     // GCodeStreamLink
     bool IsLinkConnected() const override { return connected.load(); }
-    bool IsStreamBusy() const override { return busy.load() || resetPending.load() || stopping.load(); }
+    // Busy too while the link's set-up queries are still to go: they take
+    // the one command slot, and a user's command queued before them would be
+    // overwritten and its caller answered by their replies.
+    bool IsStreamBusy() const override
+    {
+        return busy.load() || resetPending.load() || stopping.load() || (connected.load() && connectStep.load() < 6);
+    }
     float Progress() const override { return progress.load(); }
     void SetProgress(float value) override { progress = value; }
     float ChunkSeconds() const override { return chunkSeconds.load(); }

@@ -123,6 +123,23 @@ TEST_F(StreamFixture, WakeUpRepeatsUntilAnsweredThenQueriesBufferAndSettings)
     EXPECT_TRUE(thread->FirmwareSettings().contains(110));
 }
 
+// The link's own set-up queries share the one command slot with the user's:
+// until they are done the protocol says busy, so a command sent the moment
+// it looks idle is neither overwritten by them nor answered by their replies.
+TEST_F(StreamFixture, ACommandSentTheMomentTheLinkLooksIdleReachesTheController)
+{
+    for (int round = 0; round < 3; ++round) {
+        Start();
+        ASSERT_TRUE(FakeController::WaitFor([&] { return protocol->IsConnected() && !protocol->IsBusy(); }, 3000));
+        EXPECT_GE(thread->ConnectStep(), 6) << "round " << round;
+        EXPECT_TRUE(protocol->SendCommandWithTimeout("G0 X7\n", true)) << "round " << round;
+        EXPECT_TRUE(FakeController::WaitFor([&] { return fake->CountLines("G0 X7") == 1; }, 2000))
+            << fake->Lines().join(" | ").toStdString();
+        EXPECT_EQ(fake->CountLines("$I"), 1);
+        Restart();
+    }
+}
+
 // A controller that greeted before the port was open and answers each line
 // only after a while, as a real one behind a USB serial adapter does.
 TEST_F(StreamFixture, StartUpAfterAMissedBannerSendsEachLineOnce)
