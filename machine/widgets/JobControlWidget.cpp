@@ -458,7 +458,10 @@ void JobControlWidget::RefreshStatus()
             const MachineStatus machine = protocol->GetMachineStatus();
             theApp.workArea.SetDeviceOrigin(QPointF(machine.workOffset[0], machine.workOffset[1]));
         }
-        status->setState(busy ? 2 : protocol->ControllerAnswered() ? 1 : 4);
+        // Until the controller answers the link counts as busy (its set-up
+        // queries are still to go), but what the user needs to know is that
+        // nothing answers.
+        status->setState(!protocol->ControllerAnswered() ? 4 : busy ? 2 : 1);
     } else {
         if (viewSpace->isEnabled()) theApp.workArea.UseStockArea();
         status->setState(0);

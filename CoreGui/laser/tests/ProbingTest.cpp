@@ -213,7 +213,9 @@ TEST_F(ProbeFixture, ToolProbeWithoutProbeReportsOnFlavourWithoutThemTimesOut)
     Protocol_GCode_Thread* thread = CreateStreamThread(&protocol, protocol.Flavor());
     ASSERT_NE(thread, nullptr);
     protocol.AttachStreamThread(thread);
+    // Connected, its set-up queries done.
     thread->connected = true;
+    thread->connectStep = 6;
     protocol.pollIntervalMs = 2;
     EXPECT_FALSE(protocol.WaitForProbeParse(2, 120, {}));
     std::atomic<bool> done{false};
