@@ -367,7 +367,15 @@ bool DepthMapConvert::castRays()
                         if (v != NoSurface) around[n++] = v;
                     }
                 if (n < 5) continue;
-                std::sort(around, around + n);
+                // Eight values at most: an insertion sort (std::sort's small
+                // range path makes g++ 12 warn of bounds it never reaches).
+                for (int i = 1; i < n; ++i) {
+                    const float v = around[i];
+                    int j = i;
+                    for (; j > 0 && around[j - 1] > v; --j)
+                        around[j] = around[j - 1];
+                    around[j] = v;
+                }
                 const float median = n % 2 ? around[n / 2] : (around[n / 2 - 1] + around[n / 2]) * 0.5f;
                 if (median - limit > before[at]) hts[at] = median;
             }
